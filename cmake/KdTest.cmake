@@ -1,0 +1,23 @@
+# kd_add_qtest(NAME <name> SOURCES <files...> LIBS <libs...> [ENV <VAR=VALUE...>] [LOCALES <locales...>])
+# Builds one Qt Test executable and registers it with CTest, headless.
+# With LOCALES the same executable is registered once more for each locale (LC_ALL).
+function(kd_add_qtest)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LOCALES;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set(_env "QT_QPA_PLATFORM=offscreen" "LC_ALL=C.UTF-8" ${T_ENV})
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  foreach(loc ${T_LOCALES})
+    string(REPLACE "." "_" _suffix ${loc})
+    add_test(NAME ${T_NAME}_${_suffix} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME}_${_suffix} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=${loc};LANG=${loc};${T_ENV}" TIMEOUT ${T_TIMEOUT})
+  endforeach()
+endfunction()

@@ -1,0 +1,19 @@
+#ifndef ERRORCODES_H
+#define ERRORCODES_H
+
+#include <QtGlobal>
+
+// The program's own error codes (0x1000 up); the register's result codes are below 0x1000.
+namespace ErrorCode
+{
+constexpr quint16 InterfaceNotConnected = 0x1000;
+constexpr quint16 OutOfMemory = 0x1001;
+constexpr quint16 MoneyOverflow = 0x1002;
+constexpr quint16 NoAnswer = 0x1011;
+// Codes added beside the table: an answer frame that failed its checks, and a
+// request too long for the frame's 16-bit length.
+constexpr quint16 DamagedAnswer = 0x101F;
+constexpr quint16 CommandTooLong = 0x1020;
+} // namespace ErrorCode
+
+#endif // ERRORCODES_H

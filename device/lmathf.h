@@ -1,0 +1,72 @@
+#ifndef LMATHF_H
+#define LMATHF_H
+
+// Conversions between the register's encodings (kopecks, thousandths, VLN, FVLN, IBM-866)
+// and the program's values. Amounts are converted through decimal text so that rounding
+// is that of "%.02f" applied to the stored double, never a cast. The text is made
+// without the C locale: under a Russian locale printf would write "123,45".
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QTime>
+#include <QByteArray>
+
+// The module's meta-object holder; nothing instantiates it.
+class LMathf : public QObject
+{
+    Q_OBJECT
+};
+
+// Largest amount a guarded sum or product may reach, in rubles.
+constexpr double kMoneyLimit = 9999999999.99;
+constexpr qint64 kMoneyLimitKopecks = 999999999999LL;
+
+double decodeVLN(const quint8* bytes, quint16 count);
+double decodeFVLN(const quint8* bytes, quint16 count);
+quint8 encodeFVLNQuantity(quint8* out, double quantity);
+quint8 encodeFVLNMoney(quint8* out, double amount);
+quint8 encodeVLNMoney(quint8* out, double amount);
+
+// Output buffers of the text formatters need at least kFormatBufferSize bytes.
+constexpr int kFormatBufferSize = 32;
+void formatKopecks(char* out, double amount);
+void formatMoney(char* out, double amount);
+void formatThousandths(char* out, double quantity);
+
+// Negative values, infinities and NaN have no kopeck count; they yield 0 here
+// and the guarded operations refuse them.
+qint64 moneyToKopecks(double amount);
+qint64 quantityToThousandths(double quantity);
+bool isValidAmount(double value);
+
+int compareMoney(double a, double b);
+int compareMoneyWithZero(double value);
+bool addMoneyChecked(double& accumulator, double& addend);
+bool subtractMoneyChecked(double& accumulator, double& subtrahend);
+bool multiplyPriceByQuantity(double& result, double price, double quantity);
+double multiplyPriceByQuantityUnchecked(double price, double quantity);
+double roundToKopecks(double value);
+double percentOf(double a, double b);
+
+QString fromIbm866(const char* bytes, int maxLength);
+void toIbm866Buffer(char* out, const QString& text, int maxLength);
+QByteArray toIbm866(const QString& text);
+QString textFromCp1251(const char* text);
+
+quint64 byteSwap64(quint64 value);
+
+void insertDecimalPoint(char* digits, quint8 places);
+void zeroPadLeft(char* out, const char* source, int width);
+quint8 hexDigitValue(char c);
+quint8 hexByteFromText(const char* text);
+quint16 hexWordFromText(const char* text);
+
+void formatDateDigits(char* out, quint8 day, quint8 month, quint16 year);
+void formatTimeDigits(char* out, quint8 hour, quint8 minute);
+QDate parseDateDigits(char* digits);
+QTime parseTimeDigits(char* digits);
+QString formatDateFromTime(const qint64* seconds);
+qint64 dateToTimeT(const QDate& date);
+
+#endif // LMATHF_H
