@@ -67,6 +67,8 @@ protected:
     void completeSession();
     // Ends the session (completed or not) and starts the next waiting one.
     void releaseSession();
+    // Both of the above: for a chain whose last step has been handled.
+    void finishSession();
     // Called when the running session is given up, to drop what is left of its chain.
     virtual void dropChain();
 
@@ -77,7 +79,9 @@ protected:
     // After an answer has been handled: when no further command went out, the session is over.
     void answerHandled();
 
-    void sendRequest(quint8 ack = 1);
+    // Hands the request data to the layer. Data longer than a frame can carry is refused
+    // here with CommandTooLong, so no answer is awaited for it; returns whether it was sent.
+    bool sendRequest(quint8 ack = 1);
 
     QByteArray qbaRequest;
     quint8 quint8Command = 0;
