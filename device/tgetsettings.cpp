@@ -39,9 +39,9 @@ TGetSettings::Encoding TGetSettings::encodingOf(quint16 number)
     case 205: case 250: case 251: case 252:
         return Encoding::U16;
     case 10: case 50: case 60: case 61: case 65: case 70: case 73: case 74: case 75: case 76:
-    case 80: case 83: case 86: case 208: case 212: case 216:
+    case 80: case 83: case 86: case 207: case 208: case 209: case 210: case 211: case 212: case 216: case 217:
         return Encoding::Text;
-    case 11:
+    case 11: case 213:
         return Encoding::Time;
     case 17: case 200: case 201: case 202: case 203: case 204: case 206:
         return Encoding::Record;
@@ -289,11 +289,17 @@ void TGetSettings::emitValue(quint16 number, const QByteArray& value)
         emit signalGetCurrentShiftParametersFN(session, record);
         break;
     }
+    case 207: emit signalUserFN(session, qstrText); break;
     case 208: emit signalAddressFN(session, qstrText); break;
+    case 209: emit signalINNOFD(session, qstrText); break;
+    case 210: emit signalNameOFD(session, qstrText); break;
+    case 211: emit signalOperatorFN(session, qstrText); break;
     case 212: emit signalAutomatNumber(session, qstrText); break;
+    case 213: emit signalGetFirstDataFN(session, time_t(leNumber(value, 4))); break;
     case 214: emit signalVersionFFDCR(session, quint8(leNumber(value, 1))); break;
     case 215: emit signalVersionFFDFN(session, quint8(leNumber(value, 1))); break;
     case 216: emit signalPlaceFN(session, qstrText); break;
+    case 217: emit signalOperatorINN(session, qstrText); break;
     case 218: emit signalRegistrationParameterFN(session, qbaValue); break;
     case 250: emit signalDiagnosticOpenShift(session, word); break;
     case 251: emit signalDiagnosticCloseShift(session, word); break;

@@ -4,6 +4,7 @@
 // Reads device parameters (command 0x5C), one number per command, through a requester's
 // queue of numbers; each value read comes out as the typed signal of its number, and the
 // session ends with signalSessionCompleted. A parameter the register refuses is skipped.
+// The table is the union of what both programs read; each connects only to its own signals.
 
 #include "lsrecords.h"
 #include "tprotocol.h"
@@ -46,6 +47,8 @@ public:
     // Takes the number and decodes the value as text; false (and an empty text) for data
     // that is not a whole parameter answer.
     bool parseTextAnswer(QByteArray answer);
+    // The wizard's name for the same.
+    bool decodeTextAnswer(QByteArray answer) { return parseTextAnswer(answer); }
 
     QString getText() const { return qstrText; }
     quint16 getNumber() const { return quint16LastNumber; }
@@ -120,6 +123,13 @@ signals:
     void signalAutomatNumber(quint16 quint16Session, QString& qstrValue);
     void signalAddressFN(quint16 quint16Session, QString& qstrValue);
     void signalPlaceFN(quint16 quint16Session, QString& qstrValue);
+    // Read only by the fiscal-storage wizard.
+    void signalUserFN(quint16 quint16Session, QString& qstrValue);
+    void signalINNOFD(quint16 quint16Session, QString& qstrValue);
+    void signalNameOFD(quint16 quint16Session, QString& qstrValue);
+    void signalOperatorFN(quint16 quint16Session, QString& qstrValue);
+    void signalGetFirstDataFN(quint16 quint16Session, time_t timeValue);
+    void signalOperatorINN(quint16 quint16Session, QString& qstrValue);
 
 public slots:
     void slotGetSettings(quint16 quint16Session, QQueue<quint16>& qque);

@@ -105,6 +105,13 @@ public:
         KD_TEXT(signalAutomatNumber)
         KD_TEXT(signalAddressFN)
         KD_TEXT(signalPlaceFN)
+        KD_TEXT(signalUserFN)
+        KD_TEXT(signalINNOFD)
+        KD_TEXT(signalNameOFD)
+        KD_TEXT(signalOperatorFN)
+        KD_TEXT(signalOperatorINN)
+        connect(&get, &TGetSettings::signalGetFirstDataFN, this,
+                [this](quint16 s, time_t v) { add("signalGetFirstDataFN", s, QString::number(qint64(v))); });
 #undef KD_WORD
 #undef KD_TEXT
 #undef KD_BYTES
@@ -175,7 +182,8 @@ private slots:
             {73, "signalUserSMTP"},      {74, "signalPasswordSMTP"},   {75, "signalAddressEmail"},
             {76, "signalSubjectEmail"},  {80, "signalUpdateServer"},   {83, "signalUpdateFile"},
             {86, "signalDocumentationServer"}, {208, "signalAddressFN"}, {212, "signalAutomatNumber"},
-            {216, "signalPlaceFN"}};
+            {216, "signalPlaceFN"},      {207, "signalUserFN"},        {209, "signalINNOFD"},
+            {210, "signalNameOFD"},      {211, "signalOperatorFN"},    {217, "signalOperatorINN"}};
         for (const auto& text : texts)
             QTest::newRow(qPrintable(QString("text %1").arg(text.first)))
                 << text.first << ibm866(QString::fromUtf8("Тальвир 1")) << QString::fromUtf8("%1 7 'Тальвир 1'").arg(text.second);
@@ -208,6 +216,7 @@ private slots:
         QTest::newRow("time eight bytes") << 11 << QByteArray("\xFF\xFF\xFF\xFF\x00\x00\x00\x00", 8)
                                           << "signalDateTime 7 4294967295";
         QTest::newRow("time short") << 11 << QByteArray("\x10\x00", 2) << "signalDateTime 7 16";
+        QTest::newRow("time 213") << 213 << QByteArray("\x00\x5E\xE1\x5F", 4) << "signalGetFirstDataFN 7 1608605184";
 
         // u8.
         QTest::newRow("u8 214") << 214 << QByteArray("\x04\x09", 2) << "signalVersionFFDCR 7 4";
@@ -271,7 +280,8 @@ private slots:
 
         // Numbers outside the table and numbers whose answers are not whole emit nothing.
         QTest::newRow("unknown number") << 999 << QByteArray("\x01\x00", 2) << QString();
-        QTest::newRow("207 read only by the wizard") << 207 << QByteArray("\x01\x00", 2) << QString();
+        QTest::newRow("number 0") << 0 << QByteArray("\x01\x00", 2) << QString();
+        QTest::newRow("number 21") << 21 << QByteArray("\x01\x00", 2) << QString();
     }
 
     void decodesEveryParameter()
