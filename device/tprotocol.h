@@ -7,7 +7,9 @@
 //
 // Sessions: a request that carries a session number is served whole before the next one.
 // A request that arrives while a session runs waits behind it instead of replacing it, so
-// every requester gets its own completion, in the order of the requests.
+// every requester gets its own completion, in the order of the requests. A subclass that is
+// asked through slotRequest(quint16) and overrides slotAnswer ends its session with
+// finishSession(), or the sessions behind it never start.
 
 #include <QByteArray>
 #include <QObject>
