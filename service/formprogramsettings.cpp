@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -144,11 +146,41 @@ FormProgramSettings::FormProgramSettings(QWidget* parent)
     connectWidgets();
 
     ui->pushButtonProviders->setEnabled(bool(providersDialogFactory()));
+    alignRowLabels();
 }
 
 FormProgramSettings::~FormProgramSettings()
 {
     delete ui;
+}
+
+// The four agent groups each have their own form layout; one label width for all of them
+// (and for the automat row, one group frame further out) lines their fields up in one column.
+void FormProgramSettings::alignRowLabels()
+{
+    QList<QLabel*> labels;
+    for (QGroupBox* group : {ui->groupBoxBankAgent, ui->groupBoxBankSubAgent, ui->groupBoxPayAgent,
+                             ui->groupBoxPaySubAgent}) {
+        auto* form = qobject_cast<QFormLayout*>(group->layout());
+        if (!form)
+            continue;
+        for (int row = 0; row < form->rowCount(); ++row) {
+            if (auto* item = form->itemAt(row, QFormLayout::LabelRole)) {
+                if (auto* label = qobject_cast<QLabel*>(item->widget()))
+                    labels << label;
+            }
+        }
+    }
+    int width = 0;
+    for (QLabel* label : labels)
+        width = qMax(width, label->sizeHint().width());
+    for (QLabel* label : labels)
+        label->setMinimumWidth(width);
+
+    ui->groupBoxBankAgent->ensurePolished();
+    const int inset = ui->groupBoxBankAgent->contentsMargins().left() +
+                      ui->groupBoxBankAgent->layout()->contentsMargins().left();
+    ui->labelAutomatNumber->setMinimumWidth(width + inset);
 }
 
 void FormProgramSettings::loadTexts()

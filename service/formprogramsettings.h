@@ -119,6 +119,7 @@ public slots:
 private:
     void loadTexts();
     void connectWidgets();
+    void alignRowLabels();
 
     Ui::FormProgramSettings* ui;
 };

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QPointer>
@@ -136,6 +137,7 @@ private slots:
     void placeText_data();
     void placeText();
     void providersButton();
+    void fieldsLineUp();
 
 private:
     QTemporaryDir tmp;
@@ -691,6 +693,27 @@ void tst_FormProgramSettings::providersButton()
     QCOMPARE(seenParent, &page);
     QCOMPARE(executed, 1);
     QVERIFY(shown.isNull()); // deleted after its run
+}
+
+// The agent groups have separate form layouts; their fields and the automat field share one column.
+void tst_FormProgramSettings::fieldsLineUp()
+{
+    FormProgramSettings page;
+    page.resize(534, 1134);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const auto leftOf = [&page](const char* name) {
+        QWidget* edit = child<QWidget>(page, name);
+        return edit->mapTo(&page, QPoint(0, 0)).x();
+    };
+    const int column = leftOf("lineEditAgentPhone");
+    for (const char* name : {"lineEditOperatorName", "lineEditAgentPhone1", "lineEditOperatorAddress1",
+                             "lineEditPayAgentPhone", "lineEditPayOperatorPhone1", "lineEditAutomatNumber"})
+        QVERIFY2(leftOf(name) == column, name);
+    // Nothing is squeezed: every label gets at least the width its text needs.
+    for (QLabel* label : page.findChildren<QLabel*>())
+        QVERIFY2(label->text().isEmpty() || label->width() >= label->minimumSizeHint().width(),
+                 qPrintable(label->text()));
 }
 
 QTEST_MAIN(tst_FormProgramSettings)
