@@ -220,7 +220,10 @@ int FormProgramSettings::getUpdateMode() { return readInt(kUpdate) & 1; }
 
 QString FormProgramSettings::getDataFolder()
 {
-    const QString folder = readText(kDataFolder, defaultDataFolder());
+    // An empty folder would make the readers, who append "/", write into the file system root.
+    QString folder = readText(kDataFolder);
+    if (folder.isEmpty())
+        folder = defaultDataFolder();
     // A folder that cannot be made shows up later as a failed download, with its own message.
     if (!folder.isEmpty())
         QDir().mkpath(folder);
@@ -234,7 +237,16 @@ void FormProgramSettings::setInvoice(int intState) { writeValue(kInvoice, intSta
 void FormProgramSettings::setSalesSlip(int intState) { writeValue(kSalesSlip, intState); }
 void FormProgramSettings::setPrinter(int intState) { writeValue(kPrinter, intState); }
 void FormProgramSettings::setUpdateMode(int intMode) { writeValue(kUpdate, intMode & 1); }
-void FormProgramSettings::setDataFolder(QString qstrFolder) { writeValue(kDataFolder, qstrFolder); }
+void FormProgramSettings::setDataFolder(QString qstrFolder)
+{
+    // Readers elsewhere take the store as it is; without the key they all fall back to the default.
+    if (qstrFolder.isEmpty()) {
+        QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+        settings.remove(kDataFolder);
+        return;
+    }
+    writeValue(kDataFolder, qstrFolder);
+}
 
 void FormProgramSettings::setProvidersDialogFactory(ProvidersDialogFactory factory)
 {

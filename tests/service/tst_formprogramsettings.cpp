@@ -126,6 +126,7 @@ private slots:
     void inspectorModeHidesGroupsAndTellsStack();
     void inspectorModeSurvivesRestart();
     void dataFolderCreated();
+    void emptyDataFolderFallsBack();
     void folderChooser_data();
     void folderChooser();
     void longStoredTextIsCut();
@@ -527,6 +528,21 @@ void tst_FormProgramSettings::dataFolderCreated()
     file.close();
     FormProgramSettings::setDataFolder(blocked);
     QCOMPARE(FormProgramSettings::getDataFolder(), blocked);
+}
+
+void tst_FormProgramSettings::emptyDataFolderFallsBack()
+{
+    const QString defaultFolder = dataHome + QStringLiteral("/Quorvane/Кассадеск");
+    store(QStringLiteral("dFolder"), QString());
+    QCOMPARE(FormProgramSettings::getDataFolder(), defaultFolder);
+
+    FormProgramSettings page;
+    page.slotProgramSettings();
+    QCOMPARE(stored(QStringLiteral("dFolder")).toString(), defaultFolder);
+    // Emptying the path removes the key rather than storing a folder that means the root.
+    child<QLineEdit>(page, "lineEditPath")->clear();
+    QVERIFY(!stored(QStringLiteral("dFolder")).isValid());
+    QCOMPARE(FormProgramSettings::getDataFolder(), defaultFolder);
 }
 
 void tst_FormProgramSettings::folderChooser_data()
