@@ -29,14 +29,22 @@ QByteArray identificationFrame()
     return buildCommandFrame(IdentificationCommand, none);
 }
 
-bool decodeIdentificationAnswer(QByteArray& received, QString& factoryNumber, QString& equipment)
+int feedAnswer(QByteArray& received)
 {
-    if (parseAnswerFrame(received) != 1)
-        return false;
+    return parseAnswerFrame(received);
+}
+
+bool takeIdentification(QString& factoryNumber, QString& equipment)
+{
     if (frameCodecState().answerHeader.command != IdentificationCommand)
         return false;
     QByteArray data = getAnswerData();
     data.chop(2); // the frame's CRC
     return decodeIdentificationData(data, factoryNumber, equipment);
+}
+
+bool decodeIdentificationAnswer(QByteArray& received, QString& factoryNumber, QString& equipment)
+{
+    return feedAnswer(received) == 1 && takeIdentification(factoryNumber, equipment);
 }
 } // namespace LinkProbe

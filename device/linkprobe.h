@@ -14,8 +14,14 @@ constexpr quint8 IdentificationCommand = 0x45;
 // The identification command frame; resets the answer parser first, as every probe must.
 QByteArray identificationFrame();
 
-// Feeds the bytes to the answer parser: true when they hold a whole answer frame with a good
-// CRC and result code 0, and its data decodes into a factory number and equipment name.
+// Feeds bytes to the answer parser: 0 the frame is not complete yet, 1 a whole frame with a
+// good CRC and result code 0, 2 a damaged or refused answer.
+int feedAnswer(QByteArray& received);
+// After feedAnswer returned 1: the factory number and equipment name of the answer; false
+// when it answers another command or is too short to hold them.
+bool takeIdentification(QString& factoryNumber, QString& equipment);
+
+// Both steps on bytes that must hold the whole answer.
 bool decodeIdentificationAnswer(QByteArray& received, QString& factoryNumber, QString& equipment);
 } // namespace LinkProbe
 
