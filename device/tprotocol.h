@@ -74,9 +74,8 @@ protected:
     // Called when the running session is given up, to drop what is left of its chain.
     virtual void dropChain();
 
-    // True when the answer is this object's own and one of its commands awaits it. An
-    // answer nobody here waits for (after a lost command, or meant for a twin object with
-    // the same code) is not taken.
+    // True when the answer carries this object's command code, unless it is the late
+    // answer to a command already given up as lost.
     bool takeAnswer(quint8 command);
     // After an answer has been handled: when no further command went out, the session is over.
     void answerHandled();
