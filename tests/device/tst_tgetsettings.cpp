@@ -5,6 +5,7 @@
 #include "tcommonprotocollayer.h"
 #include "tgetsettings.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -325,6 +326,40 @@ private slots:
         QCOMPARE(rig.link.frames.size(), 2);
         rig.answer(0, parameterValue(62, QByteArray("\x15\x00", 2)));
         QCOMPARE(rig.log.lines, (QStringList{"signalPortOFD 9 21", "session 9"}));
+    }
+
+    // Whatever bytes come back, every answer ends its step and the session completes once.
+    // Under the sanitizers this also shows that no decoder reads past the data.
+    void arbitraryAnswersNeverReadPast()
+    {
+        QRandomGenerator random(20261214);
+        QList<quint16> numbers;
+        for (int number = 0; number < 1200; ++number)
+            if (TGetSettings::encodingOf(quint16(number)) != TGetSettings::Encoding::None)
+                numbers << quint16(number);
+        QCOMPARE(numbers.size(), 66 + 6);
+        for (quint16 number : numbers)
+        {
+            Rig rig;
+            QQueue<quint16> queue;
+            for (int i = 0; i < 8; ++i)
+                queue.enqueue(number);
+            rig.get.slotGetSettings(1, queue);
+            for (int i = 0; i < 8; ++i)
+            {
+                // A header for this number with a length that may or may not fit, then noise.
+                QByteArray data;
+                appendLe16(data, number);
+                appendLe16(data, quint16(random.bounded(0, 64)));
+                const int noise = random.bounded(0, 64);
+                for (int b = 0; b < noise; ++b)
+                    data.append(char(random.bounded(256)));
+                rig.answer(0, data.left(random.bounded(0, data.size() + 1)));
+            }
+            QCOMPARE(rig.link.frames.size(), 8);
+            QCOMPARE(rig.log.lines.count("session 1"), 1);
+            QCOMPARE(rig.log.lines.last(), QString("session 1"));
+        }
     }
 
     void signalFollowsTheAnswersNumber()
