@@ -1,12 +1,15 @@
 // The simulator on real transports, talked to by raw clients: a pseudo-terminal, TCP and
 // UDP sockets on loopback.
 
+#include "locatorresponder.h"
+#include "moduleport.h"
 #include "ptytransport.h"
 #include "rawclient.h"
 #include "registersimulator.h"
 #include "regsimcodec.h"
 #include "regsimtags.h"
 #include "tcptransport.h"
+#include "udptransport.h"
 
 #include <QtTest>
 
@@ -36,6 +39,11 @@ private slots:
     void faultsSeenOnTheWire();
     void faultsSeenOnTheWire_data();
     void keepAliveAndPauseOnTheWire();
+    void udpAnswersEachPeer();
+    void locatorReplies();
+    void locatorReplyFaults();
+    void locatorReplyFaults_data();
+    void modulePortGreetsFirst();
 };
 
 void TestRegsimTransports::ptyAnswersAtItsRate()
@@ -233,6 +241,128 @@ void TestRegsimTransports::keepAliveAndPauseOnTheWire()
     QVERIFY(writeAll(fd, hex("01")));
     QCOMPARE(parseAnswerFrame(readAnswer(fd, 3000)).result, quint16(10));
     closeFd(fd);
+}
+
+void TestRegsimTransports::udpAnswersEachPeer()
+{
+    RegisterSimulator simulator;
+    simulator.setFactoryNumber(QStringLiteral("00000999"));
+    UdpTransport udp(&simulator);
+    QString error;
+    QVERIFY2(udp.start(QStringLiteral("127.0.0.1"), 0, &error), qPrintable(error));
+    const int a = openUdp();
+    const int b = openUdp();
+    QVERIFY(sendUdp(a, udp.port(), hex("05")));
+    QVERIFY(sendUdp(a, udp.port(), hex("02 05 00 5C 0A 00 3F F6")));
+    QVERIFY(sendUdp(b, udp.port(), hex("02 03 00 45 AD 8D")));
+    quint16 from = 0;
+    AnswerFrame frame = parseAnswerFrame(receiveUdp(a, 3000, &from));
+    QCOMPARE(from, udp.port());
+    QCOMPARE(frame.data, hex("0A 00 08 00") + QByteArray("00000999"));
+    frame = parseAnswerFrame(receiveUdp(b, 3000));
+    QCOMPARE(frame.command, quint8(0x45));
+    QTRY_COMPARE(udp.peerCount(), 2);
+
+    // A split answer arrives as several datagrams.
+    FaultSpec chunks;
+    chunks.chunkSize = 40;
+    chunks.chunkGapMs = 5;
+    simulator.armFault(chunks);
+    QVERIFY(sendUdp(b, udp.port(), hex("02 03 00 45 AD 8D")));
+    QCOMPARE(receiveUdp(b, 3000).size(), 40);
+    QCOMPARE(receiveUdp(b, 3000).size(), 40);
+    QCOMPARE(receiveUdp(b, 3000).size(), 15);
+    closeFd(a);
+    closeFd(b);
+}
+
+void TestRegsimTransports::locatorReplies()
+{
+    LocatorResponder locator;
+    QString error;
+    QVERIFY2(locator.start(QStringLiteral("127.0.0.1"), 0, &error), qPrintable(error));
+    const int fd = openUdp();
+    QVERIFY(sendUdp(fd, locator.port(), hex("FF 04 02 FA")));  // bad checksum: no reply
+    QCOMPARE(receiveUdp(fd, 200), QByteArray());
+    QVERIFY(sendUdp(fd, locator.port(), hex("FF 04 02 FB")));
+    const QByteArray reply = receiveUdp(fd, 3000);
+    QCOMPARE(reply.size(), 84);
+    QCOMPARE(reply.left(3), hex("FE 54 02"));
+    quint8 sum = 0;
+    for (char c : reply)
+        sum = quint8(sum + quint8(c));
+    QCOMPARE(sum, quint8(0));
+    QCOMPARE(reply.mid(5, 4), hex("7F 00 00 01"));
+    QCOMPARE(QByteArray(reply.constData() + 19), QByteArray("TI Stellaris Serial2Ethernet Module"));
+    QCOMPARE(reply[82], char(0));
+    QCOMPARE(locator.requestCount(), 1);
+    closeFd(fd);
+}
+
+void TestRegsimTransports::locatorReplyFaults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("other title") << "title";
+    QTest::newRow("short reply") << "short";
+    QTest::newRow("bad checksum") << "checksum";
+    QTest::newRow("two copies") << "copies";
+}
+
+void TestRegsimTransports::locatorReplyFaults()
+{
+    QFETCH(QString, fault);
+    LocatorResponder locator;
+    QVERIFY(locator.start(QStringLiteral("127.0.0.1"), 0));
+    if (fault == "title")
+        locator.setTitle("Some Other Module");
+    else if (fault == "short")
+        locator.setReplyLength(83);
+    else if (fault == "checksum")
+        locator.setBadChecksum(true);
+    else
+        locator.setCopies(2);
+    const int fd = openUdp();
+    QVERIFY(sendUdp(fd, locator.port(), hex("FF 04 02 FB")));
+    const QByteArray reply = receiveUdp(fd, 3000);
+    quint8 sum = 0;
+    for (char c : reply)
+        sum = quint8(sum + quint8(c));
+    if (fault == "title") {
+        QCOMPARE(QByteArray(reply.constData() + 19), QByteArray("Some Other Module"));
+        QCOMPARE(sum, quint8(0));
+    } else if (fault == "short") {
+        QCOMPARE(reply.size(), 83);
+        QCOMPARE(quint8(reply[1]), quint8(83));
+        QCOMPARE(sum, quint8(0));
+    } else if (fault == "checksum") {
+        QVERIFY(sum != 0);
+    } else {
+        QCOMPARE(receiveUdp(fd, 3000), reply);
+    }
+    closeFd(fd);
+}
+
+void TestRegsimTransports::modulePortGreetsFirst()
+{
+    RegisterSimulator simulator;
+    ModulePort module(&simulator);
+    QString error;
+    QVERIFY2(module.start(QStringLiteral("127.0.0.1"), 0, &error), qPrintable(error));
+    const int fd = connectTcp(module.port());
+    QCOMPARE(readCount(fd, 6, 3000), ModulePort::defaultGreeting());
+    QVERIFY(writeAll(fd, hex("02 05 00 5C 0A 00 3F F6")));
+    QCOMPARE(parseAnswerFrame(readAnswer(fd, 3000)).data.left(4), hex("0A 00 08 00"));
+    closeFd(fd);
+    // Every new connection is greeted again, and a late greeting still comes first.
+    module.setGreeting(hex("01 02 03 04 05 06"), 300);
+    const int again = connectTcp(module.port());
+    QVERIFY(writeAll(again, hex("02 03 00 45 AD 8D")));
+    QCOMPARE(readFor(again, 100), QByteArray());
+    const QByteArray wire = readCount(again, 6 + 95, 3000);
+    QCOMPARE(wire.left(6), hex("01 02 03 04 05 06"));
+    QCOMPARE(parseAnswerFrame(wire.mid(6)).command, quint8(0x45));
+    closeFd(again);
+    QCOMPARE(module.acceptedCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestRegsimTransports)
