@@ -119,7 +119,7 @@ void reportIdleCpu(const char* what, const QString& threadName)
     clock.start();
     // Keep the GUI side's event loop running as the program would.
     QEventLoop loop;
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
     const long used = threadTicks(threadName) - before;
     const double seconds = double(used) / double(hz);
