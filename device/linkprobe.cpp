@@ -1,169 +1,50 @@
 #include "linkprobe.h"
 
-#include <QThread>
-#include <QUdpSocket>
-#include <QtEndian>
-
 #include "framecodec.h"
 #include "lmathf.h"
 
-namespace LinkProbe
-{
 namespace
 {
-bool isStream(const QAbstractSocket& socket)
+// Decoding of the answer data; kept in one place so the identification command's own
+// decoder can take over.
+bool decodeIdentificationData(const QByteArray& data, QString& factoryNumber, QString& equipment)
 {
-    return socket.socketType() == QAbstractSocket::TcpSocket;
-}
-
-// Nothing more can come: a stream socket that has closed and holds nothing.
-bool finished(const QAbstractSocket& socket)
-{
-    return isStream(socket) && socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0;
-}
-
-void waitSlice(QAbstractSocket& socket, qint64 left)
-{
-    if (socket.state() == QAbstractSocket::ConnectedState || socket.state() == QAbstractSocket::BoundState)
-        socket.waitForReadyRead(int(qMin<qint64>(left, WaitSlice)));
-    QCoreApplication::processEvents();
+    // Factory number (20 bytes) and name (30 bytes) lead the answer data.
+    constexpr int NumberSize = 20;
+    constexpr int NameSize = 30;
+    if (data.size() < NumberSize + NameSize)
+        return false;
+    factoryNumber = fromIbm866(data.constData(), NumberSize);
+    equipment = fromIbm866(data.constData() + NumberSize, NameSize);
+    return true;
 }
 } // namespace
 
-bool answerFrameComplete(const QByteArray& bytes)
+namespace LinkProbe
 {
-    // Run the real parser on the bytes and put its state back, so the probe's own call to
-    // parseAnswerFrame sees exactly what this test saw.
-    FrameCodecState& state = frameCodecState();
-    const FrameCodecState saved = state;
-    QByteArray copy = bytes;
-    const int result = parseAnswerFrame(copy);
-    state = saved;
-    return result != 0;
-}
-
-qint64 appendAvailable(QAbstractSocket& socket, QByteArray& buffer)
-{
-    const int before = buffer.size();
-    if (isStream(socket))
-    {
-        const qint64 room = MaxReadBytes - buffer.size();
-        if (room > 0 && socket.bytesAvailable() > 0)
-            buffer.append(socket.read(qMin(room, socket.bytesAvailable())));
-        return buffer.size() - before;
-    }
-    auto& udp = static_cast<QUdpSocket&>(socket);
-    while (udp.hasPendingDatagrams())
-    {
-        const qint64 size = udp.pendingDatagramSize();
-        if (size < 0)
-            break;
-        QByteArray datagram(int(size), '\0');
-        const qint64 got = udp.readDatagram(datagram.data(), datagram.size());
-        if (got < 0)
-            break;
-        if (buffer.size() + got <= MaxReadBytes)
-            buffer.append(datagram.constData(), int(got));
-    }
-    return buffer.size() - before;
-}
-
-void collectAnswer(QAbstractSocket& socket, QByteArray& buffer, int milliseconds)
-{
-    buffer.clear();
-    QElapsedTimer timer;
-    timer.start();
-    for (;;)
-    {
-        if (appendAvailable(socket, buffer) > 0 && answerFrameComplete(buffer))
-            return;
-        if (buffer.size() >= MaxReadBytes || finished(socket))
-            return;
-        const qint64 left = milliseconds - timer.elapsed();
-        if (left <= 0)
-            return;
-        waitSlice(socket, left);
-    }
-}
-
-void collectFor(QAbstractSocket& socket, QByteArray& buffer, int milliseconds)
-{
-    buffer.clear();
-    QElapsedTimer timer;
-    timer.start();
-    for (;;)
-    {
-        appendAvailable(socket, buffer);
-        const qint64 left = milliseconds - timer.elapsed();
-        if (left <= 0)
-            return;
-        if (buffer.size() >= MaxReadBytes || finished(socket))
-        {
-            // The wait is part of the contract even when nothing more can be read.
-            QThread::msleep(quint64(qMin<qint64>(left, WaitSlice)));
-            QCoreApplication::processEvents();
-            continue;
-        }
-        waitSlice(socket, left);
-    }
-}
-
-void collectLeadingBytes(QAbstractSocket& socket, QByteArray& buffer, int count, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (buffer.size() < count)
-    {
-        while (buffer.size() < count && socket.bytesAvailable() > 0)
-        {
-            char byte = 0;
-            if (socket.read(&byte, 1) != 1)
-                break;
-            buffer.append(byte);
-        }
-        if (buffer.size() >= count || finished(socket))
-            return;
-        const qint64 left = milliseconds - timer.elapsed();
-        if (left <= 0)
-            return;
-        waitSlice(socket, left);
-    }
-}
-
-Identification decodeIdentification(const QByteArray& answerData)
-{
-    // Fixed offsets: number 0..19, name 20..49 (IBM-866, NUL-terminated). A short answer is
-    // read as if padded with zeros, never past its end.
-    QByteArray padded = answerData.left(50);
-    padded.append(QByteArray(51 - padded.size(), '\0'));
-    Identification id;
-    id.frNumber = fromIbm866(padded.constData(), 20);
-    id.name = fromIbm866(padded.constData() + 20, 30);
-    return id;
-}
-
-QString decodeParameterText(const QByteArray& answerData)
-{
-    if (answerData.size() < 4)
-        return QString();
-    const auto* bytes = reinterpret_cast<const uchar*>(answerData.constData());
-    const int length = qFromLittleEndian<quint16>(bytes + 2);
-    const int present = qMin(length, answerData.size() - 4);
-    const QByteArray value = answerData.mid(4, present);
-    return fromIbm866(value.constData(), value.size());
-}
-
 QByteArray identificationFrame()
 {
+    resetAnswerParser();
     QByteArray none;
-    return buildCommandFrame(AboutCommand, none);
+    return buildCommandFrame(IdentificationCommand, none);
 }
 
-QByteArray identifierRequestFrame()
+int feedAnswer(QByteArray& received)
 {
-    QByteArray data(2, '\0');
-    qToLittleEndian<quint16>(IdentifierParameter, reinterpret_cast<uchar*>(data.data()));
-    return buildCommandFrame(GetSettingsCommand, data);
+    return parseAnswerFrame(received);
 }
 
+bool takeIdentification(QString& factoryNumber, QString& equipment)
+{
+    if (frameCodecState().answerHeader.command != IdentificationCommand)
+        return false;
+    QByteArray data = getAnswerData();
+    data.chop(2); // the frame's CRC
+    return decodeIdentificationData(data, factoryNumber, equipment);
+}
+
+bool decodeIdentificationAnswer(QByteArray& received, QString& factoryNumber, QString& equipment)
+{
+    return feedAnswer(received) == 1 && takeIdentification(factoryNumber, equipment);
+}
 } // namespace LinkProbe

@@ -1,95 +1,28 @@
 #ifndef LINKPROBE_H
 #define LINKPROBE_H
 
-// Helpers shared by the network links' device probes and their socket clients: bounded reads,
-// the test for a complete answer frame, and the decoding of the two answers a probe reads
-// (identification and parameter 10).
+// Helpers shared by the links' device probes: the identification request and the decoding
+// of its answer into the register's factory number and equipment name.
 
-#include <QAbstractSocket>
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
-
-#include "framecodec.h"
 
 namespace LinkProbe
 {
-// The largest answer frame is 3 + 65535 bytes; room is left for bytes before it (0x06, a
-// module's greeting). A peer that sends more is not read further, so memory stays bounded.
-constexpr int MaxReadBytes = 0x20000;
+constexpr quint8 IdentificationCommand = 0x45;
 
-constexpr int DefaultAnswerWait = 3000;
-constexpr int DefaultDrainWait = 1000;
-constexpr int DefaultConnectWait = 1000;
-constexpr int LeadingByteCount = 6;
-// Longest time one pass of a wait blocks on the socket before events are processed again.
-constexpr int WaitSlice = 10;
-
-constexpr quint8 AboutCommand = 0x45;
-constexpr quint8 GetSettingsCommand = 0x5C;
-constexpr quint16 IdentifierParameter = 10;
-
-// Whether the answer parser, fed these bytes from its present state, would finish a frame
-// (good or bad). The shared parser state is left as it was.
-bool answerFrameComplete(const QByteArray& bytes);
-
-// Appends what the socket holds now to the buffer, never past MaxReadBytes; datagrams are
-// taken whole (a datagram that does not fit is dropped). Returns the number of bytes added.
-qint64 appendAvailable(QAbstractSocket& socket, QByteArray& buffer);
-
-// Empties the buffer and collects what arrives within the time; stops early once the
-// parser would see a complete answer frame, once the bound is reached, or once a stream
-// socket has closed with nothing left to read.
-void collectAnswer(QAbstractSocket& socket, QByteArray& buffer, int milliseconds);
-
-// Collects for the whole time (no early end except the bound).
-void collectFor(QAbstractSocket& socket, QByteArray& buffer, int milliseconds);
-
-// Reads single bytes until the buffer holds count bytes or the time has passed.
-void collectLeadingBytes(QAbstractSocket& socket, QByteArray& buffer, int count, int milliseconds);
-
-// Decoded identification answer (command 0x45): factory number and equipment name.
-struct Identification
-{
-    QString frNumber;
-    QString name;
-};
-Identification decodeIdentification(const QByteArray& answerData);
-
-// Text value of a parameter read answer (command 0x5C): [u16 number][u16 length][bytes].
-QString decodeParameterText(const QByteArray& answerData);
-
+// The identification command frame; resets the answer parser first, as every probe must.
 QByteArray identificationFrame();
-QByteArray identifierRequestFrame();
 
-// The 0x05 opening of every network probe: a paused register gets a chance to settle, and
-// whatever it sends back within the time is read and discarded.
-template <class Client>
-void writePauseAndDrain(Client& client, int milliseconds)
-{
-    resetAnswerParser();
-    if (client.write(QByteArray(1, char(0x05))) != 1)
-        return;
-    QElapsedTimer timer;
-    timer.start();
-    qint64 left = milliseconds;
-    while (left > 0)
-    {
-        client.waitForReadyRead(int(qMin<qint64>(left, WaitSlice)));
-        QCoreApplication::processEvents();
-        client.readAvailable();
-        left = milliseconds - timer.elapsed();
-    }
-}
+// Feeds bytes to the answer parser: 0 the frame is not complete yet, 1 a whole frame with a
+// good CRC and result code 0, 2 a damaged or refused answer.
+int feedAnswer(QByteArray& received);
+// After feedAnswer returned 1: the factory number and equipment name of the answer; false
+// when it answers another command or is too short to hold them.
+bool takeIdentification(QString& factoryNumber, QString& equipment);
 
-// Writes a whole frame and reports whether every byte was taken.
-template <class Client>
-bool writeFrame(Client& client, const QByteArray& frame)
-{
-    return !frame.isEmpty() && client.write(frame) == frame.size();
-}
-
+// Both steps on bytes that must hold the whole answer.
+bool decodeIdentificationAnswer(QByteArray& received, QString& factoryNumber, QString& equipment);
 } // namespace LinkProbe
 
 #endif // LINKPROBE_H

@@ -2,13 +2,13 @@
 
 #include <QTcpSocket>
 
-#include "linkprobe.h"
+#include "netprobe.h"
 
 QTCPClient::QTCPClient(QObject* parent)
-    : QObject(parent), qtcpSocket(new QTcpSocket(this)), intAnswerWait(LinkProbe::DefaultAnswerWait)
+    : QObject(parent), qtcpSocket(new QTcpSocket(this)), intAnswerWait(NetProbe::DefaultAnswerWait)
 {
     // Holds the socket's own buffer to what one read may take; the peer waits for the rest.
-    qtcpSocket->setReadBufferSize(LinkProbe::MaxReadBytes);
+    qtcpSocket->setReadBufferSize(NetProbe::MaxReadBytes);
     connect(qtcpSocket, &QTcpSocket::connected, this, &QTCPClient::slotConnected);
     connect(qtcpSocket, &QTcpSocket::readyRead, this, &QTCPClient::slotReadyRead);
 }
@@ -51,20 +51,20 @@ QByteArray QTCPClient::readAvailable()
     if (qtcpSocket->bytesAvailable() > 0)
     {
         qbaBuffer.clear();
-        LinkProbe::appendAvailable(*qtcpSocket, qbaBuffer);
+        NetProbe::appendAvailable(*qtcpSocket, qbaBuffer);
     }
     return qbaBuffer;
 }
 
 QByteArray QTCPClient::readAnswer()
 {
-    LinkProbe::collectAnswer(*qtcpSocket, qbaBuffer, intAnswerWait);
+    NetProbe::collectAnswer(*qtcpSocket, qbaBuffer, intAnswerWait);
     return qbaBuffer;
 }
 
 QByteArray QTCPClient::readWithWait()
 {
-    LinkProbe::collectFor(*qtcpSocket, qbaBuffer, intReadWithWait);
+    NetProbe::collectFor(*qtcpSocket, qbaBuffer, intReadWithWait);
     return qbaBuffer;
 }
 

@@ -2,13 +2,13 @@
 
 #include <QTcpSocket>
 
-#include "linkprobe.h"
+#include "netprobe.h"
 
 QTelnetClient::QTelnetClient(QObject* parent)
-    : QObject(parent), qtcpSocket(new QTcpSocket(this)), intAnswerWait(LinkProbe::DefaultAnswerWait)
+    : QObject(parent), qtcpSocket(new QTcpSocket(this)), intAnswerWait(NetProbe::DefaultAnswerWait)
 {
     // Holds the socket's own buffer to what one read may take; the peer waits for the rest.
-    qtcpSocket->setReadBufferSize(LinkProbe::MaxReadBytes);
+    qtcpSocket->setReadBufferSize(NetProbe::MaxReadBytes);
 }
 
 QTelnetClient::~QTelnetClient() = default;
@@ -50,7 +50,7 @@ QByteArray QTelnetClient::readAvailable()
     if (qtcpSocket->bytesAvailable() > 0)
     {
         qbaBuffer.clear();
-        LinkProbe::appendAvailable(*qtcpSocket, qbaBuffer);
+        NetProbe::appendAvailable(*qtcpSocket, qbaBuffer);
         int64Consumed += qbaBuffer.size();
     }
     return qbaBuffer;
@@ -58,7 +58,7 @@ QByteArray QTelnetClient::readAvailable()
 
 QByteArray QTelnetClient::readAnswer()
 {
-    LinkProbe::collectAnswer(*qtcpSocket, qbaBuffer, intAnswerWait);
+    NetProbe::collectAnswer(*qtcpSocket, qbaBuffer, intAnswerWait);
     int64Consumed += qbaBuffer.size();
     return qbaBuffer;
 }
@@ -66,10 +66,10 @@ QByteArray QTelnetClient::readAnswer()
 QByteArray QTelnetClient::readLeadingBytes()
 {
     qbaBuffer.clear();
-    const qint64 left = LinkProbe::LeadingByteCount - int64Consumed;
+    const qint64 left = NetProbe::LeadingByteCount - int64Consumed;
     if (left > 0)
     {
-        LinkProbe::collectLeadingBytes(*qtcpSocket, qbaBuffer, int(left), intAnswerWait);
+        NetProbe::collectLeadingBytes(*qtcpSocket, qbaBuffer, int(left), intAnswerWait);
         int64Consumed += qbaBuffer.size();
     }
     return qbaBuffer;

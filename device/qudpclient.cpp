@@ -2,10 +2,10 @@
 
 #include <QUdpSocket>
 
-#include "linkprobe.h"
+#include "netprobe.h"
 
 QUDPClient::QUDPClient(QObject* parent)
-    : QObject(parent), qudpSocket(new QUdpSocket(this)), intAnswerWait(LinkProbe::DefaultAnswerWait)
+    : QObject(parent), qudpSocket(new QUdpSocket(this)), intAnswerWait(NetProbe::DefaultAnswerWait)
 {
 }
 
@@ -54,14 +54,14 @@ QByteArray QUDPClient::readAvailable()
     if (qudpSocket->isValid() && qudpSocket->hasPendingDatagrams())
     {
         qbaBuffer.clear();
-        LinkProbe::appendAvailable(*qudpSocket, qbaBuffer);
+        NetProbe::appendAvailable(*qudpSocket, qbaBuffer);
     }
     return qbaBuffer;
 }
 
 QByteArray QUDPClient::readAnswer()
 {
-    LinkProbe::collectAnswer(*qudpSocket, qbaBuffer, intAnswerWait);
+    NetProbe::collectAnswer(*qudpSocket, qbaBuffer, intAnswerWait);
     return qbaBuffer;
 }
 

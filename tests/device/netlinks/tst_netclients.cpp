@@ -8,6 +8,7 @@
 
 #include "framecodec.h"
 #include "linkprobe.h"
+#include "netprobe.h"
 #include "netregisterpeer.h"
 #include "qtcpclient.h"
 #include "qtelnetclient.h"
@@ -127,12 +128,12 @@ static void checkWholeFrame(Client& client, NetRegisterPeer& peer, quint16 port)
     client.connectToHost("127.0.0.1", port);
     QVERIFY(client.waitForConnected(1000));
     resetAnswerParser();
-    QByteArray frame = LinkProbe::identifierRequestFrame();
+    QByteArray frame = NetProbe::identifierRequestFrame();
     QCOMPARE(client.write(frame), qint64(frame.size()));
     QByteArray answer = client.readAnswer();
     QCOMPARE(answer, answerWithEtx());
     QCOMPARE(parseAnswerFrame(answer), 1);
-    QCOMPARE(LinkProbe::decodeParameterText(getAnswerData()), QString("00000042"));
+    QCOMPARE(NetProbe::decodeParameterText(getAnswerData()), QString("00000042"));
     Q_UNUSED(peer)
 }
 
@@ -188,7 +189,7 @@ void TestNetClients::readAnswerIsBounded()
     pump.start(1);
     resetAnswerParser();
     const QByteArray answer = client.readAnswer();
-    QVERIFY(answer.size() <= LinkProbe::MaxReadBytes);
+    QVERIFY(answer.size() <= NetProbe::MaxReadBytes);
     QVERIFY(answer.size() > 0);
     resetAnswerParser();
 }
@@ -204,7 +205,7 @@ void TestNetClients::readLeadingBytesDiscardsGreetingOnce()
     QVERIFY(client.waitForConnected(1000));
     QCOMPARE(client.readLeadingBytes(), config.greeting);
     resetAnswerParser();
-    QByteArray frame = LinkProbe::identifierRequestFrame();
+    QByteArray frame = NetProbe::identifierRequestFrame();
     client.write(frame);
     // The greeting is gone; the answer's own first bytes are not taken for it.
     QCOMPARE(client.readLeadingBytes(), QByteArray());
