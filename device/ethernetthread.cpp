@@ -147,19 +147,27 @@ int EthernetThread::writeCommand()
     if (!telnetClient.isConnected())
         return -1;
     QMutexLocker locker(&mutexCommand);
-    if (qbaCommand.isEmpty())
-        return 0;
-    return int(telnetClient.write(qbaCommand));
+    const int written = qbaCommand.isEmpty() ? 0 : int(telnetClient.write(qbaCommand));
+    if (written >= 0)
+        quint8Pending = 0;
+    return written;
 }
 
 int EthernetThread::slotFullCommand(QByteArray& qba)
 {
     if (!isOpen())
+    {
+        // The connection dropped under a running loop: the frame is lost, but the layer
+        // starts its answer clock and ends the command as unanswered instead of waiting.
+        if (isRunning())
+            emit sendCommandIsSend();
         return -1;
+    }
     {
         QMutexLocker locker(&mutexCommand);
         qbaCommand = qba;
         quint8Pending = 1;
+        ++quint32Generation;
     }
     wakeLoop();
     return 0;
@@ -174,6 +182,7 @@ void EthernetThread::slotSetConfirmation(quint8 quint8Confirmation, int intSizeC
         QMutexLocker locker(&mutexCommand);
         qbaCommand = QByteArray(1, char(quint8Confirmation));
         quint8Pending = 1;
+        ++quint32Generation;
     }
     wakeLoop();
 }
@@ -186,6 +195,7 @@ void EthernetThread::wakeLoop()
 void EthernetThread::run()
 {
     NetLinkLoop loop(mutexWake, dispatcherLoop);
+    boolStuck = false;
     for (;;)
     {
         loop.processEvents();
@@ -193,20 +203,28 @@ void EthernetThread::run()
             break;
         atomicConnected.store(telnetClient.isConnected());
         bool pending;
+        quint32 generation;
         {
             QMutexLocker locker(&mutexCommand);
             pending = quint8Pending != 0;
+            generation = quint32Generation;
         }
-        if (pending)
+        if (pending && !(boolStuck && generation == quint32Stuck))
         {
             emit sendStartCommunication();
+            // writeCommand clears the pending flag with the frame it wrote, under one lock: a
+            // confirmation handed over right after the write stays pending.
             if (writeCommand() >= 0)
             {
-                {
-                    QMutexLocker locker(&mutexCommand);
-                    quint8Pending = 0;
-                }
                 emit sendWrittenToPort();
+                emit sendCommandIsSend();
+            }
+            else
+            {
+                // The connection dropped: the frame stays pending until stop, and the layer
+                // is told once, so that its time-out ends the command.
+                boolStuck = true;
+                quint32Stuck = generation;
                 emit sendCommandIsSend();
             }
         }

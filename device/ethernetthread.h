@@ -65,6 +65,11 @@ private:
     QAbstractEventDispatcher* dispatcherLoop = nullptr;
     // Connection state as last seen by the loop; the socket itself is the loop's alone.
     std::atomic<bool> atomicConnected{false};
+    // Counts handed-over frames (under mutexCommand), so a frame that cannot be written is
+    // reported once. Used on the loop's thread only.
+    quint32 quint32Generation = 0;
+    quint32 quint32Stuck = 0;
+    bool boolStuck = false;
 };
 
 #endif // ETHERNETTHREAD_H

@@ -170,19 +170,29 @@ int WiFiThread::writeCommand()
     if (!clientConnected())
         return -1;
     QMutexLocker locker(&mutexCommand);
-    if (qbaCommand.isEmpty())
-        return 0;
-    return int(quint8ProtocolFlag ? tcpClient.write(qbaCommand) : udpClient.write(qbaCommand));
+    int written = 0;
+    if (!qbaCommand.isEmpty())
+        written = int(quint8ProtocolFlag ? tcpClient.write(qbaCommand) : udpClient.write(qbaCommand));
+    if (written >= 0)
+        quint8Pending = 0;
+    return written;
 }
 
 int WiFiThread::slotFullCommand(QByteArray& qba)
 {
     if (!isOpen())
+    {
+        // The connection dropped under a running loop: the frame is lost, but the layer
+        // starts its answer clock and ends the command as unanswered instead of waiting.
+        if (isRunning())
+            emit sendCommandIsSend();
         return -1;
+    }
     {
         QMutexLocker locker(&mutexCommand);
         qbaCommand = qba;
         quint8Pending = 1;
+        ++quint32Generation;
     }
     wakeLoop();
     return 0;
@@ -197,6 +207,7 @@ void WiFiThread::slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfi
         QMutexLocker locker(&mutexCommand);
         qbaCommand = QByteArray(1, char(quint8Confirmation));
         quint8Pending = 1;
+        ++quint32Generation;
     }
     wakeLoop();
 }
@@ -210,6 +221,7 @@ template <class Client>
 void WiFiThread::runWith(Client& client)
 {
     NetLinkLoop loop(mutexWake, dispatcherLoop);
+    boolStuck = false;
     for (;;)
     {
         loop.processEvents();
@@ -217,20 +229,28 @@ void WiFiThread::runWith(Client& client)
             break;
         atomicConnected.store(client.isConnected());
         bool pending;
+        quint32 generation;
         {
             QMutexLocker locker(&mutexCommand);
             pending = quint8Pending != 0;
+            generation = quint32Generation;
         }
-        if (pending)
+        if (pending && !(boolStuck && generation == quint32Stuck))
         {
             emit sendStartCommunication();
+            // writeCommand clears the pending flag with the frame it wrote, under one lock: a
+            // confirmation handed over right after the write stays pending.
             if (writeCommand() >= 0)
             {
-                {
-                    QMutexLocker locker(&mutexCommand);
-                    quint8Pending = 0;
-                }
                 emit sendWrittenToPort();
+                emit sendCommandIsSend();
+            }
+            else
+            {
+                // The connection dropped: the frame stays pending until stop, and the layer
+                // is told once, so that its time-out ends the command.
+                boolStuck = true;
+                quint32Stuck = generation;
                 emit sendCommandIsSend();
             }
         }

@@ -83,6 +83,11 @@ private:
     QMutex mutexWake;
     QAbstractEventDispatcher* dispatcherLoop = nullptr;
     std::atomic<bool> atomicConnected{false};
+    // Counts handed-over frames (under mutexCommand), so a frame that cannot be written is
+    // reported once. Used on the loop's thread only.
+    quint32 quint32Generation = 0;
+    quint32 quint32Stuck = 0;
+    bool boolStuck = false;
 };
 
 #endif // WIFITHREAD_H

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ethernetthread.h"
+#include "errorcodes.h"
 #include "framecodec.h"
 #include "layerharness.h"
 #include "linkprobe.h"
@@ -248,11 +249,19 @@ void TestEthernetLink::droppedConnectionClosesTheLink()
     LocatorPeer locator({{kLocal, {LocatorPeer::reply(kTitle)}}});
     EthernetThread link;
     configure(link, locator, module->tcpPort());
+    LayerHarness harness;
+    harness.attach(link);
+    harness.layer.setAnswerTimeout(300);
     QCOMPARE(link.connectToDevice("00000042"), 0);
     module.reset();
     QTRY_VERIFY(!link.isOpen());
     QByteArray frame = LinkProbe::identificationFrame();
     QCOMPARE(link.slotFullCommand(frame), -1);
+    // The command does not wait for ever: the layer's time-out reports that nobody answers.
+    QVERIFY(!harness.roundTrip(0x5C, parameterRequest(1), 3000));
+    QVERIFY(!harness.errors.isEmpty());
+    QCOMPARE(harness.errors.first(), ErrorCode::NoAnswer);
+    QVERIFY(!harness.layer.isBusy());
     link.stop();
     QVERIFY(!link.isRunning());
 }
