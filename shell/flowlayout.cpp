@@ -83,7 +83,7 @@ QSize FlowLayout::sizeHint() const
 
 QSize FlowLayout::minimumSize() const
 {
-    QSize size;
+    QSize size(0, 0);
     for (const QLayoutItem* item : itemList)
         size = size.expandedTo(item->minimumSize());
     const QMargins m = contentsMargins();
