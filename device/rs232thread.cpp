@@ -1,0 +1,397 @@
+#include "rs232thread.h"
+
+#include "framecodec.h"
+#include "linkprobe.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSerialPortInfo>
+
+namespace
+{
+// Longest wait of one idle pass; data, a new frame and stop() all end it at once.
+constexpr int LoopWaitMs = 20;
+// Longest single wait for the port to take bytes, so stop() is seen promptly.
+constexpr int WriteWaitStepMs = 50;
+
+RS232Thread::PortListProvider& portListProvider()
+{
+    static RS232Thread::PortListProvider provider = &RS232Thread::systemPortNames;
+    return provider;
+}
+} // namespace
+
+RS232Thread::RS232Thread(QObject* parent) : TInterfaceThread(parent)
+{
+    qvecBaudRates = {115200, 57600, 19200, 9600};
+    serialPort.setSettings(portSettings);
+}
+
+RS232Thread::~RS232Thread()
+{
+    RS232Thread::stop();
+}
+
+void RS232Thread::setPortListProvider(PortListProvider provider)
+{
+    portListProvider() = provider ? std::move(provider) : PortListProvider(&RS232Thread::systemPortNames);
+}
+
+QStringList RS232Thread::systemPortNames()
+{
+    QStringList names;
+#ifdef Q_OS_WIN
+    for (int i = 1; i <= 255; ++i)
+        names.append(QStringLiteral("COM%1").arg(i));
+#else
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : ports)
+        names.append(info.systemLocation());
+#endif
+    return names;
+}
+
+void RS232Thread::setProbeWaits(int drainMs, int answerMs)
+{
+    intDrainMs = qMax(0, drainMs);
+    intAnswerMs = qMax(0, answerMs);
+}
+
+void RS232Thread::setWriteGiveUp(int milliseconds)
+{
+    intWriteGiveUpMs = qMax(0, milliseconds);
+}
+
+bool RS232Thread::isOpen()
+{
+    return serialPort.isOpen();
+}
+
+QString RS232Thread::portName() const
+{
+    return serialPort.portName();
+}
+
+void RS232Thread::stop()
+{
+    TInterfaceThread::stop();
+    serialPort.close();
+    qstrDeviceID.clear();
+}
+
+void RS232Thread::wakeLoop()
+{
+    serialPort.wake();
+}
+
+void RS232Thread::getPortList(QVector<QString>& qvecPorts)
+{
+    qvecPorts.clear();
+    const QStringList names = portListProvider()();
+    for (const QString& name : names)
+    {
+        setPort(name);
+        if (serialPort.isOpen())
+        {
+            qvecPorts.append(name);
+            serialPort.close();
+        }
+    }
+}
+
+void RS232Thread::setPort(QString qstrName)
+{
+    serialPort.close();
+    serialPort.setPortName(qstrName);
+    serialPort.setSettings(portSettings);
+    serialPort.open();
+}
+
+int RS232Thread::getBaudRateIndex()
+{
+    return qvecBaudRates.indexOf(serialPort.settings().baudRate);
+}
+
+void RS232Thread::setBaudRateByIndex(int index)
+{
+    if (index < 0 || index >= qvecBaudRates.size())
+        return;
+    portSettings.baudRate = qvecBaudRates.at(index);
+    if (!serialPort.isOpen())
+    {
+        serialPort.setSettings(portSettings);
+        return;
+    }
+    // The loop owns the port while it runs: stop it, change the rate, and let it go on with
+    // whatever frame is still pending.
+    const bool running = atomicStop.load() == 0 && isRunning();
+    TInterfaceThread::stop();
+    if (!serialPort.setBaudRate(portSettings.baudRate))
+        setPort(serialPort.portName());
+    if (running && serialPort.isOpen())
+    {
+        atomicStop.store(0);
+        start(QThread::NormalPriority);
+    }
+}
+
+bool RS232Thread::writeAll(const QByteArray& bytes, int giveUpMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int offset = 0;
+    while (offset < bytes.size())
+    {
+        const qint64 n = serialPort.write(bytes.constData() + offset, bytes.size() - offset);
+        if (n > 0)
+        {
+            offset += int(n);
+            clock.restart();
+            continue;
+        }
+        if (n < 0 || clock.elapsed() >= giveUpMs)
+            return false;
+        serialPort.waitForWritable(int(qMin<qint64>(WriteWaitStepMs, giveUpMs - clock.elapsed())));
+    }
+    serialPort.flush();
+    return true;
+}
+
+bool RS232Thread::probe(const QString& qstrPortName, int baudRate, QString& qstrNumber, QString& qstrEquipment)
+{
+    portSettings.baudRate = baudRate;
+    setPort(qstrPortName);
+    if (!serialPort.isOpen())
+        return false;
+    // A lone 0x05 ends whatever the register was half-way through; drop what it says to it.
+    if (!writeAll(QByteArray(1, char(Frame::Paused)), intWriteGiveUpMs))
+    {
+        serialPort.close();
+        return false;
+    }
+    QThread::msleep(ulong(intDrainMs));
+    serialPort.readAll();
+
+    const QByteArray frame = LinkProbe::identificationFrame();
+    if (!writeAll(frame, intWriteGiveUpMs))
+    {
+        serialPort.close();
+        return false;
+    }
+    QThread::msleep(ulong(intAnswerMs));
+    // One read of what came within the window; a slower register does not count.
+    if (serialPort.bytesAvailable() == 0)
+    {
+        serialPort.close();
+        return false;
+    }
+    qbaAnswer = serialPort.readAll();
+    if (!LinkProbe::decodeIdentificationAnswer(qbaAnswer, qstrNumber, qstrEquipment))
+    {
+        serialPort.close();
+        return false;
+    }
+    return true;
+}
+
+int RS232Thread::findDevices()
+{
+    const bool wasRunning = atomicStop.load() == 0 && isRunning();
+    const bool wasOpen = serialPort.isOpen();
+    const QString qstrOldName = serialPort.portName();
+    const TPortSettings oldSettings = serialPort.settings();
+    const QString qstrOldID = qstrDeviceID;
+
+    stop();
+    QVector<QString> ports;
+    getPortList(ports);
+    qslDevices.clear();
+    for (const QString& port : qAsConst(ports))
+    {
+        for (int rate : qAsConst(qvecBaudRates))
+        {
+            QString number;
+            QString equipment;
+            if (probe(port, rate, number, equipment))
+            {
+                qslDevices << port << equipment << number;
+                serialPort.close();
+                break;
+            }
+        }
+    }
+
+    if (wasOpen)
+    {
+        portSettings = oldSettings;
+        setPort(qstrOldName);
+        // Still the same connection, so it keeps its identifier.
+        if (serialPort.isOpen())
+            qstrDeviceID = qstrOldID;
+    }
+    if (wasRunning && serialPort.isOpen())
+        startLoop();
+    return qslDevices.size();
+}
+
+int RS232Thread::connectToDevice(QString qstrID)
+{
+    stop();
+    QVector<QString> ports;
+    getPortList(ports);
+    for (const QString& port : qAsConst(ports))
+    {
+        for (int rate : qAsConst(qvecBaudRates))
+        {
+            QString number;
+            QString equipment;
+            if (!probe(port, rate, number, equipment))
+                continue;
+            if (number == qstrID)
+            {
+                qslDevices = QStringList{port, equipment, number};
+                qstrDeviceID = qstrID;
+                setPort(port);
+                if (!serialPort.isOpen())
+                    return -1;
+                startLoop();
+                return 0;
+            }
+            // Another register answers here; it will not change its number at another rate.
+            serialPort.close();
+            break;
+        }
+    }
+    serialPort.close();
+    return -1;
+}
+
+void RS232Thread::storeOutgoing(const QByteArray& bytes)
+{
+    {
+        QMutexLocker locker(&mutexCommand);
+        qbaCommand = bytes;
+        quint8Pending = 1;
+        ++quint32Generation;
+        intWritten = 0;
+    }
+    serialPort.wake();
+}
+
+int RS232Thread::slotFullCommand(QByteArray& qba)
+{
+    if (!serialPort.isOpen())
+        return -1;
+    storeOutgoing(qba);
+    return 0;
+}
+
+void RS232Thread::slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation)
+{
+    Q_UNUSED(intSizeConfirmation)
+    if (!serialPort.isOpen())
+        return;
+    storeOutgoing(QByteArray(1, char(quint8Confirmation)));
+}
+
+int RS232Thread::writeCommand()
+{
+    if (!serialPort.isOpen())
+        return -1;
+    QByteArray frame;
+    quint32 generation = 0;
+    int offset = 0;
+    {
+        QMutexLocker locker(&mutexCommand);
+        if (qbaCommand.isEmpty())
+        {
+            quint8Pending = 0;
+            return 0;
+        }
+        frame = qbaCommand;
+        generation = quint32Generation;
+        offset = intWritten;
+    }
+
+    // The frame is written without the mutex held, so the GUI thread never waits on a port
+    // that has stopped taking bytes; a frame handed over meanwhile goes out after this one.
+    QElapsedTimer clock;
+    clock.start();
+    bool failed = false;
+    while (offset < frame.size())
+    {
+        const qint64 n = serialPort.write(frame.constData() + offset, frame.size() - offset);
+        if (n > 0)
+        {
+            offset += int(n);
+            clock.restart();
+            continue;
+        }
+        if (n < 0 || atomicStop.load() != 0 || clock.elapsed() >= intWriteGiveUpMs)
+        {
+            failed = true;
+            break;
+        }
+        serialPort.waitForWritable(int(qMin<qint64>(WriteWaitStepMs, intWriteGiveUpMs - clock.elapsed())));
+    }
+    serialPort.flush();
+
+    QMutexLocker locker(&mutexCommand);
+    if (generation == quint32Generation)
+    {
+        // What did not go out stays pending and goes on from where it stopped.
+        intWritten = failed ? offset : 0;
+        if (!failed)
+            quint8Pending = 0;
+    }
+    return failed ? -1 : frame.size();
+}
+
+void RS232Thread::run()
+{
+    while (true)
+    {
+        QCoreApplication::processEvents();
+        if (atomicStop.load() != 0)
+            return;
+
+        quint8 pending = 0;
+        quint32 generation = 0;
+        bool writeFailed = false;
+        {
+            QMutexLocker locker(&mutexCommand);
+            pending = quint8Pending;
+            generation = quint32Generation;
+        }
+        if (pending)
+        {
+            emit sendStartCommunication();
+            const int r = writeCommand();
+            writeFailed = r < 0;
+            if (r >= 0)
+            {
+                emit sendWrittenToPort();
+                emit sendCommandIsSend();
+            }
+            else if (serialPort.isOpen() && !(boolStuckReported && quint32ReportedStuck == generation))
+            {
+                // The port refuses the frame. It stays pending, but the protocol layer's
+                // answer clock must run so the command ends as unanswered instead of hanging.
+                boolStuckReported = true;
+                quint32ReportedStuck = generation;
+                emit sendCommandIsSend();
+            }
+        }
+
+        {
+            QMutexLocker locker(&mutexCommand);
+            pending = quint8Pending;
+        }
+        // A failed port refuses at once; waiting here keeps the retries from spinning.
+        if (!pending || writeFailed)
+            serialPort.waitForReadable(LoopWaitMs);
+        qbaAnswer = serialPort.readAll();
+        if (!qbaAnswer.isEmpty())
+            emit sendGetAnswer(qbaAnswer);
+    }
+}

@@ -1,0 +1,80 @@
+#ifndef RS232THREAD_H
+#define RS232THREAD_H
+
+// The RS-232 link: finds registers on the serial ports by probing each port at the four rates,
+// connects to one by its factory number, and while connected runs the link loop on its own
+// thread.
+
+#include "tinterfacethread.h"
+#include "tserialport.h"
+
+#include <QVector>
+
+#include <functional>
+
+class RS232Thread : public TInterfaceThread
+{
+    Q_OBJECT
+public:
+    using PortListProvider = std::function<QStringList()>;
+
+    explicit RS232Thread(QObject* parent = nullptr);
+    ~RS232Thread() override;
+
+    int findDevices() override;
+    int connectToDevice(QString qstrID) override;
+    bool isOpen() override;
+    void stop() override;
+    int writeCommand() override;
+
+    void getPortList(QVector<QString>& qvecPorts);
+    void setPort(QString qstrName);
+    QString portName() const;
+    int getBaudRateIndex();
+    void setBaudRateByIndex(int index);
+
+    // The names the port list tries; set once by the program (or a test) before scanning.
+    // The default lists the system's serial ports.
+    static void setPortListProvider(PortListProvider provider);
+    static QStringList systemPortNames();
+
+    // Probe waits: after the lone 0x05 and after the identification request.
+    void setProbeWaits(int drainMs, int answerMs);
+    // How long a byte the port refuses is offered again before the write gives up.
+    void setWriteGiveUp(int milliseconds);
+
+signals:
+    void sendStartCommunication();
+    void sendWrittenToPort();
+    void sendCommandIsSend();
+
+public slots:
+    int slotFullCommand(QByteArray& qba) override;
+    void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation);
+
+protected:
+    void run() override;
+    void wakeLoop() override;
+
+private:
+    bool probe(const QString& qstrPortName, int baudRate, QString& qstrNumber, QString& qstrEquipment);
+    bool writeAll(const QByteArray& bytes, int giveUpMs);
+    void storeOutgoing(const QByteArray& bytes);
+
+    QVector<int> qvecBaudRates;
+    TPortSettings portSettings;
+    TSerialPort serialPort;
+
+    // Guarded by mutexCommand: which frame is pending and how much of it is out.
+    quint32 quint32Generation = 0;
+    int intWritten = 0;
+    // Link thread only: the frame whose stuck write was already reported.
+    quint32 quint32ReportedStuck = 0;
+    bool boolStuckReported = false;
+
+    int intDrainMs = 200;
+    int intAnswerMs = 300;
+    int intWriteGiveUpMs = 1000;
+};
+
+#endif // RS232THREAD_H

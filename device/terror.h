@@ -1,0 +1,68 @@
+#ifndef TERROR_H
+#define TERROR_H
+
+// The texts of every error code, and the boxes in which errors and information reach the
+// user. This library has no widgets: TError composes the box (icon, title, body) and hands
+// it to the presenter that the program sets once; tests set their own to read the box.
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class TError : public QObject
+{
+    Q_OBJECT
+public:
+    enum class BoxIcon
+    {
+        Critical,
+        Information
+    };
+
+    struct Box
+    {
+        BoxIcon icon = BoxIcon::Critical;
+        QString title;
+        QString text;
+        // The box's owner: TError's parent, the page stack.
+        QObject* owner = nullptr;
+    };
+
+    // Shows the box modally and returns when the user has closed it.
+    using Presenter = std::function<void(const Box&)>;
+    static void setPresenter(Presenter presenter);
+
+    explicit TError(QObject* parent = nullptr);
+    ~TError() override;
+
+    bool hasText(quint16 code) const { return qmapErrors.contains(code); }
+    // The code's text, or "Неизвестная ошибка" when it has none.
+    QString text(quint16 code) const;
+    int tableSize() const { return qmapErrors.size(); }
+    // "\nКод ошибки 101eH"
+    static QString codeLine(quint16 code);
+    // The lines that some codes take from the answer data; empty for all others.
+    QString detailLines(quint16 code, const QByteArray& answer) const;
+
+signals:
+    void userBreak();
+
+public slots:
+    void slotInformation(QString& qstrInformation);
+    void slotError(quint16 quint16Error);
+    void slotError(quint16 quint16Error, QByteArray& qbaAnswer);
+    void slotError(QString qstrText);
+    void slotError(QString qstrText, quint16 quint16Error);
+
+private:
+    void breakIfDocumentStopped(quint16 code);
+    void show(BoxIcon icon, const QString& title, const QString& text);
+
+    QMap<quint16, QString> qmapErrors;
+    QMap<quint16, QString> qmapTicketChecks;
+};
+
+#endif // TERROR_H

@@ -1,0 +1,70 @@
+#ifndef TINTERFACETHREAD_H
+#define TINTERFACETHREAD_H
+
+// Base of every link: finds registers on its interface, connects to one by its identifier,
+// and once connected runs a loop on its own thread that writes the frame handed over by the
+// protocol layer and hands every received byte back up unchanged.
+//
+// The object lives on the GUI thread: scanning, connecting, stopping and the slots run
+// there; only run() and the writeCommand() it calls run on the link's thread.
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+
+class TInterfaceThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit TInterfaceThread(QObject* parent = nullptr);
+    ~TInterfaceThread() override;
+
+    // Three strings per register: port (how to reach it), equipment name, identifier.
+    virtual int findDevices() = 0;
+    // 0 connected, -1 not found.
+    virtual int connectToDevice(QString qstrID) = 0;
+    virtual bool isOpen() = 0;
+    // Ends the loop and returns only when it has ended (at once when none runs).
+    // A link's override calls the base first, then closes its port.
+    virtual void stop();
+    // Runs on the link's thread: bytes written, negative when nothing could be written.
+    virtual int writeCommand() = 0;
+
+    QString getDeviceInfo(int i) const;
+    int getDeviceCount() const;
+    void clearDeviceList();
+    void setDeviceList(QStringList qsl);
+    void appendDeviceInfo(QString qstr);
+    QString getDeviceID() const;
+    void setDeviceID(QString qstr);
+
+    bool isStopRequested() const { return atomicStop.load() != 0; }
+
+signals:
+    void sendGetAnswer(QByteArray qba);
+
+public slots:
+    // 0 stored, -1 when the link is not connected (the frame is dropped).
+    virtual int slotFullCommand(QByteArray& qba) = 0;
+
+protected:
+    // Clears the stop and pending flags and starts the loop at normal priority.
+    void startLoop();
+    // Called after the stop flag is set, so a loop waiting on its port or socket wakes at
+    // once instead of at the end of its wait. The default does nothing.
+    virtual void wakeLoop() {}
+
+    QByteArray qbaCommand;          // guarded by mutexCommand
+    QByteArray qbaAnswer;           // bytes of the last pass; probes use it too
+    std::atomic<quint8> atomicStop; // 1: no loop runs or the loop is to end
+    quint8 quint8Pending = 0;       // guarded by mutexCommand
+    QMutex mutexCommand;
+    QStringList qslDevices;
+    QString qstrDeviceID;
+};
+
+#endif // TINTERFACETHREAD_H

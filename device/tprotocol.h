@@ -1,0 +1,102 @@
+#ifndef TPROTOCOL_H
+#define TPROTOCOL_H
+
+// Base of every device command object: one object per kind of command, asked through its
+// slots, sending through the protocol layer and picking its own answers out of the layer's
+// broadcast by command code.
+//
+// Sessions: a request that carries a session number is served whole before the next one.
+// A request that arrives while a session runs waits behind it instead of replacing it, so
+// every requester gets its own completion, in the order of the requests.
+
+#include <QByteArray>
+#include <QObject>
+#include <QQueue>
+
+#include <functional>
+
+class TCommonProtocolLayer;
+
+class TProtocol : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TProtocol(QObject* parent = nullptr);
+    ~TProtocol() override;
+
+    quint8 getCommand() const { return quint8Command; }
+    void setCommand(quint8 command) { quint8Command = command; }
+    quint16 getSession() const { return quint16Session; }
+    void setSession(quint16 session) { quint16Session = session; }
+    void clearSession() { quint16Session = 0; }
+
+    // True while a session is served (requests then wait their turn).
+    bool isSessionRunning() const { return boolSessionRunning; }
+    int pendingSessions() const { return qqueuePending.size(); }
+
+    // The usual three joins with the layer: requests out, answers in, and the layer's
+    // reports of a lost answer, which free a session that can no longer complete.
+    void attachTo(TCommonProtocolLayer* layer);
+
+    virtual void processAnswer(quint16 ECRStatus, quint8 printerStatus, QByteArray answer);
+
+signals:
+    void signalCommand(quint8 quint8Command, QByteArray& qba, quint8 quint8Ack);
+    void signalCompleted();
+    void signalSessionCompleted(quint16 quint16Session);
+    void signalError(quint16 quint16Error);
+    void signalError(quint16 quint16Result, QByteArray& qbaAnswer);
+
+public slots:
+    virtual void slotRequest();
+    virtual void slotRequest(quint16 quint16Session);
+    virtual void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
+                            quint8 quint8PrinterStatus, QByteArray& qbaAnswer);
+    // The command under way will get no answer (time-out, damaged answer, no link): the
+    // running session ends without completion and the next waiting one starts.
+    void slotCommandsLost();
+    // Joined to the layer's signalError: only the codes that mean a lost answer count.
+    void slotLayerError(quint16 quint16Error);
+
+protected:
+    // Runs start() now when no session runs, else when the sessions before it have ended.
+    // start() sends the session's first command or completes it at once.
+    void requestSession(quint16 session, std::function<void()> start);
+    // Clears the session and reports its completion with the number it had. The object stays
+    // busy until the answer handling returns, so requests made from the completion wait.
+    void completeSession();
+    // Ends the session (completed or not) and starts the next waiting one.
+    void releaseSession();
+    // Called when the running session is given up, to drop what is left of its chain.
+    virtual void dropChain();
+
+    // True when the answer is this object's own and one of its commands awaits it. An
+    // answer nobody here waits for (after a lost command, or meant for a twin object with
+    // the same code) is not taken.
+    bool takeAnswer(quint8 command);
+    // After an answer has been handled: when no further command went out, the session is over.
+    void answerHandled();
+
+    void sendRequest(quint8 ack = 1);
+
+    QByteArray qbaRequest;
+    quint8 quint8Command = 0;
+    quint16 quint16Session = 0;
+
+private:
+    struct PendingSession
+    {
+        quint16 session;
+        std::function<void()> start;
+    };
+    void runPending();
+    void noteCommandSent();
+
+    QQueue<PendingSession> qqueuePending;
+    bool boolSessionRunning = false;
+    bool boolStartingPending = false;
+    int intOutstanding = 0;
+    int intWrittenOff = 0;
+};
+
+#endif // TPROTOCOL_H

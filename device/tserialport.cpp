@@ -1,0 +1,307 @@
+#include "tserialport.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace
+{
+speed_t speedFor(int baudRate)
+{
+    switch (baudRate)
+    {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    default: return B0;
+    }
+}
+
+tcflag_t dataBitsFlag(int bits)
+{
+    switch (bits)
+    {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+    }
+}
+} // namespace
+
+TSerialPort::TSerialPort()
+{
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0)
+    {
+        wakeRead = fds[0];
+        wakeWrite = fds[1];
+    }
+}
+
+TSerialPort::~TSerialPort()
+{
+    close();
+    if (wakeRead >= 0)
+        ::close(wakeRead);
+    if (wakeWrite >= 0)
+        ::close(wakeWrite);
+}
+
+void TSerialPort::setPortName(const QString& name)
+{
+    qstrName = name;
+}
+
+QString TSerialPort::portName() const
+{
+    return qstrName;
+}
+
+void TSerialPort::setSettings(const TPortSettings& settings)
+{
+    portSettings = settings;
+}
+
+TPortSettings TSerialPort::settings() const
+{
+    return portSettings;
+}
+
+bool TSerialPort::isSupportedBaudRate(int baudRate)
+{
+    return speedFor(baudRate) != B0;
+}
+
+bool TSerialPort::open()
+{
+    close();
+    if (qstrName.isEmpty())
+        return false;
+    const QByteArray path = qstrName.toLocal8Bit();
+    fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (!::isatty(fd) || !applySettings())
+    {
+        close();
+        return false;
+    }
+    drainWake();
+    return true;
+}
+
+bool TSerialPort::applySettings()
+{
+    const speed_t speed = speedFor(portSettings.baudRate);
+    if (speed == B0)
+        return false;
+    termios tio;
+    if (::tcgetattr(fd, &tio) != 0)
+        return false;
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    tio.c_cflag |= dataBitsFlag(portSettings.dataBits);
+    if (portSettings.parity != TPortSettings::ParityNone)
+        tio.c_cflag |= PARENB;
+    if (portSettings.parity == TPortSettings::ParityOdd)
+        tio.c_cflag |= PARODD;
+    if (portSettings.stopBits == 2)
+        tio.c_cflag |= CSTOPB;
+    if (portSettings.flowControl == TPortSettings::FlowHardware)
+        tio.c_cflag |= CRTSCTS;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    // TCSADRAIN: bytes already handed to the driver go out at the old rate; nothing received
+    // is discarded.
+    return ::tcsetattr(fd, TCSADRAIN, &tio) == 0;
+}
+
+bool TSerialPort::isOpen() const
+{
+    return fd >= 0;
+}
+
+void TSerialPort::close()
+{
+    if (fd >= 0)
+    {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+bool TSerialPort::setBaudRate(int baudRate)
+{
+    const int previous = portSettings.baudRate;
+    portSettings.baudRate = baudRate;
+    if (fd < 0)
+        return true;
+    if (applySettings())
+        return true;
+    portSettings.baudRate = previous;
+    return false;
+}
+
+qint64 TSerialPort::bytesAvailable() const
+{
+    if (fd < 0)
+        return 0;
+    int count = 0;
+    if (::ioctl(fd, FIONREAD, &count) != 0)
+        return 0;
+    return count;
+}
+
+QByteArray TSerialPort::readAll()
+{
+    QByteArray result;
+    if (fd < 0)
+        return result;
+    char chunk[4096];
+    for (;;)
+    {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0)
+        {
+            result.append(chunk, int(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    return result;
+}
+
+qint64 TSerialPort::write(const char* data, qint64 length)
+{
+    if (fd < 0)
+        return -1;
+    if (length <= 0)
+        return 0;
+    for (;;)
+    {
+        const ssize_t n = ::write(fd, data, size_t(length));
+        if (n >= 0)
+            return n;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        return -1;
+    }
+}
+
+void TSerialPort::flush()
+{
+    // Writes are unbuffered here, so everything written is already with the driver; waiting
+    // for the line (tcdrain) could hang on an adapter that stopped sending.
+}
+
+void TSerialPort::wake()
+{
+    if (wakeWrite >= 0)
+    {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeWrite, &byte, 1);
+    }
+}
+
+void TSerialPort::drainWake()
+{
+    if (wakeRead < 0)
+        return;
+    char buffer[64];
+    while (::read(wakeRead, buffer, sizeof buffer) > 0)
+    {
+    }
+}
+
+bool TSerialPort::waitFor(short events, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool portUsable = fd >= 0;
+    for (;;)
+    {
+        const int left = int(qMax<qint64>(0, milliseconds - clock.elapsed()));
+        pollfd fds[2];
+        int count = 0;
+        if (wakeRead >= 0)
+        {
+            fds[count].fd = wakeRead;
+            fds[count].events = POLLIN;
+            fds[count].revents = 0;
+            ++count;
+        }
+        const int portIndex = count;
+        if (portUsable)
+        {
+            fds[count].fd = fd;
+            fds[count].events = events;
+            fds[count].revents = 0;
+            ++count;
+        }
+        if (count == 0)
+        {
+            QThread::msleep(ulong(left));
+            return false;
+        }
+        const int r = ::poll(fds, nfds_t(count), left);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        if (wakeRead >= 0 && (fds[0].revents & POLLIN))
+        {
+            drainWake();
+            return portUsable && (fds[portIndex].revents & events);
+        }
+        if (portUsable)
+        {
+            const short revents = fds[portIndex].revents;
+            // A hung-up or failed port reports itself at once on every poll; unless it still
+            // holds bytes, wait out the rest of the bound on the wake pipe alone so the caller
+            // does not spin.
+            if (revents & (POLLHUP | POLLERR | POLLNVAL))
+            {
+                if ((events & POLLIN) && bytesAvailable() > 0)
+                    return true;
+                portUsable = false;
+            }
+            else if (revents & events)
+            {
+                return true;
+            }
+        }
+        if (clock.elapsed() >= milliseconds)
+            return false;
+    }
+}
+
+bool TSerialPort::waitForReadable(int milliseconds)
+{
+    return waitFor(POLLIN, milliseconds);
+}
+
+bool TSerialPort::waitForWritable(int milliseconds)
+{
+    return waitFor(POLLOUT, milliseconds);
+}

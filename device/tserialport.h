@@ -1,0 +1,80 @@
+#ifndef TSERIALPORT_H
+#define TSERIALPORT_H
+
+// A serial port for the RS-232 link: opened with fixed settings on the GUI thread, then read
+// and written by polling from the link's thread. It holds no Qt notifiers, so it may be used
+// from whichever thread owns the link at the moment. Writes go straight to the driver and
+// never block; the waits are bounded and can be cut short by wake().
+
+#include <QByteArray>
+#include <QString>
+
+struct TPortSettings
+{
+    enum Parity
+    {
+        ParityNone,
+        ParityEven,
+        ParityOdd
+    };
+    enum FlowControl
+    {
+        FlowNone,
+        FlowHardware
+    };
+    int baudRate = 9600;
+    int dataBits = 8;
+    Parity parity = ParityNone;
+    int stopBits = 1;
+    FlowControl flowControl = FlowNone;
+    int timeoutMs = 1;
+};
+
+class TSerialPort
+{
+public:
+    TSerialPort();
+    ~TSerialPort();
+    TSerialPort(const TSerialPort&) = delete;
+    TSerialPort& operator=(const TSerialPort&) = delete;
+
+    void setPortName(const QString& name);
+    QString portName() const;
+    void setSettings(const TPortSettings& settings);
+    TPortSettings settings() const;
+
+    // Opens for reading and writing with the settings; false when the name does not open
+    // or the settings cannot be applied (an unsupported rate, say).
+    bool open();
+    bool isOpen() const;
+    void close();
+    // Changes the rate of the open port in place: bytes already received stay readable.
+    bool setBaudRate(int baudRate);
+
+    qint64 bytesAvailable() const;
+    QByteArray readAll();
+    // Bytes the driver took: 0 when it takes none just now, -1 on an error of the port.
+    qint64 write(const char* data, qint64 length);
+    void flush();
+
+    // Wait until bytes can be read (or written), the port fails, wake() is called, or the
+    // time runs out. True when the port is ready.
+    bool waitForReadable(int milliseconds);
+    bool waitForWritable(int milliseconds);
+    void wake();
+
+    static bool isSupportedBaudRate(int baudRate);
+
+private:
+    bool applySettings();
+    bool waitFor(short events, int milliseconds);
+    void drainWake();
+
+    QString qstrName;
+    TPortSettings portSettings;
+    int fd = -1;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+};
+
+#endif // TSERIALPORT_H

@@ -1,0 +1,253 @@
+#include "tusb.h"
+
+#include "linkprobe.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cstring>
+
+namespace
+{
+constexpr int SerialBufferSize = 256;
+// Pause between count requests while a probe waits for the answer.
+constexpr int ProbePollMs = 5;
+} // namespace
+
+TUSB::TUSB(QObject* parent) : QObject(parent)
+{
+    TLibraryUSB::usb_init();
+}
+
+TUSB::~TUSB()
+{
+    close();
+}
+
+void TUSB::setProbeWaits(int abortMs, int answerMs)
+{
+    intAbortMs = qMax(0, abortMs);
+    intAnswerMs = qMax(0, answerMs);
+}
+
+bool TUSB::isRegister(const struct usb_device* device)
+{
+    return device->descriptor.idVendor == VendorId && device->descriptor.idProduct == ProductId;
+}
+
+int TUSB::read(char* buffer, int length)
+{
+    if (!handle)
+        return -1;
+    const int claim = TLibraryUSB::usb_claim_interface(handle, Interface);
+    if (claim != 0)
+        return claim;
+    const int result = TLibraryUSB::usb_bulk_read(handle, EndpointIn, buffer, length, BulkTimeoutMs);
+    TLibraryUSB::usb_release_interface(handle, Interface);
+    return result;
+}
+
+int TUSB::write(const char* bytes, int length)
+{
+    if (!handle)
+        return -1;
+    const int claim = TLibraryUSB::usb_claim_interface(handle, Interface);
+    if (claim != 0)
+        return claim;
+    const int result = TLibraryUSB::usb_bulk_write(handle, EndpointOut, bytes, length, BulkTimeoutMs);
+    TLibraryUSB::usb_release_interface(handle, Interface);
+    return result;
+}
+
+int TUSB::getStatus(quint8 confirmation, char* answer, int length)
+{
+    if (!handle)
+        return -1;
+    return TLibraryUSB::usb_control_msg(handle, RequestType, RequestStatus, confirmation, 0, answer, length,
+                                        ControlTimeoutMs);
+}
+
+int TUSB::getBytesAvailable(quint16& count)
+{
+    count = 0;
+    if (!handle)
+        return -1;
+    char answer[2] = {0, 0};
+    const int result =
+        TLibraryUSB::usb_control_msg(handle, RequestType, RequestCount, 0, 0, answer, 2, ControlTimeoutMs);
+    // A short answer carries no count.
+    if (result >= 2)
+        count = quint16(quint8(answer[0]) | (quint8(answer[1]) << 8));
+    return result;
+}
+
+QString TUSB::readSerial(usb_dev_handle* device, struct usb_device* info)
+{
+    if (!device || info->descriptor.iSerialNumber == 0)
+        return QString();
+    char buffer[SerialBufferSize] = {};
+    const int n = TLibraryUSB::usb_get_string_simple(device, info->descriptor.iSerialNumber, buffer, sizeof buffer);
+    if (n <= 0)
+        return QString();
+    return QString::fromLatin1(buffer, int(strnlen(buffer, size_t(qMin(n, SerialBufferSize - 1)))));
+}
+
+bool TUSB::probe(struct usb_device* device, QString& qstrNumber, QString& qstrEquipment)
+{
+    handle = TLibraryUSB::usb_open(device);
+    if (!handle)
+        return false;
+    if (TLibraryUSB::usb_set_configuration(handle, Configuration) != 0)
+    {
+        close();
+        return false;
+    }
+    // Abort whatever the register was half-way through.
+    char status[2] = {0, 0};
+    getStatus(0x01, status, 2);
+    QThread::msleep(ulong(intAbortMs));
+
+    const QByteArray frame = LinkProbe::identificationFrame();
+    if (write(frame.constData(), frame.size()) != frame.size())
+    {
+        close();
+        return false;
+    }
+
+    // Read until the answer frame is whole and checked; a short, damaged or refused answer is
+    // no register.
+    QElapsedTimer clock;
+    clock.start();
+    int parsed = 0;
+    while (parsed == 0 && clock.elapsed() < intAnswerMs)
+    {
+        quint16 count = 0;
+        if (getBytesAvailable(count) <= 0 || count == 0)
+        {
+            QThread::msleep(ProbePollMs);
+            continue;
+        }
+        QByteArray chunk(count, '\0');
+        const int n = read(chunk.data(), count);
+        if (n < 0)
+            break;
+        if (n == 0)
+            continue;
+        chunk.truncate(qMin<int>(n, count));
+        parsed = LinkProbe::feedAnswer(chunk);
+    }
+    if (parsed != 1 || !LinkProbe::takeIdentification(qstrNumber, qstrEquipment))
+    {
+        close();
+        return false;
+    }
+    return true;
+}
+
+int TUSB::scanDevices()
+{
+    close();
+    int result = TLibraryUSB::usb_find_busses();
+    if (result < 0)
+        return result;
+    result = TLibraryUSB::usb_find_devices();
+    if (result < 0)
+        return result;
+    qslDevices.clear();
+    for (usb_bus* bus = TLibraryUSB::usb_get_busses(); bus; bus = bus->next)
+    {
+        for (struct usb_device* device = bus->devices; device; device = device->next)
+        {
+            if (!isRegister(device))
+                continue;
+            QString number;
+            QString equipment;
+            if (probe(device, number, equipment))
+                qslDevices << QString::fromLocal8Bit(bus->dirname) << equipment << number;
+            close();
+        }
+    }
+    return qslDevices.size();
+}
+
+bool TUSB::open(QString qstrID)
+{
+    close();
+    if (TLibraryUSB::usb_find_busses() < 0 || TLibraryUSB::usb_find_devices() < 0)
+        return false;
+    usb_bus* busses = TLibraryUSB::usb_get_busses();
+    if (!busses)
+        return false;
+    for (usb_bus* bus = busses; bus; bus = bus->next)
+    {
+        for (struct usb_device* device = bus->devices; device; device = device->next)
+        {
+            if (!isRegister(device))
+                continue;
+            QString number;
+            QString equipment;
+            if (!probe(device, number, equipment))
+                continue;
+            if (number == qstrID)
+            {
+                // A register whose serial string cannot be read is still this register; the
+                // presence check then looks for a register without a readable one.
+                qstrSerial = readSerial(handle, device);
+                qslDevices = QStringList{QString::fromLocal8Bit(bus->dirname), equipment, number};
+                return true;
+            }
+            close();
+        }
+    }
+    return false;
+}
+
+int TUSB::isDevicePresent()
+{
+    int result = TLibraryUSB::usb_find_busses();
+    if (result < 0)
+        return result;
+    result = TLibraryUSB::usb_find_devices();
+    if (result < 0)
+        return result;
+    for (usb_bus* bus = TLibraryUSB::usb_get_busses(); bus; bus = bus->next)
+    {
+        for (struct usb_device* device = bus->devices; device; device = device->next)
+        {
+            if (!isRegister(device))
+                continue;
+            usb_dev_handle* other = TLibraryUSB::usb_open(device);
+            if (!other)
+                continue;
+            const QString serial = readSerial(other, device);
+            TLibraryUSB::usb_close(other);
+            if (serial == qstrSerial)
+                return 1;
+        }
+    }
+    return 0;
+}
+
+void TUSB::close()
+{
+    if (handle)
+    {
+        TLibraryUSB::usb_close(handle);
+        handle = nullptr;
+    }
+}
+
+bool TUSB::isOpen() const
+{
+    return handle != nullptr;
+}
+
+QStringList TUSB::getDeviceList() const
+{
+    return qslDevices;
+}
+
+QString TUSB::getSerialString() const
+{
+    return qstrSerial;
+}

@@ -1,0 +1,61 @@
+#ifndef TUSB_H
+#define TUSB_H
+
+// One handle on the register's USB interface: bulk transfers for the frames, the vendor
+// requests for status (with the answer to a pause) and for the count of answer bytes, the
+// scan of the buses for registers and the open of one by its factory number.
+
+#include "tlibraryusb.h"
+
+#include <QObject>
+#include <QStringList>
+
+class TUSB : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int VendorId = 0x0483;
+    static constexpr int ProductId = 0xFFF0;
+    static constexpr int Configuration = 1;
+    static constexpr int Interface = 0;
+    static constexpr int EndpointOut = 0x02;
+    static constexpr int EndpointIn = 0x81;
+    static constexpr int RequestType = 0xC1;
+    static constexpr int RequestStatus = 0xFD;
+    static constexpr int RequestCount = 0xFE;
+    static constexpr int BulkTimeoutMs = 5000;
+    static constexpr int ControlTimeoutMs = 1000;
+
+    explicit TUSB(QObject* parent = nullptr);
+    ~TUSB() override;
+
+    int read(char* buffer, int length);
+    int write(const char* bytes, int length);
+    int getStatus(quint8 confirmation, char* answer, int length);
+    int getBytesAvailable(quint16& count);
+
+    int scanDevices();
+    bool open(QString qstrID);
+    int isDevicePresent();
+    void close();
+    bool isOpen() const;
+    QStringList getDeviceList() const;
+    QString getSerialString() const;
+
+    // Probe waits: after the abort code, and for the whole identification answer.
+    void setProbeWaits(int abortMs, int answerMs);
+
+private:
+    bool probe(struct usb_device* device, QString& qstrNumber, QString& qstrEquipment);
+    static QString readSerial(usb_dev_handle* handle, struct usb_device* device);
+    static bool isRegister(const struct usb_device* device);
+
+    TLibraryUSB library;
+    usb_dev_handle* handle = nullptr;
+    QStringList qslDevices;
+    QString qstrSerial;
+    int intAbortMs = 200;
+    int intAnswerMs = 2000;
+};
+
+#endif // TUSB_H

@@ -1,0 +1,247 @@
+#include "usbthread.h"
+
+#include <QCoreApplication>
+
+namespace
+{
+// An idle pass waits before polling the register again, a little longer each idle pass up to
+// the bound; a new frame, a confirmation or stop() end the wait at once.
+constexpr int IdleWaitFirstMs = 1;
+constexpr int IdleWaitMaxMs = 8;
+} // namespace
+
+USBThread::USBThread(QObject* parent) : TInterfaceThread(parent)
+{
+}
+
+USBThread::~USBThread()
+{
+    USBThread::stop();
+}
+
+void USBThread::setProbeWaits(int abortMs, int answerMs)
+{
+    usb.setProbeWaits(abortMs, answerMs);
+}
+
+bool USBThread::isOpen()
+{
+    return usb.isOpen();
+}
+
+int USBThread::isDevicePresent()
+{
+    return usb.isDevicePresent();
+}
+
+void USBThread::stop()
+{
+    TInterfaceThread::stop();
+    usb.close();
+    qstrDeviceID.clear();
+}
+
+void USBThread::wakeLoop()
+{
+    QMutexLocker locker(&mutexWake);
+    boolWake = true;
+    conditionWake.wakeAll();
+}
+
+void USBThread::idleWait(int milliseconds)
+{
+    QMutexLocker locker(&mutexWake);
+    if (!boolWake && atomicStop.load() == 0)
+        conditionWake.wait(&mutexWake, ulong(milliseconds));
+    boolWake = false;
+}
+
+int USBThread::findDevices()
+{
+    const bool wasOpen = isOpen();
+    const QString qstrOldID = qstrDeviceID;
+    stop();
+    qslDevices.clear();
+    if (usb.scanDevices() > 0)
+        qslDevices = usb.getDeviceList();
+    if (wasOpen)
+    {
+        // Back to the register we were on; the caller still wants the whole scan.
+        const QStringList found = qslDevices;
+        connectToDevice(qstrOldID);
+        qslDevices = found;
+    }
+    return qslDevices.size();
+}
+
+int USBThread::connectToDevice(QString qstrID)
+{
+    // The loop uses the handle that the open replaces.
+    stop();
+    if (!usb.open(qstrID))
+        return -1;
+    qslDevices = usb.getDeviceList();
+    {
+        QMutexLocker locker(&mutexUSB);
+        quint8Confirmation = 0;
+        intConfirmationLength = 2;
+    }
+    qstrDeviceID = qstrID;
+    startLoop();
+    return 0;
+}
+
+int USBThread::slotFullCommand(QByteArray& qba)
+{
+    if (!usb.isOpen())
+        return -1;
+    {
+        QMutexLocker locker(&mutexCommand);
+        qbaCommand = qba;
+        quint8Pending = 1;
+        ++quint32Generation;
+    }
+    wakeLoop();
+    return 0;
+}
+
+void USBThread::slotSetConfirmation(quint8 quint8Code, int intSizeConfirmation)
+{
+    {
+        QMutexLocker locker(&mutexUSB);
+        quint8Confirmation = quint8Code;
+        // The status answer holds two bytes.
+        intConfirmationLength = qBound(0, intSizeConfirmation, 2);
+    }
+    wakeLoop();
+}
+
+int USBThread::writeCommand()
+{
+    QByteArray frame;
+    quint32 generation = 0;
+    {
+        QMutexLocker locker(&mutexCommand);
+        if (qbaCommand.isEmpty())
+        {
+            quint8Pending = 0;
+            return 0;
+        }
+        frame = qbaCommand;
+        generation = quint32Generation;
+    }
+    // Written without the mutex, so the GUI thread never waits on a transfer; a frame handed
+    // over meanwhile stays pending for the next pass.
+    const int result = usb.write(frame.constData(), frame.size());
+    if (result >= 0)
+    {
+        QMutexLocker locker(&mutexCommand);
+        if (generation == quint32Generation)
+            quint8Pending = 0;
+    }
+    return result;
+}
+
+void USBThread::statusStep()
+{
+    quint8 code = 0;
+    int length = 2;
+    {
+        QMutexLocker locker(&mutexUSB);
+        code = quint8Confirmation;
+        length = intConfirmationLength;
+    }
+    status[0] = 0;
+    status[1] = 0;
+    const int result = usb.getStatus(code, status, length);
+    if (result < 0)
+        return;
+    {
+        QMutexLocker locker(&mutexUSB);
+        // Sent: the answer to the pause is delivered once. A newer one waits for the next pass.
+        if ((code == 0x01 || code == 0x04) && quint8Confirmation == code)
+        {
+            quint8Confirmation = 0;
+            intConfirmationLength = 2;
+        }
+    }
+    if (result < 1)
+        return;
+    switch (quint8(status[0]))
+    {
+    case 0:
+        emit sendNoEvents();
+        break;
+    case 6:
+        emit sendCommandIsExecuted();
+        break;
+    case 5:
+        emit sendErrorExecuted(result >= 2 ? quint8(status[1]) : quint8(0));
+        break;
+    default:
+        break;
+    }
+}
+
+bool USBThread::answerStep()
+{
+    quint16 count = 0;
+    if (usb.getBytesAvailable(count) < 0 || count == 0)
+        return false;
+    qbaAnswer.resize(count);
+    const int n = usb.read(qbaAnswer.data(), count);
+    if (n <= 0)
+        return false;
+    // Only what the transfer filled is handed up.
+    qbaAnswer.truncate(qMin<int>(n, count));
+    emit sendGetAnswer(qbaAnswer);
+    return true;
+}
+
+void USBThread::run()
+{
+    int idleMs = IdleWaitFirstMs;
+    while (true)
+    {
+        QCoreApplication::processEvents();
+        if (atomicStop.load() != 0)
+            return;
+
+        bool active = false;
+        quint8 pending = 0;
+        quint32 generation = 0;
+        {
+            QMutexLocker locker(&mutexCommand);
+            pending = quint8Pending;
+            generation = quint32Generation;
+        }
+        if (pending)
+        {
+            if (writeCommand() >= 0)
+            {
+                active = true;
+                emit sendCommandIsSend();
+            }
+            else if (usb.isOpen() && !(boolStuckReported && quint32ReportedStuck == generation))
+            {
+                // The frame stays pending, but the protocol layer's answer clock must run so
+                // the command ends as unanswered instead of hanging.
+                boolStuckReported = true;
+                quint32ReportedStuck = generation;
+                emit sendCommandIsSend();
+            }
+        }
+        // A register that reports "working" or "paused" for a while is polled at the idle pace.
+        statusStep();
+        if (answerStep())
+            active = true;
+
+        if (active)
+        {
+            idleMs = IdleWaitFirstMs;
+            continue;
+        }
+        idleWait(idleMs);
+        idleMs = qMin(idleMs * 2, IdleWaitMaxMs);
+    }
+}

@@ -1,0 +1,66 @@
+#ifndef USBTHREAD_H
+#define USBTHREAD_H
+
+// The USB link: frames go over the bulk endpoints, and the status request stands in for the
+// single bytes 0x06 and 0x05 of the other links; the answer to a pause rides on the next
+// status request.
+
+#include "tinterfacethread.h"
+#include "tusb.h"
+
+#include <QWaitCondition>
+
+class USBThread : public TInterfaceThread
+{
+    Q_OBJECT
+public:
+    explicit USBThread(QObject* parent = nullptr);
+    ~USBThread() override;
+
+    int findDevices() override;
+    int connectToDevice(QString qstrID) override;
+    bool isOpen() override;
+    void stop() override;
+    int writeCommand() override;
+    int isDevicePresent();
+
+    // Probe waits of the scan and the open: after the abort code, and for the answer.
+    void setProbeWaits(int abortMs, int answerMs);
+
+signals:
+    void sendCommandIsSend();
+    void sendNoEvents();
+    void sendCommandIsExecuted();
+    void sendErrorExecuted(quint8 quint8Status);
+
+public slots:
+    int slotFullCommand(QByteArray& qba) override;
+    void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation);
+
+protected:
+    void run() override;
+    void wakeLoop() override;
+
+private:
+    void statusStep();
+    bool answerStep();
+    void idleWait(int milliseconds);
+
+    TUSB usb;
+    QMutex mutexUSB;
+    char status[2] = {0, 0};
+    quint8 quint8Confirmation = 0; // guarded by mutexUSB
+    int intConfirmationLength = 2; // guarded by mutexUSB
+
+    // Guarded by mutexCommand: which frame is pending.
+    quint32 quint32Generation = 0;
+    // Link thread only: the frame whose failed write was already reported.
+    quint32 quint32ReportedStuck = 0;
+    bool boolStuckReported = false;
+
+    QMutex mutexWake;
+    QWaitCondition conditionWake;
+    bool boolWake = false; // guarded by mutexWake
+};
+
+#endif // USBTHREAD_H

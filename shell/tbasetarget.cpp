@@ -1,0 +1,8 @@
+#include "tbasetarget.h"
+
+TBaseTarget::TBaseTarget(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TBaseTarget::~TBaseTarget() = default;

@@ -1,0 +1,62 @@
+#include "terror.h"
+#include "tmessageboxpresenter.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+class TestTMessageBoxPresenter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buildsTheBox_data()
+    {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("critical") << int(TError::BoxIcon::Critical) << int(QMessageBox::Critical);
+        QTest::newRow("information") << int(TError::BoxIcon::Information) << int(QMessageBox::Information);
+    }
+
+    void buildsTheBox()
+    {
+        QFETCH(int, icon);
+        QFETCH(int, expected);
+        QWidget stack;
+        TError::Box box;
+        box.icon = TError::BoxIcon(icon);
+        box.title = QString::fromUtf8("Ошибка");
+        box.text = QString::fromUtf8("<h3>ККМ не отвечает.</h3>\nКод ошибки 1011H");
+        box.owner = &stack;
+        QScopedPointer<QMessageBox> messageBox(TMessageBoxPresenter::createMessageBox(box));
+        QCOMPARE(int(messageBox->icon()), expected);
+        QCOMPARE(messageBox->windowTitle(), box.title);
+        QCOMPARE(messageBox->text(), box.text);
+        QCOMPARE(messageBox->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(messageBox->parentWidget(), &stack);
+    }
+
+    // The installed presenter shows the error modally and returns once the user pressed OK.
+    void showsTErrorBoxesModally()
+    {
+        TMessageBoxPresenter::install();
+        QWidget stack;
+        TError error(&stack);
+        QString seen;
+        QTimer::singleShot(0, [&seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        error.slotError(quint16(0x1011));
+        QCOMPARE(seen, QString::fromUtf8("<h3>ККМ не отвечает.</h3>\nКод ошибки 1011H"));
+        TError::setPresenter(nullptr);
+    }
+};
+
+QTEST_MAIN(TestTMessageBoxPresenter)
+#include "tst_tmessageboxpresenter.moc"
