@@ -12,6 +12,9 @@
 
 namespace LS
 {
+// Work-mode bit of an automat: the settlement requisites then include the automat number.
+constexpr quint8 WorkModeAutomat = 0x04;
+
 struct TGoods
 {
     quint8 quint8VAT = 0;
@@ -74,7 +77,7 @@ struct TCheck
     QString qstrTransferOperatorAddress;
     QString qstrTransferOperatorINN;
     QString qstrSupplierPhones;
-    TFiscalizationResultFN fiscalizationResult;
+    TFiscalizationResultFN fiscalizationResult{};
     quint8 quint8RequisitesAdded = 0;
     QString qstrAutomatNumber;
     QString qstrSettlementAddress;

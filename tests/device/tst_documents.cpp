@@ -18,6 +18,7 @@
 #include "tshortcorrection.h"
 
 #include <QtTest>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <new>
@@ -179,6 +180,9 @@ private slots:
     void allocationFailureAbandonsDocument_data();
     void allocationFailureAbandonsDocument();
     void lastDocumentTypeFollowsBegin();
+    void cashInAtFrameLimit_data();
+    void cashInAtFrameLimit();
+    void newCheckIsEmpty();
 };
 
 void TestDocuments::init()
@@ -596,6 +600,43 @@ void TestDocuments::lastDocumentTypeFollowsBegin()
     LS::TCorrectionCheck check;
     correction.slotCorrection(check);
     QCOMPARE(lastDocumentType(), quint16(20));
+}
+
+void TestDocuments::cashInAtFrameLimit_data()
+{
+    QTest::addColumn<int>("nameLength");
+    QTest::addColumn<bool>("sent");
+    // Header 4, 1021 4 + n, 915 of 100.00 6: the frame holds 65532 bytes of data.
+    QTest::newRow("exactly a frame") << 65518 << true;
+    QTest::newRow("one byte over") << 65519 << false;
+}
+
+void TestDocuments::cashInAtFrameLimit()
+{
+    QFETCH(int, nameLength);
+    QFETCH(bool, sent);
+    TInputCash cash;
+    Sent out;
+    out.watch(&cash);
+    QString name(nameLength, QLatin1Char('x'));
+    cash.slotInputCash(name, 100.0);
+    QCOMPARE(out.payloads.size(), sent ? 1 : 0);
+    QCOMPARE(out.errors, sent ? QList<quint16>{} : QList<quint16>{ErrorCode::CommandTooLong});
+    if (sent)
+        QCOMPARE(out.last().size(), 65532);
+}
+
+void TestDocuments::newCheckIsEmpty()
+{
+    // Built over stale bytes, as a page member may be: the automatic-mode bit must read clear.
+    alignas(LS::TCheck) unsigned char storage[sizeof(LS::TCheck)];
+    std::memset(storage, 0xFF, sizeof storage);
+    LS::TCheck* check = new (storage) LS::TCheck;
+    const QByteArray zero(int(sizeof(LS::TFiscalizationResultFN)), '\0');
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(&check->fiscalizationResult), zero.size()), zero);
+    QCOMPARE(check->quint8RequisitesAdded, quint8(0));
+    QVERIFY(check->qvecGoods.isEmpty());
+    check->~TCheck();
 }
 
 QTEST_GUILESS_MAIN(TestDocuments)
