@@ -19,6 +19,17 @@ void TCommonProtocolLayer::clearQueue()
     boolBusy = false;
 }
 
+void TCommonProtocolLayer::linkParted()
+{
+    const bool inFlight = boolBusy;
+    qlistFrames.clear();
+    boolBusy = false;
+    qtimerAnswer.stop();
+    resetAnswerParser();
+    if (inFlight)
+        emit signalError(ErrorCode::InterfaceNotConnected);
+}
+
 void TCommonProtocolLayer::setAnswerTimeout(int milliseconds)
 {
     qtimerAnswer.setInterval(milliseconds);

@@ -20,6 +20,10 @@ public:
     ~TCommonProtocolLayer() override;
 
     void clearQueue();
+    // The link went away or was switched: queued frames are dropped, the time-out stops and the
+    // receiver starts afresh; a command still with the register is reported lost with
+    // InterfaceNotConnected, so its requester learns that no answer will come.
+    void linkParted();
     // kassadesk waits 20 s for a sign of life, nakopa 2 s.
     void setAnswerTimeout(int milliseconds);
     int answerTimeout() const;

@@ -7,8 +7,37 @@
 // routes every error and information text to the error table, shows pages and notifications,
 // opens the documentation address and hands the connected register over to nakopa.
 
+#include "ethernetthread.h"
 #include "formprogramsettings.h"
+#include "rs232thread.h"
+#include "tabout.h"
+#include "tcalculationreport.h"
+#include "tcashdrawer.h"
+#include "tcloseshift.h"
 #include "tcommonprotocollayer.h"
+#include "tdocument.h"
+#include "tdocumentallagent.h"
+#include "terror.h"
+#include "tfeedandcutreceipt.h"
+#include "tgetsettings.h"
+#include "tinitfn.h"
+#include "tinputcash.h"
+#include "tlastreportegais.h"
+#include "topenshift.h"
+#include "toutputcash.h"
+#include "tprintarchivedocumentfn.h"
+#include "tprintarchiveregistration.h"
+#include "tprintbarqrcode.h"
+#include "tprintbufferdocumentfn.h"
+#include "treadarchivedocumentfn.h"
+#include "treportegais.h"
+#include "tsettings.h"
+#include "tshiftreportfn.h"
+#include "tshortcorrection.h"
+#include "ttestcr.h"
+#include "tunused.h"
+#include "usbthread.h"
+#include "wifithread.h"
 
 #include <QAbstractButton>
 #include <QByteArray>
@@ -16,10 +45,16 @@
 #include <QQueue>
 #include <QStackedWidget>
 #include <QString>
+#include <QTimer>
 #include <QVector>
 
+#include <atomic>
+
 class OSDPretty;
+class QThread;
 class QAbstractButton;
+class TActionBox;
+class TActionLabel;
 class TDialogCommandIsExecuted;
 class TDialogErrorCR;
 
@@ -96,6 +131,25 @@ public:
     // Interface state (the links join and part the layer here).
     void initInterface();
     quint8 getTypeInterface() const { return quint8TypeInterface; }
+    // Parts the current link and connects to the register with this identifier over link type
+    // (1 RS-232, 2 USB, 3 Ethernet, 4 Wi-Fi; 0 leaves the program unconnected); true when joined.
+    bool connectByType(quint8 quint8Type, const QString& qstrID);
+    QString connectedPort() const { return qstrPort; }
+    QString connectedDevice() const { return qstrDevice; }
+    QString connectedIdentifier() const { return qstrIdentifier; }
+    // The interface item's icon follows the state; the key names the image (empty while connecting).
+    QString interfaceIconName() const { return qstrInterfaceIcon; }
+
+    USBThread* usbThread() { return &objUSBThread; }
+    RS232Thread* rs232Thread() { return &objRS232Thread; }
+    EthernetThread* ethernetThread() { return &objEthernetThread; }
+    WiFiThread* wifiThread() { return &objWiFiThread; }
+    TError* errorTable() { return &objError; }
+    // Every command object that the layer answers, in member order.
+    const QList<TProtocol*>& commandObjects() const { return qlistCommands; }
+    // Whether the USB reconnection is waiting for its next try or trying now.
+    bool isUSBReconnectRunning() const { return boolUSBChain; }
+    void setUSBRetryInterval(int milliseconds) { qtimerUSBRetry.setInterval(milliseconds); }
 
     TCommonProtocolLayer* protocolLayer() { return &objProtocolLayer; }
     TDialogCommandIsExecuted* commandDialog() const { return pDialogCommandIsExecuted; }
@@ -135,6 +189,9 @@ signals:
     void signalUpdateSettingsOFD();
     void signalFindAppUpdate();
     void signalCancelReceipt();
+    void signalCurrentIndexBaudRate(quint16 quint16Session, int intIndex);
+    // The connection wizard is about to run (tests and the shell's own helpers hook in here).
+    void signalWizardCreated(QWidget* wizard);
 
 public slots:
     void slotGoToMainPage();
@@ -177,16 +234,98 @@ public slots:
 
     void slotServiceFN();
 
+    void slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj);
+
+    void slotGoToSelectInterface();
     void slotUSBDeviceNodesChanged();
+    void slotReconnectUSB();
     void slotGetTypeInterface(quint16 quint16Session);
     void slotGetNameInterface(quint16 quint16Session);
+    void slotGetCurrentIndexBaudRate(quint16 quint16Session);
+    void slotSetNewBaudRate(int intIndex);
+
+    void slotInspectorMode(int intState);
 
 private:
     void createPages();
     void connectPageSignals(QObject* page);
+    // The command triple: requests to the layer, its answers back, errors to the stack.
+    void joinCommand(TProtocol* object);
+    void joinDocument(TDocumentFN* object);
+    void connectCoreCommands();
+
+    // Wiring, called once by the constructor in this order.
+    void connectStatusSignals();
+    void buildTaskPanel();
+    void connectAboutPage();
+    void connectOpenShiftPage();
+    void connectCloseShiftPage();
+    void connectShiftReport();
+    void connectCountersPage();
+    void connectReceiptPage();
+    void connectMultiAgentsPage();
+    void connectAgentPage();
+    void connectShortCorrectionPage();
+    void connectExtCorrectionPage();
+    void connectInputCashPage();
+    void connectOutputCashPage();
+    void connectSetDateTimePage();
+    void connectEmailPage();
+    void connectPrintFilePage();
+    void connectCustomerDisplayPage();
+    void connectInfoAndResourcePage();
+    void connectSetCRNumberPage();
+    void connectSetParametersPage();
+    void connectTestCR();
+    void connectCutterPage();
+    void connectCashDrawerPage();
+    void connectPrintArchiveRegistrationPage();
+    void connectCalculationReport();
+    void connectPrintArchiveDocumentPage();
+    void connectPrintBufferDocumentPage();
+    void connectReadArchiveDocumentPage();
+    void connectInitFN();
+    void connectReadMessageForOFD();
+    void connectProgramSettingsPage();
+    void connectPrintBarCodeEAN13Page();
+    void connectPrintBarCodeEAN8Page();
+    void connectPrintBarCodeUPCAPage();
+    void connectPrintBarCode39Page();
+    void connectPrintQRCodePage();
+    void connectPrintLogo();
+    void connectSetKPPPage();
+    void connectReportEGAISPage();
+    void connectSetAddressOFDPage();
+    void connectSetGraphicClichePage();
+    void connectSoftwareUpdatePage();
+    void connectUpdateParametersPage();
+    void connectBackupPage();
+    void connectAboutProgrammPage();
+    void connectMultiAgentsCorrectionPage();
+    void connectAgentCorrectionPage();
+
+    // Task panel.
+    TActionBox* actionBox(const char* name) const;
+    void applyInspectorMode(int intState);
+    // An item that opens a page through the page's own slotGoToPage(); disabled while the page
+    // at that index is not built yet.
+    void joinPageItem(TActionLabel* item, int intIndex);
+
+    // Interface switching.
+    TInterfaceThread* link(quint8 quint8Type);
+    void joinInterface(quint8 quint8Type);
+    void setInterfaceIcon(const QString& qstrName);
+    // Lets go of the link before the wizard scans: the command in flight is answered first.
+    void slotPrepareScan();
+    void waitForIdleLayer();
+    // USB reconnection: one chain of tries at a time, each try off the GUI thread.
+    void startUSBChain();
+    void cancelUSBChain();
+    void finishUSBAttempt();
     // The end of a piece of device work: the dialog closes and the controls that wait for it learn so.
     void endOfWork();
     void setNoInterface();
+    // Parts the joined link: its connections go, its loop stops, the layer forgets its frames.
     void disconnectInterface();
     // Joins the link of the given type again after a failed hand-over; false when it cannot.
     bool reconnectInterface();
@@ -197,14 +336,67 @@ private:
     QString qstrDevice;
     QString qstrIdentifier;
     quint8 quint8TypeInterface = 0;
+    USBThread objUSBThread;
+    RS232Thread objRS232Thread;
+    EthernetThread objEthernetThread;
+    WiFiThread objWiFiThread;
     TCommonProtocolLayer objProtocolLayer;
+    TError objError;
     QPointer<QAbstractButton> pItemInterface;
     QPointer<QAbstractButton> pItemInitFN;
     QPointer<QAbstractButton> pItemFirmwareUpdate;
     QPointer<QAbstractButton> pItemAboutProgram;
+
+    // Device command objects: plain members, created with the stack.
+    TAbout objAbout;
+    TOpenShift objOpenShift;
+    TCloseShift objCloseShift;
+    TDocument objDocumentStack;
+    TDocument objDocumentReceipt;
+    TDocumentAllAgent objDocumentAgent;
+    TDocument objDocumentMultiAgents;
+    TDocument objDocumentCorrection;
+    TDocumentAllAgent objDocumentAgentCorrection;
+    TDocument objDocumentMultiAgentsCorrection;
+    TShortCorrection objShortCorrection;
+    TGetSettings objGetSettings;
+    TSettings objSettings;
+    TTestCR objTestCR;
+    TFeedAndCutReceipt objFeedAndCutReceipt;
+    TCashDrawer objCashDrawer;
+    TUnused objUnused;
+    TPrintArchiveRegistration objPrintArchiveRegistration;
+    TCalculationReport objCalculationReport;
+    TInitFN objInitFN;
+    TReportEGAIS objReportEGAIS;
+    TLastReportEGAIS objLastReportEGAIS;
+    TPrintArchiveDocumentFN objPrintArchiveDocumentFN;
+    TReadArchiveDocumentFN objReadArchiveDocumentFN;
+    TPrintBufferDocumentFN objPrintBufferDocumentFN;
+    TPrintBarQRCode objPrintBarQRCode;
+    TShiftReportFN objShiftReportFN;
+
     TDialogCommandIsExecuted* pDialogCommandIsExecuted = nullptr;
     TDialogErrorCR* pDialogErrorCR = nullptr;
+
+    TInputCash objInputCash;
+    TOutputCash objOutputCash;
+
+    QList<TProtocol*> qlistCommands;
     QMetaObject::Connection qconnNotConnected;
+    QVector<QMetaObject::Connection> qvecLinkConnections;
+    QString qstrInterfaceIcon;
+
+    // The link given up for a scan of the wizard, joined again when the wizard is cancelled.
+    bool boolPartedForScan = false;
+    quint8 quint8TypeBeforeScan = 0;
+    QString qstrIdentifierBeforeScan;
+
+    int intUSBRetryCount = 0;
+    bool boolUSBChain = false;
+    QTimer qtimerUSBRetry;
+    QThread* pUSBAttempt = nullptr;
+    std::atomic<int> atomicUSBResult{-1};
 };
 
 #endif // MAINSTACKEDWIDGET_H

@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "osdpretty.h"
 #include "tbasewidget.h"
+#include "terror.h"
 #include "tdialogcommandisexecuted.h"
 #include "tdialogerrorcr.h"
 #include "tprocesslauncher.h"
@@ -274,9 +275,15 @@ void TestMainStackedWidget::errorsCloseProgressDialog()
     QCOMPARE(texts.count(), 1);
     s.stack.commandDialog()->openWithoutTimeout();
     QByteArray answer("\x01", 1);
+    // An error with details goes to the error table whole, details included.
+    QList<TError::Box> boxes;
+    TError::setPresenter([&boxes](const TError::Box& box) { boxes << box; });
     s.stack.slotError(quint16(0x0123), answer);
+    TError::setPresenter(nullptr);
     QVERIFY(!s.stack.commandDialog()->isVisible());
-    QCOMPARE(codes.count(), 2);
+    QCOMPARE(codes.count(), 1);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.at(0).text.contains(TError::codeLine(0x0123)));
 }
 
 void TestMainStackedWidget::notificationPopup()

@@ -1,0 +1,68 @@
+#include "tactionbox.h"
+
+#include "tactionlabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TActionBox::TActionBox(QWidget* parent)
+    : QFrame(parent)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Raised);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(4);
+    auto* headerLayout = new QHBoxLayout;
+    headerLayout->setSpacing(6);
+    pIconLabel = new QLabel(this);
+    pIconLabel->setObjectName(QStringLiteral("actionBoxIcon"));
+    pIconLabel->setAlignment(Qt::AlignCenter);
+    pIconLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    pHeader = new TActionLabel(this);
+    pHeader->setObjectName(QStringLiteral("actionBoxHeader"));
+    QFont font = pHeader->font();
+    font.setBold(true);
+    pHeader->setFont(font);
+    pHeader->setCursor(Qt::ArrowCursor);
+    headerLayout->addWidget(pIconLabel);
+    headerLayout->addWidget(pHeader);
+    headerLayout->addStretch();
+    layout->addLayout(headerLayout);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+
+    pItemLayout = new QVBoxLayout;
+    pItemLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(pItemLayout);
+}
+
+TActionBox::~TActionBox() = default;
+
+void TActionBox::setIcon(const QPixmap& pixmap)
+{
+    pIconLabel->setPixmap(pixmap);
+    pIconLabel->setFixedSize(pixmap.isNull() ? QSize(0, 0) : pixmap.size());
+}
+
+const QPixmap* TActionBox::icon() const
+{
+    return pIconLabel->pixmap();
+}
+
+TActionLabel* TActionBox::createItem(const QString& text, QLayout* layout)
+{
+    auto* item = new TActionLabel(text, this);
+    (layout ? layout : pItemLayout)->addWidget(item);
+    return item;
+}
+
+void TActionBox::addStretch()
+{
+    pItemLayout->addStretch();
+}

@@ -1,0 +1,90 @@
+#include "tsetupwifiwizardpage.h"
+
+#include "ip4validator.h"
+#include "tcommunicationwizard.h"
+#include "wifithread.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHostAddress>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+
+TSetupWiFiWizardPage::TSetupWiFiWizardPage(QWidget* parent)
+    : QWizardPage(parent)
+{
+    setObjectName(QStringLiteral("TSetupWiFiWizardPage"));
+    resize(400, 300);
+    setTitle(QStringLiteral("Настройка подключения ККТ"));
+    setSubTitle(QStringLiteral("Введите протокол, сетевой адрес и номер порта ККМ."));
+
+    auto* grid = new QGridLayout(this);
+    auto* labelProtocol = new QLabel(QStringLiteral("Протокол:"), this);
+    labelProtocol->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    comboBoxProtocol = new QComboBox(this);
+    comboBoxProtocol->setObjectName(QStringLiteral("comboBoxProtocol"));
+    comboBoxProtocol->addItems({QStringLiteral("UDP"), QStringLiteral("TCP")});
+    grid->addWidget(labelProtocol, 0, 0);
+    grid->addWidget(comboBoxProtocol, 0, 1);
+
+    auto* labelIP = new QLabel(QStringLiteral("IP адрес ККМ:"), this);
+    labelIP->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lineEditIP = new QLineEdit(this);
+    lineEditIP->setObjectName(QStringLiteral("lineEditIP"));
+    lineEditIP->setValidator(new IP4Validator(lineEditIP));
+    auto* labelGap = new QLabel(this);
+    auto* labelPort = new QLabel(QStringLiteral("Порт:"), this);
+    labelPort->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lineEditPort = new QLineEdit(this);
+    lineEditPort->setObjectName(QStringLiteral("lineEditPort"));
+    lineEditPort->setValidator(new QIntValidator(1, 65535, lineEditPort));
+    grid->addWidget(labelIP, 1, 0);
+    grid->addWidget(lineEditIP, 1, 1);
+    grid->addWidget(labelGap, 1, 2);
+    grid->addWidget(labelPort, 1, 3);
+    grid->addWidget(lineEditPort, 1, 4);
+    grid->setRowStretch(2, 1);
+
+    registerField(QStringLiteral("protocol"), comboBoxProtocol);
+    registerField(QStringLiteral("ip*"), lineEditIP);
+    registerField(QStringLiteral("port*"), lineEditPort);
+}
+
+TSetupWiFiWizardPage::~TSetupWiFiWizardPage() = default;
+
+void TSetupWiFiWizardPage::initializePage()
+{
+    QSettings settings;
+    comboBoxProtocol->setCurrentIndex(
+        int(settings.value(QLatin1String(WiFiThread::KeyProtocol), uint(WiFiThread::DefaultProtocol)).toUInt()));
+    const quint32 ip =
+        settings.value(QLatin1String(WiFiThread::KeyIP), QHostAddress(QLatin1String(WiFiThread::DefaultHost)).toIPv4Address())
+            .toUInt();
+    lineEditIP->setText(QHostAddress(ip).toString());
+    lineEditPort->setText(
+        QString::number(settings.value(QLatin1String(WiFiThread::KeyPort), uint(WiFiThread::DefaultPort)).toUInt()));
+}
+
+bool TSetupWiFiWizardPage::isComplete() const
+{
+    return !lineEditIP->text().isEmpty() && lineEditIP->hasAcceptableInput() && !lineEditPort->text().isEmpty()
+           && lineEditPort->hasAcceptableInput();
+}
+
+bool TSetupWiFiWizardPage::validatePage()
+{
+    // Only a page left with Next gets here: its values are whole and are what the scan uses.
+    bool ok = false;
+    quint16 port = lineEditPort->text().toUShort(&ok);
+    if (!ok)
+        port = 0;
+    WiFiThread::writeSettings(quint8(comboBoxProtocol->currentIndex()), lineEditIP->text(), port);
+    return true;
+}
+
+int TSetupWiFiWizardPage::nextId() const
+{
+    return TCommunicationWizard::PageSelectCR;
+}
