@@ -1101,10 +1101,25 @@ void MainStackedWidget::initInterface()
         const quint8 type = quint8(settings.value(QStringLiteral("interface")).toUInt());
         connectByType(type, id);
     }
-    if (TInterfaceThread* joined = link(quint8TypeInterface)) {
-        qstrPort = joined->getDeviceInfo(0);
-        qstrDevice = joined->getDeviceInfo(1);
-        qstrIdentifier = joined->getDeviceInfo(2);
+    if (TInterfaceThread* joined = link(quint8TypeInterface))
+        copyDeviceStrings(joined);
+}
+
+void MainStackedWidget::copyDeviceStrings(TInterfaceThread* joined)
+{
+    // The serial and USB links list the register they opened; the network links keep the list
+    // of their last scan, if any, so the entry is looked up by the identifier connected to.
+    const QString id = joined->getDeviceID();
+    qstrPort.clear();
+    qstrDevice.clear();
+    qstrIdentifier = id;
+    for (int i = 0; i + 2 < joined->getDeviceCount(); i += 3) {
+        if (id.isEmpty() || joined->getDeviceInfo(i + 2) == id) {
+            qstrPort = joined->getDeviceInfo(i);
+            qstrDevice = joined->getDeviceInfo(i + 1);
+            qstrIdentifier = joined->getDeviceInfo(i + 2);
+            break;
+        }
     }
 }
 
@@ -1385,9 +1400,7 @@ void MainStackedWidget::finishUSBAttempt()
         if (quint8TypeInterface == 0 && boolUSBChain) {
             disconnectInterface();
             joinInterface(2);
-            qstrPort = objUSBThread.getDeviceInfo(0);
-            qstrDevice = objUSBThread.getDeviceInfo(1);
-            qstrIdentifier = objUSBThread.getDeviceInfo(2);
+            copyDeviceStrings(&objUSBThread);
         } else {
             // Given up meanwhile: the register found is let go again.
             objUSBThread.stop();

@@ -315,6 +315,8 @@ private:
     TInterfaceThread* link(quint8 quint8Type);
     void joinInterface(quint8 quint8Type);
     void setInterfaceIcon(const QString& qstrName);
+    // Port, equipment and identifier of the joined register, from the link's device list.
+    void copyDeviceStrings(TInterfaceThread* joined);
     // Lets go of the link before the wizard scans: the command in flight is answered first.
     void slotPrepareScan();
     void waitForIdleLayer();

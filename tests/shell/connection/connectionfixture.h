@@ -1,0 +1,160 @@
+#ifndef CONNECTIONFIXTURE_H
+#define CONNECTIONFIXTURE_H
+
+// One simulated register behind the interface under test, and the page stack's links aimed at
+// it: a pseudo-terminal for RS-232, the stand-in libusb-0.1, the loopback locator and module
+// port for Ethernet, a loopback TCP or UDP port for Wi-Fi. Nothing leaves the machine.
+
+#include "locatorresponder.h"
+#include "mainstackedwidget.h"
+#include "moduleport.h"
+#include "ptytransport.h"
+#include "registersimulator.h"
+#include "tcommunicationwizard.h"
+#include "tcptransport.h"
+#include "udptransport.h"
+
+#ifdef KD_HAVE_USBSTUB
+#include "regsimusb.h"
+#endif
+
+#include <QHostAddress>
+#include <QSettings>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+enum class Wire
+{
+    RS232 = 1,
+    USB = 2,
+    Ethernet = 3,
+    WiFiTcp = 4,
+    WiFiUdp = 5
+};
+Q_DECLARE_METATYPE(Wire)
+
+inline quint8 interfaceType(Wire wire)
+{
+    return wire == Wire::WiFiUdp ? 4 : quint8(wire);
+}
+
+// The radio button of the wizard's first page for a wire.
+inline int wizardButton(Wire wire)
+{
+    return interfaceType(wire) - 1;
+}
+
+class SimulatedRegister
+{
+public:
+    explicit SimulatedRegister(Wire wire, const QString& number = QStringLiteral("00000042"))
+        : wire(wire)
+    {
+        QString error;
+        switch (wire) {
+        case Wire::RS232:
+            core.setFactoryNumber(number);
+            pty = std::make_unique<regsim::PtyTransport>(&core);
+            ok = pty->start(115200, &error);
+            ports = QStringList{pty->slavePath()};
+            RS232Thread::setPortListProvider([this]() { return ports; });
+            break;
+        case Wire::USB:
+#ifdef KD_HAVE_USBSTUB
+            regsim_usb_reset();
+            usbIndex = regsim_usb_add_device(number.toLatin1().constData());
+            ok = usbIndex >= 0;
+#endif
+            break;
+        case Wire::Ethernet:
+            core.setFactoryNumber(number);
+            locator = std::make_unique<regsim::LocatorResponder>();
+            module = std::make_unique<regsim::ModulePort>(&core);
+            ok = locator->start(QStringLiteral("127.0.0.1"), 0, &error)
+                 && module->start(QStringLiteral("127.0.0.1"), 0, &error);
+            break;
+        case Wire::WiFiTcp:
+            core.setFactoryNumber(number);
+            tcp = std::make_unique<regsim::TcpTransport>(&core);
+            ok = tcp->start(QStringLiteral("127.0.0.1"), 0, &error);
+            break;
+        case Wire::WiFiUdp:
+            core.setFactoryNumber(number);
+            udp = std::make_unique<regsim::UdpTransport>(&core);
+            ok = udp->start(QStringLiteral("127.0.0.1"), 0, &error);
+            break;
+        }
+    }
+    ~SimulatedRegister()
+    {
+        if (wire == Wire::RS232)
+            RS232Thread::setPortListProvider(nullptr);
+#ifdef KD_HAVE_USBSTUB
+        if (wire == Wire::USB)
+            regsim_usb_reset();
+#endif
+    }
+
+    // The register itself, whichever transport carries it.
+    regsim::RegisterSimulator* registerCore()
+    {
+#ifdef KD_HAVE_USBSTUB
+        if (wire == Wire::USB)
+            return static_cast<regsim::RegisterSimulator*>(regsim_usb_device_core(usbIndex));
+#endif
+        return &core;
+    }
+
+    quint16 wifiPort() const { return tcp ? tcp->port() : udp ? udp->port() : 0; }
+    int wifiProtocol() const { return tcp ? 1 : 0; }
+
+    // Short probe windows and loopback addresses on the stack's links.
+    void aim(MainStackedWidget& stack)
+    {
+        stack.rs232Thread()->setProbeWaits(50, 400);
+        stack.usbThread()->setProbeWaits(20, 600);
+        if (locator) {
+            stack.ethernetThread()->finder().setLocator(QHostAddress::LocalHost, locator->port(), 0);
+            stack.ethernetThread()->finder().setCollectTime(150);
+            stack.ethernetThread()->setModulePort(module->port());
+        }
+        stack.ethernetThread()->setProbeWaits(1000, 50, 1500);
+        stack.wifiThread()->setProbeWaits(1000, 50, 1500);
+        if (wifiPort() != 0) {
+            // What the wizard's Wi-Fi page stores; also read at a reconnection.
+            WiFiThread::writeSettings(quint8(wifiProtocol()), QStringLiteral("127.0.0.1"), wifiPort());
+        }
+    }
+
+    Wire wire;
+    bool ok = false;
+    regsim::RegisterSimulator core;
+    std::unique_ptr<regsim::PtyTransport> pty;
+    std::unique_ptr<regsim::LocatorResponder> locator;
+    std::unique_ptr<regsim::ModulePort> module;
+    std::unique_ptr<regsim::TcpTransport> tcp;
+    std::unique_ptr<regsim::UdpTransport> udp;
+    QStringList ports;
+    int usbIndex = -1;
+};
+
+// Runs the stack's wizard and lets drive work it from inside its modal loop; a wizard that
+// drive leaves open is cancelled, so a failed step cannot hang the test.
+inline void runWizard(MainStackedWidget& stack, std::function<void(TCommunicationWizard*)> drive)
+{
+    QMetaObject::Connection connection =
+        QObject::connect(&stack, &MainStackedWidget::signalWizardCreated, [drive](QWidget* widget) {
+            auto* wizard = static_cast<TCommunicationWizard*>(widget);
+            QTimer::singleShot(0, wizard, [wizard, drive]() {
+                drive(wizard);
+                if (wizard->isVisible())
+                    wizard->reject();
+            });
+        });
+    stack.slotGoToSelectInterface();
+    QObject::disconnect(connection);
+}
+
+#endif // CONNECTIONFIXTURE_H

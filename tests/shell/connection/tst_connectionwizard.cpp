@@ -1,0 +1,342 @@
+// The connection wizard run by the page stack against simulated registers: each interface's
+// pages, the scan, "Обновить", the summary, the saved keys and the reconnection at the next start.
+
+#include "connectionfixture.h"
+
+#include "tselectcrwizardpage.h"
+#include "tsetupwifiwizardpage.h"
+#include "tsetupwizardpage.h"
+#include "tstartwizardpage.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+QSettings store()
+{
+    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+
+// What a wizard run showed, read from inside its modal loop.
+struct WizardRun
+{
+    QList<int> pages;
+    int rows = -1;
+    QString identifier;
+    bool refreshVisible = false;
+    int rowsAfterRefresh = -1;
+    int selectedAfterRefresh = -1;
+    QStringList summary;
+};
+
+// Reads parameter 10 through the layer: true when the joined link carries the answer.
+bool readsFactoryNumber(MainStackedWidget& stack, const QString& expected)
+{
+    QList<QByteArray> answers;
+    QMetaObject::Connection connection = QObject::connect(
+        stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand,
+        [&answers](quint8 command, quint16, quint16 result, quint8, QByteArray& data) {
+            if (command == 0x5C && result == 0)
+                answers << data;
+        });
+    QByteArray request(2, '\0');
+    qToLittleEndian<quint16>(10, reinterpret_cast<uchar*>(request.data()));
+    stack.protocolLayer()->slotCommand(0x5C, request, 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (answers.isEmpty() && clock.elapsed() < 8000)
+        QTest::qWait(10);
+    QObject::disconnect(connection);
+    return !answers.isEmpty() && answers.first().contains(expected.toLatin1());
+}
+
+} // namespace
+
+class TestConnectionWizard : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void wizardPagesScanAndSummary_data();
+    void wizardPagesScanAndSummary();
+    void savedChoiceReconnectsAtNextStart_data();
+    void savedChoiceReconnectsAtNextStart();
+    void withoutSaveBoxTheKeysGo();
+    void cancelAfterScanKeepsKeysAndConnection();
+    void scanWhileJoinedKeepsTheAnswerInFlight();
+    void nothingFoundKeepsNextAndFinishOff();
+
+private:
+    QTemporaryDir tmp;
+};
+
+void TestConnectionWizard::initTestCase()
+{
+    QVERIFY(tmp.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Кассадеск"));
+}
+
+void TestConnectionWizard::init()
+{
+    store().clear();
+}
+
+void TestConnectionWizard::wizardPagesScanAndSummary_data()
+{
+    QTest::addColumn<Wire>("wire");
+    QTest::newRow("RS-232 over a pseudo-terminal") << Wire::RS232;
+#ifdef KD_HAVE_USBSTUB
+    QTest::newRow("USB through the stand-in library") << Wire::USB;
+#endif
+    QTest::newRow("Ethernet through the loopback locator") << Wire::Ethernet;
+    QTest::newRow("Wi-Fi over TCP") << Wire::WiFiTcp;
+    QTest::newRow("Wi-Fi over UDP") << Wire::WiFiUdp;
+}
+
+void TestConnectionWizard::wizardPagesScanAndSummary()
+{
+    QFETCH(Wire, wire);
+    SimulatedRegister reg(wire, QStringLiteral("00000042"));
+    QVERIFY(reg.ok);
+    MainStackedWidget stack;
+    reg.aim(stack);
+    stack.initInterface();
+    // The Wi-Fi page loads what is stored; the fixture stored the simulator's address.
+    const bool wifi = interfaceType(wire) == 4;
+
+    WizardRun run;
+    runWizard(stack, [&](TCommunicationWizard* wizard) {
+        run.pages << wizard->currentId();
+        wizard->startPage()->selectInterface(wizardButton(wire));
+        wizard->next();
+        run.pages << wizard->currentId();
+        if (wizard->currentId() == TCommunicationWizard::PageSetupWiFi)
+            wizard->next();
+        run.pages << wizard->currentId();
+        QTableWidget* table = wizard->selectPage()->table();
+        run.rows = table->rowCount();
+        if (run.rows > 0)
+            run.identifier = table->item(0, 2)->text();
+        QAbstractButton* refresh = wizard->button(QWizard::CustomButton1);
+        run.refreshVisible = refresh->isVisible() && refresh->text() == QStringLiteral("Обновить");
+        // A second register appears on the same wire (USB: a second device; else a new number).
+        if (wire == Wire::USB) {
+#ifdef KD_HAVE_USBSTUB
+            regsim_usb_add_device("00000043");
+#endif
+        } else {
+            reg.registerCore()->setFactoryNumber(QStringLiteral("00000043"));
+        }
+        table->clearSelection();
+        refresh->click();
+        run.rowsAfterRefresh = table->rowCount();
+        const QModelIndexList selected = table->selectionModel()->selectedRows();
+        run.selectedAfterRefresh = selected.isEmpty() ? -1 : selected.first().row();
+        // The last row is the chosen one.
+        table->selectRow(table->rowCount() - 1);
+        wizard->next();
+        run.pages << wizard->currentId();
+        auto* setup = wizard->setupPage();
+        run.summary << setup->interfaceText() << setup->portText() << setup->deviceText() << setup->identifierText();
+        wizard->accept();
+    });
+
+    if (wifi)
+        QCOMPARE(run.pages, (QList<int>{0, 1, 2, 3}));
+    else
+        QCOMPARE(run.pages, (QList<int>{0, 2, 2, 3}));
+    QCOMPARE(run.rows, 1);
+    QCOMPARE(run.identifier, QStringLiteral("00000042"));
+    QVERIFY(run.refreshVisible);
+    QCOMPARE(run.rowsAfterRefresh, wire == Wire::USB ? 2 : 1);
+    QCOMPARE(run.selectedAfterRefresh, 0);
+    QCOMPARE(run.summary.size(), 4);
+    const QStringList names{QString(), "RS-232", "USB", "Ethernet", "Wi-Fi"};
+    QCOMPARE(run.summary.at(0), names.at(interfaceType(wire)));
+    QCOMPARE(run.summary.at(3), QStringLiteral("00000043"));
+    QVERIFY(!run.summary.at(2).isEmpty());
+
+    // Accepted with the box ticked: the keys hold the choice and the link is joined to it.
+    QCOMPARE(store().value("interface").toUInt(), uint(interfaceType(wire)));
+    QCOMPARE(store().value("ID").toString(), QStringLiteral("00000043"));
+    QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
+    QCOMPARE(stack.connectedIdentifier(), QStringLiteral("00000043"));
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000043")));
+}
+
+void TestConnectionWizard::savedChoiceReconnectsAtNextStart_data()
+{
+    wizardPagesScanAndSummary_data();
+}
+
+void TestConnectionWizard::savedChoiceReconnectsAtNextStart()
+{
+    QFETCH(Wire, wire);
+    SimulatedRegister reg(wire, QStringLiteral("00000077"));
+    QVERIFY(reg.ok);
+    {
+        MainStackedWidget stack;
+        reg.aim(stack);
+        stack.initInterface();
+        QCOMPARE(stack.getTypeInterface(), quint8(0));
+        runWizard(stack, [&](TCommunicationWizard* wizard) {
+            wizard->startPage()->selectInterface(wizardButton(wire));
+            wizard->next();
+            if (wizard->currentId() == TCommunicationWizard::PageSetupWiFi)
+                wizard->next();
+            wizard->next();
+            wizard->accept();
+        });
+        QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
+    }
+    QCOMPARE(store().value("ID").toString(), QStringLiteral("00000077"));
+
+    // The next start finds the same register by itself.
+    MainStackedWidget stack;
+    reg.aim(stack);
+    QSignalSpy connected(&stack, &MainStackedWidget::signalConnectFR);
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(stack.connectedIdentifier(), QStringLiteral("00000077"));
+    if (wire == Wire::RS232 || wire == Wire::USB)
+        QVERIFY(!stack.connectedPort().isEmpty());
+    const QStringList icons{QString(), ":/main/rs232.png", ":/main/usb_connection.png", ":/main/ethernet.png",
+                            ":/main/wifi.png"};
+    QCOMPARE(stack.interfaceIconName(), icons.at(interfaceType(wire)));
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000077")));
+}
+
+void TestConnectionWizard::withoutSaveBoxTheKeysGo()
+{
+    SimulatedRegister reg(Wire::WiFiTcp);
+    QVERIFY(reg.ok);
+    store().setValue("interface", 1u);
+    store().setValue("ID", "00000001");
+    MainStackedWidget stack;
+    reg.aim(stack);
+    runWizard(stack, [&](TCommunicationWizard* wizard) {
+        wizard->startPage()->selectInterface(3);
+        wizard->next();
+        wizard->next();
+        wizard->next();
+        wizard->setField("saveSettings", false);
+        wizard->accept();
+    });
+    // Connected, but the next start is unconnected.
+    QCOMPARE(stack.getTypeInterface(), quint8(4));
+    QVERIFY(!store().contains("interface"));
+    QVERIFY(!store().contains("ID"));
+}
+
+void TestConnectionWizard::cancelAfterScanKeepsKeysAndConnection()
+{
+    SimulatedRegister reg(Wire::WiFiTcp, QStringLiteral("00000042"));
+    QVERIFY(reg.ok);
+    store().setValue("interface", 4u);
+    store().setValue("ID", "00000042");
+    MainStackedWidget stack;
+    reg.aim(stack);
+    const QVariant ip = store().value("ip");
+    const QVariant port = store().value("port");
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), quint8(4));
+
+    QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
+    int rows = -1;
+    runWizard(stack, [&](TCommunicationWizard* wizard) {
+        QCOMPARE(wizard->startPage()->checkedText(), QStringLiteral("Wi-Fi"));
+        wizard->next();
+        // Typing a half address and cancelling stores nothing.
+        wizard->wifiPage()->findChild<QLineEdit*>("lineEditIP")->setText("10.0.");
+        QVERIFY(!wizard->wifiPage()->isComplete());
+        wizard->wifiPage()->findChild<QLineEdit*>("lineEditIP")->setText("127.0.0.1");
+        wizard->next();
+        rows = wizard->selectPage()->table()->rowCount();
+        wizard->reject();
+    });
+    QCOMPARE(rows, 1);
+    QVERIFY(parted.count() >= 1);
+    QCOMPARE(store().value("interface").toUInt(), 4u);
+    QCOMPARE(store().value("ID").toString(), QStringLiteral("00000042"));
+    QCOMPARE(store().value("ip"), ip);
+    QCOMPARE(store().value("port"), port);
+    // The register in use before the wizard is joined again.
+    QCOMPARE(stack.getTypeInterface(), quint8(4));
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
+}
+
+void TestConnectionWizard::scanWhileJoinedKeepsTheAnswerInFlight()
+{
+    SimulatedRegister reg(Wire::RS232, QStringLiteral("00000042"));
+    QVERIFY(reg.ok);
+    store().setValue("interface", 1u);
+    store().setValue("ID", "00000042");
+    MainStackedWidget stack;
+    reg.aim(stack);
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), quint8(1));
+
+    // A command that the register works on for a while is under way when the wizard scans.
+    reg.registerCore()->setWorkTimeMs(0x5C, 700);
+    QList<quint8> answers;
+    QObject::connect(stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand,
+                     [&answers](quint8 command, quint16, quint16, quint8, QByteArray&) { answers << command; });
+    QSignalSpy errors(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
+    QByteArray request(2, '\0');
+    qToLittleEndian<quint16>(10, reinterpret_cast<uchar*>(request.data()));
+    stack.protocolLayer()->slotCommand(0x5C, request, 0);
+    QVERIFY(stack.protocolLayer()->isBusy());
+
+    int rows = -1;
+    runWizard(stack, [&](TCommunicationWizard* wizard) {
+        wizard->next();
+        rows = wizard->selectPage()->table()->rowCount();
+        wizard->reject();
+    });
+    QCOMPARE(rows, 1);
+    QCOMPARE(answers, QList<quint8>{0x5C});
+    QCOMPARE(errors.count(), 0);
+    reg.registerCore()->setWorkTimeMs(0x5C, 0);
+    QCOMPARE(stack.getTypeInterface(), quint8(1));
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
+}
+
+void TestConnectionWizard::nothingFoundKeepsNextAndFinishOff()
+{
+    // Wi-Fi aimed at a loopback port where nothing answers.
+    MainStackedWidget stack;
+    stack.wifiThread()->setProbeWaits(300, 20, 300);
+    WiFiThread::writeSettings(1, QStringLiteral("127.0.0.1"), 9);
+    bool nextEnabled = true;
+    bool finishEnabled = true;
+    int rows = -1;
+    runWizard(stack, [&](TCommunicationWizard* wizard) {
+        wizard->startPage()->selectInterface(3);
+        wizard->next();
+        wizard->next();
+        rows = wizard->selectPage()->table()->rowCount();
+        nextEnabled = wizard->button(QWizard::NextButton)->isEnabled() && wizard->button(QWizard::NextButton)->isVisible();
+        finishEnabled =
+            wizard->button(QWizard::FinishButton)->isEnabled() && wizard->button(QWizard::FinishButton)->isVisible();
+        wizard->reject();
+    });
+    QCOMPARE(rows, 0);
+    QVERIFY(!nextEnabled);
+    QVERIFY(!finishEnabled);
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+}
+
+QTEST_MAIN(TestConnectionWizard)
+#include "tst_connectionwizard.moc"
