@@ -1,0 +1,273 @@
+// Joining and parting links in the page stack against simulated registers: the not-connected
+// route, parting with a command under way, USB registers that go and come back, the baud rate.
+
+#include "connectionfixture.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+QSettings store()
+{
+    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+
+QByteArray parameterRequest(quint16 number)
+{
+    QByteArray request(2, '\0');
+    qToLittleEndian<quint16>(number, reinterpret_cast<uchar*>(request.data()));
+    return request;
+}
+
+} // namespace
+
+class TestInterfaceSwitching : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void startWithoutKeysIsUnconnected();
+    void unconnectedCommandEndsItsSession();
+    void partingDropsQueueAndReportsCommandInFlight();
+    void switchingLinksPartsTheOldOne();
+    void savedRegisterAbsentAtStart();
+    void usbUnplugPartsAndReplugRejoins();
+    void usbReplugWithoutKeyDoesNothing();
+    void baudRateFollowsTheLink();
+
+private:
+    QTemporaryDir tmp;
+};
+
+void TestInterfaceSwitching::initTestCase()
+{
+    QVERIFY(tmp.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Кассадеск"));
+}
+
+void TestInterfaceSwitching::init()
+{
+    store().clear();
+}
+
+void TestInterfaceSwitching::startWithoutKeysIsUnconnected()
+{
+    MainStackedWidget stack;
+    QSignalSpy errors(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+    QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
+    QByteArray request = parameterRequest(10);
+    stack.protocolLayer()->slotCommand(0x5C, request, 1);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).value<quint16>(), quint16(0x1000));
+    QVERIFY(!stack.protocolLayer()->isBusy());
+    QCOMPARE(stack.protocolLayer()->queuedFrames(), 0);
+}
+
+void TestInterfaceSwitching::unconnectedCommandEndsItsSession()
+{
+    // A parameter read without a link: its session ends, so the next request is served at once.
+    MainStackedWidget stack;
+    stack.initInterface();
+    TGetSettings* reader = nullptr;
+    for (TProtocol* object : stack.commandObjects())
+        if (auto* candidate = qobject_cast<TGetSettings*>(object))
+            reader = candidate;
+    QVERIFY(reader);
+    QSignalSpy errors(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
+    QQueue<quint16> numbers;
+    numbers.enqueue(10);
+    emit stack.signalGetSettings(70, numbers);
+    QTRY_VERIFY(!reader->isSessionRunning());
+    QQueue<quint16> again;
+    again.enqueue(10);
+    emit stack.signalGetSettings(71, again);
+    QCOMPARE(errors.count(), 2);
+    QTRY_VERIFY(!reader->isSessionRunning());
+    QCOMPARE(reader->pendingSessions(), 0);
+}
+
+void TestInterfaceSwitching::partingDropsQueueAndReportsCommandInFlight()
+{
+    SimulatedRegister reg(Wire::WiFiTcp);
+    QVERIFY(reg.ok);
+    store().setValue("interface", 4u);
+    store().setValue("ID", "00000042");
+    MainStackedWidget stack;
+    reg.aim(stack);
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), quint8(4));
+
+    reg.registerCore()->setWorkTimeMs(0x5C, 3000);
+    QSignalSpy errors(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
+    QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
+    QList<quint8> answers;
+    QObject::connect(stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand,
+                     [&answers](quint8 command, quint16, quint16, quint8, QByteArray&) { answers << command; });
+    QByteArray first = parameterRequest(10);
+    QByteArray second = parameterRequest(11);
+    stack.protocolLayer()->slotCommand(0x5C, first, 0);
+    stack.protocolLayer()->slotCommand(0x5C, second, 0);
+    QTRY_VERIFY(stack.protocolLayer()->isTimerActive());
+    QCOMPARE(stack.protocolLayer()->queuedFrames(), 1);
+
+    QVERIFY(!stack.connectByType(0, QString()));
+    QCOMPARE(parted.count(), 1);
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+    QVERIFY(!stack.protocolLayer()->isBusy());
+    QCOMPARE(stack.protocolLayer()->queuedFrames(), 0);
+    QVERIFY(!stack.protocolLayer()->isTimerActive());
+    QVERIFY(!stack.wifiThread()->isRunning());
+    QVERIFY(!stack.wifiThread()->isOpen());
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).value<quint16>(), quint16(0x1000));
+    // Nothing of the old link reaches the layer afterwards.
+    QTest::qWait(300);
+    QVERIFY(answers.isEmpty());
+}
+
+void TestInterfaceSwitching::switchingLinksPartsTheOldOne()
+{
+    SimulatedRegister wifi(Wire::WiFiTcp, QStringLiteral("00000042"));
+    SimulatedRegister serial(Wire::RS232, QStringLiteral("00000043"));
+    QVERIFY(wifi.ok && serial.ok);
+    MainStackedWidget stack;
+    wifi.aim(stack);
+    serial.aim(stack);
+    stack.initInterface();
+    QSignalSpy joined(&stack, &MainStackedWidget::signalConnectFR);
+    QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
+    QVERIFY(stack.connectByType(4, QStringLiteral("00000042")));
+    QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/wifi.png"));
+    QVERIFY(stack.connectByType(1, QStringLiteral("00000043")));
+    QCOMPARE(joined.count(), 2);
+    QCOMPARE(parted.count(), 1);
+    QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/rs232.png"));
+    QVERIFY(!stack.wifiThread()->isRunning());
+    QVERIFY(stack.rs232Thread()->isRunning());
+    QSignalSpy names(&stack, &MainStackedWidget::signalGetNameInterface);
+    stack.slotGetNameInterface(7);
+    QCOMPARE(names.at(0).at(1).toString(), QStringLiteral("RS-232"));
+}
+
+void TestInterfaceSwitching::savedRegisterAbsentAtStart()
+{
+    SimulatedRegister wifi(Wire::WiFiTcp, QStringLiteral("00000042"));
+    QVERIFY(wifi.ok);
+    store().setValue("interface", 4u);
+    store().setValue("ID", "00000099");
+    MainStackedWidget stack;
+    wifi.aim(stack);
+    QSignalSpy joined(&stack, &MainStackedWidget::signalConnectFR);
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+    QCOMPARE(joined.count(), 0);
+    QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
+}
+
+void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
+{
+#ifndef KD_HAVE_USBSTUB
+    QSKIP("The stand-in libusb-0.1 is not built");
+#else
+    SimulatedRegister reg(Wire::USB, QStringLiteral("00000077"));
+    QVERIFY(reg.ok);
+    store().setValue("interface", 2u);
+    store().setValue("ID", "00000077");
+    store().setValue("key", 1);
+    MainStackedWidget stack;
+    reg.aim(stack);
+    QSignalSpy joined(&stack, &MainStackedWidget::signalConnectFR);
+    QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), quint8(2));
+    QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/usb_connection.png"));
+    QCOMPARE(stack.connectedIdentifier(), QStringLiteral("00000077"));
+
+    // A change while the register is still there changes nothing.
+    stack.slotUSBDeviceNodesChanged();
+    QCOMPARE(stack.getTypeInterface(), quint8(2));
+
+    regsim_usb_unplug(reg.usbIndex);
+    stack.slotUSBDeviceNodesChanged();
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+    QCOMPARE(parted.count(), 1);
+    QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
+    QVERIFY(!stack.usbThread()->isRunning());
+
+    // Several changes while the register is away: one chain of tries, which returns at once.
+    for (int i = 0; i < 5; ++i)
+        stack.slotUSBDeviceNodesChanged();
+    QVERIFY(stack.isUSBReconnectRunning());
+    QTest::qWait(300);
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+
+    regsim_usb_replug(reg.usbIndex);
+    stack.slotUSBDeviceNodesChanged();
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(2), 10000);
+    QCOMPARE(joined.count(), 2);
+    QVERIFY(!stack.isUSBReconnectRunning());
+    QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/usb_connection.png"));
+
+    // Once joined no further try runs: a try would probe the register and restart the link.
+    regsim::RegisterSimulator* core = reg.registerCore();
+    core->clearCommandLog();
+    QTest::qWait(400);
+    QCOMPARE(core->commandLog().size(), 0);
+    QCOMPARE(stack.getTypeInterface(), quint8(2));
+    QVERIFY(stack.usbThread()->isRunning());
+
+    // The joined link carries commands.
+    QList<quint16> results;
+    QObject::connect(stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand,
+                     [&results](quint8, quint16, quint16 result, quint8, QByteArray&) { results << result; });
+    QByteArray request = parameterRequest(10);
+    stack.protocolLayer()->slotCommand(0x5C, request, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(results, QList<quint16>{0}, 8000);
+#endif
+}
+
+void TestInterfaceSwitching::usbReplugWithoutKeyDoesNothing()
+{
+#ifndef KD_HAVE_USBSTUB
+    QSKIP("The stand-in libusb-0.1 is not built");
+#else
+    SimulatedRegister reg(Wire::USB, QStringLiteral("00000077"));
+    QVERIFY(reg.ok);
+    store().setValue("interface", 2u);
+    store().setValue("ID", "00000077");
+    MainStackedWidget stack;
+    reg.aim(stack);
+    regsim_usb_unplug(reg.usbIndex);
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+    regsim_usb_replug(reg.usbIndex);
+    stack.slotUSBDeviceNodesChanged();
+    QVERIFY(!stack.isUSBReconnectRunning());
+    QTest::qWait(300);
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+#endif
+}
+
+void TestInterfaceSwitching::baudRateFollowsTheLink()
+{
+    MainStackedWidget stack;
+    QSignalSpy indexes(&stack, &MainStackedWidget::signalCurrentIndexBaudRate);
+    stack.slotSetNewBaudRate(2);
+    stack.slotGetCurrentIndexBaudRate(11);
+    QCOMPARE(indexes.count(), 1);
+    QCOMPARE(indexes.at(0).at(0).value<quint16>(), quint16(11));
+    QCOMPARE(indexes.at(0).at(1).toInt(), stack.rs232Thread()->getBaudRateIndex());
+    QCOMPARE(indexes.at(0).at(1).toInt(), 2);
+}
+
+QTEST_MAIN(TestInterfaceSwitching)
+#include "tst_interfaceswitching.moc"
