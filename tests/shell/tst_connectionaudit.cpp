@@ -1,0 +1,171 @@
+// Audit of the page stack's wiring: every command object meets the layer exactly once, errors
+// reach the stack, the fan-out signals have their receivers, and the pages get their joins.
+
+#include "mainstackedwidget.h"
+#include "signalcount.h"
+#include "tbasewidget.h"
+#include "tdocument.h"
+#include "tdocumentallagent.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char* const Command = "signalCommand(quint8,QByteArray&,quint8)";
+const char* const Error = "signalError(quint16)";
+const char* const ErrorDetails = "signalError(quint16,QByteArray&)";
+
+} // namespace
+
+class TestConnectionAudit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void everyCommandObjectMeetsTheLayerOnce();
+    void documentObjectsReportDetails();
+    void unusedObjectNeverSends();
+    void layerFanOut();
+    void stackFanOut();
+    void pagesGetTheirCommonJoins();
+    void everyCommandReachesTheRouteWhileUnconnected();
+
+private:
+    QTemporaryDir tmp;
+};
+
+void TestConnectionAudit::initTestCase()
+{
+    QVERIFY(tmp.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Кассадеск"));
+    QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).setValue("Update", 1);
+}
+
+void TestConnectionAudit::everyCommandObjectMeetsTheLayerOnce()
+{
+    MainStackedWidget stack;
+    const QList<TProtocol*>& objects = stack.commandObjects();
+    QCOMPARE(objects.size(), 28);
+    QSet<TProtocol*> distinct(objects.begin(), objects.end());
+    QCOMPARE(distinct.size(), objects.size());
+    for (TProtocol* object : objects) {
+        const QMap<QString, int> counts = SignalCount::receivers(object);
+        const QByteArray name = object->metaObject()->className();
+        // The layer, and the object's own count of commands awaiting an answer.
+        QVERIFY2(counts.value(SignalCount::normalized(Command)) == 2, name);
+        QVERIFY2(counts.value(SignalCount::normalized(Error)) == 1, name);
+    }
+}
+
+void TestConnectionAudit::documentObjectsReportDetails()
+{
+    MainStackedWidget stack;
+    int documents = 0;
+    QList<int> owners;
+    for (TProtocol* object : stack.commandObjects()) {
+        auto* document = qobject_cast<TDocumentFN*>(object);
+        if (!qobject_cast<TDocument*>(object) && !qobject_cast<TDocumentAllAgent*>(object))
+            continue;
+        ++documents;
+        owners << document->ownerId();
+        QVERIFY2(SignalCount::receivers(document, ErrorDetails) == 1,
+                 qPrintable(QStringLiteral("owner %1").arg(document->ownerId())));
+    }
+    // The stack's own and the six pages' objects.
+    QCOMPARE(documents, 7);
+    // The stack's own (5) and one for each receipt and correction page (6 to 11).
+    std::sort(owners.begin(), owners.end());
+    QCOMPARE(owners, (QList<int>{5, 6, 7, 8, 9, 10, 11}));
+}
+
+void TestConnectionAudit::unusedObjectNeverSends()
+{
+    MainStackedWidget stack;
+    TUnused* unused = stack.findChild<TUnused*>();
+    QVERIFY(!unused); // a plain member, not a child
+    for (TProtocol* object : stack.commandObjects())
+        QVERIFY(!qobject_cast<TUnused*>(object));
+}
+
+void TestConnectionAudit::layerFanOut()
+{
+    MainStackedWidget stack;
+    const QMap<QString, int> counts = SignalCount::receivers(stack.protocolLayer());
+    // Every command object and the unused one get every answer.
+    QCOMPARE(counts.value(SignalCount::normalized("sendResponseToCommand(quint8,quint16,quint16,quint8,QByteArray&)")), 29);
+    // The stack, and every command object's lost-answer check.
+    QCOMPARE(counts.value(SignalCount::normalized("signalError(quint16)")), 29);
+    QCOMPARE(counts.value(SignalCount::normalized("sendECRStatus(quint16)")), 1);
+    QCOMPARE(counts.value(SignalCount::normalized("sendPrinterStatus(quint8)")), 1);
+    QCOMPARE(counts.value(SignalCount::normalized("sendCommandIsExecuted()")), 1);
+    QCOMPARE(counts.value(SignalCount::normalized("sendCommandIsSend()")), 1);
+    QCOMPARE(counts.value(SignalCount::normalized("sendReadAnswer()")), 1);
+    // Unconnected: the frames go to the not-connected route only.
+    QCOMPARE(counts.value(SignalCount::normalized("sendFullCommand(QByteArray&)")), 0);
+    stack.initInterface();
+    QCOMPARE(SignalCount::receivers(stack.protocolLayer(), "sendFullCommand(QByteArray&)"), 1);
+}
+
+void TestConnectionAudit::stackFanOut()
+{
+    MainStackedWidget stack;
+    const QMap<QString, int> counts = SignalCount::receivers(&stack);
+    QCOMPARE(counts.value(SignalCount::normalized("signalGetSettings(quint16,QQueue<quint16>&)")), 1);
+    QCOMPARE(counts.value(SignalCount::normalized("signalCancelReceipt()")), 1);
+    QCOMPARE(counts.value(SignalCount::normalized("signalError(quint16)")), 1);
+    QCOMPARE(counts.value(SignalCount::normalized("signalError(QString)")), 1);
+    QCOMPARE(counts.value(SignalCount::normalized("signalExError(QString,quint16)")), 1);
+    QCOMPARE(counts.value(SignalCount::normalized("signalInformation(QString&)")), 1);
+    QCOMPARE(counts.value(SignalCount::normalized("sendSetConfirmation(quint8,int)")), 1);
+}
+
+void TestConnectionAudit::pagesGetTheirCommonJoins()
+{
+    MainStackedWidget stack;
+    int pages = 0;
+    for (int index = 1; index < stack.count(); ++index) {
+        auto* page = qobject_cast<TBaseWidget*>(stack.widget(index));
+        if (!page)
+            continue;
+        ++pages;
+        const QMap<QString, int> counts = SignalCount::receivers(page);
+        const QByteArray name = page->objectName().toLatin1();
+        QVERIFY2(counts.value(SignalCount::normalized("signalShowMe(int)")) == 1, name);
+        QVERIFY2(counts.value(SignalCount::normalized("signalGoHome()")) == 1, name);
+        QVERIFY2(counts.value(SignalCount::normalized("signalInformation(QString&)")) == 1, name);
+        QVERIFY2(counts.value(SignalCount::normalized("signalError(quint16)")) == 1, name);
+        QVERIFY2(counts.value(SignalCount::normalized("signalExError(QString,quint16)")) == 1, name);
+        // The receipt and cash pages close the dialog twice.
+        const bool twice = index == MainStackedWidget::ReceiptPage || index == MainStackedWidget::InputCashPage
+                           || index == MainStackedWidget::OutputCashPage;
+        QVERIFY2(counts.value(SignalCount::normalized("signalCompleted()")) == (twice ? 2 : 1), name);
+        QVERIFY2(counts.value(SignalCount::normalized("signalError(QString)")) == (index == MainStackedWidget::BackupPage ? 1 : 0), name);
+    }
+    QVERIFY(pages >= 1);
+    QCOMPARE(SignalCount::receivers(stack.getProgramSettingsPage(), "signalInspectorMode(int)"), 1);
+}
+
+void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
+{
+    // Each command object's request reaches the layer: unconnected, each yields one 0x1000.
+    MainStackedWidget stack;
+    stack.initInterface();
+    QSignalSpy errors(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
+    int sent = 0;
+    for (TProtocol* object : stack.commandObjects()) {
+        QByteArray data("\x0A\x00", 2);
+        emit object->signalCommand(0x5C, data, 0);
+        ++sent;
+        QCOMPARE(errors.count(), sent);
+        QVERIFY(!stack.protocolLayer()->isBusy());
+    }
+}
+
+QTEST_MAIN(TestConnectionAudit)
+#include "tst_connectionaudit.moc"
