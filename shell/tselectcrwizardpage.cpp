@@ -114,6 +114,11 @@ bool TSelectCRWizardPage::isComplete() const
     return intNextPageId >= 0 && !tableWidgetSelectCR->selectionModel()->selectedRows().isEmpty();
 }
 
+bool TSelectCRWizardPage::validatePage()
+{
+    return isComplete();
+}
+
 int TSelectCRWizardPage::nextId() const
 {
     return intNextPageId;

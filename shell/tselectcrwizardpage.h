@@ -28,6 +28,8 @@ public:
     void initializePage() override;
     void cleanupPage() override;
     bool isComplete() const override;
+    // Going on needs a selected row: the summary is made of its cells.
+    bool validatePage() override;
     int nextId() const override;
 
     // Whether the last scan found a register.

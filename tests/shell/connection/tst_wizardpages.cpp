@@ -1,0 +1,244 @@
+// The connection wizard's pages on their own: preselection, the Wi-Fi page's values and checks,
+// when they are stored, and the device page's selection that the summary needs.
+
+#include "connectionfixture.h"
+
+#include "ip4validator.h"
+#include "tselectcrwizardpage.h"
+#include "tsetupwifiwizardpage.h"
+#include "tstartwizardpage.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QSettings store()
+{
+    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+
+} // namespace
+
+class TestWizardPages : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void ip4Validator_data();
+    void ip4Validator();
+    void preselectionLeadsToItsPage_data();
+    void preselectionLeadsToItsPage();
+    void wifiPageDefaults();
+    void wifiPageCompleteness_data();
+    void wifiPageCompleteness();
+    void wifiValuesStoredOnlyWithNext();
+    void clearedSelectionKeepsNextOff();
+    void windowAndPages();
+
+private:
+    QTemporaryDir tmp;
+};
+
+void TestWizardPages::initTestCase()
+{
+    QVERIFY(tmp.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Кассадеск"));
+}
+
+void TestWizardPages::init()
+{
+    store().clear();
+}
+
+void TestWizardPages::ip4Validator_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("state");
+    QTest::newRow("empty") << "" << int(QValidator::Acceptable);
+    QTest::newRow("whole") << "192.168.1.93" << int(QValidator::Acceptable);
+    QTest::newRow("zeros") << "0.0.0.0" << int(QValidator::Acceptable);
+    QTest::newRow("three parts") << "10.0.0" << int(QValidator::Intermediate);
+    QTest::newRow("empty part") << "10..0.1" << int(QValidator::Intermediate);
+    QTest::newRow("trailing dot") << "10.0.0." << int(QValidator::Intermediate);
+    QTest::newRow("five parts") << "1.2.3.4.5" << int(QValidator::Invalid);
+    QTest::newRow("above 255") << "1.2.3.256" << int(QValidator::Invalid);
+    QTest::newRow("letters") << "1.2.x.4" << int(QValidator::Invalid);
+    QTest::newRow("sign") << "1.2.+3.4" << int(QValidator::Invalid);
+    QTest::newRow("blank") << "1.2. 3.4" << int(QValidator::Invalid);
+}
+
+void TestWizardPages::ip4Validator()
+{
+    QFETCH(QString, text);
+    QFETCH(int, state);
+    IP4Validator validator;
+    int pos = 0;
+    QCOMPARE(int(validator.validate(text, pos)), state);
+}
+
+void TestWizardPages::preselectionLeadsToItsPage_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<int>("next");
+    QTest::newRow("RS-232") << 0 << "RS-232" << 2;
+    QTest::newRow("USB") << 1 << "USB" << 2;
+    QTest::newRow("Ethernet") << 2 << "Ethernet" << 2;
+    QTest::newRow("Wi-Fi") << 3 << "Wi-Fi" << 1;
+    QTest::newRow("out of range") << 7 << "RS-232" << 2;
+}
+
+void TestWizardPages::preselectionLeadsToItsPage()
+{
+    QFETCH(int, button);
+    QFETCH(QString, checked);
+    QFETCH(int, next);
+    TCommunicationWizard wizard(button);
+    QCOMPARE(wizard.startPage()->checkedText(), checked);
+    QCOMPARE(wizard.startPage()->nextId(), next);
+}
+
+void TestWizardPages::wifiPageDefaults()
+{
+    TCommunicationWizard wizard(3);
+    wizard.show();
+    wizard.next();
+    QCOMPARE(wizard.currentId(), int(TCommunicationWizard::PageSetupWiFi));
+    QCOMPARE(wizard.wifiPage()->findChild<QComboBox*>("comboBoxProtocol")->currentText(), QStringLiteral("UDP"));
+    QCOMPARE(wizard.field("ip").toString(), QStringLiteral("192.168.1.93"));
+    QCOMPARE(wizard.field("port").toString(), QStringLiteral("9999"));
+    QVERIFY(wizard.wifiPage()->isComplete());
+    QVERIFY(!wizard.button(QWizard::FinishButton)->isVisible());
+    QVERIFY(!wizard.button(QWizard::CustomButton1)->isVisible());
+    wizard.reject();
+    // Looking at the page stores nothing.
+    QVERIFY(!store().contains("ip"));
+}
+
+void TestWizardPages::wifiPageCompleteness_data()
+{
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("whole") << "127.0.0.1" << "9999" << true;
+    QTest::newRow("three parts") << "127.0.0" << "9999" << false;
+    QTest::newRow("empty address") << "" << "9999" << false;
+    QTest::newRow("empty port") << "127.0.0.1" << "" << false;
+    QTest::newRow("port 0") << "127.0.0.1" << "0" << false;
+    QTest::newRow("highest port") << "127.0.0.1" << "65535" << true;
+}
+
+void TestWizardPages::wifiPageCompleteness()
+{
+    QFETCH(QString, ip);
+    QFETCH(QString, port);
+    QFETCH(bool, complete);
+    TCommunicationWizard wizard(3);
+    wizard.show();
+    wizard.next();
+    auto* lineIP = wizard.wifiPage()->findChild<QLineEdit*>("lineEditIP");
+    auto* linePort = wizard.wifiPage()->findChild<QLineEdit*>("lineEditPort");
+    lineIP->setText(ip);
+    linePort->setText(port);
+    QCOMPARE(wizard.wifiPage()->isComplete(), complete);
+    QCOMPARE(wizard.button(QWizard::NextButton)->isEnabled(), complete);
+    wizard.reject();
+}
+
+void TestWizardPages::wifiValuesStoredOnlyWithNext()
+{
+    store().setValue("ip", QHostAddress("10.1.2.3").toIPv4Address());
+    store().setValue("port", 4000u);
+    store().setValue("protocol", 0u);
+    MainStackedWidget stack;
+    stack.wifiThread()->setProbeWaits(200, 10, 200);
+    TCommunicationWizard wizard(3);
+    wizard.setWiFiThread(stack.wifiThread());
+    wizard.show();
+    wizard.next();
+    QCOMPARE(wizard.field("ip").toString(), QStringLiteral("10.1.2.3"));
+    QCOMPARE(wizard.field("port").toString(), QStringLiteral("4000"));
+    auto* lineIP = wizard.wifiPage()->findChild<QLineEdit*>("lineEditIP");
+    // Every keystroke asks the page for its next page; none of them may store a half address.
+    lineIP->clear();
+    QTest::keyClicks(lineIP, "127.0.");
+    QCOMPARE(store().value("ip").toUInt(), QHostAddress("10.1.2.3").toIPv4Address());
+    QTest::keyClicks(lineIP, "0.1");
+    wizard.wifiPage()->findChild<QComboBox*>("comboBoxProtocol")->setCurrentIndex(1);
+    wizard.setField("port", "9");
+    QCOMPARE(store().value("ip").toUInt(), QHostAddress("10.1.2.3").toIPv4Address());
+    QCOMPARE(store().value("port").toUInt(), 4000u);
+    // Next stores the whole values, and the scan uses them.
+    wizard.next();
+    QCOMPARE(wizard.currentId(), int(TCommunicationWizard::PageSelectCR));
+    QCOMPARE(store().value("ip").toUInt(), QHostAddress("127.0.0.1").toIPv4Address());
+    QCOMPARE(store().value("port").toUInt(), 9u);
+    QCOMPARE(store().value("protocol").toUInt(), 1u);
+    QCOMPARE(stack.wifiThread()->getHost(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(stack.wifiThread()->getPort(), quint16(9));
+    QCOMPARE(stack.wifiThread()->getProtocol(), quint8(1));
+    wizard.reject();
+}
+
+void TestWizardPages::clearedSelectionKeepsNextOff()
+{
+    SimulatedRegister reg(Wire::WiFiTcp, QStringLiteral("00000042"));
+    QVERIFY(reg.ok);
+    MainStackedWidget stack;
+    reg.aim(stack);
+    TCommunicationWizard wizard(3);
+    wizard.setWiFiThread(stack.wifiThread());
+    wizard.show();
+    wizard.next();
+    wizard.next();
+    QTableWidget* table = wizard.selectPage()->table();
+    QCOMPARE(table->rowCount(), 1);
+    QVERIFY(wizard.button(QWizard::NextButton)->isEnabled());
+    QVERIFY(wizard.button(QWizard::CustomButton1)->isVisible());
+    table->clearSelection();
+    QVERIFY(!wizard.selectPage()->isComplete());
+    QVERIFY(!wizard.button(QWizard::NextButton)->isEnabled());
+    // Next with nothing selected goes nowhere.
+    wizard.next();
+    QCOMPARE(wizard.currentId(), int(TCommunicationWizard::PageSelectCR));
+    table->selectRow(0);
+    QVERIFY(wizard.button(QWizard::NextButton)->isEnabled());
+    wizard.next();
+    QCOMPARE(wizard.currentId(), int(TCommunicationWizard::PageSetup));
+    QCOMPARE(wizard.getIdentifier(), QStringLiteral("00000042"));
+    QCOMPARE(wizard.getTypeInterface(), quint8(4));
+    QVERIFY(wizard.getSaveSettings());
+    QVERIFY(!wizard.button(QWizard::CustomButton1)->isVisible());
+    wizard.reject();
+}
+
+void TestWizardPages::windowAndPages()
+{
+    TCommunicationWizard wizard(0);
+    QCOMPARE(wizard.objectName(), QStringLiteral("TCommunicationWizard"));
+    QCOMPARE(wizard.windowTitle(), QStringLiteral("Настройка интерфейса подключения ККТ"));
+    QCOMPARE(wizard.minimumSize(), QSize(600, 440));
+    QCOMPARE(wizard.maximumSize(), QSize(600, 440));
+    QCOMPARE(wizard.pageIds(), (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(wizard.startId(), 0);
+    QCOMPARE(wizard.buttonText(QWizard::CustomButton1), QStringLiteral("Обновить"));
+    QCOMPARE(wizard.page(2)->title(), QStringLiteral("Выберите оборудование  для подключения."));
+    auto* table = wizard.selectPage()->table();
+    QStringList headers;
+    for (int i = 0; i < table->columnCount(); ++i)
+        headers << table->horizontalHeaderItem(i)->text();
+    QCOMPARE(headers, (QStringList{"Порт", "Оборудование", "Идентификатор"}));
+}
+
+QTEST_MAIN(TestWizardPages)
+#include "tst_wizardpages.moc"
