@@ -27,6 +27,11 @@ TActionBox::TActionBox(QWidget* parent)
     font.setBold(true);
     pHeader->setFont(font);
     pHeader->setCursor(Qt::ArrowCursor);
+    // The header is disabled (a caption, not a button) but reads as a title, not greyed out.
+    QPalette palette = pHeader->palette();
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, QPalette::WindowText));
+    pHeader->setPalette(palette);
     headerLayout->addWidget(pIconLabel);
     headerLayout->addWidget(pHeader);
     headerLayout->addStretch();
