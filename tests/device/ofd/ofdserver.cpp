@@ -52,6 +52,20 @@ void OfdServer::reply(QTcpSocket* socket, const QByteArray& message)
         sent.append(ticketFor(message));
         socket->write(sent.last());
         break;
+    case Split:
+    {
+        const QByteArray answer = ticketFor(message);
+        const int half = answer.size() / 2;
+        sent.append(answer);
+        socket->write(answer.left(half));
+        socket->flush();
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(30, this, [guard, answer, half] {
+            if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                guard->write(answer.mid(half));
+        });
+        break;
+    }
     case Silent:
         break;
     case Slow:

@@ -2,8 +2,9 @@
 #define OFDSERVER_H
 
 // An ОФД server on loopback for the exchange tests. It takes a message as complete once the
-// expected number of bytes has arrived and then behaves as told: answers, stays silent,
-// answers late, closes without an answer, or answers with more than one 0xA2 frame can carry.
+// expected number of bytes has arrived and then behaves as told: answers, answers in two
+// pieces, stays silent, answers late, closes without an answer, or answers with more than one
+// 0xA2 frame can carry.
 
 #include <QByteArray>
 #include <QList>
@@ -18,6 +19,7 @@ public:
     enum Mode
     {
         Answer,
+        Split,
         Silent,
         Slow,
         CloseEarly,
