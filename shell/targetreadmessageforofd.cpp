@@ -10,7 +10,6 @@ namespace
 {
 constexpr quint8 PhaseFiscal = 3;
 constexpr quint8 PhasePostFiscal = 7;
-constexpr int WorkModesOffset = 37;
 constexpr quint8 AutonomousMode = 0x02;
 } // namespace
 
@@ -18,8 +17,7 @@ static_assert(TargetReadMessageForOFD::MaxTicket == TWriteTicketFromOFD::MaxData
               "the task refuses exactly what one 0xA2 frame cannot carry");
 
 TargetReadMessageForOFD::TargetReadMessageForOFD(QObject* parent)
-    : TBaseTarget(parent), objStatusFN(StatusFNSize, '\0'),
-      objFiscalizationResultFN(FiscalizationResultFNSize, '\0'),
+    : TBaseTarget(parent),
       pSettings(new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()))
 {
     objTimerFN.setSingleShot(false);
@@ -63,16 +61,6 @@ QString TargetReadMessageForOFD::notificationText(qint32 number, qint32 date)
     const QDateTime when = QDateTime::fromSecsSinceEpoch(qint64(quint32(date)), Qt::UTC);
     return QStringLiteral("Документ ") + QString::number(number) + QStringLiteral(" от ") +
            when.toString(QStringLiteral("dd.MM.yyyy hh:mm")) + QStringLiteral(" отправлен на сервер ОФД");
-}
-
-quint8 TargetReadMessageForOFD::phaseFN() const
-{
-    return quint8(objStatusFN.at(0));
-}
-
-quint8 TargetReadMessageForOFD::workModes() const
-{
-    return quint8(objFiscalizationResultFN.at(WorkModesOffset));
 }
 
 void TargetReadMessageForOFD::slotConnectFR()
@@ -125,14 +113,14 @@ void TargetReadMessageForOFD::slotGetGetStatusFN(quint16 quint16Session, LS::TSt
 {
     if (quint16Session != SessionParameters)
         return;
-    objStatusFN = QByteArray(reinterpret_cast<const char*>(&obj), StatusFNSize);
+    objStatusFN = obj;
 }
 
 void TargetReadMessageForOFD::slotGetFiscalizationResultFN(quint16 quint16Session, LS::TFiscalizationResultFN& obj)
 {
     if (quint16Session != SessionFiscalization)
         return;
-    objFiscalizationResultFN = QByteArray(reinterpret_cast<const char*>(&obj), FiscalizationResultFNSize);
+    objFiscalizationResultFN = obj;
 }
 
 void TargetReadMessageForOFD::slotIPOFD(quint16 quint16Session, QString& qstr)
@@ -152,7 +140,7 @@ void TargetReadMessageForOFD::slotSessionCompleted(quint16 quint16Session)
     if (quint16Session == SessionParameters)
     {
         emit signalCompleted();
-        const quint8 phase = phaseFN();
+        const quint8 phase = objStatusFN.quint8Phase;
         if (phase == PhaseFiscal || phase == PhasePostFiscal)
         {
             QQueue<quint16> numbers;
@@ -169,7 +157,7 @@ void TargetReadMessageForOFD::slotSessionCompleted(quint16 quint16Session)
     else if (quint16Session == SessionFiscalization)
     {
         emit signalCompleted();
-        if ((workModes() & AutonomousMode) == 0)
+        if ((objFiscalizationResultFN.quint8WorkModes & AutonomousMode) == 0)
         {
             if (!boolExchange)
                 objTimerFN.start();
