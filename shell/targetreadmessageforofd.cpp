@@ -77,6 +77,7 @@ void TargetReadMessageForOFD::slotConnectFR()
 void TargetReadMessageForOFD::slotDisconnectFR()
 {
     ++quint32Generation;
+    boolPollingAllowed = false;
     objTimerFN.stop();
     abortExchange();
 }
@@ -91,7 +92,8 @@ void TargetReadMessageForOFD::abortExchange()
 void TargetReadMessageForOFD::startPolling(int interval)
 {
     objTimerFN.setInterval(interval);
-    objTimerFN.start();
+    if (boolPollingAllowed)
+        objTimerFN.start();
 }
 
 void TargetReadMessageForOFD::slotTimerFN(quint16 quint16Session, quint16 quint16Value)
@@ -151,21 +153,18 @@ void TargetReadMessageForOFD::slotSessionCompleted(quint16 quint16Session)
         {
             // The ФН no longer takes part in the exchange: a poll left running from an
             // earlier connection would only ask it in vain.
+            boolPollingAllowed = false;
             objTimerFN.stop();
         }
     }
     else if (quint16Session == SessionFiscalization)
     {
         emit signalCompleted();
-        if ((objFiscalizationResultFN.quint8WorkModes & AutonomousMode) == 0)
-        {
-            if (!boolExchange)
-                objTimerFN.start();
-        }
-        else
-        {
+        boolPollingAllowed = (objFiscalizationResultFN.quint8WorkModes & AutonomousMode) == 0;
+        if (!boolPollingAllowed)
             objTimerFN.stop();
-        }
+        else if (!boolExchange)
+            objTimerFN.start();
     }
 }
 

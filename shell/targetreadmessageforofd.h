@@ -96,6 +96,9 @@ private:
     QSettings* pSettings = nullptr;
 
     int intSecond = 1000;
+    // The last reads found the ФН in fiscal or post-fiscal mode and the register not
+    // autonomous; an exchange that ends later resumes polling only then.
+    bool boolPollingAllowed = false;
     // A message has been handed to the server and its answer is awaited.
     bool boolExchange = false;
     // The answer is being collected; the collection runs the event loop, so the client's

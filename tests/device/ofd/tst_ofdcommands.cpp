@@ -26,6 +26,7 @@ private slots:
     void onlySenderTakesAnswer();
     void oversizedData_data();
     void oversizedData();
+    void lostAnswerFreesTheRegister();
 
 private:
     QList<QByteArray> framesOf(quint8 command) const;
@@ -260,6 +261,36 @@ void tst_OfdCommands::oversizedData()
         QCOMPARE(layerErrors.count(), 0);
         QCOMPARE(done.count(), 0);
     }
+}
+
+void tst_OfdCommands::lostAnswerFreesTheRegister()
+{
+    // The ticket's answer never comes; the text print that waits behind it must still go out
+    // once the layer has given the ticket up.
+    layer->setAnswerTimeout(200);
+    TWriteTicketFromOFD ticket, print;
+    ticket.attachTo(layer.get());
+    print.attachTo(layer.get());
+    link->setResponder([](const QByteArray& frame) {
+        if (quint8(frame.at(4)) == 0) // type 0: the ticket
+            return QList<QByteArray>();
+        return QList<QByteArray>{FakeLink::answerFrame(0xA2, 0, 0, 0)};
+    });
+    QSignalSpy ticketDone(&ticket, &TWriteTicketFromOFD::signalSessionCompleted);
+    QSignalSpy printDone(&print, &TWriteTicketFromOFD::signalSessionCompleted);
+    QSignalSpy layerErrors(layer.get(), &TCommonProtocolLayer::signalError);
+
+    QByteArray data("text");
+    ticket.slotWriteDateOFD(44, 0, data);
+    print.slotWriteDate(70, 1, data);
+    QCOMPARE(framesOf(0xA2).size(), 1);
+
+    QTRY_COMPARE(layerErrors.count(), 1);
+    QCOMPARE(layerErrors.first().at(0).toUInt(), uint(ErrorCode::NoAnswer));
+    QTRY_COMPARE(printDone.count(), 1);
+    QCOMPARE(printDone.first().at(0).toUInt(), 70u);
+    QCOMPARE(framesOf(0xA2).size(), 2);
+    QCOMPARE(ticketDone.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_OfdCommands)

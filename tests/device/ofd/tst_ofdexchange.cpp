@@ -192,34 +192,51 @@ void tst_OfdExchange::pollOnlyWhenAllowed_data()
 {
     QTest::addColumn<int>("phase");
     QTest::addColumn<int>("workModes");
+    QTest::addColumn<bool>("pollingBefore");
     QTest::addColumn<bool>("polls");
 
-    QTest::newRow("phase 3") << 3 << 0 << true;
-    QTest::newRow("phase 7, other modes") << 7 << 0x3D << true;
-    QTest::newRow("phase 1") << 1 << 0 << false;
-    QTest::newRow("phase 15") << 15 << 0 << false;
-    QTest::newRow("phase 3, autonomous") << 3 << 0x02 << false;
-    QTest::newRow("phase 7, autonomous among others") << 7 << 0x3F << false;
+    QTest::newRow("phase 3") << 3 << 0 << false << true;
+    QTest::newRow("phase 7, other modes") << 7 << 0x3D << false << true;
+    QTest::newRow("phase 1") << 1 << 0 << false << false;
+    QTest::newRow("phase 15") << 15 << 0 << false << false;
+    QTest::newRow("phase 3, autonomous") << 3 << 0x02 << false << false;
+    QTest::newRow("phase 7, autonomous among others") << 7 << 0x3F << false << false;
+    // Read again (new ОФД address, register reconnected): a poll left running stops too.
+    QTest::newRow("was polling, now phase 15") << 15 << 0 << true << false;
+    QTest::newRow("was polling, now autonomous") << 3 << 0x02 << true << false;
 }
 
 void tst_OfdExchange::pollOnlyWhenAllowed()
 {
     QFETCH(int, phase);
     QFETCH(int, workModes);
+    QFETCH(bool, pollingBefore);
     QFETCH(bool, polls);
 
+    QSignalSpy completed(&bench->task, &TargetReadMessageForOFD::signalCompleted);
+    int sessionsBefore = 0;
+    if (pollingBefore)
+    {
+        bench->task.slotConnectFR();
+        QTRY_COMPARE(completed.count(), 2);
+        QVERIFY(bench->task.isPolling());
+        QTRY_VERIFY_WITH_TIMEOUT(bench->reads() > 0, Patience);
+        sessionsBefore = 2;
+    }
     bench->reg.sim.modifyState([&](regsim::RegisterState& state) {
         state.phase = quint8(phase);
         state.workModes = quint8(workModes);
-        state.ofdQueue = {message(7, 0, messageBytes(20, 0))};
+        // A message from the start only: one held while the earlier polls ran could go out
+        // during the second reading, as it should.
+        if (!pollingBefore)
+            state.ofdQueue = {message(7, 0, messageBytes(20, 0))};
     });
     server->setExpectedLength(20);
-    QSignalSpy completed(&bench->task, &TargetReadMessageForOFD::signalCompleted);
 
     bench->task.slotConnectFR();
     // Phases 3 and 7 go on to read the fiscalisation result; the others stop after the first read.
     const int sessions = (phase == 3 || phase == 7) ? 2 : 1;
-    QTRY_COMPARE(completed.count(), sessions);
+    QTRY_COMPARE(completed.count(), sessionsBefore + sessions);
     QCOMPARE(bench->task.isPolling(), polls);
     if (polls)
     {
@@ -227,8 +244,10 @@ void tst_OfdExchange::pollOnlyWhenAllowed()
         return;
     }
     // Several poll intervals go by without a single read of the ФН's queue.
+    QTest::qWait(50);
+    const int reads = bench->reads();
     QTest::qWait(3 * PollSeconds * Second);
-    QCOMPARE(bench->reads(), 0);
+    QCOMPARE(bench->reads(), reads);
     QCOMPARE(server->connections(), 0);
 }
 
