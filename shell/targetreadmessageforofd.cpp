@@ -192,12 +192,6 @@ void TargetReadMessageForOFD::slotMessageForOFD(qint32 qint32Number, qint32 qint
     boolExchange = true;
     objTimerFN.stop();
     objTimerWaitServerAnswer.start();
-    if (objTCPClient.isConnected())
-    {
-        // A connection left open by an empty answer gets no new connected signal.
-        objTCPClient.write(qbaMessage);
-        return;
-    }
     objTCPClient.connectToHost(qstrHostOFD, quint16PortOFD);
 }
 
@@ -235,10 +229,12 @@ void TargetReadMessageForOFD::slotReadyRead()
         return;
     }
     startPolling(intIntervalFN);
-    if (answer.isEmpty())
-        return;
-    QByteArray ticket = answer;
-    emit signalWriteTicketFromOFD(SessionTicket, TWriteTicketFromOFD::TicketOFD, ticket);
+    if (!answer.isEmpty())
+    {
+        QByteArray ticket = answer;
+        emit signalWriteTicketFromOFD(SessionTicket, TWriteTicketFromOFD::TicketOFD, ticket);
+    }
+    // Closed in any case, so the next message opens a connection of its own and is written.
     objTCPClient.disconnectFromHost();
 }
 

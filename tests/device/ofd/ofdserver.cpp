@@ -84,7 +84,8 @@ void OfdServer::reply(QTcpSocket* socket, const QByteArray& message)
         socket->disconnectFromHost();
         break;
     case Oversized:
-        sent.append(QByteArray(65529, 'X'));
+        // Far more than one 0xA2 frame carries, so that even a part of it is too much.
+        sent.append(QByteArray(4 * 65536, 'X'));
         socket->write(sent.last());
         break;
     }

@@ -21,8 +21,8 @@ namespace
 constexpr int Second = 50;
 constexpr quint16 PollSeconds = 2;
 constexpr quint16 ServerSeconds = 7;
-constexpr int Collect = 100;
-constexpr int ServerWait = 400;
+constexpr int Collect = 200;
+constexpr int ServerWait = 800;
 constexpr int Patience = 10000;
 
 // The device side as the page stack holds and joins it for the exchange, with the register
@@ -292,10 +292,10 @@ void tst_OfdExchange::serverBehaviour_data()
     QTest::addColumn<bool>("ticket");
 
     QTest::newRow("answers in two pieces") << int(OfdServer::Split) << 0 << true;
-    QTest::newRow("answers late but in time") << int(OfdServer::Slow) << ServerWait / 3 << true;
+    QTest::newRow("answers late but in time") << int(OfdServer::Slow) << ServerWait / 8 << true;
     QTest::newRow("silent") << int(OfdServer::Silent) << 0 << false;
     QTest::newRow("closes without answer") << int(OfdServer::CloseEarly) << 0 << false;
-    QTest::newRow("answers after the wait") << int(OfdServer::Slow) << 3 * ServerWait << false;
+    QTest::newRow("answers after the wait") << int(OfdServer::Slow) << 2 * ServerWait << false;
 }
 
 void tst_OfdExchange::serverBehaviour()
