@@ -4,7 +4,7 @@
 // The receipt records that the receipt and correction pages fill and the document objects
 // turn into tag lists. Plain values: copying is member-wise, a new record is all empty and zero.
 
-#include "lsfiscalizationresultfn.h"
+#include "lsrecords.h"
 
 #include <QByteArray>
 #include <QString>
