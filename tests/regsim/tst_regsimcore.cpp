@@ -366,6 +366,9 @@ void TestRegsimCore::documentRules_data()
     QTest::newRow("underpaid sale") << 3 << true
                                     << makeTagDocument(4, hex(kSaleBread).mid(4, 60) + makeTagItem(1031, hex("0A")))
                                     << quint16(113);
+    QTest::newRow("receipt too large for a frame")
+        << 3 << true << makeTagDocument(4, makeTagItem(1059, makeTagItem(1030, QByteArray(60000, 'A'))))
+        << quint16(272);
     QTest::newRow("shift report") << 3 << false << hex("5C 00 00 00") << quint16(0);
     QTest::newRow("read archive number 99") << 3 << false << makeTagDocument(87, makeTagItemU32(1040, 99))
                                             << quint16(264);

@@ -11,6 +11,7 @@
 #include "tcptransport.h"
 #include "udptransport.h"
 
+#include <QSerialPort>
 #include <QtTest>
 
 using namespace regsim;
@@ -34,6 +35,7 @@ class TestRegsimTransports : public QObject
 private slots:
     void ptyAnswersAtItsRate();
     void ptyToleratesProbeByte();
+    void ptyWorksWithQSerialPort();
     void tcpAnswersSpecExamples();
     void tcpServesSeveralConnections();
     void faultsSeenOnTheWire();
@@ -85,6 +87,28 @@ void TestRegsimTransports::ptyToleratesProbeByte()
     QCOMPARE(parseAnswerFrame(readAnswer(fd, 3000)).result, quint16(31));  // no shift open yet
     QCOMPARE(simulator.documentLog().last().data, hex(kCashIn100));
     closeFd(fd);
+}
+
+void TestRegsimTransports::ptyWorksWithQSerialPort()
+{
+    RegisterSimulator simulator;
+    simulator.setFactoryNumber(QStringLiteral("00019200"));
+    PtyTransport pty(&simulator);
+    QVERIFY(pty.start(19200));
+    QSerialPort port(pty.slavePath());
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+    QVERIFY(port.setBaudRate(19200));
+    QCOMPARE(pty.lineBaudRate(), 19200);
+    port.write(hex("02 03 00 45 AD 8D"));
+    QByteArray wire;
+    QElapsedTimer timer;
+    timer.start();
+    while (!parseAnswerFrame(wire).complete && timer.elapsed() < 5000) {
+        port.waitForReadyRead(100);
+        wire += port.readAll();
+    }
+    QCOMPARE(fromIbm866(parseAnswerFrame(wire).data.left(20)), QStringLiteral("00019200"));
+    port.close();
 }
 
 void TestRegsimTransports::tcpAnswersSpecExamples()
