@@ -104,6 +104,7 @@ private slots:
     void tagListExamples();
     void identification();
     void parameterTen();
+    void writesReachIdentificationAndClock();
     void parameterWritesReadBack();
     void parameterWritesReadBack_data();
     void refusesDamagedInput();
@@ -207,6 +208,26 @@ void TestRegsimCore::parameterTen()
     QVERIFY(frame.crcOk);
     QCOMPARE(frame.result, quint16(0));
     QCOMPARE(frame.data, hex("0A 00 08 00") + QByteArray("00777001"));
+}
+
+void TestRegsimCore::writesReachIdentificationAndClock()
+{
+    Conversation c;
+    QCOMPARE(c.command(0x57, writeRequest(10, "00246810")).result, quint16(0));
+    QCOMPARE(fromIbm866(c.command(0x45).data.left(20)), QStringLiteral("00246810"));
+    QCOMPARE(c.command(0x5C, readRequest(10)).data.mid(4), QByteArray("00246810"));
+
+    QByteArray time;
+    appendU32(time, 1580551200);
+    QCOMPARE(c.command(0x57, writeRequest(11, time)).result, quint16(0));
+    const AnswerFrame clock = c.command(0x5C, readRequest(11));
+    QCOMPARE(readU16(clock.data, 2), quint16(8));
+    const quint32 now = readU32(clock.data, 4);
+    QVERIFY(now >= 1580551200u && now < 1580551200u + 60);
+    QCOMPARE(readU32(clock.data, 8), quint32(0));
+    // A clock value of the wrong size is refused and changes nothing.
+    QCOMPARE(c.command(0x57, writeRequest(11, hex("01 02"))).result, quint16(17));
+    QVERIFY(c.simulator.registerTime() >= 1580551200);
 }
 
 void TestRegsimCore::parameterWritesReadBack_data()

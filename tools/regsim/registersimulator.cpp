@@ -30,6 +30,17 @@ qint64 localWallClock()
     return now.toSecsSinceEpoch() + now.offsetFromUtc();
 }
 
+// A register left running for days must not grow its logs for ever.
+constexpr int kMaxLogEntries = 20000;
+
+template <typename T>
+void appendCapped(QList<T>& log, const T& entry)
+{
+    if (log.size() >= kMaxLogEntries)
+        log.removeFirst();
+    log.append(entry);
+}
+
 // Room for the register's own items next to the program's in one answer frame.
 constexpr int kMaxDocumentItems = 60000;
 
@@ -349,7 +360,7 @@ RegisterSimulator::Reply RegisterSimulator::execute(quint8 command, const QByteA
     CommandLogEntry entry;
     entry.command = command;
     entry.data = data;
-    m_commandLog.append(entry);
+    appendCapped(m_commandLog, entry);
     bool changed = false;
     Reply reply = executeLocked(command, data, &changed);
     reply.command = command;
@@ -691,7 +702,7 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
     auto finish = [&](quint16 result) {
         reply.result = result;
         entry.result = result;
-        m_documentLog.append(entry);
+        appendCapped(m_documentLog, entry);
         return reply;
     };
 
