@@ -109,6 +109,7 @@ private slots:
     void parameterWritesReadBack_data();
     void refusesDamagedInput();
     void refusesDamagedInput_data();
+    void cutFrameIsDroppedAfterTheGap();
     void cashInAndSaleAreLoggedByteForByte();
     void receiptWithEmailGetsBuyerMessage();
     void receiptInPortions();
@@ -259,6 +260,7 @@ void TestRegsimCore::refusesDamagedInput_data()
     QTest::addColumn<quint16>("result");
     QTest::newRow("bad crc") << hex("02 03 00 45 AD 8E") << quint8(0x45) << quint16(14);
     QTest::newRow("length too small for a command") << hex("02 01 00 45") << quint8(0) << quint16(14);
+    QTest::newRow("zero length") << hex("02 00 00") << quint8(0) << quint16(14);
     QTest::newRow("unknown command") << buildCommandFrame(0x99) << quint8(0x99) << quint16(15);
     QTest::newRow("parameter read without number") << buildCommandFrame(0x5C, hex("0A")) << quint8(0x5C)
                                                    << quint16(16);
@@ -292,6 +294,16 @@ void TestRegsimCore::refusesDamagedInput()
     QCOMPARE(frame.result, result);
     // The register still answers the next good command.
     QCOMPARE(c.command(0x45).result, quint16(0));
+}
+
+void TestRegsimCore::cutFrameIsDroppedAfterTheGap()
+{
+    Conversation c;
+    c.simulator.setFrameGapMs(500);
+    QCOMPARE(c.talk(hex("02 05 00 5C"), 400), QByteArray());
+    QCOMPARE(c.run(200), QByteArray());  // dropped, nothing answered
+    QCOMPARE(c.command(0x45).result, quint16(0));
+    QCOMPARE(c.simulator.commandLog().size(), 1);
 }
 
 void TestRegsimCore::cashInAndSaleAreLoggedByteForByte()
