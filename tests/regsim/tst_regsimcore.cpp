@@ -642,6 +642,13 @@ void TestRegsimCore::stateSurvivesJsonFile()
     QCOMPARE(s.ofdQueue.size(), 1);
     QVERIFY(!loaded.archiveDocumentBytes(2).isEmpty());
     QVERIFY(!loaded.mergeStateJson(QJsonObject{{"phase", "three"}}, &error));
+
+    // The clock ran on while the file was put away.
+    const double tenMinutesAgo = double(QDateTime::currentSecsSinceEpoch() - 600);
+    QVERIFY(loaded.mergeStateJson(QJsonObject{{"clock", 1000000}, {"clockSavedAt", tenMinutesAgo}}, &error));
+    QVERIFY(loaded.registerTime() >= 1000600 && loaded.registerTime() < 1000660);
+    QVERIFY(loaded.mergeStateJson(QJsonObject{{"clock", 1000000}, {"clockRunning", false}}, &error));
+    QCOMPARE(loaded.registerTime(), qint64(1000000));
 }
 
 QTEST_GUILESS_MAIN(TestRegsimCore)
