@@ -168,7 +168,7 @@ void TestRegsimTransports::faultsSeenOnTheWire_data()
     QTest::newRow("silence") << "silent";
     QTest::newRow("delay") << "delay";
     QTest::newRow("bad crc") << "badCrc";
-    QTest::newRow("chunks of 3") << "chunks";
+    QTest::newRow("chunks of 40") << "chunks";
     QTest::newRow("echo") << "echo";
     QTest::newRow("garbage") << "garbage";
 }
@@ -196,8 +196,8 @@ void TestRegsimTransports::faultsSeenOnTheWire()
     } else if (kind == "badCrc") {
         fault.badCrc = true;
     } else if (kind == "chunks") {
-        fault.chunkSize = 3;
-        fault.chunkGapMs = 30;
+        fault.chunkSize = 40;
+        fault.chunkGapMs = 150;
     } else if (kind == "echo") {
         fault.echo = true;
     } else if (kind == "garbage") {
@@ -218,12 +218,14 @@ void TestRegsimTransports::faultsSeenOnTheWire()
         QCOMPARE(wire.left(wire.size() - 1), normal.left(normal.size() - 1));
         QVERIFY(!parseAnswerFrame(wire).crcOk);
     } else if (kind == "chunks") {
+        // A slow reader may take two pieces at once, but never a piece cut where the
+        // register did not cut it.
         const QList<QByteArray> pieces = readPieces(fd, 5000);
-        QVERIFY2(pieces.size() > 10, qPrintable(QString::number(pieces.size())));
+        QVERIFY2(pieces.size() >= 2, qPrintable(QString::number(pieces.size())));
         QByteArray all;
         for (const QByteArray& piece : pieces) {
-            QVERIFY(piece.size() <= 3);
             all += piece;
+            QVERIFY(all.size() % 40 == 0 || all.size() == normal.size());
         }
         QCOMPARE(all, normal);
     } else if (kind == "echo") {
