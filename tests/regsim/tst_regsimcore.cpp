@@ -110,6 +110,7 @@ private slots:
     void refusesDamagedInput();
     void refusesDamagedInput_data();
     void cutFrameIsDroppedAfterTheGap();
+    void randomInputNeverBreaksTheRegister();
     void cashInAndSaleAreLoggedByteForByte();
     void receiptWithEmailGetsBuyerMessage();
     void receiptInPortions();
@@ -304,6 +305,36 @@ void TestRegsimCore::cutFrameIsDroppedAfterTheGap()
     QCOMPARE(c.run(200), QByteArray());  // dropped, nothing answered
     QCOMPARE(c.command(0x45).result, quint16(0));
     QCOMPARE(c.simulator.commandLog().size(), 1);
+}
+
+void TestRegsimCore::randomInputNeverBreaksTheRegister()
+{
+    Conversation c;
+    c.openShift();
+    QRandomGenerator random(20261214);
+    const quint8 commands[] = {0x45, 0x5C, 0x57, 0x53, 0xA0, 0xA1, 0xA2, 0x65, 0x38, 0x52, 0x60, 0x30};
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray data(int(random.bounded(40)), '\0');
+        for (char& b : data)
+            b = char(random.bounded(256));
+        if (round % 3 == 0 && data.size() >= 4) {
+            // A plausible document type and length, the items left to chance.
+            const quint16 types[] = {0, 2, 4, 8, 20, 23, 82, 87, 89, 93, 94, 95};
+            data[0] = char(types[random.bounded(12)]);
+            data[1] = 0;
+            data[2] = char(data.size() - 4);
+            data[3] = 0;
+        }
+        const quint8 command = commands[random.bounded(12)];
+        QByteArray bytes = round % 5 == 0 ? data : buildCommandFrame(command, data);
+        c.talk(bytes, 1);
+    }
+    // Whatever came before, after a quiet moment the register answers as it should.
+    c.run(2000);
+    c.simulator.clearFaults();
+    const AnswerFrame frame = c.command(0x45);
+    QVERIFY(frame.crcOk);
+    QCOMPARE(frame.command, quint8(0x45));
 }
 
 void TestRegsimCore::cashInAndSaleAreLoggedByteForByte()
