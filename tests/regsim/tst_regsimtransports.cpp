@@ -25,6 +25,10 @@ QByteArray hex(const char* text)
 }
 
 const char* kCashIn100 = "5D 00 10 00 FD 03 06 00 8A A0 E1 E1 A8 E0 93 03 02 00 10 27";
+const char* kSaleBread =
+    "04 00 42 00 23 04 24 00 06 04 04 00 95 AB A5 A1 37 04 02 00 88 13 FF 03 03 00 03 E8 03 85 03 "
+    "01 00 01 BC 04 01 00 01 BE 04 01 00 04 FD 03 06 00 8A A0 E1 E1 A8 E0 1F 04 01 00 01 1E 04 01 "
+    "00 01 07 04 02 00 88 13";
 
 } // namespace
 
@@ -140,6 +144,9 @@ void TestRegsimTransports::tcpAnswersSpecExamples()
     QVERIFY(writeAll(fd, buildCommandFrame(0x53, hex(kCashIn100))));
     QCOMPARE(parseAnswerFrame(readAnswer(fd, 3000)).result, quint16(0));
     QCOMPARE(simulator.documentLog().last().data, hex(kCashIn100));
+    QVERIFY(writeAll(fd, buildCommandFrame(0x53, hex(kSaleBread))));
+    QCOMPARE(parseAnswerFrame(readAnswer(fd, 3000)).result, quint16(0));
+    QCOMPARE(simulator.documentLog().last().data, hex(kSaleBread));
     closeFd(fd);
 }
 
