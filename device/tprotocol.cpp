@@ -1,6 +1,7 @@
 #include "tprotocol.h"
 
 #include "errorcodes.h"
+#include "framecodec.h"
 #include "tcommonprotocollayer.h"
 
 TProtocol::TProtocol(QObject* parent) : QObject(parent)
@@ -26,9 +27,15 @@ void TProtocol::processAnswer(quint16 ECRStatus, quint8 printerStatus, QByteArra
     Q_UNUSED(answer)
 }
 
-void TProtocol::sendRequest(quint8 ack)
+bool TProtocol::sendRequest(quint8 ack)
 {
+    if (qbaRequest.size() > Frame::MaxCommandData)
+    {
+        emit signalError(ErrorCode::CommandTooLong);
+        return false;
+    }
     emit signalCommand(quint8Command, qbaRequest, ack);
+    return true;
 }
 
 void TProtocol::slotRequest()
@@ -124,6 +131,13 @@ void TProtocol::releaseSession()
 {
     boolSessionRunning = false;
     runPending();
+}
+
+void TProtocol::finishSession()
+{
+    completeSession();
+    if (boolSessionRunning)
+        releaseSession();
 }
 
 void TProtocol::dropChain()

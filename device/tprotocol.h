@@ -7,7 +7,9 @@
 //
 // Sessions: a request that carries a session number is served whole before the next one.
 // A request that arrives while a session runs waits behind it instead of replacing it, so
-// every requester gets its own completion, in the order of the requests.
+// every requester gets its own completion, in the order of the requests. A subclass that is
+// asked through slotRequest(quint16) and overrides slotAnswer ends its session with
+// finishSession(), or the sessions behind it never start.
 
 #include <QByteArray>
 #include <QObject>
@@ -67,17 +69,20 @@ protected:
     void completeSession();
     // Ends the session (completed or not) and starts the next waiting one.
     void releaseSession();
+    // Both of the above: for a chain whose last step has been handled.
+    void finishSession();
     // Called when the running session is given up, to drop what is left of its chain.
     virtual void dropChain();
 
-    // True when the answer is this object's own and one of its commands awaits it. An
-    // answer nobody here waits for (after a lost command, or meant for a twin object with
-    // the same code) is not taken.
+    // True when the answer carries this object's command code, unless it is the late
+    // answer to a command already given up as lost.
     bool takeAnswer(quint8 command);
     // After an answer has been handled: when no further command went out, the session is over.
     void answerHandled();
 
-    void sendRequest(quint8 ack = 1);
+    // Hands the request data to the layer. Data longer than a frame can carry is refused
+    // here with CommandTooLong, so no answer is awaited for it; returns whether it was sent.
+    bool sendRequest(quint8 ack = 1);
 
     QByteArray qbaRequest;
     quint8 quint8Command = 0;

@@ -10,8 +10,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QQueue>
 #include <QString>
 #include <QTextCodec>
+
+#include <initializer_list>
 
 namespace testframes
 {
@@ -70,6 +73,16 @@ inline QByteArray aboutAnswer(const QString& number, const QString& name, const 
     appendLe16(data, version);
     appendLe16(data, build);
     return data;
+}
+
+// QQueue has no list constructor.
+template <typename T>
+QQueue<T> queueOf(std::initializer_list<T> items)
+{
+    QQueue<T> queue;
+    for (const T& item : items)
+        queue.enqueue(item);
+    return queue;
 }
 
 struct CommandFrame

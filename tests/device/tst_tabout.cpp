@@ -1,5 +1,7 @@
 #include "answerframes.h"
 #include "errorcodes.h"
+#include "fakelink.h"
+#include "fakeregister.h"
 #include "tabout.h"
 #include "tcommonprotocollayer.h"
 
@@ -89,6 +91,27 @@ private slots:
         QCOMPARE(events, (QStringList{"about 48 00000042|KKT|Maker|19|7", "session 48", "completed"}));
         QCOMPARE(about.getSession(), quint16(0));
         QVERIFY(!about.isSessionRunning());
+    }
+
+    // Through the layer and a link on another thread, as a page asks for it.
+    void identificationThroughFakeLink()
+    {
+        TCommonProtocolLayer layer;
+        FakeLink link;
+        link.attach(&layer);
+        FakeRegister kkt(link);
+        kkt.setIdentification(aboutAnswer("00012345", QString::fromUtf8("Тальвир-01Ф"),
+                                          QString::fromUtf8("ООО Кворвейн"), 0x0013, 0x0A0B));
+        TAbout about;
+        about.attachTo(&layer);
+        record(about);
+
+        QSignalSpy done(&about, &TProtocol::signalCompleted);
+        about.slotRequest(quint16(17));
+        QVERIFY(done.wait(5000));
+        QCOMPARE(events, (QStringList{QString::fromUtf8("about 17 00012345|Тальвир-01Ф|ООО Кворвейн|19|2571"),
+                                      "session 17", "completed"}));
+        QCOMPARE(link.frames(), QList<QByteArray>{QByteArray("\x02\x03\x00\x45\xAD\x8D", 6)});
     }
 
     void shortAnswerStillCompletes()

@@ -1,0 +1,8 @@
+#include "tunused.h"
+
+TUnused::TUnused(QObject* parent) : TProtocol(parent)
+{
+    setCommand(Command);
+}
+
+TUnused::~TUnused() = default;

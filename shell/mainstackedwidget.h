@@ -1,0 +1,210 @@
+#ifndef MAINSTACKEDWIDGET_H
+#define MAINSTACKEDWIDGET_H
+
+// The page stack: the main window's central widget and the owner of the running system - the
+// protocol layer, the error table, the command objects and tasks, the popup, the two common
+// dialogs and the 41 pages. It turns the layer's progress into the command-in-progress dialog,
+// routes every error and information text to the error table, shows pages and notifications,
+// opens the documentation address and hands the connected register over to nakopa.
+
+#include "formprogramsettings.h"
+#include "tcommonprotocollayer.h"
+
+#include <QAbstractButton>
+#include <QByteArray>
+#include <QPointer>
+#include <QQueue>
+#include <QStackedWidget>
+#include <QString>
+#include <QVector>
+
+class OSDPretty;
+class QAbstractButton;
+class TDialogCommandIsExecuted;
+class TDialogErrorCR;
+
+class MainStackedWidget : public QStackedWidget
+{
+    Q_OBJECT
+public:
+    enum PageIndex
+    {
+        MainPage = 0,
+        OpenShiftPage = 1,
+        CloseShiftPage = 2,
+        ReceiptPage = 3,
+        MultiAgentsPage = 4,
+        SetDateTimePage = 5,
+        EmailPage = 6,
+        PrintFilePage = 7,
+        CustomerDisplayPage = 8,
+        InfoAndResourcePage = 9,
+        SetCRNumberPage = 10,
+        SetParametersPage = 11,
+        CutterPage = 12,
+        CashDrawerPage = 13,
+        PrintArchiveRegistrationPage = 14,
+        PrintShiftEKLZPage = 15,
+        ProgramSettingsPage = 16,
+        AboutPage = 17,
+        PrintBarCodePageEAN13 = 18,
+        PrintBarCodePageEAN8 = 19,
+        PrintBarCodePageUPCA = 20,
+        AgentPage = 21,
+        PrintBarCode39Page = 22,
+        SetKPPPage = 23,
+        ReportEGAISPage = 24,
+        ShortCorrectionPage = 25,
+        SetAddressOFDPage = 26,
+        PrintQRCodePage = 27,
+        ExtCorrectionPage = 28,
+        PrintBufferDocumentFNPage = 29,
+        ReadArchiveDocumentPage = 30,
+        SetGraphicClichePage = 31,
+        InputCashPage = 32,
+        OutputCashPage = 33,
+        CountersPage = 34,
+        SoftwareUpdatePage = 35,
+        UpdateParametersPage = 36,
+        BackupPage = 37,
+        AboutProgrammPage = 38,
+        MultiAgentsCorrectionPage = 39,
+        AgentCorrectionPage = 40,
+        PageCount = 41
+    };
+    // The object names of the pages in stack order.
+    static const char* const PageNames[PageCount];
+
+    // Session numbers of the stack's own requests.
+    enum Session : quint16
+    {
+        SessionEmailAccount = 26,
+        SessionStatusFN = 38,
+        SessionDocumentation = 79
+    };
+
+    explicit MainStackedWidget(QWidget* parent = nullptr);
+    ~MainStackedWidget() override;
+
+    // Inline, so that pages and document objects can use it without linking the shell.
+    FormProgramSettings* getProgramSettingsPage() const
+    {
+        return static_cast<FormProgramSettings*>(widget(ProgramSettingsPage));
+    }
+    QWidget* page(int index) const { return widget(index); }
+
+    // Interface state (the links join and part the layer here).
+    void initInterface();
+    quint8 getTypeInterface() const { return quint8TypeInterface; }
+
+    TCommonProtocolLayer* protocolLayer() { return &objProtocolLayer; }
+    TDialogCommandIsExecuted* commandDialog() const { return pDialogCommandIsExecuted; }
+    TDialogErrorCR* pauseDialog() const { return pDialogErrorCR; }
+    OSDPretty* popup() const { return pOSDPretty; }
+
+    // The e-mail account as last read from the register (parameters 70 to 76).
+    struct EmailAccount
+    {
+        QString host;
+        quint16 port = 0;
+        bool ssl = false;
+        QString user;
+        QString password;
+        QString sender;
+        QString subject;
+    };
+    const EmailAccount& emailAccount() const { return objEmail; }
+
+    // The four task-panel items whose icons the stack changes; set by the task panel.
+    void setTaskPanelItems(QAbstractButton* interfaceItem, QAbstractButton* initFNItem,
+                           QAbstractButton* firmwareUpdateItem, QAbstractButton* aboutProgramItem);
+
+signals:
+    void signalGetTypeInterface(quint16 quint16Session, quint8 quint8Type);
+    void signalGetNameInterface(quint16 quint16Session, QString qstrName);
+    void signalECRStatus(quint16 quint16ECRStatus);
+    void signalPrinterStatus(quint8 quint8PrinterStatus);
+    void signalInformation(QString& qstrInformation);
+    void signalError(quint16 quint16Error);
+    void signalError(QString qstrError);
+    void signalExError(QString qstrText, quint16 quint16Error);
+    void sendSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation);
+    void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
+    void signalConnectFR();
+    void signalDisconnectFR();
+    void signalUpdateSettingsOFD();
+    void signalFindAppUpdate();
+    void signalCancelReceipt();
+
+public slots:
+    void slotGoToMainPage();
+    void slotShowPage(int intIndex);
+
+    void slotStartUpload();
+    void slotStopUpload();
+    void slotCommandIsExecuted();
+    void slotNoEvents();
+    void slotNoEvents(quint16 quint16Error);
+
+    void slotErrorExecuted(quint8 quint8Status);
+    void slotNoErrors();
+    void slotAbort();
+    void slotRetry();
+
+    void slotError(quint16 quint16Error);
+    void slotError(quint16 quint16Error, QByteArray& qbaAnswer);
+    void slotError(QString qstr);
+    void slotInformation(QString& qstr);
+    void slotInterfaceNotConnected(QByteArray& qba);
+
+    void slotOSD(QString& qstrText);
+    void slotNotificationUpdate();
+    void slotNotificationNotUpdate();
+    void slotNotificationUpdateApp();
+    void slotNotificationNotUpdateApp();
+
+    void slotIPSMTP(quint16 quint16Session, QString& qstrValue);
+    void slotPortSMTP(quint16 quint16Session, quint16 quint16Value);
+    void slotSSLSMTP(quint16 quint16Session, quint16 quint16Value);
+    void slotUserSMTP(quint16 quint16Session, QString& qstrValue);
+    void slotPasswordSMTP(quint16 quint16Session, QString& qstrValue);
+    void slotAddressEmail(quint16 quint16Session, QString& qstrValue);
+    void slotSubjectEmail(quint16 quint16Session, QString& qstrValue);
+    void slotUpdateSettingsEmail();
+
+    void slotGetDocuments();
+    void slotGetDocumentationServer(quint16 quint16Session, QString& qstrValue);
+
+    void slotServiceFN();
+
+    void slotUSBDeviceNodesChanged();
+    void slotGetTypeInterface(quint16 quint16Session);
+    void slotGetNameInterface(quint16 quint16Session);
+
+private:
+    void createPages();
+    void connectPageSignals(QObject* page);
+    // The end of a piece of device work: the dialog closes and the controls that wait for it learn so.
+    void endOfWork();
+    void setNoInterface();
+    void disconnectInterface();
+    // Joins the link of the given type again after a failed hand-over; false when it cannot.
+    bool reconnectInterface();
+
+    EmailAccount objEmail;
+    OSDPretty* pOSDPretty = nullptr;
+    QString qstrPort;
+    QString qstrDevice;
+    QString qstrIdentifier;
+    quint8 quint8TypeInterface = 0;
+    TCommonProtocolLayer objProtocolLayer;
+    QPointer<QAbstractButton> pItemInterface;
+    QPointer<QAbstractButton> pItemInitFN;
+    QPointer<QAbstractButton> pItemFirmwareUpdate;
+    QPointer<QAbstractButton> pItemAboutProgram;
+    TDialogCommandIsExecuted* pDialogCommandIsExecuted = nullptr;
+    TDialogErrorCR* pDialogErrorCR = nullptr;
+    QMetaObject::Connection qconnNotConnected;
+};
+
+#endif // MAINSTACKEDWIDGET_H

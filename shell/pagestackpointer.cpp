@@ -1,0 +1,3 @@
+#include "pagestackpointer.h"
+
+MainStackedWidget* pMainStackedWidget = nullptr;

@@ -1,0 +1,21 @@
+#ifndef QANIMATEDTABLEWIDGET_H
+#define QANIMATEDTABLEWIDGET_H
+
+// A QTableWidget that can show a loading animation in the middle of its viewport, under its contents.
+
+#include "tsbackgroundanimation.h"
+
+#include <QTableWidget>
+
+class QAnimatedTableWidget : public QTableWidget, public TsBackgroundAnimation
+{
+    Q_OBJECT
+public:
+    explicit QAnimatedTableWidget(QWidget* parent = nullptr);
+    ~QAnimatedTableWidget() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+#endif // QANIMATEDTABLEWIDGET_H

@@ -1,0 +1,83 @@
+#include "tdialogcommandisexecuted.h"
+
+#include "qprogressindicator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+TDialogCommandIsExecuted::TDialogCommandIsExecuted(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("TDialogCommandIsExecuted"));
+    setModal(true);
+    resize(138, 16);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setWindowTitle(QStringLiteral("Выполнение"));
+
+    auto* vertical = new QVBoxLayout(this);
+    auto* horizontal = new QHBoxLayout;
+    pIndicator = new QProgressIndicator(this);
+    horizontal->addWidget(pIndicator);
+    vertical->addLayout(horizontal);
+    auto* label = new QLabel(QStringLiteral("Пожалуйста, подождите..."), this);
+    label->setObjectName(QStringLiteral("label"));
+    vertical->addWidget(label);
+
+    // The spinner turns whenever the dialog is visible.
+    pIndicator->startAnimation();
+}
+
+TDialogCommandIsExecuted::~TDialogCommandIsExecuted()
+{
+    stopTimeout();
+    if (isVisible())
+        accept();
+}
+
+void TDialogCommandIsExecuted::openWithTimeout()
+{
+    restartTimeout();
+    if (!isVisible())
+        open();
+}
+
+void TDialogCommandIsExecuted::openWithoutTimeout()
+{
+    stopTimeout();
+    if (!isVisible())
+        open();
+}
+
+void TDialogCommandIsExecuted::closeDialog()
+{
+    stopTimeout();
+    if (isVisible())
+        accept();
+}
+
+void TDialogCommandIsExecuted::restartTimeout()
+{
+    stopTimeout();
+    intTimerId = startTimer(intTimeout, Qt::CoarseTimer);
+}
+
+void TDialogCommandIsExecuted::stopTimeout()
+{
+    if (intTimerId != -1) {
+        killTimer(intTimerId);
+        intTimerId = -1;
+    }
+}
+
+void TDialogCommandIsExecuted::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != intTimerId) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    stopTimeout();
+    if (isVisible())
+        accept();
+}

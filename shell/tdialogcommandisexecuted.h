@@ -1,0 +1,40 @@
+#ifndef TDIALOGCOMMANDISEXECUTED_H
+#define TDIALOGCOMMANDISEXECUTED_H
+
+// "Выполнение": shown while a command travels to the register and back. The page stack opens it
+// on progress and closes it when the work ends; it closes itself after a spell of silence.
+
+#include <QDialog>
+
+class QProgressIndicator;
+
+class TDialogCommandIsExecuted : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultTimeout = 5000;
+
+    explicit TDialogCommandIsExecuted(QWidget* parent = nullptr);
+    ~TDialogCommandIsExecuted() override;
+
+    void openWithTimeout();
+    void openWithoutTimeout();
+    void closeDialog();
+    void restartTimeout();
+    void stopTimeout();
+
+    bool isTimeoutRunning() const { return intTimerId != -1; }
+    void setTimeoutInterval(int milliseconds) { intTimeout = milliseconds; }
+    int timeoutInterval() const { return intTimeout; }
+    QProgressIndicator* indicator() const { return pIndicator; }
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    int intTimerId = -1;
+    int intTimeout = DefaultTimeout;
+    QProgressIndicator* pIndicator = nullptr;
+};
+
+#endif // TDIALOGCOMMANDISEXECUTED_H

@@ -1,0 +1,503 @@
+// The page stack against a protocol layer with a fake link behind it: progress, pauses, errors,
+// notifications, the documentation address and the hand-over to nakopa.
+#include "fakelink.h"
+#include "mainstackedwidget.h"
+#include "mainwindow.h"
+#include "osdpretty.h"
+#include "tbasewidget.h"
+#include "tdialogcommandisexecuted.h"
+#include "tdialogerrorcr.h"
+#include "tprocesslauncher.h"
+#include "trequestlock.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeLine>
+
+static QtMessageHandler previousHandler = nullptr;
+static void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.startsWith("This plugin does not support"))
+        previousHandler(type, context, message);
+}
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void handle(const QUrl& url) { urls << url; }
+};
+
+// Joins a fake link to the stack's layer in place of the not-connected route, as a real link would be.
+struct JoinedStack
+{
+    MainStackedWidget stack;
+    FakeLink link;
+    JoinedStack()
+    {
+        QObject::disconnect(stack.protocolLayer(), &TCommonProtocolLayer::sendFullCommand, &stack,
+                            &MainStackedWidget::slotInterfaceNotConnected);
+        link.attach(stack.protocolLayer());
+    }
+    void command(quint8 code, quint8 progress = 1)
+    {
+        QByteArray data("\x01\x00", 2);
+        stack.protocolLayer()->slotCommand(code, data, progress);
+    }
+};
+
+class TestMainStackedWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void pagesAtTheirIndexes();
+    void pageShowsItself();
+    void unconnectedCommandGivesInterfaceError();
+
+    void progressDialogFollowsTheLayer();
+    void progressDialogClosesOnCompletion();
+    void pauseOpensDialogWithStatus();
+    void pauseContinueSendsContinue();
+    void pauseEscapeAbortsOnce();
+    void secondPauseKeepsText();
+    void pauseOverHidesDialog();
+
+    void errorsCloseProgressDialog();
+    void notificationPopup();
+    void emailAccountFollowsEveryReading();
+    void leavingReceiptPageReadsStatus_data();
+    void leavingReceiptPageReadsStatus();
+    void documentationAddress_data();
+    void documentationAddress();
+
+    void handOverUnconnected();
+    void handOverFailureKeepsRoute();
+
+    void lockHeldUntilWorkEnds();
+    void lockOutlivesProgressDialogSilence();
+
+    void interfaceQueries();
+
+private:
+    QTemporaryDir qtmp;
+    UrlRecorder recorder;
+};
+
+void TestMainStackedWidget::initTestCase()
+{
+    Q_INIT_RESOURCE(kassadesk);
+    previousHandler = qInstallMessageHandler(quietHandler);
+    QVERIFY(qtmp.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtmp.path());
+    QCoreApplication::setOrganizationName("Quorvane");
+    QCoreApplication::setApplicationName("Кассадеск");
+    QDesktopServices::setUrlHandler("http", &recorder, "handle");
+    QDesktopServices::setUrlHandler("https", &recorder, "handle");
+    QDesktopServices::setUrlHandler("file", &recorder, "handle");
+}
+
+void TestMainStackedWidget::init()
+{
+    QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).clear();
+    QSettings("Quorvane", "nakopa").clear();
+    recorder.urls.clear();
+}
+
+void TestMainStackedWidget::pagesAtTheirIndexes()
+{
+    MainStackedWidget stack;
+    QCOMPARE(stack.count(), 41);
+    QCOMPARE(stack.currentIndex(), 0);
+    QCOMPARE(stack.objectName(), QString("MainStackedWidget"));
+    QCOMPARE(stack.page(0)->objectName(), QString("mainPage"));
+    QCOMPARE(stack.page(3)->objectName(), QString("receiptPage"));
+    QCOMPARE(stack.page(16)->objectName(), QString("programSettingsPage"));
+    QCOMPARE(stack.page(35)->objectName(), QString("softwareUpdatePage"));
+    QCOMPARE(stack.page(40)->objectName(), QString("agentCorrectionPage"));
+    QCOMPARE(static_cast<QWidget*>(stack.getProgramSettingsPage()), stack.page(16));
+    for (int i = 0; i < stack.count(); ++i)
+        QCOMPARE(stack.page(i)->parentWidget(), static_cast<QWidget*>(&stack));
+}
+
+void TestMainStackedWidget::pageShowsItself()
+{
+    MainStackedWidget stack;
+    auto* page = qobject_cast<TBaseWidget*>(stack.page(MainStackedWidget::ProgramSettingsPage));
+    stack.commandDialog()->openWithoutTimeout();
+    page->slotGoToPage();
+    QCOMPARE(stack.currentIndex(), int(MainStackedWidget::ProgramSettingsPage));
+    QVERIFY(!stack.commandDialog()->isVisible());
+}
+
+void TestMainStackedWidget::unconnectedCommandGivesInterfaceError()
+{
+    MainStackedWidget stack;
+    stack.initInterface();
+    QSignalSpy errors(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
+    QByteArray data("\x0A\x00", 2);
+    stack.protocolLayer()->slotCommand(0x10, data, 1);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).value<quint16>(), quint16(0x1000));
+    QVERIFY(!stack.protocolLayer()->isBusy());
+    QCOMPARE(stack.protocolLayer()->queuedFrames(), 0);
+    QVERIFY(!stack.commandDialog()->isVisible());
+    // The next command is not stuck behind the first.
+    stack.protocolLayer()->slotCommand(0x11, data, 1);
+    QCOMPARE(errors.count(), 2);
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+}
+
+void TestMainStackedWidget::progressDialogFollowsTheLayer()
+{
+    JoinedStack s;
+    s.stack.commandDialog()->setTimeoutInterval(100);
+    s.command(0x10);
+    // The link reports the frame sent: the dialog opens and counts down.
+    QTRY_VERIFY(s.stack.commandDialog()->isVisible());
+    QVERIFY(s.stack.commandDialog()->isTimeoutRunning());
+    QCOMPARE(s.stack.commandDialog()->windowTitle(), QString("Выполнение"));
+    // Silence: it closes itself, while the layer still waits for the answer.
+    QTRY_VERIFY(!s.stack.commandDialog()->isVisible());
+    QVERIFY(s.stack.protocolLayer()->isBusy());
+    // The register says it is still working: the dialog comes back.
+    s.link.inject({QByteArray(1, '\x06')});
+    QTRY_VERIFY(s.stack.commandDialog()->isVisible());
+    // A background command stays silent.
+    s.stack.commandDialog()->closeDialog();
+    s.stack.protocolLayer()->clearQueue();
+    s.command(0x11, 0);
+    QTest::qWait(50);
+    QVERIFY(!s.stack.commandDialog()->isVisible());
+}
+
+void TestMainStackedWidget::progressDialogClosesOnCompletion()
+{
+    JoinedStack s;
+    s.command(0x10);
+    QTRY_VERIFY(s.stack.commandDialog()->isVisible());
+    s.stack.slotNoEvents();
+    QVERIFY(!s.stack.commandDialog()->isVisible());
+    s.stack.slotStartUpload(); // a frame starts: open, no countdown
+    QVERIFY(s.stack.commandDialog()->isVisible());
+    QVERIFY(!s.stack.commandDialog()->isTimeoutRunning());
+    s.stack.slotStopUpload();
+    QVERIFY(s.stack.commandDialog()->isTimeoutRunning());
+    s.stack.slotNoEvents(quint16(0x0102)); // the background reading's errors only close it
+    QVERIFY(!s.stack.commandDialog()->isVisible());
+}
+
+void TestMainStackedWidget::pauseOpensDialogWithStatus()
+{
+    JoinedStack s;
+    s.command(0x53);
+    QTRY_VERIFY(s.stack.commandDialog()->isVisible());
+    s.link.inject({QByteArray("\x05\x3F", 2)});
+    QTRY_VERIFY(s.stack.pauseDialog()->isVisible());
+    QVERIFY(!s.stack.commandDialog()->isVisible());
+    QCOMPARE(s.stack.pauseDialog()->status(), TDialogErrorCR::statusText(0x3F));
+    QVERIFY(s.stack.pauseDialog()->status().contains("Конец бумаги - да"));
+}
+
+void TestMainStackedWidget::pauseContinueSendsContinue()
+{
+    JoinedStack s;
+    s.command(0x53);
+    s.link.inject({QByteArray("\x05\x08", 2)});
+    QTRY_VERIFY(s.stack.pauseDialog()->isVisible());
+    QTest::mouseClick(s.stack.pauseDialog()->retryButton(), Qt::LeftButton);
+    QCOMPARE(s.link.confirmations(), QList<quint8>{0x04});
+    QVERIFY(!s.stack.pauseDialog()->isVisible());
+}
+
+void TestMainStackedWidget::pauseEscapeAbortsOnce()
+{
+    JoinedStack s;
+    s.command(0x53);
+    s.link.inject({QByteArray("\x05\x00", 2)});
+    QTRY_VERIFY(s.stack.pauseDialog()->isVisible());
+    QTest::keyClick(s.stack.pauseDialog(), Qt::Key_Escape);
+    QTest::keyClick(s.stack.pauseDialog(), Qt::Key_Escape);
+    QCOMPARE(s.link.confirmations(), QList<quint8>{0x01});
+    QVERIFY(!s.stack.pauseDialog()->isVisible());
+}
+
+void TestMainStackedWidget::secondPauseKeepsText()
+{
+    JoinedStack s;
+    s.command(0x53);
+    s.link.inject({QByteArray("\x05\x3F", 2)});
+    QTRY_VERIFY(s.stack.pauseDialog()->isVisible());
+    s.link.inject({QByteArray("\x05\x00", 2)});
+    QTest::qWait(50);
+    QCOMPARE(s.stack.pauseDialog()->status(), TDialogErrorCR::statusText(0x3F));
+}
+
+void TestMainStackedWidget::pauseOverHidesDialog()
+{
+    JoinedStack s;
+    QSignalSpy aborts(s.stack.pauseDialog(), &TDialogErrorCR::sendAbort);
+    s.stack.slotErrorExecuted(0x20);
+    QVERIFY(s.stack.pauseDialog()->isVisible());
+    emit s.stack.protocolLayer()->sendNoEvents(); // USB: the register has no pending event any more
+    QVERIFY(!s.stack.pauseDialog()->isVisible());
+    QCOMPARE(aborts.count(), 0);
+    QVERIFY(s.link.confirmations().isEmpty());
+}
+
+void TestMainStackedWidget::errorsCloseProgressDialog()
+{
+    JoinedStack s;
+    QSignalSpy codes(&s.stack, qOverload<quint16>(&MainStackedWidget::signalError));
+    QSignalSpy texts(&s.stack, qOverload<QString>(&MainStackedWidget::signalError));
+    s.stack.protocolLayer()->setAnswerTimeout(150);
+    s.command(0x10);
+    QTRY_VERIFY(s.stack.commandDialog()->isVisible());
+    QTRY_COMPARE(codes.count(), 1); // the layer gives up on the silent register
+    QCOMPARE(codes.at(0).at(0).value<quint16>(), quint16(0x1011));
+    QVERIFY(!s.stack.commandDialog()->isVisible());
+
+    s.stack.commandDialog()->openWithoutTimeout();
+    s.stack.slotError(QString("текст"));
+    QVERIFY(!s.stack.commandDialog()->isVisible());
+    QCOMPARE(texts.count(), 1);
+    s.stack.commandDialog()->openWithoutTimeout();
+    QByteArray answer("\x01", 1);
+    s.stack.slotError(quint16(0x0123), answer);
+    QVERIFY(!s.stack.commandDialog()->isVisible());
+    QCOMPARE(codes.count(), 2);
+}
+
+void TestMainStackedWidget::notificationPopup()
+{
+    MainStackedWidget stack;
+    OSDPretty* popup = stack.popup();
+    QCOMPARE(popup->popupDuration(), 5000);
+    QVERIFY(popup->boolFading);
+    QString text("Сообщения ОФД отправлены");
+    stack.slotOSD(text);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->summaryText(), QString("Кассадеск"));
+    QCOMPARE(popup->messageText(), text);
+    QVERIFY(popup->hasIcon());
+    QTRY_COMPARE(popup->fader()->state(), QTimeLine::NotRunning);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(popup->pos(), QPoint(area.right() - popup->width(), area.bottom() - popup->height()));
+    popup->SetPopupDuration(20);
+    stack.slotOSD(text);
+    QTRY_VERIFY(!popup->isVisible()); // fades out and goes
+}
+
+void TestMainStackedWidget::emailAccountFollowsEveryReading()
+{
+    MainStackedWidget stack;
+    stack.commandDialog()->openWithoutTimeout();
+    QString host("smtp.example.org"), user("user"), password("secret"), sender("a@b.c"), subject("Чек");
+    stack.slotIPSMTP(24, host);
+    stack.slotPortSMTP(99, 465);
+    stack.slotSSLSMTP(1, 2);
+    stack.slotUserSMTP(26, user);
+    stack.slotPasswordSMTP(26, password);
+    stack.slotAddressEmail(26, sender);
+    QVERIFY(stack.commandDialog()->isVisible());
+    stack.slotSubjectEmail(26, subject);
+    QVERIFY(!stack.commandDialog()->isVisible());
+    const auto& account = stack.emailAccount();
+    QCOMPARE(account.host, host);
+    QCOMPARE(account.port, quint16(465));
+    QVERIFY(account.ssl);
+    QCOMPARE(account.user, user);
+    QCOMPARE(account.password, password);
+    QCOMPARE(account.sender, sender);
+    QCOMPARE(account.subject, subject);
+
+    QList<quint16> sessions;
+    QList<QList<quint16>> queues;
+    connect(&stack, &MainStackedWidget::signalGetSettings, this, [&](quint16 s, QQueue<quint16>& q) {
+        sessions << s;
+        queues << q;
+    });
+    stack.slotUpdateSettingsEmail();
+    QCOMPARE(sessions, QList<quint16>{26});
+    QCOMPARE(queues.first(), (QList<quint16>{70, 71, 72, 73, 74, 75, 76}));
+}
+
+void TestMainStackedWidget::leavingReceiptPageReadsStatus_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("receipt") << int(MainStackedWidget::ReceiptPage) << true;
+    QTest::newRow("multi agents") << int(MainStackedWidget::MultiAgentsPage) << true;
+    QTest::newRow("agent") << int(MainStackedWidget::AgentPage) << true;
+    QTest::newRow("ext correction") << int(MainStackedWidget::ExtCorrectionPage) << true;
+    QTest::newRow("multi agents correction") << int(MainStackedWidget::MultiAgentsCorrectionPage) << true;
+    QTest::newRow("agent correction") << int(MainStackedWidget::AgentCorrectionPage) << true;
+    QTest::newRow("short correction") << int(MainStackedWidget::ShortCorrectionPage) << false;
+    QTest::newRow("counters") << int(MainStackedWidget::CountersPage) << false;
+    QTest::newRow("main") << int(MainStackedWidget::MainPage) << false;
+}
+
+void TestMainStackedWidget::leavingReceiptPageReadsStatus()
+{
+    QFETCH(int, page);
+    QFETCH(bool, reads);
+    MainStackedWidget stack;
+    QList<quint16> sessions;
+    QList<QList<quint16>> queues;
+    connect(&stack, &MainStackedWidget::signalGetSettings, this, [&](quint16 s, QQueue<quint16>& q) {
+        sessions << s;
+        queues << q;
+    });
+    stack.slotShowPage(page);
+    stack.slotGoToMainPage();
+    QCOMPARE(stack.currentIndex(), 0);
+    if (reads) {
+        QCOMPARE(sessions, QList<quint16>{38});
+        QCOMPARE(queues.first(), QList<quint16>{200});
+    } else {
+        QVERIFY(sessions.isEmpty());
+    }
+}
+
+void TestMainStackedWidget::documentationAddress_data()
+{
+    QTest::addColumn<int>("session");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("web page") << 79 << "http://127.0.0.1/docs" << true << false;
+    QTest::newRow("secure") << 79 << "https://localhost/manual.pdf" << true << false;
+    QTest::newRow("other session") << 78 << "http://127.0.0.1/docs" << false << false;
+    QTest::newRow("local file") << 79 << "file:///etc/passwd" << false << true;
+    QTest::newRow("program") << 79 << "/usr/bin/xterm" << false << true;
+    QTest::newRow("empty") << 79 << "" << false << true;
+}
+
+void TestMainStackedWidget::documentationAddress()
+{
+    QFETCH(int, session);
+    QFETCH(QString, address);
+    QFETCH(bool, opened);
+    QFETCH(bool, error);
+    MainStackedWidget stack;
+    QList<quint16> sessions;
+    QList<QList<quint16>> queues;
+    connect(&stack, &MainStackedWidget::signalGetSettings, this, [&](quint16 s, QQueue<quint16>& q) {
+        sessions << s;
+        queues << q;
+    });
+    stack.slotGetDocuments();
+    QCOMPARE(sessions, QList<quint16>{79});
+    QCOMPARE(queues.first(), QList<quint16>{86});
+
+    QSignalSpy errors(&stack, qOverload<QString>(&MainStackedWidget::signalError));
+    stack.slotGetDocumentationServer(quint16(session), address);
+    QCOMPARE(recorder.urls.size(), opened ? 1 : 0);
+    if (opened)
+        QCOMPARE(recorder.urls.first(), QUrl(address));
+    QCOMPARE(errors.count(), error ? 1 : 0);
+}
+
+void TestMainStackedWidget::handOverUnconnected()
+{
+    const QString record = qtmp.filePath("handover-args");
+    qputenv("KD_RECORDARGS_FILE", QFile::encodeName(record));
+    TProcessLauncher::setProgramPath("nakopa", KD_RECORDARGS);
+    MainWindow window;
+    window.show();
+    window.resize(520, 410);
+    QSignalSpy errors(window.stack(), qOverload<QString>(&MainStackedWidget::signalError));
+    window.stack()->slotServiceFN();
+    QTRY_VERIFY(QFile::exists(record));
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), TProcessLauncher::executableName("kassadesk").toUtf8() + '\0');
+    QCOMPARE(errors.count(), 0);
+    // Nothing is written for nakopa without an interface; the window's keys are saved.
+    QVERIFY(!QSettings("Quorvane", "nakopa").contains("interface"));
+    QCOMPARE(QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).value("size").toSize(),
+             QSize(520, 410));
+    TProcessLauncher::setProgramPath("nakopa", QString());
+}
+
+void TestMainStackedWidget::handOverFailureKeepsRoute()
+{
+    TProcessLauncher::setProgramPath("nakopa", qtmp.filePath("no-such-nakopa"));
+    MainStackedWidget stack;
+    stack.initInterface();
+    QSignalSpy texts(&stack, qOverload<QString>(&MainStackedWidget::signalError));
+    QSignalSpy codes(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
+    stack.slotServiceFN();
+    QCOMPARE(texts.count(), 1);
+    QCOMPARE(texts.at(0).at(0).toString(), QString("Ошибка запуска сервисной программы"));
+    // Still the program as it was: a command gives exactly one "not connected".
+    QByteArray data("\x0A\x00", 2);
+    stack.protocolLayer()->slotCommand(0x10, data, 1);
+    QCOMPARE(codes.count(), 1);
+    QCOMPARE(codes.at(0).at(0).value<quint16>(), quint16(0x1000));
+    TProcessLauncher::setProgramPath("nakopa", QString());
+}
+
+void TestMainStackedWidget::lockHeldUntilWorkEnds()
+{
+    MainStackedWidget stack;
+    stack.initInterface();
+    QPushButton print("Печать");
+    TRequestLock lock;
+    lock.addWidget(&print);
+    QVERIFY(lock.tryLock());
+    QVERIFY(!print.isEnabled());
+    QVERIFY(!lock.tryLock()); // a second press sends nothing
+    QByteArray data("\x0A\x00", 2);
+    stack.protocolLayer()->slotCommand(0x53, data, 1); // unconnected: ends in an error at once
+    QTRY_VERIFY(!lock.isLocked());
+    QVERIFY(print.isEnabled());
+}
+
+void TestMainStackedWidget::lockOutlivesProgressDialogSilence()
+{
+    JoinedStack s;
+    s.stack.commandDialog()->setTimeoutInterval(30);
+    QSignalSpy closedItself(s.stack.commandDialog(), &QDialog::accepted);
+    QPushButton print("Печать");
+    TRequestLock lock;
+    lock.addWidget(&print);
+    lock.lock();
+    s.command(0x53);
+    QTRY_COMPARE(closedItself.count(), 1); // five quiet seconds (here 30 ms) closed it
+    QVERIFY(lock.isLocked());                            // but the register may still answer
+    QVERIFY(!print.isEnabled());
+    // The register answers: completion ends the work.
+    s.link.inject({FakeLink::answerFrame(0x53, 0, 0, 0)});
+    QTRY_VERIFY(!s.stack.protocolLayer()->isBusy());
+    s.stack.slotNoEvents();
+    QTRY_VERIFY(!lock.isLocked());
+    QVERIFY(print.isEnabled());
+}
+
+void TestMainStackedWidget::interfaceQueries()
+{
+    MainStackedWidget stack;
+    stack.initInterface();
+    QSignalSpy types(&stack, &MainStackedWidget::signalGetTypeInterface);
+    QSignalSpy names(&stack, &MainStackedWidget::signalGetNameInterface);
+    stack.slotGetTypeInterface(12);
+    stack.slotGetNameInterface(13);
+    QCOMPARE(types.at(0).at(0).value<quint16>(), quint16(12));
+    QCOMPARE(types.at(0).at(1).value<quint8>(), quint8(0));
+    QCOMPARE(names.at(0).at(1).toString(), QString("NONE"));
+}
+
+QTEST_MAIN(TestMainStackedWidget)
+#include "tst_mainstackedwidget.moc"

@@ -1,0 +1,171 @@
+// The main window: its remembered place, the hidden tool bar, the way home, device changes.
+#include "mainstackedwidget.h"
+#include "maintoolbar.h"
+#include "mainwindow.h"
+#include "pagestackpointer.h"
+#include "tbasewidget.h"
+#include "tdevicechangenotifier.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+static QtMessageHandler previousHandler = nullptr;
+static void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.startsWith("This plugin does not support"))
+        previousHandler(type, context, message);
+}
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void firstStartUsesDefaults();
+    void restoresWhatWasSavedAtClose();
+    void unknownWindowStateChangesNothing();
+    void toolBarHiddenAfterRestart();
+    void toolBarHasNoMenu();
+    void homeActionLeadsToMainPage();
+    void deviceChangeReachesTheStack();
+    void programWidePointers();
+
+private:
+    static QSettings store() { return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()); }
+    QTemporaryDir qtmp;
+};
+
+void TestMainWindow::initTestCase()
+{
+    Q_INIT_RESOURCE(kassadesk);
+    previousHandler = qInstallMessageHandler(quietHandler);
+    QVERIFY(qtmp.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtmp.path());
+    QCoreApplication::setOrganizationName("Quorvane");
+    QCoreApplication::setApplicationName("Кассадеск");
+}
+
+void TestMainWindow::init()
+{
+    QSettings s(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    s.clear();
+    s.setValue("Update", 1);
+}
+
+void TestMainWindow::firstStartUsesDefaults()
+{
+    MainWindow window;
+    QCOMPARE(window.pos(), QPoint(200, 200));
+    QCOMPARE(window.size(), QSize(400, 400));
+    QVERIFY(pMainToolBar);
+    QVERIFY(pMainToolBar->isHidden());
+    QCOMPARE(pMainToolBar->windowTitle(), QString("Управление"));
+}
+
+void TestMainWindow::restoresWhatWasSavedAtClose()
+{
+    {
+        MainWindow window;
+        window.show();
+        window.resize(640, 480);
+        window.move(50, 60);
+        QVERIFY(window.close());
+    }
+    QSettings s(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    QCOMPARE(s.value("size").toSize(), QSize(640, 480));
+    QVERIFY(s.contains("pos"));
+    QVERIFY(!s.value("windowState").toByteArray().isEmpty());
+    const QPoint saved = s.value("pos").toPoint();
+    MainWindow again;
+    QCOMPARE(again.size(), QSize(640, 480));
+    QCOMPARE(again.pos(), saved);
+}
+
+void TestMainWindow::unknownWindowStateChangesNothing()
+{
+    QSettings s(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    s.setValue("pos", QPoint(10, 20));
+    s.setValue("size", QSize(500, 300));
+    s.setValue("windowState", QByteArray("not a window state"));
+    s.sync();
+    MainWindow window;
+    QCOMPARE(window.pos(), QPoint(10, 20));
+    QCOMPARE(window.size(), QSize(500, 300));
+    QVERIFY(pMainToolBar->isHidden());
+}
+
+void TestMainWindow::toolBarHiddenAfterRestart()
+{
+    {
+        MainWindow window;
+        window.show();
+        showToolBar();
+        QVERIFY(pMainToolBar->isVisible());
+        window.close();
+    }
+    MainWindow again;
+    again.show();
+    QVERIFY(!pMainToolBar->isVisible());
+}
+
+void TestMainWindow::toolBarHasNoMenu()
+{
+    MainWindow window;
+    QCOMPARE(pMainToolBar->contextMenuPolicy(), Qt::CustomContextMenu);
+    QCOMPARE(pMainToolBar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QCOMPARE(pMainToolBar->actions().size(), 1);
+    QCOMPARE(pMainToolBar->actions().first()->text(), QString("Начальная страница"));
+}
+
+void TestMainWindow::homeActionLeadsToMainPage()
+{
+    MainWindow window;
+    window.show();
+    MainStackedWidget* stack = window.stack();
+    auto* settingsPage = qobject_cast<TBaseWidget*>(stack->page(MainStackedWidget::ProgramSettingsPage));
+    QVERIFY(settingsPage);
+    settingsPage->slotGoToPage();
+    QCOMPARE(stack->currentIndex(), int(MainStackedWidget::ProgramSettingsPage));
+    QVERIFY(pMainToolBar->isVisible());
+    int reads = 0;
+    connect(stack, &MainStackedWidget::signalGetSettings, this, [&reads](quint16, QQueue<quint16>&) { ++reads; });
+    pMainToolBar->actions().first()->trigger();
+    QCOMPARE(stack->currentIndex(), int(MainStackedWidget::MainPage));
+    QVERIFY(!pMainToolBar->isVisible());
+    QCOMPARE(reads, 0); // the settings page is not a receipt page
+}
+
+void TestMainWindow::deviceChangeReachesTheStack()
+{
+    MainWindow window;
+    QSignalSpy spy(&window, &MainWindow::signalUSBDeviceNodesChanged);
+#ifndef Q_OS_WIN
+    QVERIFY(window.deviceChangeNotifier());
+    QVERIFY(window.deviceChangeNotifier()->mode() != TDeviceChangeNotifier::Off
+            || !QFileInfo::exists("/sys/bus/usb/devices"));
+    emit window.deviceChangeNotifier()->deviceNodesChanged();
+    QCOMPARE(spy.count(), 1);
+#endif
+}
+
+void TestMainWindow::programWidePointers()
+{
+    {
+        MainWindow window;
+        QCOMPARE(pMainStackedWidget, window.stack());
+        QVERIFY(pMainStackedWidget->getProgramSettingsPage());
+        QCOMPARE(pMainStackedWidget->getProgramSettingsPage()->objectName(), QString("programSettingsPage"));
+    }
+    QCOMPARE(pMainStackedWidget, nullptr);
+    QCOMPARE(pMainToolBar, nullptr);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
