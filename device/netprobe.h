@@ -51,7 +51,8 @@ void collectLeadingBytes(QAbstractSocket& socket, QByteArray& buffer, int count,
 // Equipment name of an identification answer (after the parser returned 1).
 QString identificationName(const QByteArray& answerData);
 
-// Text value of a parameter read answer (command 0x5C): [u16 number][u16 length][bytes].
+// Text value of a parameter read answer (command 0x5C), decoded as the parameter reader
+// decodes it; empty for data that is not a whole parameter answer.
 QString decodeParameterText(const QByteArray& answerData);
 
 QByteArray identifierRequestFrame();
