@@ -24,8 +24,11 @@ bool finished(const QAbstractSocket& socket)
 
 void waitSlice(QAbstractSocket& socket, qint64 left)
 {
+    const int slice = int(qMin<qint64>(left, WaitSlice));
     if (socket.state() == QAbstractSocket::ConnectedState || socket.state() == QAbstractSocket::BoundState)
-        socket.waitForReadyRead(int(qMin<qint64>(left, WaitSlice)));
+        socket.waitForReadyRead(slice);
+    else
+        QThread::msleep(quint64(slice));
     QCoreApplication::processEvents();
 }
 } // namespace

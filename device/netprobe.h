@@ -68,7 +68,7 @@ void writePauseAndDrain(Client& client, int milliseconds)
     QElapsedTimer timer;
     timer.start();
     qint64 left = milliseconds;
-    while (left > 0)
+    while (left > 0 && (client.isConnected() || client.bytesAvailable() > 0))
     {
         client.waitForReadyRead(int(qMin<qint64>(left, WaitSlice)));
         QCoreApplication::processEvents();
