@@ -7,6 +7,7 @@
 #include "tbasewidget.h"
 #include "tdialogcommandisexecuted.h"
 #include "tdialogerrorcr.h"
+#include "terror.h"
 #include "tprocesslauncher.h"
 #include "trequestlock.h"
 
@@ -26,6 +27,17 @@ static void quietHandler(QtMsgType type, const QMessageLogContext& context, cons
 {
     if (!message.startsWith("This plugin does not support"))
         previousHandler(type, context, message);
+}
+
+// Every box the error table would show.
+static QList<TError::Box> boxes;
+static int boxesContaining(const QString& text)
+{
+    int n = 0;
+    for (const TError::Box& b : boxes)
+        if (b.text.contains(text))
+            ++n;
+    return n;
 }
 
 class UrlRecorder : public QObject
@@ -106,13 +118,16 @@ void TestMainStackedWidget::initTestCase()
     QDesktopServices::setUrlHandler("http", &recorder, "handle");
     QDesktopServices::setUrlHandler("https", &recorder, "handle");
     QDesktopServices::setUrlHandler("file", &recorder, "handle");
+    TError::setPresenter([](const TError::Box& box) { boxes << box; });
 }
 
 void TestMainStackedWidget::init()
 {
     QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).clear();
     QSettings("Quorvane", "nakopa").clear();
+    QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).setValue("Update", 1);
     recorder.urls.clear();
+    boxes.clear();
 }
 
 void TestMainStackedWidget::pagesAtTheirIndexes()
@@ -145,17 +160,19 @@ void TestMainStackedWidget::unconnectedCommandGivesInterfaceError()
 {
     MainStackedWidget stack;
     stack.initInterface();
-    QSignalSpy errors(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
     QByteArray data("\x0A\x00", 2);
     stack.protocolLayer()->slotCommand(0x10, data, 1);
-    QCOMPARE(errors.count(), 1);
-    QCOMPARE(errors.at(0).at(0).value<quint16>(), quint16(0x1000));
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QString("Ошибка"));
+    QVERIFY(boxes.first().text.contains("Не настроен интерфейс подключения ККМ."));
+    QVERIFY(boxes.first().text.contains("Код ошибки 1000H"));
+    QCOMPARE(boxes.first().owner, static_cast<QObject*>(&stack));
     QVERIFY(!stack.protocolLayer()->isBusy());
     QCOMPARE(stack.protocolLayer()->queuedFrames(), 0);
     QVERIFY(!stack.commandDialog()->isVisible());
     // The next command is not stuck behind the first.
     stack.protocolLayer()->slotCommand(0x11, data, 1);
-    QCOMPARE(errors.count(), 2);
+    QCOMPARE(boxesContaining("Код ошибки 1000H"), 2);
     QCOMPARE(stack.getTypeInterface(), quint8(0));
 }
 
@@ -259,24 +276,28 @@ void TestMainStackedWidget::pauseOverHidesDialog()
 void TestMainStackedWidget::errorsCloseProgressDialog()
 {
     JoinedStack s;
-    QSignalSpy codes(&s.stack, qOverload<quint16>(&MainStackedWidget::signalError));
-    QSignalSpy texts(&s.stack, qOverload<QString>(&MainStackedWidget::signalError));
     s.stack.protocolLayer()->setAnswerTimeout(150);
     s.command(0x10);
     QTRY_VERIFY(s.stack.commandDialog()->isVisible());
-    QTRY_COMPARE(codes.count(), 1); // the layer gives up on the silent register
-    QCOMPARE(codes.at(0).at(0).value<quint16>(), quint16(0x1011));
+    QTRY_COMPARE(boxes.size(), 1); // the layer gives up on the silent register
+    QVERIFY(boxes.first().text.contains("Код ошибки 1011H"));
     QVERIFY(!s.stack.commandDialog()->isVisible());
 
     s.stack.commandDialog()->openWithoutTimeout();
     s.stack.slotError(QString("текст"));
     QVERIFY(!s.stack.commandDialog()->isVisible());
-    QCOMPARE(texts.count(), 1);
+    QCOMPARE(boxesContaining("<h3>текст</h3>"), 1);
     s.stack.commandDialog()->openWithoutTimeout();
     QByteArray answer("\x01", 1);
     s.stack.slotError(quint16(0x0123), answer);
     QVERIFY(!s.stack.commandDialog()->isVisible());
-    QCOMPARE(codes.count(), 2);
+    QCOMPARE(boxesContaining("Код ошибки 0123H"), 1);
+    QString info("Смена открыта");
+    s.stack.commandDialog()->openWithoutTimeout();
+    s.stack.slotInformation(info);
+    QVERIFY(!s.stack.commandDialog()->isVisible());
+    QCOMPARE(boxes.last().title, QString("Ответ ККМ"));
+    QCOMPARE(boxes.size(), 4);
 }
 
 void TestMainStackedWidget::notificationPopup()
@@ -401,12 +422,11 @@ void TestMainStackedWidget::documentationAddress()
     QCOMPARE(sessions, QList<quint16>{79});
     QCOMPARE(queues.first(), QList<quint16>{86});
 
-    QSignalSpy errors(&stack, qOverload<QString>(&MainStackedWidget::signalError));
     stack.slotGetDocumentationServer(quint16(session), address);
     QCOMPARE(recorder.urls.size(), opened ? 1 : 0);
     if (opened)
         QCOMPARE(recorder.urls.first(), QUrl(address));
-    QCOMPARE(errors.count(), error ? 1 : 0);
+    QCOMPARE(boxesContaining("Адрес документации"), error ? 1 : 0);
 }
 
 void TestMainStackedWidget::handOverUnconnected()
@@ -417,13 +437,12 @@ void TestMainStackedWidget::handOverUnconnected()
     MainWindow window;
     window.show();
     window.resize(520, 410);
-    QSignalSpy errors(window.stack(), qOverload<QString>(&MainStackedWidget::signalError));
     window.stack()->slotServiceFN();
     QTRY_VERIFY(QFile::exists(record));
     QFile file(record);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), TProcessLauncher::executableName("kassadesk").toUtf8() + '\0');
-    QCOMPARE(errors.count(), 0);
+    QVERIFY(boxes.isEmpty());
     // Nothing is written for nakopa without an interface; the window's keys are saved.
     QVERIFY(!QSettings("Quorvane", "nakopa").contains("interface"));
     QCOMPARE(QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).value("size").toSize(),
@@ -436,16 +455,14 @@ void TestMainStackedWidget::handOverFailureKeepsRoute()
     TProcessLauncher::setProgramPath("nakopa", qtmp.filePath("no-such-nakopa"));
     MainStackedWidget stack;
     stack.initInterface();
-    QSignalSpy texts(&stack, qOverload<QString>(&MainStackedWidget::signalError));
-    QSignalSpy codes(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
     stack.slotServiceFN();
-    QCOMPARE(texts.count(), 1);
-    QCOMPARE(texts.at(0).at(0).toString(), QString("Ошибка запуска сервисной программы"));
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, QString("<h3>Ошибка запуска сервисной программы</h3>"));
     // Still the program as it was: a command gives exactly one "not connected".
     QByteArray data("\x0A\x00", 2);
     stack.protocolLayer()->slotCommand(0x10, data, 1);
-    QCOMPARE(codes.count(), 1);
-    QCOMPARE(codes.at(0).at(0).value<quint16>(), quint16(0x1000));
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY(boxes.last().text.contains("Код ошибки 1000H"));
     TProcessLauncher::setProgramPath("nakopa", QString());
 }
 
