@@ -101,6 +101,7 @@ private slots:
     void lockOutlivesProgressDialogSilence();
 
     void interfaceQueries();
+    void tasksReachTheRegister();
 
 private:
     QTemporaryDir qtmp;
@@ -514,6 +515,31 @@ void TestMainStackedWidget::interfaceQueries()
     QCOMPARE(types.at(0).at(0).value<quint16>(), quint16(12));
     QCOMPARE(types.at(0).at(1).value<quint8>(), quint8(0));
     QCOMPARE(names.at(0).at(1).toString(), QString("NONE"));
+}
+
+void TestMainStackedWidget::tasksReachTheRegister()
+{
+    JoinedStack s;
+    // The register accepts every command at once.
+    s.link.setResponder([](const QByteArray& frame) {
+        return QList<QByteArray>{FakeLink::answerFrame(quint8(frame.at(3)), 0, 0, 0)};
+    });
+    TargetTestCR* test = s.stack.targetTestCR();
+    test->slotTest();
+    QVERIFY(test->requestLock()->isLocked());
+    test->slotTest(); // a second click while the first test runs
+    QTRY_VERIFY(!test->requestLock()->isLocked());
+    QCOMPARE(s.link.frames().size(), 1);
+    const QByteArray frame = s.link.frames().first();
+    QCOMPARE(quint8(frame.at(3)), quint8(0x65));
+    QCOMPARE(frame.mid(4, 2), QByteArray("\x00\x00", 2));
+    QVERIFY(!s.stack.commandDialog()->isVisible());
+
+    TargetPrintLogo* logo = s.stack.targetPrintLogo();
+    logo->slotPrintLogo();
+    QTRY_VERIFY(!logo->requestLock()->isLocked());
+    QCOMPARE(s.link.frames().size(), 2);
+    QVERIFY(boxes.isEmpty());
 }
 
 QTEST_MAIN(TestMainStackedWidget)
