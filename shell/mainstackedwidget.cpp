@@ -1,8 +1,8 @@
 #include "mainstackedwidget.h"
 
 #include "formprogramsettings.h"
-#include "mainwindow.h"
 #include "maintoolbar.h"
+#include "mainwindow.h"
 #include "osdpretty.h"
 #include "tbasewidget.h"
 #include "tdialogcommandisexecuted.h"
@@ -64,12 +64,12 @@ const char* const MainStackedWidget::PageNames[PageCount] = {
     "agentCorrectionPage",
 };
 
-namespace {
+namespace
+{
 const char* const HandOverFailed = "Ошибка запуска сервисной программы";
 }
 
-MainStackedWidget::MainStackedWidget(QWidget* parent)
-    : QStackedWidget(parent)
+MainStackedWidget::MainStackedWidget(QWidget* parent) : QStackedWidget(parent)
 {
     createPages();
 
@@ -89,8 +89,8 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
     TCommonProtocolLayer* layer = &objProtocolLayer;
     connect(layer, &TCommonProtocolLayer::sendStartCommunication, this, &MainStackedWidget::slotStartUpload);
     connect(layer, &TCommonProtocolLayer::sendWrittenToPort, this, &MainStackedWidget::slotStopUpload);
-    connect(layer, &TCommonProtocolLayer::sendCommandIsExecuted, this, &MainStackedWidget::slotCommandIsExecuted,
-            Qt::DirectConnection);
+    connect(layer, &TCommonProtocolLayer::sendCommandIsExecuted, this,
+            &MainStackedWidget::slotCommandIsExecuted, Qt::DirectConnection);
     connect(layer, &TCommonProtocolLayer::sendCommandIsSend, this, &MainStackedWidget::slotCommandIsExecuted,
             Qt::DirectConnection);
     connect(layer, &TCommonProtocolLayer::sendReadAnswer, this, &MainStackedWidget::slotCommandIsExecuted,
@@ -115,14 +115,19 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
     connect(this, &MainStackedWidget::sendSetConfirmation, layer, &TCommonProtocolLayer::sendSetConfirmation);
     connect(pDialogErrorCR, &TDialogErrorCR::sendAbort, this, &MainStackedWidget::slotAbort);
     connect(pDialogErrorCR, &TDialogErrorCR::sendRetry, this, &MainStackedWidget::slotRetry);
-    connect(layer, &TCommonProtocolLayer::signalError, this, qOverload<quint16>(&MainStackedWidget::slotError));
-    connect(this, qOverload<quint16>(&MainStackedWidget::signalError), &objError, qOverload<quint16>(&TError::slotError));
-    connect(this, qOverload<QString>(&MainStackedWidget::signalError), &objError, qOverload<QString>(&TError::slotError));
-    connect(this, &MainStackedWidget::signalExError, &objError, qOverload<QString, quint16>(&TError::slotError));
+    connect(layer, &TCommonProtocolLayer::signalError, this,
+            qOverload<quint16>(&MainStackedWidget::slotError));
+    connect(this, qOverload<quint16>(&MainStackedWidget::signalError), &objError,
+            qOverload<quint16>(&TError::slotError));
+    connect(this, qOverload<QString>(&MainStackedWidget::signalError), &objError,
+            qOverload<QString>(&TError::slotError));
+    connect(this, &MainStackedWidget::signalExError, &objError,
+            qOverload<QString, quint16>(&TError::slotError));
     connect(this, &MainStackedWidget::signalInformation, &objError, &TError::slotInformation);
     // Answers and errors only: nothing ever asks it to send.
     connect(layer, &TCommonProtocolLayer::sendResponseToCommand, &objUnused, &TUnused::slotAnswer);
-    connect(&objUnused, qOverload<quint16>(&TUnused::signalError), this, qOverload<quint16>(&MainStackedWidget::slotError));
+    connect(&objUnused, qOverload<quint16>(&TUnused::signalError), this,
+            qOverload<quint16>(&MainStackedWidget::slotError));
 
     // Status words of every good answer, for the resources page.
     connect(layer, &TCommonProtocolLayer::sendECRStatus, this, &MainStackedWidget::signalECRStatus);
@@ -130,7 +135,8 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
     connectTestCR();
     connectInitFN();
     connectPrintLogo();
-    for (TProtocol* object : std::initializer_list<TProtocol*>{&objAbout, &objFeedAndCutReceipt, &objCashDrawer})
+    for (TProtocol* object :
+         std::initializer_list<TProtocol*>{&objAbout, &objFeedAndCutReceipt, &objCashDrawer})
         connectCommandTriple(object);
     for (int i = 1; i < count(); ++i)
         if (qobject_cast<TBaseWidget*>(widget(i)))
@@ -156,7 +162,8 @@ MainStackedWidget::~MainStackedWidget()
 void MainStackedWidget::connectCommandTriple(TProtocol* object)
 {
     object->attachTo(&objProtocolLayer);
-    connect(object, qOverload<quint16>(&TProtocol::signalError), this, qOverload<quint16>(&MainStackedWidget::slotError));
+    connect(object, qOverload<quint16>(&TProtocol::signalError), this,
+            qOverload<quint16>(&MainStackedWidget::slotError));
 }
 
 void MainStackedWidget::connectTestCR()
@@ -166,11 +173,14 @@ void MainStackedWidget::connectTestCR()
     connect(&objTargetTestCR, &TargetTestCR::signalExTest, &objTestCR, &TTestCR::slotExTest);
     connect(&objTargetTestCR, &TargetTestCR::signalGetSettings, &objGetSettings,
             qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    connect(&objTestCR, &TTestCR::signalSessionCompleted, &objTargetTestCR, &TargetTestCR::slotSessionCompleted);
-    connect(&objGetSettings, &TGetSettings::signalGetStatusFN, &objTargetTestCR, &TargetTestCR::slotGetStatusFN);
+    connect(&objTestCR, &TTestCR::signalSessionCompleted, &objTargetTestCR,
+            &TargetTestCR::slotSessionCompleted);
+    connect(&objGetSettings, &TGetSettings::signalGetStatusFN, &objTargetTestCR,
+            &TargetTestCR::slotGetStatusFN);
     connect(&objGetSettings, &TGetSettings::signalSessionCompleted, &objTargetTestCR,
             &TargetTestCR::slotSessionCompleted);
-    connect(&objTargetTestCR, &TargetTestCR::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
+    connect(&objTargetTestCR, &TargetTestCR::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
 void MainStackedWidget::connectInitFN()
@@ -178,16 +188,20 @@ void MainStackedWidget::connectInitFN()
     connectCommandTriple(&objInitFN);
     connect(&objTargetInitFN, &TargetInitFN::signalInitFN, &objInitFN, qOverload<>(&TInitFN::slotRequest));
     connect(&objInitFN, &TInitFN::signalCompleted, &objTargetInitFN, &TargetInitFN::signalCompleted);
-    connect(&objTargetInitFN, &TargetInitFN::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
+    connect(&objTargetInitFN, &TargetInitFN::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
 void MainStackedWidget::connectPrintLogo()
 {
     // The bar-code pages bring the command's triple once they are built; until then, here.
     connectCommandTriple(&objPrintBarQRCode);
-    connect(&objTargetPrintLogo, &TargetPrintLogo::signalPrintLogo, &objPrintBarQRCode, &TPrintBarQRCode::slotPrintLogo);
-    connect(&objPrintBarQRCode, &TPrintBarQRCode::signalCompleted, &objTargetPrintLogo, &TargetPrintLogo::signalCompleted);
-    connect(&objTargetPrintLogo, &TargetPrintLogo::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
+    connect(&objTargetPrintLogo, &TargetPrintLogo::signalPrintLogo, &objPrintBarQRCode,
+            &TPrintBarQRCode::slotPrintLogo);
+    connect(&objPrintBarQRCode, &TPrintBarQRCode::signalCompleted, &objTargetPrintLogo,
+            &TargetPrintLogo::signalCompleted);
+    connect(&objTargetPrintLogo, &TargetPrintLogo::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
 void MainStackedWidget::createPages()
@@ -230,9 +244,11 @@ void MainStackedWidget::createPages()
     verticalLayout3->addWidget(scrollArea);
     addWidget(mainPage);
 
-    for (int index = 1; index < PageCount; ++index) {
+    for (int index = 1; index < PageCount; ++index)
+    {
         QWidget* page = nullptr;
-        switch (index) {
+        switch (index)
+        {
         case ProgramSettingsPage:
             page = new FormProgramSettings(nullptr);
             break;
@@ -271,12 +287,13 @@ void MainStackedWidget::endOfWork()
 void MainStackedWidget::slotGoToMainPage()
 {
     const int current = currentIndex();
-    const bool leavingDocumentPage = current == ReceiptPage || current == MultiAgentsPage || current == AgentPage
-                                     || current == ExtCorrectionPage || current == MultiAgentsCorrectionPage
-                                     || current == AgentCorrectionPage;
+    const bool leavingDocumentPage = current == ReceiptPage || current == MultiAgentsPage ||
+                                     current == AgentPage || current == ExtCorrectionPage ||
+                                     current == MultiAgentsCorrectionPage || current == AgentCorrectionPage;
     hideToolBar();
     setCurrentIndex(MainPage);
-    if (leavingDocumentPage) {
+    if (leavingDocumentPage)
+    {
         // A receipt may have been left open in the ФН; its status tells.
         QQueue<quint16> parameters;
         parameters.enqueue(200);
@@ -294,9 +311,12 @@ void MainStackedWidget::slotShowPage(int intIndex)
 
 void MainStackedWidget::slotStartUpload()
 {
-    if (pDialogCommandIsExecuted->isVisible()) {
+    if (pDialogCommandIsExecuted->isVisible())
+    {
         pDialogCommandIsExecuted->stopTimeout();
-    } else {
+    }
+    else
+    {
         pDialogCommandIsExecuted->setWindowTitle(QStringLiteral("Выполнение"));
         pDialogCommandIsExecuted->openWithoutTimeout();
     }
@@ -309,9 +329,12 @@ void MainStackedWidget::slotStopUpload()
 
 void MainStackedWidget::slotCommandIsExecuted()
 {
-    if (pDialogCommandIsExecuted->isVisible()) {
+    if (pDialogCommandIsExecuted->isVisible())
+    {
         pDialogCommandIsExecuted->restartTimeout();
-    } else {
+    }
+    else
+    {
         pDialogCommandIsExecuted->setWindowTitle(QStringLiteral("Выполнение"));
         pDialogCommandIsExecuted->openWithTimeout();
     }
@@ -408,16 +431,18 @@ void MainStackedWidget::slotOSD(QString& qstrText)
     pOSDPretty->show();
 }
 
-namespace {
+namespace
+{
 void setItemIcon(QAbstractButton* item, const QIcon& icon)
 {
     if (item)
         item->setIcon(icon);
 }
-}
+} // namespace
 
 void MainStackedWidget::setTaskPanelItems(QAbstractButton* interfaceItem, QAbstractButton* initFNItem,
-                                          QAbstractButton* firmwareUpdateItem, QAbstractButton* aboutProgramItem)
+                                          QAbstractButton* firmwareUpdateItem,
+                                          QAbstractButton* aboutProgramItem)
 {
     pItemInterface = interfaceItem;
     pItemInitFN = initFNItem;
@@ -505,7 +530,8 @@ void MainStackedWidget::slotGetDocumentationServer(quint16 quint16Session, QStri
     if (quint16Session != SessionDocumentation)
         return;
     // The address comes from the register: only a web page is opened, never a file or a program.
-    switch (TUrlOpener::open(qstrValue)) {
+    switch (TUrlOpener::open(qstrValue))
+    {
     case TUrlOpener::Opened:
         break;
     case TUrlOpener::NotWebAddress:
@@ -523,7 +549,8 @@ void MainStackedWidget::slotServiceFN()
 {
     const quint8 type = quint8TypeInterface;
     QStringList arguments{TProcessLauncher::executableName(QStringLiteral("kassadesk"))};
-    if (type != 0) {
+    if (type != 0)
+    {
         QSettings nakopa(QStringLiteral("Quorvane"), QStringLiteral("nakopa"));
         nakopa.setValue(QStringLiteral("interface"), int(type));
     }
@@ -536,7 +563,8 @@ void MainStackedWidget::slotServiceFN()
         link->stop();
     setNoInterface();
 
-    if (TProcessLauncher::startDetached(TProcessLauncher::programPath(QStringLiteral("nakopa")), arguments)) {
+    if (TProcessLauncher::startDetached(TProcessLauncher::programPath(QStringLiteral("nakopa")), arguments))
+    {
         if (auto* mainWindow = qobject_cast<MainWindow*>(window()))
             mainWindow->saveGeometrySettings();
         QCoreApplication::exit(0);
@@ -552,7 +580,8 @@ void MainStackedWidget::slotServiceFN()
 
 TInterfaceThread* MainStackedWidget::linkOf(quint8 quint8Type)
 {
-    switch (quint8Type) {
+    switch (quint8Type)
+    {
     case 1:
         return &objRS232;
     case 2:
@@ -572,12 +601,14 @@ void MainStackedWidget::initInterface()
 {
     setNoInterface();
     QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    if (settings.contains(QStringLiteral("interface")) && settings.contains(QStringLiteral("ID"))) {
+    if (settings.contains(QStringLiteral("interface")) && settings.contains(QStringLiteral("ID")))
+    {
         const QString id = settings.value(QStringLiteral("ID")).toString();
         const quint8 type = quint8(settings.value(QStringLiteral("interface")).toUInt());
         connectByType(type, id);
     }
-    if (TInterfaceThread* link = linkOf(quint8TypeInterface)) {
+    if (TInterfaceThread* link = linkOf(quint8TypeInterface))
+    {
         qstrPort = link->getDeviceInfo(0);
         qstrDevice = link->getDeviceInfo(1);
         qstrIdentifier = link->getDeviceInfo(2);
@@ -595,7 +626,8 @@ void MainStackedWidget::setNoInterface()
 
 void MainStackedWidget::disconnectInterface()
 {
-    if (quint8TypeInterface == 0) {
+    if (quint8TypeInterface == 0)
+    {
         disconnect(qconnNotConnected);
         qconnNotConnected = QMetaObject::Connection();
         return;
@@ -611,23 +643,30 @@ void MainStackedWidget::joinLink(quint8 quint8Type)
     quint8TypeInterface = quint8Type;
     TCommonProtocolLayer* layer = &objProtocolLayer;
     auto& c = qlistLinkConnections;
-    if (quint8Type == 1) {
+    if (quint8Type == 1)
+    {
         RS232Thread* link = &objRS232;
         c << connect(layer, &TCommonProtocolLayer::sendFullCommand, link, &RS232Thread::slotFullCommand);
-        c << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, link, &RS232Thread::slotSetConfirmation);
+        c << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, link,
+                     &RS232Thread::slotSetConfirmation);
         c << connect(link, &RS232Thread::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer);
         c << connect(link, &RS232Thread::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend);
         c << connect(link, &RS232Thread::sendStartCommunication, layer,
                      &TCommonProtocolLayer::slotSendStartCommunication);
-        c << connect(link, &RS232Thread::sendWrittenToPort, layer, &TCommonProtocolLayer::slotSendWrittenToPort);
+        c << connect(link, &RS232Thread::sendWrittenToPort, layer,
+                     &TCommonProtocolLayer::slotSendWrittenToPort);
         setInterfaceIcon(QIcon(QStringLiteral(":/main/rs232.png")));
-    } else if (quint8Type == 2) {
+    }
+    else if (quint8Type == 2)
+    {
         USBThread* link = &objUSB;
         c << connect(layer, &TCommonProtocolLayer::sendFullCommand, link, &USBThread::slotFullCommand);
-        c << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, link, &USBThread::slotSetConfirmation);
+        c << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, link,
+                     &USBThread::slotSetConfirmation);
         c << connect(link, &USBThread::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer);
         c << connect(link, &USBThread::sendNoEvents, layer, &TCommonProtocolLayer::sendNoEvents);
-        c << connect(link, &USBThread::sendCommandIsExecuted, layer, &TCommonProtocolLayer::slotCommandIsExecuted);
+        c << connect(link, &USBThread::sendCommandIsExecuted, layer,
+                     &TCommonProtocolLayer::slotCommandIsExecuted);
         c << connect(link, &USBThread::sendErrorExecuted, layer, &TCommonProtocolLayer::slotErrorExecuted);
         c << connect(link, &USBThread::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend);
         setInterfaceIcon(QIcon(QStringLiteral(":/main/usb_connection.png")));
@@ -638,7 +677,8 @@ void MainStackedWidget::joinLink(quint8 quint8Type)
 
 int MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
 {
-    if (quint8Type == 0) {
+    if (quint8Type == 0)
+    {
         disconnectInterface();
         setNoInterface();
         return 0;
@@ -651,7 +691,8 @@ int MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
     TInterfaceThread* link = linkOf(quint8Type);
     // Ethernet and Wi-Fi join once their links are part of the program.
     const int result = link ? link->connectToDevice(qstrID) : -1;
-    if (result != 0) {
+    if (result != 0)
+    {
         setInterfaceIcon(QIcon(QStringLiteral(":/main/plug-disconnect.png")));
         return result;
     }
@@ -662,16 +703,20 @@ int MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
 
 void MainStackedWidget::slotUSBDeviceNodesChanged()
 {
-    if (quint8TypeInterface == 0) {
+    if (quint8TypeInterface == 0)
+    {
         QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-        if (settings.contains(QStringLiteral("interface")) && settings.contains(QStringLiteral("ID"))
-            && settings.contains(QStringLiteral("key")) && settings.value(QStringLiteral("interface")).toUInt() == 2) {
+        if (settings.contains(QStringLiteral("interface")) && settings.contains(QStringLiteral("ID")) &&
+            settings.contains(QStringLiteral("key")) &&
+            settings.value(QStringLiteral("interface")).toUInt() == 2)
+        {
             intUSBRetries = 0;
             QTimer::singleShot(100, this, &MainStackedWidget::slotReconnectUSB);
         }
         return;
     }
-    if (quint8TypeInterface == 2 && objUSB.isDevicePresent() == 0) {
+    if (quint8TypeInterface == 2 && objUSB.isDevicePresent() == 0)
+    {
         disconnectInterface();
         objUSB.stop();
         setNoInterface();
@@ -685,13 +730,15 @@ void MainStackedWidget::slotReconnectUSB()
     const QString id = QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
                            .value(QStringLiteral("ID"))
                            .toString();
-    if (connectByType(2, id) == 0) {
+    if (connectByType(2, id) == 0)
+    {
         qstrPort = objUSB.getDeviceInfo(0);
         qstrDevice = objUSB.getDeviceInfo(1);
         qstrIdentifier = objUSB.getDeviceInfo(2);
         return;
     }
-    if (intUSBRetries < 300) {
+    if (intUSBRetries < 300)
+    {
         ++intUSBRetries;
         QTimer::singleShot(100, this, &MainStackedWidget::slotReconnectUSB);
     }
@@ -705,8 +752,9 @@ void MainStackedWidget::slotGetTypeInterface(quint16 quint16Session)
 void MainStackedWidget::slotGetNameInterface(quint16 quint16Session)
 {
     static const char* const names[] = {"NONE", "RS-232", "USB", "ETHERNET", "WI-FI"};
-    emit signalGetNameInterface(quint16Session,
-                                quint8TypeInterface <= 4 ? QString::fromLatin1(names[quint8TypeInterface]) : QString());
+    emit signalGetNameInterface(quint16Session, quint8TypeInterface <= 4
+                                                    ? QString::fromLatin1(names[quint8TypeInterface])
+                                                    : QString());
 }
 
 void MainStackedWidget::slotGetCurrentIndexBaudRate(quint16 quint16Session)

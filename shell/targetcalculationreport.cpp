@@ -1,9 +1,6 @@
 #include "targetcalculationreport.h"
 
-TargetCalculationReport::TargetCalculationReport(QObject* parent)
-    : TBaseTarget(parent)
-{
-}
+TargetCalculationReport::TargetCalculationReport(QObject* parent) : TBaseTarget(parent) {}
 
 void TargetCalculationReport::slotPrintCalculationReport()
 {

@@ -2,11 +2,12 @@
 
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 bool askWithBox(const QString& title, const QString& text)
 {
-    return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 TargetInitFN::Question& question()
@@ -14,17 +15,14 @@ TargetInitFN::Question& question()
     static TargetInitFN::Question current = askWithBox;
     return current;
 }
-}
+} // namespace
 
 void TargetInitFN::setQuestion(Question newQuestion)
 {
     question() = newQuestion ? std::move(newQuestion) : Question(askWithBox);
 }
 
-TargetInitFN::TargetInitFN(QObject* parent)
-    : TBaseTarget(parent)
-{
-}
+TargetInitFN::TargetInitFN(QObject* parent) : TBaseTarget(parent) {}
 
 void TargetInitFN::slotInitFN()
 {

@@ -1,9 +1,6 @@
 #include "targetprintlogo.h"
 
-TargetPrintLogo::TargetPrintLogo(QObject* parent)
-    : TBaseTarget(parent)
-{
-}
+TargetPrintLogo::TargetPrintLogo(QObject* parent) : TBaseTarget(parent) {}
 
 void TargetPrintLogo::slotPrintLogo()
 {

@@ -1,9 +1,6 @@
 #include "targetshiftreport.h"
 
-TargetShiftReport::TargetShiftReport(QObject* parent)
-    : TBaseTarget(parent)
-{
-}
+TargetShiftReport::TargetShiftReport(QObject* parent) : TBaseTarget(parent) {}
 
 void TargetShiftReport::slotShiftReport()
 {

@@ -1,22 +1,20 @@
 #include "targettestcr.h"
 
-namespace {
+namespace
+{
 TargetTestCR::SerialNumberAsker& asker()
 {
     static TargetTestCR::SerialNumberAsker current;
     return current;
 }
-}
+} // namespace
 
 void TargetTestCR::setSerialNumberAsker(SerialNumberAsker newAsker)
 {
     asker() = std::move(newAsker);
 }
 
-TargetTestCR::TargetTestCR(QObject* parent)
-    : TBaseTarget(parent)
-{
-}
+TargetTestCR::TargetTestCR(QObject* parent) : TBaseTarget(parent) {}
 
 void TargetTestCR::slotTest()
 {
@@ -44,9 +42,11 @@ void TargetTestCR::slotGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj)
 
 void TargetTestCR::slotSessionCompleted(quint16 quint16Session)
 {
-    switch (quint16Session) {
+    switch (quint16Session)
+    {
     case SessionStatusFN:
-        if (quint8PhaseFN >= 3) {
+        if (quint8PhaseFN >= 3)
+        {
             QQueue<quint16> tests;
             tests.enqueue(1);
             emit signalTest(SessionIdentification, tests);

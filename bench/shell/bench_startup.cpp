@@ -19,7 +19,8 @@
 #include <cstring>
 #include <time.h>
 
-namespace {
+namespace
+{
 qint64 monotonicNs()
 {
     timespec ts;
@@ -89,7 +90,8 @@ QString gSettingsFolder;
 
 void runChild(benchmark::State& state, const char* role, Figures& figures)
 {
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -98,12 +100,14 @@ void runChild(benchmark::State& state, const char* role, Figures& figures)
         const qint64 start = monotonicNs();
         child.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(role), QString::number(start)});
-        if (!child.waitForFinished(60000)) {
+        if (!child.waitForFinished(60000))
+        {
             state.SkipWithError("child did not finish");
             break;
         }
         const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-        if (fields.size() != 2) {
+        if (fields.size() != 2)
+        {
             state.SkipWithError("child reported nothing");
             break;
         }
@@ -131,7 +135,8 @@ BENCHMARK(BM_BareWindowStartup)->UseManualTime()->Iterations(5)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "--kassadesk") == 0) {
+    if (argc >= 3 && std::strcmp(argv[1], "--kassadesk") == 0)
+    {
         Q_INIT_RESOURCE(kassadesk);
         return childKassadesk(argc, argv, std::atoll(argv[2]));
     }
@@ -141,13 +146,16 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     QTemporaryDir settings;
     gSettingsFolder = settings.path();
-    const int result = runWithRatios(argc, argv, {{"BM_KassadeskStartup/iterations:5/manual_time",
-                                                   "BM_BareWindowStartup/iterations:5/manual_time"}});
-    if (gKassadesk.runs > 0 && gBare.runs > 0) {
+    const int result = runWithRatios(
+        argc, argv,
+        {{"BM_KassadeskStartup/iterations:5/manual_time", "BM_BareWindowStartup/iterations:5/manual_time"}});
+    if (gKassadesk.runs > 0 && gBare.runs > 0)
+    {
         const double k = gKassadesk.residentKbSum / gKassadesk.runs / 1024.0;
         const double b = gBare.residentKbSum / gBare.runs / 1024.0;
-        std::printf("  resident memory at the window shown: kassadesk %.1f MB, bare window %.1f MB, ratio %.2f\n", k,
-                    b, k / b);
+        std::printf(
+            "  resident memory at the window shown: kassadesk %.1f MB, bare window %.1f MB, ratio %.2f\n", k,
+            b, k / b);
     }
     return result;
 }

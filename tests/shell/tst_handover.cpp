@@ -11,7 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 QStringList gPorts;
 QList<TError::Box> gBoxes;
 
@@ -27,7 +28,7 @@ QStringList readArguments(const QString& path)
         args << QString::fromUtf8(part);
     return args;
 }
-}
+} // namespace
 
 class TestHandOver : public QObject
 {
@@ -95,7 +96,8 @@ void TestHandOver::startsWithSavedRegister()
 
 void TestHandOver::startsUnconnectedWhenRegisterAbsent()
 {
-    QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).setValue("ID", "00009999");
+    QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
+        .setValue("ID", "00009999");
     MainStackedWidget stack;
     stack.initInterface();
     QCOMPARE(stack.getTypeInterface(), quint8(0));
@@ -116,8 +118,8 @@ void TestHandOver::handOverReleasesThePort()
     QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
     stack.slotServiceFN();
     QTRY_VERIFY(QFile::exists(record));
-    QCOMPARE(readArguments(record), (QStringList{TProcessLauncher::executableName("kassadesk"), reg->slavePath(),
-                                                 "Talvir-01F", "00004321"}));
+    QCOMPARE(readArguments(record), (QStringList{TProcessLauncher::executableName("kassadesk"),
+                                                 reg->slavePath(), "Talvir-01F", "00004321"}));
     QCOMPARE(QSettings("Quorvane", "nakopa").value("interface").toInt(), 1);
     // nakopa finds the port free.
     QCOMPARE(parted.count(), 1);

@@ -126,7 +126,8 @@ void TestMainStackedWidget::init()
 {
     QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).clear();
     QSettings("Quorvane", "nakopa").clear();
-    QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).setValue("Update", 1);
+    QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
+        .setValue("Update", 1);
     recorder.urls.clear();
     boxes.clear();
 }
@@ -346,10 +347,12 @@ void TestMainStackedWidget::emailAccountFollowsEveryReading()
 
     QList<quint16> sessions;
     QList<QList<quint16>> queues;
-    connect(&stack, &MainStackedWidget::signalGetSettings, this, [&](quint16 s, QQueue<quint16>& q) {
-        sessions << s;
-        queues << q;
-    });
+    connect(&stack, &MainStackedWidget::signalGetSettings, this,
+            [&](quint16 s, QQueue<quint16>& q)
+            {
+                sessions << s;
+                queues << q;
+            });
     stack.slotUpdateSettingsEmail();
     QCOMPARE(sessions, QList<quint16>{26});
     QCOMPARE(queues.first(), (QList<quint16>{70, 71, 72, 73, 74, 75, 76}));
@@ -377,17 +380,22 @@ void TestMainStackedWidget::leavingReceiptPageReadsStatus()
     MainStackedWidget stack;
     QList<quint16> sessions;
     QList<QList<quint16>> queues;
-    connect(&stack, &MainStackedWidget::signalGetSettings, this, [&](quint16 s, QQueue<quint16>& q) {
-        sessions << s;
-        queues << q;
-    });
+    connect(&stack, &MainStackedWidget::signalGetSettings, this,
+            [&](quint16 s, QQueue<quint16>& q)
+            {
+                sessions << s;
+                queues << q;
+            });
     stack.slotShowPage(page);
     stack.slotGoToMainPage();
     QCOMPARE(stack.currentIndex(), 0);
-    if (reads) {
+    if (reads)
+    {
         QCOMPARE(sessions, QList<quint16>{38});
         QCOMPARE(queues.first(), QList<quint16>{200});
-    } else {
+    }
+    else
+    {
         QVERIFY(sessions.isEmpty());
     }
 }
@@ -415,10 +423,12 @@ void TestMainStackedWidget::documentationAddress()
     MainStackedWidget stack;
     QList<quint16> sessions;
     QList<QList<quint16>> queues;
-    connect(&stack, &MainStackedWidget::signalGetSettings, this, [&](quint16 s, QQueue<quint16>& q) {
-        sessions << s;
-        queues << q;
-    });
+    connect(&stack, &MainStackedWidget::signalGetSettings, this,
+            [&](quint16 s, QQueue<quint16>& q)
+            {
+                sessions << s;
+                queues << q;
+            });
     stack.slotGetDocuments();
     QCOMPARE(sessions, QList<quint16>{79});
     QCOMPARE(queues.first(), QList<quint16>{86});
@@ -446,7 +456,9 @@ void TestMainStackedWidget::handOverUnconnected()
     QVERIFY(boxes.isEmpty());
     // Nothing is written for nakopa without an interface; the window's keys are saved.
     QVERIFY(!QSettings("Quorvane", "nakopa").contains("interface"));
-    QCOMPARE(QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).value("size").toSize(),
+    QCOMPARE(QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
+                 .value("size")
+                 .toSize(),
              QSize(520, 410));
     TProcessLauncher::setProgramPath("nakopa", QString());
 }
@@ -494,7 +506,7 @@ void TestMainStackedWidget::lockOutlivesProgressDialogSilence()
     lock.lock();
     s.command(0x53);
     QTRY_COMPARE(closedItself.count(), 1); // five quiet seconds (here 30 ms) closed it
-    QVERIFY(lock.isLocked());                            // but the register may still answer
+    QVERIFY(lock.isLocked());              // but the register may still answer
     QVERIFY(!print.isEnabled());
     // The register answers: completion ends the work.
     s.link.inject({FakeLink::answerFrame(0x53, 0, 0, 0)});
@@ -521,9 +533,8 @@ void TestMainStackedWidget::tasksReachTheRegister()
 {
     JoinedStack s;
     // The register accepts every command at once.
-    s.link.setResponder([](const QByteArray& frame) {
-        return QList<QByteArray>{FakeLink::answerFrame(quint8(frame.at(3)), 0, 0, 0)};
-    });
+    s.link.setResponder([](const QByteArray& frame)
+                        { return QList<QByteArray>{FakeLink::answerFrame(quint8(frame.at(3)), 0, 0, 0)}; });
     TargetTestCR* test = s.stack.targetTestCR();
     test->slotTest();
     QVERIFY(test->requestLock()->isLocked());

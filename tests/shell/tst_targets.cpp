@@ -10,7 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
+namespace
+{
 struct Sent
 {
     quint16 session;
@@ -24,7 +25,7 @@ void endWork()
     TWorkMonitor::instance()->slotWorkEnded();
     QCoreApplication::processEvents();
 }
-}
+} // namespace
 
 class TestTargets : public QObject
 {
@@ -60,11 +61,18 @@ void TestTargets::init()
 
 void TestTargets::record(TargetTestCR& task)
 {
-    connect(&task, &TargetTestCR::signalTest, this, [this](quint16 s, QQueue<quint16>& q) { tests << Sent{s, q, {}}; });
+    connect(&task, &TargetTestCR::signalTest, this,
+            [this](quint16 s, QQueue<quint16>& q) {
+                tests << Sent{s, q, {}};
+            });
     connect(&task, &TargetTestCR::signalExTest, this,
-            [this](quint16 s, QQueue<quint16>& q, QQueue<QString>& t) { exTests << Sent{s, q, t}; });
+            [this](quint16 s, QQueue<quint16>& q, QQueue<QString>& t) {
+                exTests << Sent{s, q, t};
+            });
     connect(&task, &TargetTestCR::signalGetSettings, this,
-            [this](quint16 s, QQueue<quint16>& q) { reads << Sent{s, q, {}}; });
+            [this](quint16 s, QQueue<quint16>& q) {
+                reads << Sent{s, q, {}};
+            });
 }
 
 void TestTargets::simpleTasksSendOncePerWork()
@@ -104,11 +112,13 @@ void TestTargets::initFNAsksFirst()
 {
     QFETCH(bool, yes);
     QString title, text;
-    TargetInitFN::setQuestion([&](const QString& t, const QString& x) {
-        title = t;
-        text = x;
-        return yes;
-    });
+    TargetInitFN::setQuestion(
+        [&](const QString& t, const QString& x)
+        {
+            title = t;
+            text = x;
+            return yes;
+        });
     TargetInitFN task;
     QSignalSpy spy(&task, &TargetInitFN::signalInitFN);
     task.slotInitFN();
@@ -154,23 +164,27 @@ void TestTargets::identification()
     record(task);
     QSignalSpy completed(&task, &TargetTestCR::signalCompleted);
     int completedBeforeAsking = -1;
-    TargetTestCR::setSerialNumberAsker([&](QString* number) {
-        ++asked;
-        completedBeforeAsking = completed.count();
-        *number = "00000001";
-        return true;
-    });
+    TargetTestCR::setSerialNumberAsker(
+        [&](QString* number)
+        {
+            ++asked;
+            completedBeforeAsking = completed.count();
+            *number = "00000001";
+            return true;
+        });
     task.slotIdentificator();
     QCOMPARE(reads.size(), 1);
     QCOMPARE(reads[0].session, quint16(50));
     QCOMPARE(reads[0].numbers, QList<quint16>{200});
-    if (phase >= 0) {
+    if (phase >= 0)
+    {
         LS::TStatusFN status{};
         status.quint8Phase = quint8(phase);
         task.slotGetStatusFN(50, status);
     }
     task.slotSessionCompleted(50);
-    if (asks) {
+    if (asks)
+    {
         QCOMPARE(asked, 1);
         QCOMPARE(completedBeforeAsking, 1); // the progress dialog closed before the question
         QVERIFY(tests.isEmpty());
@@ -178,7 +192,9 @@ void TestTargets::identification()
         QCOMPARE(exTests[0].session, quint16(61));
         QCOMPARE(exTests[0].numbers, QList<quint16>{2});
         QCOMPARE(exTests[0].texts, QList<QString>{"00000001"});
-    } else {
+    }
+    else
+    {
         QCOMPARE(asked, 0);
         QCOMPARE(completed.count(), 0);
         QCOMPARE(tests.size(), 1);
