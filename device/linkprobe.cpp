@@ -1,21 +1,20 @@
 #include "linkprobe.h"
 
 #include "framecodec.h"
-#include "lmathf.h"
+#include "tabout.h"
 
 namespace
 {
-// Decoding of the answer data; kept in one place so the identification command's own
-// decoder can take over.
 bool decodeIdentificationData(const QByteArray& data, QString& factoryNumber, QString& equipment)
 {
-    // Factory number (20 bytes) and name (30 bytes) lead the answer data.
-    constexpr int NumberSize = 20;
-    constexpr int NameSize = 30;
-    if (data.size() < NumberSize + NameSize)
+    // The probe needs the factory number (20 bytes) and the name (30 bytes) that lead the data.
+    constexpr int NeededSize = 50;
+    if (data.size() < NeededSize)
         return false;
-    factoryNumber = fromIbm866(data.constData(), NumberSize);
-    equipment = fromIbm866(data.constData() + NumberSize, NameSize);
+    TAbout about;
+    about.parseAnswer(data);
+    factoryNumber = about.getFRNumber();
+    equipment = about.getName();
     return true;
 }
 } // namespace
@@ -26,7 +25,7 @@ QByteArray identificationFrame()
 {
     resetAnswerParser();
     QByteArray none;
-    return buildCommandFrame(IdentificationCommand, none);
+    return buildCommandFrame(TAbout::Command, none);
 }
 
 int feedAnswer(QByteArray& received)
@@ -36,7 +35,7 @@ int feedAnswer(QByteArray& received)
 
 bool takeIdentification(QString& factoryNumber, QString& equipment)
 {
-    if (frameCodecState().answerHeader.command != IdentificationCommand)
+    if (frameCodecState().answerHeader.command != TAbout::Command)
         return false;
     QByteArray data = getAnswerData();
     data.chop(2); // the frame's CRC

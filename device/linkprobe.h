@@ -9,8 +9,6 @@
 
 namespace LinkProbe
 {
-constexpr quint8 IdentificationCommand = 0x45;
-
 // The identification command frame; resets the answer parser first, as every probe must.
 QByteArray identificationFrame();
 

@@ -15,8 +15,8 @@ Q_DECLARE_METATYPE(PtyResponder::AnswerFault)
 namespace
 {
 // Short probe windows keep the suite fast; the responder answers within a few ms.
-constexpr int ProbeDrainMs = 30;
-constexpr int ProbeAnswerMs = 120;
+constexpr int ProbeDrainMs = 20;
+constexpr int ProbeAnswerMs = 80;
 
 QStringList gPorts;
 
@@ -223,6 +223,23 @@ private slots:
         const int before = reg->loneBytes().size();
         link.slotSetConfirmation(0x04, 2);
         QTRY_COMPARE(reg->loneBytes().mid(before), QByteArray(1, char(0x04)));
+    }
+
+    void confirmationReplacesPendingFrame()
+    {
+        auto reg = makeRegister("00004321", {});
+        QVERIFY(reg);
+        RS232Thread link;
+        // The port open without the loop, so the pending frame can be looked at.
+        link.setPort(reg->slavePath());
+        QVERIFY(link.isOpen());
+        QByteArray frame = QByteArray::fromHex("020500") + char(0x5C) + QByteArray::fromHex("0a00");
+        QCOMPARE(link.slotFullCommand(frame), 0);
+        link.slotSetConfirmation(0x04, 2);
+        QCOMPARE(link.writeCommand(), 1);
+        QTRY_COMPARE(reg->loneBytes(), QByteArray(1, char(0x04)));
+        QTest::qWait(50);
+        QCOMPARE(reg->answeredCommands(), 0);
     }
 
     void baudRateChangeDuringTrafficLosesNoByte()

@@ -1,0 +1,49 @@
+#include "netlinkloop.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThread>
+
+NetLinkLoop::NetLinkLoop(QMutex& mutex, QAbstractEventDispatcher*& published)
+    : mutex_(mutex), published_(published), dispatcher_(QAbstractEventDispatcher::instance())
+{
+    {
+        QMutexLocker locker(&mutex_);
+        published_ = dispatcher_;
+    }
+    bound_.start(IdleWait);
+}
+
+NetLinkLoop::~NetLinkLoop()
+{
+    bound_.stop();
+    // The dispatcher goes with the thread; nobody may wake it after this.
+    QMutexLocker locker(&mutex_);
+    published_ = nullptr;
+}
+
+void NetLinkLoop::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void NetLinkLoop::waitForWork()
+{
+    if (dispatcher_)
+        dispatcher_->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    else
+        QThread::msleep(1);
+}
+
+void NetLinkLoop::gather()
+{
+    QThread::msleep(GatherWait);
+    QCoreApplication::processEvents();
+}
+
+void NetLinkLoop::wake(QMutex& mutex, QAbstractEventDispatcher*& published)
+{
+    QMutexLocker locker(&mutex);
+    if (published)
+        published->wakeUp();
+}

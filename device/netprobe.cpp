@@ -1,0 +1,157 @@
+#include "netprobe.h"
+
+#include <QThread>
+#include <QUdpSocket>
+#include <QtEndian>
+
+#include "framecodec.h"
+#include "lmathf.h"
+#include "tabout.h"
+
+namespace NetProbe
+{
+namespace
+{
+bool isStream(const QAbstractSocket& socket)
+{
+    return socket.socketType() == QAbstractSocket::TcpSocket;
+}
+
+// Nothing more can come: a stream socket that has closed and holds nothing.
+bool finished(const QAbstractSocket& socket)
+{
+    return isStream(socket) && socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0;
+}
+
+void waitSlice(QAbstractSocket& socket, qint64 left)
+{
+    if (socket.state() == QAbstractSocket::ConnectedState || socket.state() == QAbstractSocket::BoundState)
+        socket.waitForReadyRead(int(qMin<qint64>(left, WaitSlice)));
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+bool answerFrameComplete(const QByteArray& bytes)
+{
+    // Run the real parser on the bytes and put its state back, so the probe's own call to
+    // parseAnswerFrame sees exactly what this test saw.
+    FrameCodecState& state = frameCodecState();
+    const FrameCodecState saved = state;
+    QByteArray copy = bytes;
+    const int result = parseAnswerFrame(copy);
+    state = saved;
+    return result != 0;
+}
+
+qint64 appendAvailable(QAbstractSocket& socket, QByteArray& buffer)
+{
+    const int before = buffer.size();
+    if (isStream(socket))
+    {
+        const qint64 room = MaxReadBytes - buffer.size();
+        if (room > 0 && socket.bytesAvailable() > 0)
+            buffer.append(socket.read(qMin(room, socket.bytesAvailable())));
+        return buffer.size() - before;
+    }
+    auto& udp = static_cast<QUdpSocket&>(socket);
+    while (udp.hasPendingDatagrams())
+    {
+        const qint64 size = udp.pendingDatagramSize();
+        if (size < 0)
+            break;
+        QByteArray datagram(int(size), '\0');
+        const qint64 got = udp.readDatagram(datagram.data(), datagram.size());
+        if (got < 0)
+            break;
+        if (buffer.size() + got <= MaxReadBytes)
+            buffer.append(datagram.constData(), int(got));
+    }
+    return buffer.size() - before;
+}
+
+void collectAnswer(QAbstractSocket& socket, QByteArray& buffer, int milliseconds)
+{
+    buffer.clear();
+    QElapsedTimer timer;
+    timer.start();
+    for (;;)
+    {
+        if (appendAvailable(socket, buffer) > 0 && answerFrameComplete(buffer))
+            return;
+        if (buffer.size() >= MaxReadBytes || finished(socket))
+            return;
+        const qint64 left = milliseconds - timer.elapsed();
+        if (left <= 0)
+            return;
+        waitSlice(socket, left);
+    }
+}
+
+void collectFor(QAbstractSocket& socket, QByteArray& buffer, int milliseconds)
+{
+    buffer.clear();
+    QElapsedTimer timer;
+    timer.start();
+    for (;;)
+    {
+        appendAvailable(socket, buffer);
+        const qint64 left = milliseconds - timer.elapsed();
+        if (left <= 0)
+            return;
+        if (buffer.size() >= MaxReadBytes || finished(socket))
+        {
+            // The wait is part of the contract even when nothing more can be read.
+            QThread::msleep(quint64(qMin<qint64>(left, WaitSlice)));
+            QCoreApplication::processEvents();
+            continue;
+        }
+        waitSlice(socket, left);
+    }
+}
+
+void collectLeadingBytes(QAbstractSocket& socket, QByteArray& buffer, int count, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (buffer.size() < count)
+    {
+        while (buffer.size() < count && socket.bytesAvailable() > 0)
+        {
+            char byte = 0;
+            if (socket.read(&byte, 1) != 1)
+                break;
+            buffer.append(byte);
+        }
+        if (buffer.size() >= count || finished(socket))
+            return;
+        const qint64 left = milliseconds - timer.elapsed();
+        if (left <= 0)
+            return;
+        waitSlice(socket, left);
+    }
+}
+
+QString identificationName(const QByteArray& answerData)
+{
+    return TAbout::decodeAnswer(answerData).name;
+}
+
+QString decodeParameterText(const QByteArray& answerData)
+{
+    if (answerData.size() < 4)
+        return QString();
+    const auto* bytes = reinterpret_cast<const uchar*>(answerData.constData());
+    const int length = qFromLittleEndian<quint16>(bytes + 2);
+    const int present = qMin(length, answerData.size() - 4);
+    const QByteArray value = answerData.mid(4, present);
+    return fromIbm866(value.constData(), value.size());
+}
+
+QByteArray identifierRequestFrame()
+{
+    QByteArray data(2, '\0');
+    qToLittleEndian<quint16>(IdentifierParameter, reinterpret_cast<uchar*>(data.data()));
+    return buildCommandFrame(GetSettingsCommand, data);
+}
+
+} // namespace NetProbe

@@ -1,0 +1,72 @@
+// The USB link on a libusb-0.1 that lacks entry points: every call falls back to its
+// "not there" answer, and scans and opens find nothing.
+
+#include "tlibraryusb.h"
+#include "tusb.h"
+#include "usbthread.h"
+
+#include <QtTest>
+
+#include <dlfcn.h>
+
+class TestUsbFallback : public QObject
+{
+    Q_OBJECT
+private slots:
+    void loadsTheLibraryByName()
+    {
+        TLibraryUSB library;
+        QVERIFY2(library.isLoaded(), qPrintable(library.errorString()));
+        // The constructor of TUSB calls usb_init, which this library has.
+        auto initCalls = reinterpret_cast<int (*)()>(library.resolve("partialusb_init_calls"));
+        QVERIFY(initCalls);
+        const int before = initCalls();
+        TUSB usb;
+        QCOMPARE(initCalls(), before + 1);
+        QVERIFY(!TLibraryUSB::isComplete());
+    }
+
+    void missingEntriesGiveTheirFallback()
+    {
+        TLibraryUSB library;
+        QCOMPARE(TLibraryUSB::usb_find_devices(), -1);
+        QVERIFY(TLibraryUSB::usb_get_busses() != nullptr);
+        QVERIFY(TLibraryUSB::usb_open(TLibraryUSB::usb_get_busses()->devices) == nullptr);
+        char bytes[4] = {};
+        auto* fakeHandle = reinterpret_cast<usb_dev_handle*>(bytes);
+        QCOMPARE(TLibraryUSB::usb_close(fakeHandle), -1);
+        QCOMPARE(TLibraryUSB::usb_claim_interface(fakeHandle, 0), -1);
+        QCOMPARE(TLibraryUSB::usb_release_interface(fakeHandle, 0), -1);
+        QCOMPARE(TLibraryUSB::usb_release_interface(nullptr, 0), -1);
+        QCOMPARE(TLibraryUSB::usb_bulk_write(fakeHandle, 2, bytes, 4, 10), -1);
+        QCOMPARE(TLibraryUSB::usb_bulk_read(fakeHandle, 0x81, bytes, 4, 10), -1);
+        QCOMPARE(TLibraryUSB::usb_control_msg(fakeHandle, 0xC1, 0xFD, 0, 0, bytes, 2, 10), -1);
+        QCOMPARE(TLibraryUSB::usb_set_configuration(fakeHandle, 1), -1);
+        QCOMPARE(TLibraryUSB::usb_get_string_simple(fakeHandle, 3, bytes, 4), -1);
+    }
+
+    void scansAndOpensFindNothing()
+    {
+        TUSB usb;
+        usb.setProbeWaits(0, 50);
+        QVERIFY(usb.scanDevices() < 0);
+        QVERIFY(!usb.open("00000001"));
+        QVERIFY(!usb.isOpen());
+        QVERIFY(usb.isDevicePresent() < 0);
+        quint16 count = 7;
+        QCOMPARE(usb.getBytesAvailable(count), -1);
+        QCOMPARE(count, quint16(0));
+
+        USBThread link;
+        QCOMPARE(link.findDevices(), 0);
+        QCOMPARE(link.getDeviceCount(), 0);
+        QCOMPARE(link.connectToDevice("00000001"), -1);
+        QVERIFY(!link.isOpen());
+        QVERIFY(!link.isRunning());
+        QByteArray frame = QByteArray::fromHex("020300458dad");
+        QCOMPARE(link.slotFullCommand(frame), -1);
+    }
+};
+
+QTEST_MAIN(TestUsbFallback)
+#include "tst_usbfallback.moc"

@@ -1,0 +1,273 @@
+// The locator client and the three socket clients against loopback peers.
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include "framecodec.h"
+#include "linkprobe.h"
+#include "netprobe.h"
+#include "netregisterpeer.h"
+#include "qtcpclient.h"
+#include "qtelnetclient.h"
+#include "qudpclient.h"
+#include "tfindethernetdevice.h"
+
+Q_DECLARE_METATYPE(LocatorPeer::Replies)
+
+namespace
+{
+const QByteArray kTitle = "TI Stellaris Serial2Ethernet Module";
+const QHostAddress kLocal(QHostAddress::LocalHost);
+const QHostAddress kSecond(QStringLiteral("127.0.0.2"));
+
+// An answer whose header holds 0x03 (register status) ahead of the rest of the frame.
+QByteArray answerWithEtx()
+{
+    return NetRegisterPeer::answerFrame(0x5C, 0x0003, 0, NetRegisterPeer::parameterData(10, "00000042"));
+}
+} // namespace
+
+class TestNetClients : public QObject
+{
+    Q_OBJECT
+private slots:
+    void locatorRequestSumsToZero();
+    void discover_data();
+    void discover();
+    void discoverFindsNothingWhenBindFails();
+    void getAddressOutOfRange();
+
+    void telnetReadAnswerWaitsForWholeFrame();
+    void tcpReadAnswerWaitsForWholeFrame();
+    void udpReadAnswerWaitsForWholeFrame();
+    void readAnswerIsBounded();
+    void readLeadingBytesDiscardsGreetingOnce();
+    void readWithWaitCollectsPieces();
+    void writeRefusesEmptyAndUnconnected();
+    void reconnectRightAfterDisconnect();
+};
+
+void TestNetClients::locatorRequestSumsToZero()
+{
+    const QByteArray request = TFindEthernetDevice::locatorRequest();
+    QCOMPARE(request, QByteArray::fromHex("ff0402fb"));
+}
+
+void TestNetClients::discover_data()
+{
+    QTest::addColumn<LocatorPeer::Replies>("replies");
+    QTest::addColumn<QStringList>("addresses");
+
+    const QByteArray good = LocatorPeer::reply(kTitle);
+    QByteArray truncated = good.left(60); // length byte still says 89
+    QByteArray badMarker = good;
+    badMarker[0] = char(0xFD);
+    badMarker[badMarker.size() - 1] = char(quint8(badMarker.at(badMarker.size() - 1)) + 1);
+
+    QTest::newRow("good") << LocatorPeer::Replies{{kLocal, {good}}} << QStringList{"127.0.0.1"};
+    QTest::newRow("bad checksum") << LocatorPeer::Replies{{kLocal, {LocatorPeer::reply(kTitle, 89, false)}}}
+                                  << QStringList{};
+    QTest::newRow("83 bytes, no title") << LocatorPeer::Replies{{kLocal, {LocatorPeer::reply(kTitle, 83)}}}
+                                        << QStringList{};
+    QTest::newRow("other title") << LocatorPeer::Replies{{kLocal, {LocatorPeer::reply("TI Stellaris Other")}}}
+                                 << QStringList{};
+    QTest::newRow("shorter than its length") << LocatorPeer::Replies{{kLocal, {truncated}}} << QStringList{};
+    QTest::newRow("wrong marker") << LocatorPeer::Replies{{kLocal, {badMarker}}} << QStringList{};
+    QTest::newRow("same sender twice") << LocatorPeer::Replies{{kLocal, {good, good}}} << QStringList{"127.0.0.1"};
+    QTest::newRow("other title, then good")
+        << LocatorPeer::Replies{{kLocal, {LocatorPeer::reply("Other"), good}}} << QStringList{"127.0.0.1"};
+    QTest::newRow("two modules") << LocatorPeer::Replies{{kLocal, {good}}, {kSecond, {good}}}
+                                 << QStringList{"127.0.0.1", "127.0.0.2"};
+}
+
+void TestNetClients::discover()
+{
+    QFETCH(LocatorPeer::Replies, replies);
+    QFETCH(QStringList, addresses);
+    LocatorPeer peer(replies);
+    TFindEthernetDevice finder;
+    finder.setLocator(kLocal, peer.port(), 0);
+    finder.discover();
+
+    QCOMPARE(peer.requests(), QList<QByteArray>{TFindEthernetDevice::locatorRequest()});
+    QStringList found;
+    for (int i = 0; i < finder.getCount(); ++i)
+        found << finder.getAddress(i);
+    found.sort();
+    QCOMPARE(found, addresses);
+}
+
+void TestNetClients::discoverFindsNothingWhenBindFails()
+{
+    // A port held without address sharing cannot be bound again, as port 23 cannot without root.
+    QUdpSocket holder;
+    QVERIFY(holder.bind(kLocal, 0, QUdpSocket::DontShareAddress));
+    LocatorPeer peer({{kLocal, {LocatorPeer::reply(kTitle)}}});
+    TFindEthernetDevice finder;
+    finder.setLocator(kLocal, peer.port(), holder.localPort());
+    finder.discover();
+    QCOMPARE(finder.getCount(), 0);
+    QVERIFY(peer.requests().isEmpty());
+}
+
+void TestNetClients::getAddressOutOfRange()
+{
+    TFindEthernetDevice finder;
+    QCOMPARE(finder.getAddress(0), QString());
+    QCOMPARE(finder.getAddress(-1), QString());
+    QVERIFY(!finder.getModule(0));
+}
+
+template <class Client>
+static void checkWholeFrame(Client& client, NetRegisterPeer& peer, quint16 port)
+{
+    client.setAnswerWait(3000);
+    client.connectToHost("127.0.0.1", port);
+    QVERIFY(client.waitForConnected(1000));
+    resetAnswerParser();
+    QByteArray frame = NetProbe::identifierRequestFrame();
+    QCOMPARE(client.write(frame), qint64(frame.size()));
+    QByteArray answer = client.readAnswer();
+    QCOMPARE(answer, answerWithEtx());
+    QCOMPARE(parseAnswerFrame(answer), 1);
+    QCOMPARE(NetProbe::decodeParameterText(getAnswerData()), QString("00000042"));
+    Q_UNUSED(peer)
+}
+
+static NetRegisterConfig etxConfig()
+{
+    NetRegisterConfig config;
+    config.ecrStatus = 0x0003;
+    config.splitAt = 5; // the first piece ends with the 0x03
+    config.splitPauseMs = 150;
+    return config;
+}
+
+void TestNetClients::telnetReadAnswerWaitsForWholeFrame()
+{
+    NetRegisterPeer peer(etxConfig());
+    QTelnetClient client;
+    checkWholeFrame(client, peer, peer.tcpPort());
+}
+
+void TestNetClients::tcpReadAnswerWaitsForWholeFrame()
+{
+    NetRegisterPeer peer(etxConfig());
+    QTCPClient client;
+    checkWholeFrame(client, peer, peer.tcpPort());
+}
+
+void TestNetClients::udpReadAnswerWaitsForWholeFrame()
+{
+    NetRegisterPeer peer(etxConfig());
+    QUDPClient client;
+    checkWholeFrame(client, peer, peer.udpPort());
+}
+
+void TestNetClients::readAnswerIsBounded()
+{
+    // A peer that streams without end: the read stops at its bound instead of growing.
+    QTcpServer server;
+    QVERIFY(server.listen(kLocal));
+    QTelnetClient client;
+    client.setAnswerWait(2000);
+    client.connectToHost("127.0.0.1", server.serverPort());
+    QVERIFY(client.waitForConnected(1000));
+    QVERIFY(server.waitForNewConnection(1000));
+    QTcpSocket* flood = server.nextPendingConnection();
+    const QByteArray noise(64 * 1024, '\x07');
+    for (int i = 0; i < 8; ++i)
+        flood->write(noise);
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, flood, [flood, &noise] {
+        if (flood->bytesToWrite() < 4 * noise.size())
+            flood->write(noise);
+    });
+    pump.start(1);
+    resetAnswerParser();
+    const QByteArray answer = client.readAnswer();
+    QVERIFY(answer.size() <= NetProbe::MaxReadBytes);
+    QVERIFY(answer.size() > 0);
+    resetAnswerParser();
+}
+
+void TestNetClients::readLeadingBytesDiscardsGreetingOnce()
+{
+    NetRegisterConfig config;
+    config.greeting = QByteArray::fromHex("fffb02fffb03"); // holds 0x02: left in place it would open a frame
+    NetRegisterPeer peer(config);
+    QTelnetClient client;
+    client.setAnswerWait(1000);
+    client.connectToHost("127.0.0.1", peer.tcpPort());
+    QVERIFY(client.waitForConnected(1000));
+    QCOMPARE(client.readLeadingBytes(), config.greeting);
+    resetAnswerParser();
+    QByteArray frame = NetProbe::identifierRequestFrame();
+    client.write(frame);
+    // The greeting is gone; the answer's own first bytes are not taken for it.
+    QCOMPARE(client.readLeadingBytes(), QByteArray());
+    QByteArray answer = client.readAnswer();
+    QCOMPARE(parseAnswerFrame(answer), 1);
+}
+
+void TestNetClients::readWithWaitCollectsPieces()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(kLocal));
+    QTCPClient client;
+    QSignalSpy connected(&client, &QTCPClient::signalConnected);
+    client.connectToHost("127.0.0.1", server.serverPort());
+    QVERIFY(client.waitForConnected(1000));
+    QVERIFY(server.waitForNewConnection(1000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    QCOMPARE(connected.count(), 1);
+    peer->write("first ");
+    QTimer::singleShot(400, peer, [peer] { peer->write("second "); });
+    QTimer::singleShot(2500, peer, [peer] { peer->write("third"); });
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(client.readWithWait(), QByteArray("first second third"));
+    QVERIFY(timer.elapsed() >= QTCPClient::DefaultReadWithWait - 50);
+}
+
+void TestNetClients::writeRefusesEmptyAndUnconnected()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(kLocal));
+    QTCPClient tcp;
+    QTelnetClient telnet;
+    QUDPClient udp;
+    QCOMPARE(tcp.write("x"), qint64(-1));
+    QCOMPARE(telnet.write("x"), qint64(-1));
+    QCOMPARE(udp.write("x"), qint64(-1));
+    tcp.connectToHost("127.0.0.1", server.serverPort());
+    QVERIFY(tcp.waitForConnected(1000));
+    QCOMPARE(tcp.write(QByteArray()), qint64(-1));
+    QVERIFY(server.waitForNewConnection(1000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    QTest::qWait(50);
+    QCOMPARE(peer->bytesAvailable(), qint64(0));
+}
+
+void TestNetClients::reconnectRightAfterDisconnect()
+{
+    NetRegisterPeer peer(NetRegisterConfig{});
+    QTelnetClient client;
+    for (int round = 0; round < 2; ++round)
+    {
+        client.connectToHost("127.0.0.1", peer.tcpPort());
+        QVERIFY2(client.waitForConnected(1000), qPrintable(QString("round %1").arg(round)));
+        resetAnswerParser();
+        client.write(LinkProbe::identificationFrame());
+        QByteArray answer = client.readAnswer();
+        QCOMPARE(parseAnswerFrame(answer), 1);
+        client.disconnectFromHost();
+        QVERIFY(!client.isConnected());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestNetClients)
+#include "tst_netclients.moc"

@@ -1,0 +1,247 @@
+// The Wi-Fi link over TCP and over UDP against a loopback register. The settings store is a
+// temporary one, written before any scan so that the default address is never contacted.
+
+#include <QHostAddress>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include "framecodec.h"
+#include "layerharness.h"
+#include "linkprobe.h"
+#include "netregisterpeer.h"
+#include "wifithread.h"
+
+namespace
+{
+QByteArray parameterRequest(quint16 number)
+{
+    QByteArray data(2, '\0');
+    qToLittleEndian<quint16>(number, reinterpret_cast<uchar*>(data.data()));
+    return data;
+}
+} // namespace
+
+class TestWiFiLink : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void settingsGiveTheParameters();
+    void missingSettingsGiveTheDefaults();
+
+    void findDevices_data();
+    void findDevices();
+    void findDevicesWithoutIdentifierListsTwoStrings_data();
+    void findDevicesWithoutIdentifierListsTwoStrings();
+    void connectAndRoundTrip_data();
+    void connectAndRoundTrip();
+    void connectWithOtherIdentifierFails_data();
+    void connectWithOtherIdentifierFails();
+    void nothingListens();
+    void protocolChoosesTheTransport();
+
+private:
+    void addTransports();
+    void configure(WiFiThread& link, quint8 protocol, const NetRegisterPeer& peer)
+    {
+        WiFiThread::writeSettings(protocol, "127.0.0.1", protocol ? peer.tcpPort() : peer.udpPort());
+        link.readSettings();
+        link.setProbeWaits(1000, 50, 1500);
+    }
+
+    QTemporaryDir settingsDir;
+};
+
+void TestWiFiLink::initTestCase()
+{
+    QVERIFY(settingsDir.isValid());
+    QCoreApplication::setOrganizationName("Quorvane");
+    QCoreApplication::setApplicationName("kassadesk-test");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+}
+
+void TestWiFiLink::init()
+{
+    QSettings().clear();
+}
+
+void TestWiFiLink::addTransports()
+{
+    QTest::addColumn<quint8>("protocol");
+    QTest::newRow("UDP") << quint8(0);
+    QTest::newRow("TCP") << quint8(1);
+}
+
+void TestWiFiLink::settingsGiveTheParameters()
+{
+    {
+        QSettings settings;
+        settings.setValue("protocol", 1);
+        settings.setValue("ip", QHostAddress("127.0.0.5").toIPv4Address());
+        settings.setValue("port", 4321);
+    }
+    WiFiThread link;
+    link.readSettings();
+    QCOMPARE(link.getProtocol(), quint8(1));
+    QCOMPARE(link.getHost(), QString("127.0.0.5"));
+    QCOMPARE(link.getPort(), quint16(4321));
+}
+
+void TestWiFiLink::missingSettingsGiveTheDefaults()
+{
+    // Read only: nothing is scanned, so the default address is not contacted.
+    WiFiThread link;
+    link.setParameters(1, "127.0.0.1", 1);
+    link.readSettings();
+    QCOMPARE(link.getProtocol(), quint8(0));
+    QCOMPARE(link.getHost(), QString("192.168.1.93"));
+    QCOMPARE(link.getPort(), quint16(9999));
+}
+
+void TestWiFiLink::findDevices_data()
+{
+    QTest::addColumn<quint8>("protocol");
+    QTest::addColumn<quint16>("ecrStatus");
+    QTest::addColumn<int>("splitAt");
+    QTest::newRow("UDP") << quint8(0) << quint16(0) << 0;
+    QTest::newRow("TCP") << quint8(1) << quint16(0) << 0;
+    // The answers hold 0x03 in their header and come in two pieces cut right after it.
+    QTest::newRow("UDP, 0x03 inside") << quint8(0) << quint16(0x0303) << 5;
+    QTest::newRow("TCP, 0x03 inside") << quint8(1) << quint16(0x0303) << 5;
+}
+
+void TestWiFiLink::findDevices()
+{
+    QFETCH(quint8, protocol);
+    QFETCH(quint16, ecrStatus);
+    QFETCH(int, splitAt);
+    NetRegisterConfig config;
+    config.ecrStatus = ecrStatus;
+    config.splitAt = splitAt;
+    config.splitPauseMs = 100;
+    NetRegisterPeer peer(config);
+    WiFiThread link;
+    configure(link, protocol, peer);
+
+    QCOMPARE(link.findDevices(), 3);
+    QCOMPARE(link.getDeviceInfo(1), QString("TALVIR-01F"));
+    QCOMPARE(link.getDeviceInfo(2), QString("00000042"));
+    QCOMPARE(peer.commands(), (QList<quint8>{0x45, 0x5C}));
+    QCOMPARE(peer.received().left(1), QByteArray(1, '\x05'));
+    // A scan does not keep the connection.
+    QVERIFY(!link.isOpen());
+    QVERIFY(!link.isRunning());
+}
+
+void TestWiFiLink::findDevicesWithoutIdentifierListsTwoStrings_data()
+{
+    addTransports();
+}
+
+void TestWiFiLink::findDevicesWithoutIdentifierListsTwoStrings()
+{
+    QFETCH(quint8, protocol);
+    NetRegisterConfig config;
+    config.identifierResult = 4;
+    NetRegisterPeer peer(config);
+    WiFiThread link;
+    configure(link, protocol, peer);
+    QCOMPARE(link.findDevices(), 2);
+}
+
+void TestWiFiLink::connectAndRoundTrip_data()
+{
+    addTransports();
+}
+
+void TestWiFiLink::connectAndRoundTrip()
+{
+    QFETCH(quint8, protocol);
+    NetRegisterPeer peer(NetRegisterConfig{});
+    WiFiThread link;
+    configure(link, protocol, peer);
+    LayerHarness harness;
+    harness.attach(link);
+
+    QCOMPARE(link.connectToDevice("00000042"), 0);
+    QVERIFY(link.isOpen());
+    QCOMPARE(link.getDeviceID(), QString("00000042"));
+    for (quint16 number : {1, 11, 63})
+    {
+        QVERIFY2(harness.roundTrip(0x5C, parameterRequest(number)), qPrintable(QString::number(number)));
+        QCOMPARE(harness.answers.last().data, NetRegisterPeer::parameterData(number, parameterRequest(number)));
+    }
+
+    QSignalSpy sent(&link, &WiFiThread::sendCommandIsSend);
+    emit harness.layer.sendSetConfirmation(0x04, 2);
+    QTRY_COMPARE(sent.count(), 1);
+    QTRY_VERIFY(peer.received().endsWith('\x04'));
+
+    // A scan of a connected link connects it again afterwards.
+    QCOMPARE(link.findDevices(), 3);
+    QVERIFY(link.isRunning());
+    QVERIFY(harness.roundTrip(0x5C, parameterRequest(2)));
+
+    link.stop();
+    QVERIFY(!link.isRunning());
+    QVERIFY(!link.isOpen());
+    QByteArray frame = LinkProbe::identificationFrame();
+    QCOMPARE(link.slotFullCommand(frame), -1);
+}
+
+void TestWiFiLink::connectWithOtherIdentifierFails_data()
+{
+    addTransports();
+}
+
+void TestWiFiLink::connectWithOtherIdentifierFails()
+{
+    QFETCH(quint8, protocol);
+    NetRegisterPeer peer(NetRegisterConfig{});
+    WiFiThread link;
+    configure(link, protocol, peer);
+    QCOMPARE(link.connectToDevice("00000099"), -1);
+    QVERIFY(!link.isOpen());
+    QVERIFY(!link.isRunning());
+}
+
+void TestWiFiLink::nothingListens()
+{
+    // A port that was just free: nothing accepts the connection.
+    quint16 port;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    WiFiThread::writeSettings(1, "127.0.0.1", port);
+    WiFiThread link;
+    link.readSettings();
+    link.setProbeWaits(500, 50, 300);
+    QCOMPARE(link.findDevices(), 0);
+    QCOMPARE(link.connectToDevice("00000042"), -1);
+    QVERIFY(!link.isOpen());
+}
+
+void TestWiFiLink::protocolChoosesTheTransport()
+{
+    // Over UDP every frame is one datagram to the configured port; the TCP port sees nothing.
+    NetRegisterPeer peer(NetRegisterConfig{});
+    WiFiThread link;
+    configure(link, 0, peer);
+    QCOMPARE(link.connectToDevice("00000042"), 0);
+    QCOMPARE(peer.connections(), 0);
+    link.stop();
+    configure(link, 1, peer);
+    QCOMPARE(link.connectToDevice("00000042"), 0);
+    QCOMPARE(peer.connections(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestWiFiLink)
+#include "tst_wifilink.moc"

@@ -1,0 +1,222 @@
+// The stand-in libusb-0.1: loaded by name the way the program's USB link loads it, and
+// driven through libusb-0.1's own calls with the register's vendor requests.
+
+#include "regsimusb.h"
+#include "usb01.h"
+
+#include "registersimulator.h"
+#include "regsimcodec.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <dlfcn.h>
+
+using namespace regsim;
+
+namespace {
+
+QByteArray hex(const char* text)
+{
+    return fromHex(QString::fromLatin1(text));
+}
+
+RegisterSimulator* core(int index)
+{
+    return static_cast<RegisterSimulator*>(regsim_usb_device_core(index));
+}
+
+QList<struct usb_device*> listDevices()
+{
+    QList<struct usb_device*> out;
+    usb_find_busses();
+    usb_find_devices();
+    for (struct usb_bus* bus = usb_get_busses(); bus; bus = bus->next)
+        for (struct usb_device* dev = bus->devices; dev; dev = dev->next)
+            out.append(dev);
+    return out;
+}
+
+QByteArray status(usb_dev_handle* handle, int confirmation)
+{
+    char answer[2] = {0, 0};
+    const int n = usb_control_msg(handle, 0xC1, 0xFD, confirmation, 0, answer, 2, 1000);
+    return n == 2 ? QByteArray(answer, 2) : QByteArray();
+}
+
+int bytesReady(usb_dev_handle* handle)
+{
+    char count[2] = {0, 0};
+    if (usb_control_msg(handle, 0xC1, 0xFE, 0, 0, count, 2, 1000) != 2)
+        return -1;
+    return quint8(count[0]) | (quint8(count[1]) << 8);
+}
+
+// Writes a frame and reads the whole answer, as the link's loop does.
+QByteArray transact(usb_dev_handle* handle, const QByteArray& frame, int timeoutMs = 3000)
+{
+    if (usb_bulk_write(handle, 0x02, frame.constData(), frame.size(), 5000) != frame.size())
+        return QByteArray();
+    QByteArray answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (!parseAnswerFrame(answer).complete && timer.elapsed() < timeoutMs) {
+        const int ready = bytesReady(handle);
+        if (ready <= 0)
+            continue;
+        QByteArray buffer(ready, '\0');
+        usb_claim_interface(handle, 0);
+        const int n = usb_bulk_read(handle, 0x81, buffer.data(), ready, 5000);
+        usb_release_interface(handle, 0);
+        if (n > 0)
+            answer += buffer.left(n);
+    }
+    return answer;
+}
+
+} // namespace
+
+class TestRegsimUsb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { regsim_usb_reset(); }
+    void loadsByNameWithEveryEntryPoint();
+    void scanAndIdentify();
+    void workingAndPausedThroughStatusRequest();
+    void unplugAndReplug();
+    void faultsOverUsb();
+};
+
+void TestRegsimUsb::loadsByNameWithEveryEntryPoint()
+{
+    void* library = dlopen("libusb-0.1.so.4", RTLD_NOW);
+    QVERIFY2(library, dlerror());
+    // The same library as the one this test is linked with, not the system's.
+    QCOMPARE(dlsym(library, "regsim_usb_add_device"), reinterpret_cast<void*>(&regsim_usb_add_device));
+    const char* entries[] = {"usb_init", "usb_find_busses", "usb_find_devices", "usb_get_busses", "usb_open",
+                             "usb_close", "usb_claim_interface", "usb_release_interface", "usb_reap_async",
+                             "usb_free_async", "usb_submit_async", "usb_bulk_setup_async", "usb_bulk_write",
+                             "usb_bulk_read", "usb_control_msg", "usb_set_configuration", "usb_strerror",
+                             "usb_get_string_simple", "usb_reset"};
+    for (const char* name : entries)
+        QVERIFY2(dlsym(library, name), name);
+    dlclose(library);
+}
+
+void TestRegsimUsb::scanAndIdentify()
+{
+    QCOMPARE(regsim_usb_add_device("00001234"), 0);
+    QCOMPARE(regsim_usb_add_device("00005678"), 1);
+    usb_init();
+    const QList<struct usb_device*> devices = listDevices();
+    QCOMPARE(devices.size(), 2);
+    QStringList numbers;
+    for (struct usb_device* dev : devices) {
+        QCOMPARE(dev->descriptor.idVendor, quint16(0x0483));
+        QCOMPARE(dev->descriptor.idProduct, quint16(0xFFF0));
+        QCOMPARE(QByteArray(dev->bus->dirname), QByteArray("001"));
+        usb_dev_handle* handle = usb_open(dev);
+        QVERIFY(handle);
+        QCOMPARE(usb_set_configuration(handle, 1), 0);
+        QCOMPARE(status(handle, 0x01), hex("00 00"));
+        const AnswerFrame frame = parseAnswerFrame(transact(handle, hex("02 03 00 45 AD 8D")));
+        QVERIFY(frame.complete && frame.crcOk);
+        QCOMPARE(frame.frameSize, 95);
+        numbers << fromIbm866(frame.data.left(20));
+        char serial[256];
+        QVERIFY(usb_get_string_simple(handle, dev->descriptor.iSerialNumber, serial, sizeof serial) > 0);
+        QCOMPARE(QString::fromLatin1(serial), numbers.last());
+        QCOMPARE(regsim_usb_open_handles(devices.indexOf(dev)), 1);
+        QCOMPARE(usb_close(handle), 0);
+    }
+    QCOMPARE(numbers, QStringList({"00001234", "00005678"}));
+    // The second register answers parameter 10 with its own number.
+    usb_dev_handle* handle = usb_open(devices[1]);
+    QCOMPARE(parseAnswerFrame(transact(handle, hex("02 05 00 5C 0A 00 3F F6"))).data,
+             hex("0A 00 08 00") + QByteArray("00005678"));
+    usb_close(handle);
+}
+
+void TestRegsimUsb::workingAndPausedThroughStatusRequest()
+{
+    regsim_usb_add_device("00000001");
+    core(0)->setWorkTimeMs(0x52, 300);
+    usb_dev_handle* handle = usb_open(listDevices().first());
+    QVERIFY(handle);
+    const QByteArray feed = buildCommandFrame(0x52, hex("02 01"));
+    QCOMPARE(usb_bulk_write(handle, 0x02, feed.constData(), feed.size(), 5000), feed.size());
+    // No 0x06 byte in the stream: the status request says "working" instead.
+    QCOMPARE(status(handle, 0), hex("06 00"));
+    QCOMPARE(bytesReady(handle), 0);
+    QTRY_COMPARE(status(handle, 0), hex("00 00"));
+    QCOMPARE(bytesReady(handle), 11);
+
+    FaultSpec pause;
+    pause.pause = true;
+    pause.pauseStatus = 0x12;
+    core(0)->armFault(pause);
+    core(0)->setWorkTimeMs(0x52, 0);
+    QByteArray drain(11, '\0');
+    QCOMPARE(usb_bulk_read(handle, 0x81, drain.data(), 11, 1000), 11);
+    QCOMPARE(usb_bulk_write(handle, 0x02, feed.constData(), feed.size(), 5000), feed.size());
+    QCOMPARE(status(handle, 0), hex("05 12"));
+    QCOMPARE(status(handle, 0), hex("05 12"));
+    QCOMPARE(status(handle, 0x04), hex("00 00"));
+    QCOMPARE(parseAnswerFrame(transact(handle, QByteArray(), 3000)).result, quint16(0));
+    int values[16];
+    const int count = regsim_usb_status_requests(0, values, 16);
+    QVERIFY(count >= 5);
+    QCOMPARE(values[count - 1], 0x04);
+    QCOMPARE(values[count - 2], 0);
+    usb_close(handle);
+}
+
+void TestRegsimUsb::unplugAndReplug()
+{
+    regsim_usb_add_device("00000011");
+    regsim_usb_add_device("00000022");
+    struct usb_device* first = listDevices().first();
+    usb_dev_handle* handle = usb_open(first);
+    QVERIFY(handle);
+    QCOMPARE(regsim_usb_unplug(0), 0);
+    const QByteArray frame = buildCommandFrame(0x45);
+    QCOMPARE(usb_bulk_write(handle, 0x02, frame.constData(), frame.size(), 5000), -ENODEV);
+    QVERIFY(status(handle, 0).isEmpty());
+    const QList<struct usb_device*> left = listDevices();
+    QCOMPARE(left.size(), 1);
+    QVERIFY(!usb_open(first));
+    usb_close(handle);
+
+    QCOMPARE(regsim_usb_replug(0), 0);
+    QCOMPARE(listDevices().size(), 2);
+    handle = usb_open(first);
+    QVERIFY(handle);
+    QCOMPARE(fromIbm866(parseAnswerFrame(transact(handle, frame)).data.left(20)), QStringLiteral("00000011"));
+    usb_close(handle);
+    QCOMPARE(regsim_usb_unplug(7), -1);
+}
+
+void TestRegsimUsb::faultsOverUsb()
+{
+    regsim_usb_add_device("00000033");
+    FaultSpec fault;
+    fault.command = 0x45;
+    fault.result = 4;
+    core(0)->armFault(fault);
+    usb_dev_handle* handle = usb_open(listDevices().first());
+    const AnswerFrame refused = parseAnswerFrame(transact(handle, buildCommandFrame(0x45)));
+    QCOMPARE(refused.result, quint16(4));
+    QCOMPARE(core(0)->commandLog().size(), 0);  // a refused command is not carried out
+    const AnswerFrame frame = parseAnswerFrame(transact(handle, buildCommandFrame(0x45)));
+    QCOMPARE(frame.result, quint16(0));
+    QCOMPARE(core(0)->commandLog().size(), 1);
+    // A read with nothing ready times out instead of blocking for ever.
+    char buffer[8];
+    QCOMPARE(usb_bulk_read(handle, 0x81, buffer, 8, 50), -ETIMEDOUT);
+    usb_close(handle);
+}
+
+QTEST_GUILESS_MAIN(TestRegsimUsb)
+#include "tst_regsimusb.moc"

@@ -1,0 +1,202 @@
+// regsim: one simulated register on the transports asked for, until SIGINT or SIGTERM.
+
+#include "controlchannel.h"
+#include "locatorresponder.h"
+#include "moduleport.h"
+#include "ptytransport.h"
+#include "registersimulator.h"
+#include "tcptransport.h"
+#include "udptransport.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+using namespace regsim;
+
+namespace {
+
+const char* const kUsage =
+    "Usage: regsim [options]\n"
+    "Plays one register on the transports given (every address is explicit).\n"
+    "  --tcp HOST:PORT        Wi-Fi module, TCP mode\n"
+    "  --udp HOST:PORT        Wi-Fi module, UDP mode\n"
+    "  --pty                  serial line on a pseudo-terminal (its path is printed)\n"
+    "  --baud RATE            the register's serial rate (default 115200)\n"
+    "  --locator HOST:PORT    Ethernet module locator (UDP)\n"
+    "  --module HOST:PORT     Ethernet module TCP port (six greeting bytes first)\n"
+    "  --control PATH         JSON control channel on a Unix socket\n"
+    "  --state FILE           load the state at start, save it on every change\n"
+    "  --factory-number N     the register's factory number\n"
+    "  --keepalive MS         interval of the 0x06 bytes while a command works\n"
+    "  --work MS              how long every command works before its answer\n"
+    "Port 0 picks a free port; the line \"regsim: <transport> <address>\" tells which.\n";
+
+void say(const QString& line)
+{
+    std::printf("regsim: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "regsim: %s\n", message.toLocal8Bit().constData());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    QString tcpAddress, udpAddress, locatorAddress, moduleAddress, controlPath, stateFile, factoryNumber;
+    bool pty = false;
+    int baud = 115200, keepAlive = -1, work = -1;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](QString* out) {
+            if (i + 1 >= args.size())
+                return false;
+            *out = args[++i];
+            return true;
+        };
+        auto number = [&](int* out) {
+            QString text;
+            bool ok = false;
+            if (value(&text))
+                *out = text.toInt(&ok);
+            return ok;
+        };
+        bool ok = true;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == QLatin1String("--tcp")) {
+            ok = value(&tcpAddress);
+        } else if (a == QLatin1String("--udp")) {
+            ok = value(&udpAddress);
+        } else if (a == QLatin1String("--locator")) {
+            ok = value(&locatorAddress);
+        } else if (a == QLatin1String("--module")) {
+            ok = value(&moduleAddress);
+        } else if (a == QLatin1String("--control")) {
+            ok = value(&controlPath);
+        } else if (a == QLatin1String("--state")) {
+            ok = value(&stateFile);
+        } else if (a == QLatin1String("--factory-number")) {
+            ok = value(&factoryNumber);
+        } else if (a == QLatin1String("--pty")) {
+            pty = true;
+        } else if (a == QLatin1String("--baud")) {
+            ok = number(&baud);
+        } else if (a == QLatin1String("--keepalive")) {
+            ok = number(&keepAlive);
+        } else if (a == QLatin1String("--work")) {
+            ok = number(&work);
+        } else {
+            std::fputs(kUsage, stderr);
+            return fail(QStringLiteral("unknown option %1").arg(a));
+        }
+        if (!ok)
+            return fail(QStringLiteral("%1 needs a value").arg(a));
+    }
+
+    // Signals are taken by sigwait below; the transport threads must not get them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    RegisterSimulator simulator;
+    QString error;
+    if (!stateFile.isEmpty()) {
+        if (QFile::exists(stateFile) && !simulator.loadStateFile(stateFile, &error))
+            return fail(QStringLiteral("%1: %2").arg(stateFile, error));
+        if (!simulator.saveStateFile(stateFile, &error))
+            return fail(QStringLiteral("%1: %2").arg(stateFile, error));
+        simulator.setAutoSaveFile(stateFile);
+    }
+    if (!factoryNumber.isEmpty())
+        simulator.setFactoryNumber(factoryNumber);
+    if (keepAlive > 0)
+        simulator.setKeepAliveIntervalMs(keepAlive);
+    if (work >= 0)
+        simulator.setWorkTimeMs(-1, work);
+
+    std::unique_ptr<TcpTransport> tcp;
+    std::unique_ptr<UdpTransport> udp;
+    std::unique_ptr<PtyTransport> serial;
+    std::unique_ptr<LocatorResponder> locator;
+    std::unique_ptr<ModulePort> module;
+    std::unique_ptr<ControlChannel> control;
+    QString host;
+    quint16 port = 0;
+
+    if (!tcpAddress.isEmpty()) {
+        if (!parseHostPort(tcpAddress, &host, &port))
+            return fail(QStringLiteral("--tcp wants HOST:PORT"));
+        tcp = std::make_unique<TcpTransport>(&simulator);
+        if (!tcp->start(host, port, &error))
+            return fail(error);
+        say(QStringLiteral("tcp %1:%2").arg(host).arg(tcp->port()));
+    }
+    if (!udpAddress.isEmpty()) {
+        if (!parseHostPort(udpAddress, &host, &port))
+            return fail(QStringLiteral("--udp wants HOST:PORT"));
+        udp = std::make_unique<UdpTransport>(&simulator);
+        if (!udp->start(host, port, &error))
+            return fail(error);
+        say(QStringLiteral("udp %1:%2").arg(host).arg(udp->port()));
+    }
+    if (!moduleAddress.isEmpty()) {
+        if (!parseHostPort(moduleAddress, &host, &port))
+            return fail(QStringLiteral("--module wants HOST:PORT"));
+        module = std::make_unique<ModulePort>(&simulator);
+        if (!module->start(host, port, &error))
+            return fail(error);
+        say(QStringLiteral("module %1:%2").arg(host).arg(module->port()));
+    }
+    if (!locatorAddress.isEmpty()) {
+        QString moduleHost = host;
+        if (!parseHostPort(locatorAddress, &host, &port))
+            return fail(QStringLiteral("--locator wants HOST:PORT"));
+        locator = std::make_unique<LocatorResponder>();
+        in_addr reported;
+        if (::inet_pton(AF_INET, (module ? moduleHost : host).toLatin1().constData(), &reported) == 1)
+            locator->setModuleAddress(ntohl(reported.s_addr));
+        if (!locator->start(host, port, &error))
+            return fail(error);
+        say(QStringLiteral("locator %1:%2").arg(host).arg(locator->port()));
+    }
+    if (pty) {
+        serial = std::make_unique<PtyTransport>(&simulator);
+        if (!serial->start(baud, &error))
+            return fail(error);
+        say(QStringLiteral("pty %1 %2").arg(serial->slavePath()).arg(baud));
+    }
+    if (!controlPath.isEmpty()) {
+        control = std::make_unique<ControlChannel>(&simulator);
+        if (!control->start(controlPath, &error))
+            return fail(error);
+        say(QStringLiteral("control %1").arg(controlPath));
+    }
+    if (!tcp && !udp && !serial && !locator && !module && !control) {
+        std::fputs(kUsage, stderr);
+        return fail(QStringLiteral("no transport given"));
+    }
+    say(QStringLiteral("ready, factory number %1").arg(simulator.factoryNumber()));
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    say(QStringLiteral("stopping"));
+    return 0;
+}

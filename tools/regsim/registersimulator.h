@@ -1,0 +1,150 @@
+#ifndef REGISTERSIMULATOR_H
+#define REGISTERSIMULATOR_H
+
+#include "faultspec.h"
+#include "registerstate.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+
+namespace regsim {
+
+// Result codes the register gives.
+namespace Result {
+constexpr quint16 Ok = 0;
+constexpr quint16 StateForbids = 6;
+constexpr quint16 UserBreak = 10;
+constexpr quint16 NotRegistered = 11;
+constexpr quint16 BadCrc = 14;
+constexpr quint16 NoSuchCommand = 15;
+constexpr quint16 BadFormat = 16;
+constexpr quint16 BadFieldFormat = 17;
+constexpr quint16 OutOfRange = 20;
+constexpr quint16 FiscalModeClosed = 29;
+constexpr quint16 ShiftOpen = 30;
+constexpr quint16 ShiftNotOpen = 31;
+constexpr quint16 NotEnoughCash = 85;
+constexpr quint16 PaidLessThanTotal = 113;
+constexpr quint16 FnWrongState = 258;
+constexpr quint16 FnNoData = 264;
+constexpr quint16 FnMissingData = 269;
+constexpr quint16 FnTicketRefused = 288;
+} // namespace Result
+
+// One register: its state, its answers to commands, the faults armed on it and the log
+// of what it received. Thread-safe: the transports call it from their threads, a test
+// or the control channel from another.
+class RegisterSimulator
+{
+public:
+    struct Reply
+    {
+        quint8 command = 0;
+        quint16 result = 0;
+        QByteArray data;
+    };
+    struct DocumentLogEntry
+    {
+        quint16 documentType = 0;
+        QByteArray data;     // the whole tag list of command 0x53, header included
+        quint16 result = 0;  // what the register answered
+    };
+    struct CommandLogEntry
+    {
+        quint8 command = 0;
+        QByteArray data;
+    };
+
+    RegisterSimulator();
+    explicit RegisterSimulator(const RegisterState& state);
+
+    // State. The clock value of a returned state is the running clock at that moment.
+    RegisterState state() const;
+    void setState(const RegisterState& state);
+    void modifyState(const std::function<void(RegisterState&)>& change);
+    QJsonObject stateJson() const;
+    bool mergeStateJson(const QJsonObject& object, QString* error = nullptr);
+    bool loadStateFile(const QString& path, QString* error = nullptr);
+    bool saveStateFile(const QString& path, QString* error = nullptr) const;
+    // Saves the state to this file after every change (empty: off).
+    void setAutoSaveFile(const QString& path);
+
+    void setEcrStatus(quint16 status);
+    quint16 ecrStatus() const;
+    void setPrinterStatus(quint8 status);
+    quint8 printerStatus() const;
+    void setFactoryNumber(const QString& number);
+    QString factoryNumber() const;
+
+    // A parameter's value bytes as command 0x5C answers them; empty for an unknown number.
+    QByteArray parameter(quint16 number) const;
+    // Writes as command 0x57 would; returns its result code.
+    quint16 setParameter(quint16 number, const QByteArray& value);
+    qint64 registerTime() const;
+    void setRegisterTime(qint64 seconds, bool running = true);
+
+    // Faults.
+    void armFault(const FaultSpec& fault);
+    void clearFaults();
+    QList<FaultSpec> faults() const;
+    // The first armed fault that matches, counted down; false when none.
+    bool takeFault(quint8 command, const QByteArray& data, FaultSpec* fault);
+
+    // Timing of the byte stream.
+    void setKeepAliveIntervalMs(int ms);
+    int keepAliveIntervalMs() const;
+    // How long a command "works" (sending 0x06) before its answer; -1 as key: every command.
+    void setWorkTimeMs(int command, int ms);
+    int workTimeMs(quint8 command) const;
+    void setFrameGapMs(int ms);
+    int frameGapMs() const;
+
+    // Carries out one command and gives its answer.
+    Reply execute(quint8 command, const QByteArray& data);
+    // The answer to a frame that arrived damaged.
+    Reply damagedFrame(quint8 command);
+
+    QList<DocumentLogEntry> documentLog() const;
+    void clearDocumentLog();
+    QList<CommandLogEntry> commandLog() const;
+    void clearCommandLog();
+
+    // The bytes that command 0x53 type 87 gives for a document; empty when none.
+    QByteArray archiveDocumentBytes(quint32 number) const;
+
+private:
+    Reply executeLocked(quint8 command, const QByteArray& data, bool* changed);
+    Reply document(const QByteArray& data, bool* changed);
+    QByteArray parameterLocked(quint16 number) const;
+    quint16 setParameterLocked(quint16 number, const QByteArray& value);
+    qint64 nowLocked() const;
+    quint16 fiscalRefusal() const;
+    quint32 fiscalSign(quint32 number) const;
+    ArchiveDocument& addDocument(quint16 ffdType, quint16 sourceType, const QByteArray& tags);
+    const ArchiveDocument* findDocument(quint32 number) const;
+    QByteArray documentBytesLocked(const ArchiveDocument& document) const;
+    void changedLocked();
+
+    mutable std::recursive_mutex m_mutex;
+    RegisterState m_state;
+    qint64 m_clockSetAtMs = 0;
+    QList<FaultSpec> m_faults;
+    QList<DocumentLogEntry> m_documentLog;
+    QList<CommandLogEntry> m_commandLog;
+    QMap<int, int> m_workTimes;
+    int m_keepAliveMs = 1000;
+    int m_frameGapMs = 1000;
+    QString m_autoSaveFile;
+};
+
+qint64 monotonicMs();
+
+} // namespace regsim
+
+#endif
