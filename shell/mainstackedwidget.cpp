@@ -1,8 +1,8 @@
 #include "mainstackedwidget.h"
 
 #include "formprogramsettings.h"
-#include "mainwindow.h"
 #include "maintoolbar.h"
+#include "mainwindow.h"
 #include "osdpretty.h"
 #include "tbasewidget.h"
 #include "tdialogcommandisexecuted.h"
@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 
 const char* const MainStackedWidget::PageNames[PageCount] = {
@@ -63,18 +64,20 @@ const char* const MainStackedWidget::PageNames[PageCount] = {
     "agentCorrectionPage",
 };
 
-namespace {
+namespace
+{
 const char* const HandOverFailed = "Ошибка запуска сервисной программы";
 }
 
-MainStackedWidget::MainStackedWidget(QWidget* parent)
-    : QStackedWidget(parent)
+MainStackedWidget::MainStackedWidget(QWidget* parent) : QStackedWidget(parent)
 {
     createPages();
 
     pOSDPretty = new OSDPretty(0, nullptr);
     pOSDPretty->SetPopupDuration(5000);
     pOSDPretty->boolFading = true;
+
+    objError.setParent(this);
 
     pDialogCommandIsExecuted = new TDialogCommandIsExecuted(this);
     pDialogErrorCR = new TDialogErrorCR(this);
@@ -86,23 +89,55 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
     TCommonProtocolLayer* layer = &objProtocolLayer;
     connect(layer, &TCommonProtocolLayer::sendStartCommunication, this, &MainStackedWidget::slotStartUpload);
     connect(layer, &TCommonProtocolLayer::sendWrittenToPort, this, &MainStackedWidget::slotStopUpload);
-    connect(layer, &TCommonProtocolLayer::sendCommandIsExecuted, this, &MainStackedWidget::slotCommandIsExecuted,
-            Qt::DirectConnection);
+    connect(layer, &TCommonProtocolLayer::sendCommandIsExecuted, this,
+            &MainStackedWidget::slotCommandIsExecuted, Qt::DirectConnection);
     connect(layer, &TCommonProtocolLayer::sendCommandIsSend, this, &MainStackedWidget::slotCommandIsExecuted,
             Qt::DirectConnection);
     connect(layer, &TCommonProtocolLayer::sendReadAnswer, this, &MainStackedWidget::slotCommandIsExecuted,
             Qt::DirectConnection);
     connect(layer, &TCommonProtocolLayer::sendErrorExecuted, this, &MainStackedWidget::slotErrorExecuted);
     connect(layer, &TCommonProtocolLayer::sendNoEvents, this, &MainStackedWidget::slotNoErrors);
+
+    connectCommandTriple(&objGetSettings);
+    connect(this, &MainStackedWidget::signalGetSettings, &objGetSettings,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    connect(&objGetSettings, &TGetSettings::signalIPSMTP, this, &MainStackedWidget::slotIPSMTP);
+    connect(&objGetSettings, &TGetSettings::signalPortSMTP, this, &MainStackedWidget::slotPortSMTP);
+    connect(&objGetSettings, &TGetSettings::signalSSLSMTP, this, &MainStackedWidget::slotSSLSMTP);
+    connect(&objGetSettings, &TGetSettings::signalUserSMTP, this, &MainStackedWidget::slotUserSMTP);
+    connect(&objGetSettings, &TGetSettings::signalPasswordSMTP, this, &MainStackedWidget::slotPasswordSMTP);
+    connect(&objGetSettings, &TGetSettings::signalAddressEmail, this, &MainStackedWidget::slotAddressEmail);
+    connect(&objGetSettings, &TGetSettings::signalSubjectEmail, this, &MainStackedWidget::slotSubjectEmail);
+    connect(&objGetSettings, &TGetSettings::signalGetStatusFN, this, &MainStackedWidget::slotGetGetStatusFN);
+    connect(&objGetSettings, &TGetSettings::signalDocumentationServer, this,
+            &MainStackedWidget::slotGetDocumentationServer);
+    connectCommandTriple(&objSettings);
     connect(this, &MainStackedWidget::sendSetConfirmation, layer, &TCommonProtocolLayer::sendSetConfirmation);
     connect(pDialogErrorCR, &TDialogErrorCR::sendAbort, this, &MainStackedWidget::slotAbort);
     connect(pDialogErrorCR, &TDialogErrorCR::sendRetry, this, &MainStackedWidget::slotRetry);
-    connect(layer, &TCommonProtocolLayer::signalError, this, qOverload<quint16>(&MainStackedWidget::slotError));
+    connect(layer, &TCommonProtocolLayer::signalError, this,
+            qOverload<quint16>(&MainStackedWidget::slotError));
+    connect(this, qOverload<quint16>(&MainStackedWidget::signalError), &objError,
+            qOverload<quint16>(&TError::slotError));
+    connect(this, qOverload<QString>(&MainStackedWidget::signalError), &objError,
+            qOverload<QString>(&TError::slotError));
+    connect(this, &MainStackedWidget::signalExError, &objError,
+            qOverload<QString, quint16>(&TError::slotError));
+    connect(this, &MainStackedWidget::signalInformation, &objError, &TError::slotInformation);
+    // Answers and errors only: nothing ever asks it to send.
+    connect(layer, &TCommonProtocolLayer::sendResponseToCommand, &objUnused, &TUnused::slotAnswer);
+    connect(&objUnused, qOverload<quint16>(&TUnused::signalError), this,
+            qOverload<quint16>(&MainStackedWidget::slotError));
 
     // Status words of every good answer, for the resources page.
     connect(layer, &TCommonProtocolLayer::sendECRStatus, this, &MainStackedWidget::signalECRStatus);
     connect(layer, &TCommonProtocolLayer::sendPrinterStatus, this, &MainStackedWidget::signalPrinterStatus);
-
+    connectTestCR();
+    connectInitFN();
+    connectPrintLogo();
+    for (TProtocol* object :
+         std::initializer_list<TProtocol*>{&objAbout, &objFeedAndCutReceipt, &objCashDrawer})
+        connectCommandTriple(object);
     for (int i = 1; i < count(); ++i)
         if (qobject_cast<TBaseWidget*>(widget(i)))
             connectPageSignals(widget(i));
@@ -122,6 +157,51 @@ MainStackedWidget::~MainStackedWidget()
     delete pDialogCommandIsExecuted;
     delete pDialogErrorCR;
     delete pOSDPretty;
+}
+
+void MainStackedWidget::connectCommandTriple(TProtocol* object)
+{
+    object->attachTo(&objProtocolLayer);
+    connect(object, qOverload<quint16>(&TProtocol::signalError), this,
+            qOverload<quint16>(&MainStackedWidget::slotError));
+}
+
+void MainStackedWidget::connectTestCR()
+{
+    connectCommandTriple(&objTestCR);
+    connect(&objTargetTestCR, &TargetTestCR::signalTest, &objTestCR, &TTestCR::slotTest);
+    connect(&objTargetTestCR, &TargetTestCR::signalExTest, &objTestCR, &TTestCR::slotExTest);
+    connect(&objTargetTestCR, &TargetTestCR::signalGetSettings, &objGetSettings,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    connect(&objTestCR, &TTestCR::signalSessionCompleted, &objTargetTestCR,
+            &TargetTestCR::slotSessionCompleted);
+    connect(&objGetSettings, &TGetSettings::signalGetStatusFN, &objTargetTestCR,
+            &TargetTestCR::slotGetStatusFN);
+    connect(&objGetSettings, &TGetSettings::signalSessionCompleted, &objTargetTestCR,
+            &TargetTestCR::slotSessionCompleted);
+    connect(&objTargetTestCR, &TargetTestCR::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
+}
+
+void MainStackedWidget::connectInitFN()
+{
+    connectCommandTriple(&objInitFN);
+    connect(&objTargetInitFN, &TargetInitFN::signalInitFN, &objInitFN, qOverload<>(&TInitFN::slotRequest));
+    connect(&objInitFN, &TInitFN::signalCompleted, &objTargetInitFN, &TargetInitFN::signalCompleted);
+    connect(&objTargetInitFN, &TargetInitFN::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
+}
+
+void MainStackedWidget::connectPrintLogo()
+{
+    // The bar-code pages bring the command's triple once they are built; until then, here.
+    connectCommandTriple(&objPrintBarQRCode);
+    connect(&objTargetPrintLogo, &TargetPrintLogo::signalPrintLogo, &objPrintBarQRCode,
+            &TPrintBarQRCode::slotPrintLogo);
+    connect(&objPrintBarQRCode, &TPrintBarQRCode::signalCompleted, &objTargetPrintLogo,
+            &TargetPrintLogo::signalCompleted);
+    connect(&objTargetPrintLogo, &TargetPrintLogo::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
 void MainStackedWidget::createPages()
@@ -164,9 +244,11 @@ void MainStackedWidget::createPages()
     verticalLayout3->addWidget(scrollArea);
     addWidget(mainPage);
 
-    for (int index = 1; index < PageCount; ++index) {
+    for (int index = 1; index < PageCount; ++index)
+    {
         QWidget* page = nullptr;
-        switch (index) {
+        switch (index)
+        {
         case ProgramSettingsPage:
             page = new FormProgramSettings(nullptr);
             break;
@@ -205,12 +287,13 @@ void MainStackedWidget::endOfWork()
 void MainStackedWidget::slotGoToMainPage()
 {
     const int current = currentIndex();
-    const bool leavingDocumentPage = current == ReceiptPage || current == MultiAgentsPage || current == AgentPage
-                                     || current == ExtCorrectionPage || current == MultiAgentsCorrectionPage
-                                     || current == AgentCorrectionPage;
+    const bool leavingDocumentPage = current == ReceiptPage || current == MultiAgentsPage ||
+                                     current == AgentPage || current == ExtCorrectionPage ||
+                                     current == MultiAgentsCorrectionPage || current == AgentCorrectionPage;
     hideToolBar();
     setCurrentIndex(MainPage);
-    if (leavingDocumentPage) {
+    if (leavingDocumentPage)
+    {
         // A receipt may have been left open in the ФН; its status tells.
         QQueue<quint16> parameters;
         parameters.enqueue(200);
@@ -228,9 +311,12 @@ void MainStackedWidget::slotShowPage(int intIndex)
 
 void MainStackedWidget::slotStartUpload()
 {
-    if (pDialogCommandIsExecuted->isVisible()) {
+    if (pDialogCommandIsExecuted->isVisible())
+    {
         pDialogCommandIsExecuted->stopTimeout();
-    } else {
+    }
+    else
+    {
         pDialogCommandIsExecuted->setWindowTitle(QStringLiteral("Выполнение"));
         pDialogCommandIsExecuted->openWithoutTimeout();
     }
@@ -243,9 +329,12 @@ void MainStackedWidget::slotStopUpload()
 
 void MainStackedWidget::slotCommandIsExecuted()
 {
-    if (pDialogCommandIsExecuted->isVisible()) {
+    if (pDialogCommandIsExecuted->isVisible())
+    {
         pDialogCommandIsExecuted->restartTimeout();
-    } else {
+    }
+    else
+    {
         pDialogCommandIsExecuted->setWindowTitle(QStringLiteral("Выполнение"));
         pDialogCommandIsExecuted->openWithTimeout();
     }
@@ -293,20 +382,19 @@ void MainStackedWidget::slotRetry()
 void MainStackedWidget::slotError(quint16 quint16Error)
 {
     endOfWork();
-    emit signalError(quint16Error);
+    objError.slotError(quint16Error);
 }
 
 void MainStackedWidget::slotError(quint16 quint16Error, QByteArray& qbaAnswer)
 {
-    Q_UNUSED(qbaAnswer)
     endOfWork();
-    emit signalError(quint16Error);
+    objError.slotError(quint16Error, qbaAnswer);
 }
 
 void MainStackedWidget::slotError(QString qstr)
 {
     endOfWork();
-    emit signalError(qstr);
+    objError.slotError(qstr);
 }
 
 void MainStackedWidget::slotInformation(QString& qstr)
@@ -317,9 +405,21 @@ void MainStackedWidget::slotInformation(QString& qstr)
 
 void MainStackedWidget::slotInterfaceNotConnected(QByteArray&)
 {
+    pDialogCommandIsExecuted->closeDialog();
     objProtocolLayer.clearQueue();
-    endOfWork();
-    emit signalError(quint16(0x1000));
+    // Told as the layer's own error, so that the command objects also give up the lost command
+    // (their next session would wait for it otherwise); the stack shows it once, from there.
+    emit objProtocolLayer.signalError(quint16(0x1000));
+}
+
+void MainStackedWidget::slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj)
+{
+    if (quint16Session != SessionStatusFN)
+        return;
+    if (obj.quint8OpenDocument != 0)
+        emit signalCancelReceipt();
+    else
+        pDialogCommandIsExecuted->closeDialog();
 }
 
 // ---- notifications
@@ -331,16 +431,18 @@ void MainStackedWidget::slotOSD(QString& qstrText)
     pOSDPretty->show();
 }
 
-namespace {
+namespace
+{
 void setItemIcon(QAbstractButton* item, const QIcon& icon)
 {
     if (item)
         item->setIcon(icon);
 }
-}
+} // namespace
 
 void MainStackedWidget::setTaskPanelItems(QAbstractButton* interfaceItem, QAbstractButton* initFNItem,
-                                          QAbstractButton* firmwareUpdateItem, QAbstractButton* aboutProgramItem)
+                                          QAbstractButton* firmwareUpdateItem,
+                                          QAbstractButton* aboutProgramItem)
 {
     pItemInterface = interfaceItem;
     pItemInitFN = initFNItem;
@@ -428,7 +530,8 @@ void MainStackedWidget::slotGetDocumentationServer(quint16 quint16Session, QStri
     if (quint16Session != SessionDocumentation)
         return;
     // The address comes from the register: only a web page is opened, never a file or a program.
-    switch (TUrlOpener::open(qstrValue)) {
+    switch (TUrlOpener::open(qstrValue))
+    {
     case TUrlOpener::Opened:
         break;
     case TUrlOpener::NotWebAddress:
@@ -446,33 +549,70 @@ void MainStackedWidget::slotServiceFN()
 {
     const quint8 type = quint8TypeInterface;
     QStringList arguments{TProcessLauncher::executableName(QStringLiteral("kassadesk"))};
-    if (type != 0) {
+    if (type != 0)
+    {
         QSettings nakopa(QStringLiteral("Quorvane"), QStringLiteral("nakopa"));
         nakopa.setValue(QStringLiteral("interface"), int(type));
     }
     if (type == 1 || type == 2)
         arguments << qstrPort << qstrDevice << qstrIdentifier;
 
-    // nakopa opens the same port: let go of it first, and take it back if nakopa does not start.
+    // nakopa opens the same port: part the link and let go of the port first.
     disconnectInterface();
+    if (TInterfaceThread* link = linkOf(type))
+        link->stop();
     setNoInterface();
 
-    if (TProcessLauncher::startDetached(TProcessLauncher::programPath(QStringLiteral("nakopa")), arguments)) {
+    if (TProcessLauncher::startDetached(TProcessLauncher::programPath(QStringLiteral("nakopa")), arguments))
+    {
         if (auto* mainWindow = qobject_cast<MainWindow*>(window()))
             mainWindow->saveGeometrySettings();
         QCoreApplication::exit(0);
         return;
     }
-    quint8TypeInterface = type;
-    reconnectInterface();
+    // nakopa did not start: take the register back and say so.
+    if (type != 0)
+        connectByType(type, qstrIdentifier);
     slotError(QString::fromUtf8(HandOverFailed));
 }
 
 // ---- interface state
 
+TInterfaceThread* MainStackedWidget::linkOf(quint8 quint8Type)
+{
+    switch (quint8Type)
+    {
+    case 1:
+        return &objRS232;
+    case 2:
+        return &objUSB;
+    default:
+        return nullptr;
+    }
+}
+
+void MainStackedWidget::setInterfaceIcon(const QIcon& icon)
+{
+    if (pItemInterface)
+        pItemInterface->setIcon(icon);
+}
+
 void MainStackedWidget::initInterface()
 {
     setNoInterface();
+    QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    if (settings.contains(QStringLiteral("interface")) && settings.contains(QStringLiteral("ID")))
+    {
+        const QString id = settings.value(QStringLiteral("ID")).toString();
+        const quint8 type = quint8(settings.value(QStringLiteral("interface")).toUInt());
+        connectByType(type, id);
+    }
+    if (TInterfaceThread* link = linkOf(quint8TypeInterface))
+    {
+        qstrPort = link->getDeviceInfo(0);
+        qstrDevice = link->getDeviceInfo(1);
+        qstrIdentifier = link->getDeviceInfo(2);
+    }
 }
 
 void MainStackedWidget::setNoInterface()
@@ -481,29 +621,127 @@ void MainStackedWidget::setNoInterface()
     if (!qconnNotConnected)
         qconnNotConnected = connect(&objProtocolLayer, &TCommonProtocolLayer::sendFullCommand, this,
                                     &MainStackedWidget::slotInterfaceNotConnected);
+    setInterfaceIcon(QIcon(QStringLiteral(":/main/plug-disconnect.png")));
 }
 
 void MainStackedWidget::disconnectInterface()
 {
-    if (quint8TypeInterface == 0) {
+    if (quint8TypeInterface == 0)
+    {
         disconnect(qconnNotConnected);
         qconnNotConnected = QMetaObject::Connection();
         return;
     }
+    for (const QMetaObject::Connection& c : qAsConst(qlistLinkConnections))
+        disconnect(c);
+    qlistLinkConnections.clear();
     emit signalDisconnectFR();
 }
 
-bool MainStackedWidget::reconnectInterface()
+void MainStackedWidget::joinLink(quint8 quint8Type)
 {
-    if (quint8TypeInterface == 0) {
-        setNoInterface();
-        return true;
+    quint8TypeInterface = quint8Type;
+    TCommonProtocolLayer* layer = &objProtocolLayer;
+    auto& c = qlistLinkConnections;
+    if (quint8Type == 1)
+    {
+        RS232Thread* link = &objRS232;
+        c << connect(layer, &TCommonProtocolLayer::sendFullCommand, link, &RS232Thread::slotFullCommand);
+        c << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, link,
+                     &RS232Thread::slotSetConfirmation);
+        c << connect(link, &RS232Thread::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer);
+        c << connect(link, &RS232Thread::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend);
+        c << connect(link, &RS232Thread::sendStartCommunication, layer,
+                     &TCommonProtocolLayer::slotSendStartCommunication);
+        c << connect(link, &RS232Thread::sendWrittenToPort, layer,
+                     &TCommonProtocolLayer::slotSendWrittenToPort);
+        setInterfaceIcon(QIcon(QStringLiteral(":/main/rs232.png")));
     }
-    return false;
+    else if (quint8Type == 2)
+    {
+        USBThread* link = &objUSB;
+        c << connect(layer, &TCommonProtocolLayer::sendFullCommand, link, &USBThread::slotFullCommand);
+        c << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, link,
+                     &USBThread::slotSetConfirmation);
+        c << connect(link, &USBThread::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer);
+        c << connect(link, &USBThread::sendNoEvents, layer, &TCommonProtocolLayer::sendNoEvents);
+        c << connect(link, &USBThread::sendCommandIsExecuted, layer,
+                     &TCommonProtocolLayer::slotCommandIsExecuted);
+        c << connect(link, &USBThread::sendErrorExecuted, layer, &TCommonProtocolLayer::slotErrorExecuted);
+        c << connect(link, &USBThread::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend);
+        setInterfaceIcon(QIcon(QStringLiteral(":/main/usb_connection.png")));
+    }
+    objProtocolLayer.clearQueue();
+    emit signalConnectFR();
+}
+
+int MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
+{
+    if (quint8Type == 0)
+    {
+        disconnectInterface();
+        setNoInterface();
+        return 0;
+    }
+    if (quint8Type > 4)
+        return -1;
+    disconnectInterface();
+    setNoInterface();
+    setInterfaceIcon(QIcon());
+    TInterfaceThread* link = linkOf(quint8Type);
+    // Ethernet and Wi-Fi join once their links are part of the program.
+    const int result = link ? link->connectToDevice(qstrID) : -1;
+    if (result != 0)
+    {
+        setInterfaceIcon(QIcon(QStringLiteral(":/main/plug-disconnect.png")));
+        return result;
+    }
+    disconnectInterface();
+    joinLink(quint8Type);
+    return 0;
 }
 
 void MainStackedWidget::slotUSBDeviceNodesChanged()
 {
+    if (quint8TypeInterface == 0)
+    {
+        QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+        if (settings.contains(QStringLiteral("interface")) && settings.contains(QStringLiteral("ID")) &&
+            settings.contains(QStringLiteral("key")) &&
+            settings.value(QStringLiteral("interface")).toUInt() == 2)
+        {
+            intUSBRetries = 0;
+            QTimer::singleShot(100, this, &MainStackedWidget::slotReconnectUSB);
+        }
+        return;
+    }
+    if (quint8TypeInterface == 2 && objUSB.isDevicePresent() == 0)
+    {
+        disconnectInterface();
+        objUSB.stop();
+        setNoInterface();
+    }
+}
+
+void MainStackedWidget::slotReconnectUSB()
+{
+    if (quint8TypeInterface != 0)
+        return;
+    const QString id = QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
+                           .value(QStringLiteral("ID"))
+                           .toString();
+    if (connectByType(2, id) == 0)
+    {
+        qstrPort = objUSB.getDeviceInfo(0);
+        qstrDevice = objUSB.getDeviceInfo(1);
+        qstrIdentifier = objUSB.getDeviceInfo(2);
+        return;
+    }
+    if (intUSBRetries < 300)
+    {
+        ++intUSBRetries;
+        QTimer::singleShot(100, this, &MainStackedWidget::slotReconnectUSB);
+    }
 }
 
 void MainStackedWidget::slotGetTypeInterface(quint16 quint16Session)
@@ -514,6 +752,17 @@ void MainStackedWidget::slotGetTypeInterface(quint16 quint16Session)
 void MainStackedWidget::slotGetNameInterface(quint16 quint16Session)
 {
     static const char* const names[] = {"NONE", "RS-232", "USB", "ETHERNET", "WI-FI"};
-    emit signalGetNameInterface(quint16Session,
-                                quint8TypeInterface <= 4 ? QString::fromLatin1(names[quint8TypeInterface]) : QString());
+    emit signalGetNameInterface(quint16Session, quint8TypeInterface <= 4
+                                                    ? QString::fromLatin1(names[quint8TypeInterface])
+                                                    : QString());
+}
+
+void MainStackedWidget::slotGetCurrentIndexBaudRate(quint16 quint16Session)
+{
+    emit signalCurrentIndexBaudRate(quint16Session, objRS232.getBaudRateIndex());
+}
+
+void MainStackedWidget::slotSetNewBaudRate(int intIndex)
+{
+    objRS232.setBaudRateByIndex(intIndex);
 }

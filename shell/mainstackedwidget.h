@@ -8,7 +8,25 @@
 // opens the documentation address and hands the connected register over to nakopa.
 
 #include "formprogramsettings.h"
+#include "lsrecords.h"
+#include "rs232thread.h"
+#include "tabout.h"
+#include "targetcalculationreport.h"
+#include "targetinitfn.h"
+#include "targetprintlogo.h"
+#include "targetshiftreport.h"
+#include "targettestcr.h"
+#include "tcashdrawer.h"
 #include "tcommonprotocollayer.h"
+#include "terror.h"
+#include "tfeedandcutreceipt.h"
+#include "tgetsettings.h"
+#include "tinitfn.h"
+#include "tprintbarqrcode.h"
+#include "tsettings.h"
+#include "ttestcr.h"
+#include "tunused.h"
+#include "usbthread.h"
 
 #include <QAbstractButton>
 #include <QByteArray>
@@ -98,6 +116,21 @@ public:
     quint8 getTypeInterface() const { return quint8TypeInterface; }
 
     TCommonProtocolLayer* protocolLayer() { return &objProtocolLayer; }
+    TError* errorTable() { return &objError; }
+    RS232Thread* rs232Link() { return &objRS232; }
+    USBThread* usbLink() { return &objUSB; }
+    TargetTestCR* targetTestCR() { return &objTargetTestCR; }
+    TargetInitFN* targetInitFN() { return &objTargetInitFN; }
+    TargetPrintLogo* targetPrintLogo() { return &objTargetPrintLogo; }
+    TargetShiftReport* targetShiftReport() { return &objTargetShiftReport; }
+    TargetCalculationReport* targetCalculationReport() { return &objTargetCalculationReport; }
+    QString connectedPort() const { return qstrPort; }
+    QString connectedDevice() const { return qstrDevice; }
+    QString connectedIdentifier() const { return qstrIdentifier; }
+
+    // Connects to the register with that identifier over link type (0 none, 1 RS-232, 2 USB,
+    // 3 Ethernet, 4 Wi-Fi); 0 when joined, else the link's failure (the program stays unconnected).
+    int connectByType(quint8 quint8Type, const QString& qstrID);
     TDialogCommandIsExecuted* commandDialog() const { return pDialogCommandIsExecuted; }
     TDialogErrorCR* pauseDialog() const { return pDialogErrorCR; }
     OSDPretty* popup() const { return pOSDPretty; }
@@ -122,6 +155,7 @@ public:
 signals:
     void signalGetTypeInterface(quint16 quint16Session, quint8 quint8Type);
     void signalGetNameInterface(quint16 quint16Session, QString qstrName);
+    void signalCurrentIndexBaudRate(quint16 quint16Session, int intIndex);
     void signalECRStatus(quint16 quint16ECRStatus);
     void signalPrinterStatus(quint8 quint8PrinterStatus);
     void signalInformation(QString& qstrInformation);
@@ -177,19 +211,29 @@ public slots:
 
     void slotServiceFN();
 
+    void slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj);
+
     void slotUSBDeviceNodesChanged();
+    void slotReconnectUSB();
     void slotGetTypeInterface(quint16 quint16Session);
     void slotGetNameInterface(quint16 quint16Session);
+    void slotGetCurrentIndexBaudRate(quint16 quint16Session);
+    void slotSetNewBaudRate(int intIndex);
 
 private:
     void createPages();
     void connectPageSignals(QObject* page);
+    void connectCommandTriple(TProtocol* object);
+    void connectTestCR();
+    void connectInitFN();
+    void connectPrintLogo();
     // The end of a piece of device work: the dialog closes and the controls that wait for it learn so.
     void endOfWork();
     void setNoInterface();
     void disconnectInterface();
-    // Joins the link of the given type again after a failed hand-over; false when it cannot.
-    bool reconnectInterface();
+    void joinLink(quint8 quint8Type);
+    TInterfaceThread* linkOf(quint8 quint8Type);
+    void setInterfaceIcon(const QIcon& icon);
 
     EmailAccount objEmail;
     OSDPretty* pOSDPretty = nullptr;
@@ -197,14 +241,33 @@ private:
     QString qstrDevice;
     QString qstrIdentifier;
     quint8 quint8TypeInterface = 0;
+    int intUSBRetries = 0;
+    USBThread objUSB;
+    RS232Thread objRS232;
     TCommonProtocolLayer objProtocolLayer;
+    TError objError;
     QPointer<QAbstractButton> pItemInterface;
     QPointer<QAbstractButton> pItemInitFN;
     QPointer<QAbstractButton> pItemFirmwareUpdate;
     QPointer<QAbstractButton> pItemAboutProgram;
+    TAbout objAbout;
+    TGetSettings objGetSettings;
+    TSettings objSettings;
+    TTestCR objTestCR;
+    TFeedAndCutReceipt objFeedAndCutReceipt;
+    TCashDrawer objCashDrawer;
+    TUnused objUnused;
+    TInitFN objInitFN;
+    TPrintBarQRCode objPrintBarQRCode;
+    TargetCalculationReport objTargetCalculationReport;
+    TargetTestCR objTargetTestCR;
+    TargetPrintLogo objTargetPrintLogo;
+    TargetShiftReport objTargetShiftReport;
+    TargetInitFN objTargetInitFN;
     TDialogCommandIsExecuted* pDialogCommandIsExecuted = nullptr;
     TDialogErrorCR* pDialogErrorCR = nullptr;
     QMetaObject::Connection qconnNotConnected;
+    QList<QMetaObject::Connection> qlistLinkConnections;
 };
 
 #endif // MAINSTACKEDWIDGET_H
