@@ -29,6 +29,7 @@ public:
     explicit OfdServer(QObject* parent = nullptr);
 
     bool listen();
+    void close() { server.close(); }
     quint16 port() const { return server.serverPort(); }
     void setMode(Mode value) { mode = value; }
     void setSlowDelay(int milliseconds) { slowDelay = milliseconds; }
@@ -38,7 +39,6 @@ public:
     static QByteArray ticketFor(const QByteArray& message);
 
     QList<QByteArray> messages() const { return received; }
-    QList<QByteArray> answers() const { return sent; }
     int connections() const { return connectionCount; }
 
 signals:

@@ -17,12 +17,12 @@
 
 namespace
 {
-// One second of the register's intervals lasts this long here: a poll every 2 s takes 100 ms.
-constexpr int Second = 50;
+// One second of the register's intervals lasts this long here: a poll every 2 s takes 60 ms.
+constexpr int Second = 30;
 constexpr quint16 PollSeconds = 2;
 constexpr quint16 ServerSeconds = 7;
-constexpr int Collect = 200;
-constexpr int ServerWait = 800;
+constexpr int Collect = 150;
+constexpr int ServerWait = 500;
 constexpr int Patience = 10000;
 
 // The device side as the page stack holds and joins it for the exchange, with the register
@@ -136,6 +136,7 @@ private slots:
     void intervalsFromParameters();
     void serverBehaviour_data();
     void serverBehaviour();
+    void connectionRefused();
     void refusedTicketIsSentAgain();
     void oversizedAnswerRefused();
     void shortReadAnswerMeansNoMessage();
@@ -331,6 +332,20 @@ void tst_OfdExchange::serverBehaviour()
     // The message is still in the ФН and goes out again.
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, Patience);
     QCOMPARE(server->messages().last(), bytes);
+}
+
+void tst_OfdExchange::connectionRefused()
+{
+    bench->holdMessages({message(12, 0, messageBytes(10, 8))});
+    server->close();
+
+    bench->task.slotConnectFR();
+    QTRY_VERIFY_WITH_TIMEOUT(bench->task.isWaitingForServer(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(!bench->task.isWaitingForServer() && bench->task.isPolling(), Patience);
+    QCOMPARE(bench->task.pollInterval(), ServerSeconds * Second);
+    QVERIFY(bench->writes().isEmpty());
+    QVERIFY(bench->notifications.isEmpty());
+    QCOMPARE(bench->queued(), 1);
 }
 
 void tst_OfdExchange::refusedTicketIsSentAgain()
