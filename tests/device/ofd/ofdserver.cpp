@@ -49,14 +49,12 @@ void OfdServer::reply(QTcpSocket* socket, const QByteArray& message)
     switch (mode)
     {
     case Answer:
-        sent.append(ticketFor(message));
-        socket->write(sent.last());
+        socket->write(ticketFor(message));
         break;
     case Split:
     {
         const QByteArray answer = ticketFor(message);
         const int half = answer.size() / 2;
-        sent.append(answer);
         socket->write(answer.left(half));
         socket->flush();
         QPointer<QTcpSocket> guard(socket);
@@ -72,11 +70,9 @@ void OfdServer::reply(QTcpSocket* socket, const QByteArray& message)
     {
         QPointer<QTcpSocket> guard(socket);
         const QByteArray answer = ticketFor(message);
-        QTimer::singleShot(slowDelay, this, [this, guard, answer] {
-            if (!guard || guard->state() != QAbstractSocket::ConnectedState)
-                return;
-            sent.append(answer);
-            guard->write(answer);
+        QTimer::singleShot(slowDelay, this, [guard, answer] {
+            if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                guard->write(answer);
         });
         break;
     }
@@ -85,8 +81,7 @@ void OfdServer::reply(QTcpSocket* socket, const QByteArray& message)
         break;
     case Oversized:
         // Far more than one 0xA2 frame carries, so that even a part of it is too much.
-        sent.append(QByteArray(4 * 65536, 'X'));
-        socket->write(sent.last());
+        socket->write(QByteArray(4 * 65536, 'X'));
         break;
     }
 }

@@ -55,7 +55,6 @@ private:
     int expectedLength = 1;
     int connectionCount = 0;
     QList<QByteArray> received;
-    QList<QByteArray> sent;
 };
 
 #endif // OFDSERVER_H
