@@ -51,6 +51,7 @@ void TDocument::addSettlementRequisites(LS::TCheck& objCheck)
     if ((objCheck.fiscalizationResult.quint8WorkModes & LS::WorkModeAutomat) && objCheck.qstrAutomatNumber.isEmpty())
         addText(1036, TDocumentRequisites::read(requisites.getAutomat));
     objCheck.quint8RequisitesAdded = 1;
+    boolRequisitesMarked = true;
 }
 
 void TDocument::addPhones(QList<QByteArray>& qlist, quint16 quint16Tag, const QString& qstrPhones)
@@ -222,11 +223,24 @@ void TDocument::cancel(int intOwner)
     sendDocument();
 }
 
-void TDocument::sendGoods(int intOwner, quint16 quint16Type, LS::TCheck& objCheck, bool boolAgentGoods)
+void TDocument::beginCheck(int intOwner, quint16 quint16Type)
 {
     if (intOwner != NoOwner)
         setActiveOwnerId(intOwner);
+    boolRequisitesMarked = false;
     beginDocument(quint16Type);
+}
+
+void TDocument::sendCheck(LS::TCheck& objCheck)
+{
+    if (!sendDocument() && boolRequisitesMarked)
+        objCheck.quint8RequisitesAdded = 0;
+    boolRequisitesMarked = false;
+}
+
+void TDocument::sendGoods(int intOwner, quint16 quint16Type, LS::TCheck& objCheck, bool boolAgentGoods)
+{
+    beginCheck(intOwner, quint16Type);
     if (boolAgentGoods)
         addAgentGoodsList(objCheck);
     else
@@ -244,13 +258,13 @@ void TDocument::slotReceipt(LS::TCheck& obj)
 {
     sendGoods(OwnerId::Receipt, DocumentType::Receipt, obj, false);
     addReceiptBody(obj);
-    sendDocument();
+    sendCheck(obj);
 }
 
 void TDocument::slotPartionReceipt(LS::TCheck& objCheck)
 {
     sendGoods(OwnerId::Receipt, DocumentType::Receipt, objCheck, false);
-    sendDocument();
+    sendCheck(objCheck);
 }
 
 void TDocument::slotCancelReceipt()
@@ -262,13 +276,13 @@ void TDocument::slotMultiAgentsReceipt(LS::TCheck& objCheck)
 {
     sendGoods(OwnerId::MultiAgentsReceipt, DocumentType::MultiAgentsReceipt, objCheck, true);
     addReceiptBody(objCheck);
-    sendDocument();
+    sendCheck(objCheck);
 }
 
 void TDocument::slotPartionMultiAgentsReceipt(LS::TCheck& objCheck)
 {
     sendGoods(OwnerId::MultiAgentsReceipt, DocumentType::MultiAgentsReceipt, objCheck, true);
-    sendDocument();
+    sendCheck(objCheck);
 }
 
 void TDocument::slotCancelMultiAgentsReceipt()
@@ -280,13 +294,13 @@ void TDocument::slotCorrection(LS::TCheck& objCheck)
 {
     sendGoods(OwnerId::Correction, DocumentType::Correction, objCheck, false);
     addCorrectionBody(objCheck);
-    sendDocument();
+    sendCheck(objCheck);
 }
 
 void TDocument::slotPartionCorrection(LS::TCheck& objCheck)
 {
     sendGoods(OwnerId::Correction, DocumentType::Correction, objCheck, false);
-    sendDocument();
+    sendCheck(objCheck);
 }
 
 void TDocument::slotCancelCorrection()
@@ -299,13 +313,13 @@ void TDocument::slotMultiAgentsCorrection(LS::TCheck& objCheck)
 {
     sendGoods(NoOwner, DocumentType::MultiAgentsCorrection, objCheck, true);
     addCorrectionBody(objCheck);
-    sendDocument();
+    sendCheck(objCheck);
 }
 
 void TDocument::slotPartionMultiAgentsCorrection(LS::TCheck& objCheck)
 {
     sendGoods(NoOwner, DocumentType::MultiAgentsCorrection, objCheck, true);
-    sendDocument();
+    sendCheck(objCheck);
 }
 
 void TDocument::slotCancelMultiAgentsCorrection()

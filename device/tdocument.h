@@ -61,6 +61,10 @@ protected:
     // Steps shared with the agent documents.
     bool isOwnReceiptAnswer(quint8 quint8Command) const;
     void cancel(int intOwner);
+    // Begins a receipt or correction for the owner (none: -1).
+    void beginCheck(int intOwner, quint16 quint16Type);
+    // Sends it; a document that could not go out leaves the settlement requisites to the next.
+    void sendCheck(LS::TCheck& objCheck);
     void addSettlementRequisites(LS::TCheck& objCheck);
     void addGoodsList(LS::TCheck& objCheck);
     void addAgentGoodsList(LS::TCheck& objCheck);
@@ -74,6 +78,8 @@ protected:
     QString qstrMessage;
 
 private:
+    bool boolRequisitesMarked = false;
+
     void sendGoods(int intOwner, quint16 quint16Type, LS::TCheck& objCheck, bool boolAgentGoods);
     void addReceiptBody(const LS::TCheck& objCheck);
     void addCorrectionBody(const LS::TCheck& objCheck);

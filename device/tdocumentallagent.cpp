@@ -24,8 +24,7 @@ bool TDocumentAllAgent::acceptsType(quint16 quint16Type) const
 void TDocumentAllAgent::sendAgentDocument(int intOwner, quint16 quint16Type, LS::TCheck& objCheck, AgentForm form,
                                           bool boolCorrection)
 {
-    setActiveOwnerId(intOwner);
-    beginDocument(quint16Type);
+    beginCheck(intOwner, quint16Type);
     addGoodsList(objCheck);
     addCashier(objCheck.qstrCashier, objCheck.qstrCashierINN);
     addByte(1054, quint8(objCheck.iCalculationSign & 0xFF));
@@ -57,15 +56,14 @@ void TDocumentAllAgent::sendAgentDocument(int intOwner, quint16 quint16Type, LS:
     addBuyerContact(objCheck);
     if (!objCheck.qstrAdditionalRequisite.isEmpty())
         addText(1192, objCheck.qstrAdditionalRequisite);
-    sendDocument();
+    sendCheck(objCheck);
 }
 
 void TDocumentAllAgent::sendPortion(int intOwner, quint16 quint16Type, LS::TCheck& objCheck)
 {
-    setActiveOwnerId(intOwner);
-    beginDocument(quint16Type);
+    beginCheck(intOwner, quint16Type);
     addGoodsList(objCheck);
-    sendDocument();
+    sendCheck(objCheck);
 }
 
 void TDocumentAllAgent::slotAgent(LS::TCheck& objCheck)

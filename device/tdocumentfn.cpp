@@ -181,7 +181,7 @@ void TDocumentFN::appendList(QList<QByteArray>& qlistTarget, const QList<QByteAr
     }
 }
 
-void TDocumentFN::sendDocument()
+bool TDocumentFN::sendDocument()
 {
     qbaRequest.clear();
     const bool abandoned = boolAllocationFailed || boolTooLong || qlistItems.isEmpty();
@@ -198,16 +198,17 @@ void TDocumentFN::sendDocument()
     }
     qlistItems.clear();
     if (boolAllocationFailed)
-        return;
+        return false;
     // A part of the document went over a 16-bit length, or the whole over a frame: the
     // register would read wrapped lengths, so nothing is sent.
     if (abandoned || qbaRequest.size() > Frame::MaxCommandData)
     {
         qbaRequest.clear();
         emit signalError(ErrorCode::CommandTooLong);
-        return;
+        return false;
     }
     emit signalCommand(DocumentCommand, qbaRequest, 1);
+    return true;
 }
 
 bool TDocumentFN::isOwnAnswer(quint8 quint8Command) const

@@ -73,8 +73,8 @@ protected:
     void appendList(QList<QByteArray>& qlistTarget, const QList<QByteArray>& qlistNested);
 
     // Sends the document, or abandons it when an item could not be made: after 0x1001 for
-    // memory, after the too-long error when a length would not fit its 16 bits.
-    void sendDocument();
+    // memory, after the too-long error when a length would not fit its 16 bits. True when sent.
+    bool sendDocument();
 
     // Items are made here; a subclass may replace this to fail like an exhausted heap.
     virtual QByteArray newItem(quint16 quint16Tag, const QByteArray& qbaValue);

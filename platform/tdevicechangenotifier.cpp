@@ -11,12 +11,12 @@
 #include <unistd.h>
 #endif
 
-namespace {
+namespace
+{
 const char* const UsbDeviceFolder = "/sys/bus/usb/devices";
 }
 
-TDeviceChangeNotifier::TDeviceChangeNotifier(QObject* parent)
-    : QObject(parent)
+TDeviceChangeNotifier::TDeviceChangeNotifier(QObject* parent) : QObject(parent)
 {
     qtimerSettle.setSingleShot(true);
     qtimerSettle.setInterval(DefaultSettleInterval);
@@ -35,15 +35,18 @@ TDeviceChangeNotifier::Mode TDeviceChangeNotifier::start()
     stop();
 #ifdef Q_OS_LINUX
     const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_KOBJECT_UEVENT);
-    if (fd >= 0) {
+    if (fd >= 0)
+    {
         sockaddr_nl addr;
         std::memset(&addr, 0, sizeof addr);
         addr.nl_family = AF_NETLINK;
         addr.nl_groups = 1; // the kernel's own events
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+        {
             intSocket = fd;
             pNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-            connect(pNotifier, &QSocketNotifier::activated, this, &TDeviceChangeNotifier::slotReadKernelEvents);
+            connect(pNotifier, &QSocketNotifier::activated, this,
+                    &TDeviceChangeNotifier::slotReadKernelEvents);
             modeCurrent = KernelEvents;
             return modeCurrent;
         }
@@ -91,7 +94,8 @@ bool TDeviceChangeNotifier::isUsbAddOrRemove(const char* data, int size)
     bool usb = false;
     bool addOrRemove = false;
     int pos = 0;
-    while (pos < size) {
+    while (pos < size)
+    {
         const void* nul = std::memchr(data + pos, '\0', size_t(size - pos));
         const int end = nul ? int(static_cast<const char*>(nul) - data) : size;
         const QByteArray field = QByteArray::fromRawData(data + pos, end - pos);
@@ -108,7 +112,8 @@ void TDeviceChangeNotifier::slotReadKernelEvents()
 {
 #ifdef Q_OS_LINUX
     char buffer[8192];
-    for (;;) {
+    for (;;)
+    {
         sockaddr_nl from;
         socklen_t fromLength = sizeof from;
         std::memset(&from, 0, sizeof from);
@@ -127,14 +132,16 @@ void TDeviceChangeNotifier::slotReadKernelEvents()
 
 QSet<QString> TDeviceChangeNotifier::listFolder() const
 {
-    const QStringList names = QDir(qstrFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names =
+        QDir(qstrFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     return QSet<QString>(names.begin(), names.end());
 }
 
 void TDeviceChangeNotifier::slotPoll()
 {
     const QSet<QString> now = listFolder();
-    if (now != qsetLastDevices) {
+    if (now != qsetLastDevices)
+    {
         qsetLastDevices = now;
         slotNotify();
     }

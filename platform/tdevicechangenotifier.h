@@ -17,7 +17,12 @@ class TDeviceChangeNotifier : public QObject
 {
     Q_OBJECT
 public:
-    enum Mode { Off, KernelEvents, Polling };
+    enum Mode
+    {
+        Off,
+        KernelEvents,
+        Polling
+    };
 
     static constexpr int DefaultSettleInterval = 300;
     static constexpr int DefaultPollInterval = 1500;

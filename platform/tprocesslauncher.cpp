@@ -6,13 +6,14 @@
 #include <QHash>
 #include <QProcess>
 
-namespace {
+namespace
+{
 QHash<QString, QString>& overrides()
 {
     static QHash<QString, QString> paths;
     return paths;
 }
-}
+} // namespace
 
 QString TProcessLauncher::executableName(const QString& qstrBaseName)
 {
@@ -42,7 +43,8 @@ void TProcessLauncher::setProgramPath(const QString& qstrBaseName, const QString
 bool TProcessLauncher::startDetached(const QString& qstrProgram, const QStringList& qslArguments,
                                      QString* qstrError, qint64* pid)
 {
-    auto fail = [qstrError](const QString& reason) {
+    auto fail = [qstrError](const QString& reason)
+    {
         if (qstrError)
             *qstrError = reason;
         return false;

@@ -11,7 +11,12 @@
 class TUrlOpener
 {
 public:
-    enum Result { Opened, NotWebAddress, OpenFailed };
+    enum Result
+    {
+        Opened,
+        NotWebAddress,
+        OpenFailed
+    };
 
     // The address read tolerantly; an empty QUrl when it is not http(s) with a host.
     static QUrl webUrl(const QString& qstrText);

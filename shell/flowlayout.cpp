@@ -3,16 +3,13 @@
 #include <QWidget>
 
 FlowLayout::FlowLayout(QWidget* parent, int margin, int hSpacing, int vSpacing)
-    : QLayout(parent)
-    , intItemSpacing(hSpacing)
-    , intLineSpacing(vSpacing)
+    : QLayout(parent), intItemSpacing(hSpacing), intLineSpacing(vSpacing)
 {
     setContentsMargins(margin, margin, margin, margin);
 }
 
 FlowLayout::FlowLayout(int margin, int hSpacing, int vSpacing)
-    : intItemSpacing(hSpacing)
-    , intLineSpacing(vSpacing)
+    : intItemSpacing(hSpacing), intLineSpacing(vSpacing)
 {
     setContentsMargins(margin, margin, margin, margin);
 }
@@ -99,21 +96,25 @@ int FlowLayout::doLayout(const QRect& rect, bool testOnly) const
     int y = effective.y();
     int lineHeight = 0;
 
-    for (QLayoutItem* item : itemList) {
+    for (QLayoutItem* item : itemList)
+    {
         const QWidget* wid = item->widget();
         int spaceX = itemSpacing();
         if (spaceX == -1 && wid)
-            spaceX = wid->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal);
+            spaceX =
+                wid->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal);
         int spaceY = lineSpacing();
         if (spaceY == -1 && wid)
-            spaceY = wid->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Vertical);
+            spaceY =
+                wid->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Vertical);
         // An item of no widget has no style to ask; it keeps its neighbours apart by nothing.
         spaceX = qMax(spaceX, 0);
         spaceY = qMax(spaceY, 0);
 
         const QSize hint = item->sizeHint();
         int nextX = x + hint.width() + spaceX;
-        if (nextX - spaceX > effective.right() && lineHeight > 0) {
+        if (nextX - spaceX > effective.right() && lineHeight > 0)
+        {
             x = effective.x();
             y = y + lineHeight + spaceY;
             nextX = x + hint.width() + spaceX;
@@ -132,7 +133,8 @@ int FlowLayout::smartSpacing(QStyle::PixelMetric pm) const
     QObject* parentObject = parent();
     if (!parentObject)
         return -1;
-    if (parentObject->isWidgetType()) {
+    if (parentObject->isWidgetType())
+    {
         auto* pw = static_cast<QWidget*>(parentObject);
         return pw->style()->pixelMetric(pm, nullptr, pw);
     }

@@ -1,5 +1,6 @@
 // kassadesk: the control panel for the register.
 #include "mainwindow.h"
+#include "tmessageboxpresenter.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -20,6 +21,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Кассадеск"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KD_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Kassadesk.ico")));
+    // Errors and information reach the user in message boxes.
+    TMessageBoxPresenter::install();
 
     MainWindow window;
 

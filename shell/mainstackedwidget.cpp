@@ -390,7 +390,7 @@ void MainStackedWidget::slotRetry()
 void MainStackedWidget::slotError(quint16 quint16Error)
 {
     endOfWork();
-    emit signalError(quint16Error);
+    objError.slotError(quint16Error);
 }
 
 void MainStackedWidget::slotError(quint16 quint16Error, QByteArray& qbaAnswer)
@@ -403,7 +403,7 @@ void MainStackedWidget::slotError(quint16 quint16Error, QByteArray& qbaAnswer)
 void MainStackedWidget::slotError(QString qstr)
 {
     endOfWork();
-    emit signalError(qstr);
+    objError.slotError(qstr);
 }
 
 void MainStackedWidget::slotInformation(QString& qstr)
@@ -414,12 +414,11 @@ void MainStackedWidget::slotInformation(QString& qstr)
 
 void MainStackedWidget::slotInterfaceNotConnected(QByteArray&)
 {
+    pDialogCommandIsExecuted->closeDialog();
     objProtocolLayer.clearQueue();
-    // No answer will come: the sessions waiting for one end, so the next request is served.
-    for (TProtocol* object : qAsConst(qlistCommands))
-        object->slotCommandsLost();
-    endOfWork();
-    emit signalError(quint16(0x1000));
+    // Told as the layer's own error, so that the command objects also give up the lost command
+    // (their next session would wait for it otherwise); the stack shows it once, from there.
+    emit objProtocolLayer.signalError(quint16(0x1000));
 }
 
 // ---- notifications
@@ -553,7 +552,7 @@ void MainStackedWidget::slotServiceFN()
     if (type == 1 || type == 2)
         arguments << qstrPort << qstrDevice << qstrIdentifier;
 
-    // nakopa opens the same port: let go of it first, and take it back if nakopa does not start.
+    // nakopa opens the same port: part the link (which closes its port) first.
     disconnectInterface();
     setNoInterface();
 
@@ -563,8 +562,9 @@ void MainStackedWidget::slotServiceFN()
         QCoreApplication::exit(0);
         return;
     }
-    quint8TypeInterface = type;
-    reconnectInterface();
+    // nakopa did not start: take the register back and say so.
+    if (type != 0)
+        connectByType(type, qstrIdentifier);
     slotError(QString::fromUtf8(HandOverFailed));
 }
 
@@ -664,6 +664,11 @@ void MainStackedWidget::connectCloseShiftPage()
 void MainStackedWidget::connectShiftReport()
 {
     joinCommand(&objShiftReportFN);
+    connect(&objTargetShiftReport, &TargetShiftReport::signalShiftReport, &objShiftReportFN,
+            &TShiftReportFN::slotSiftReport);
+    connect(&objShiftReportFN, &TProtocol::signalCompleted, &objTargetShiftReport, &TargetShiftReport::signalCompleted);
+    connect(&objTargetShiftReport, &TargetShiftReport::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
 void MainStackedWidget::connectCountersPage()
@@ -757,6 +762,15 @@ void MainStackedWidget::connectSetParametersPage()
 void MainStackedWidget::connectTestCR()
 {
     joinCommand(&objTestCR);
+    connect(&objTargetTestCR, &TargetTestCR::signalTest, &objTestCR, &TTestCR::slotTest);
+    connect(&objTargetTestCR, &TargetTestCR::signalExTest, &objTestCR, &TTestCR::slotExTest);
+    connect(&objTargetTestCR, &TargetTestCR::signalGetSettings, &objGetSettings,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    connect(&objTestCR, &TTestCR::signalSessionCompleted, &objTargetTestCR, &TargetTestCR::slotSessionCompleted);
+    connect(&objGetSettings, &TGetSettings::signalGetStatusFN, &objTargetTestCR, &TargetTestCR::slotGetStatusFN);
+    connect(&objGetSettings, &TGetSettings::signalSessionCompleted, &objTargetTestCR,
+            &TargetTestCR::slotSessionCompleted);
+    connect(&objTargetTestCR, &TargetTestCR::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
 void MainStackedWidget::connectCutterPage()
@@ -780,6 +794,8 @@ void MainStackedWidget::connectPrintArchiveRegistrationPage()
 void MainStackedWidget::connectCalculationReport()
 {
     joinCommand(&objCalculationReport);
+    connect(&objTargetCalculationReport, &TargetCalculationReport::signalPrintCalculationReport,
+            &objCalculationReport, &TCalculationReport::slotPrintTCalculationReport);
     connect(&objCalculationReport, &TProtocol::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
@@ -804,6 +820,9 @@ void MainStackedWidget::connectReadArchiveDocumentPage()
 void MainStackedWidget::connectInitFN()
 {
     joinCommand(&objInitFN);
+    connect(&objTargetInitFN, &TargetInitFN::signalInitFN, &objInitFN, qOverload<>(&TInitFN::slotRequest));
+    connect(&objInitFN, &TProtocol::signalCompleted, &objTargetInitFN, &TargetInitFN::signalCompleted);
+    connect(&objTargetInitFN, &TargetInitFN::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
 void MainStackedWidget::connectReadMessageForOFD()
@@ -846,6 +865,11 @@ void MainStackedWidget::connectPrintQRCodePage()
 
 void MainStackedWidget::connectPrintLogo()
 {
+    connect(&objTargetPrintLogo, &TargetPrintLogo::signalPrintLogo, &objPrintBarQRCode,
+            &TPrintBarQRCode::slotPrintLogo);
+    connect(&objPrintBarQRCode, &TProtocol::signalCompleted, &objTargetPrintLogo, &TargetPrintLogo::signalCompleted);
+    connect(&objTargetPrintLogo, &TargetPrintLogo::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
 void MainStackedWidget::connectSetKPPPage()
@@ -968,25 +992,29 @@ void MainStackedWidget::buildTaskPanel()
     joinPageItem(registration->createItem(QStringLiteral("UPC-A"), layout), PrintBarCodePageUPCA);
     joinPageItem(registration->createItem(QStringLiteral("Code 39"), layout), PrintBarCode39Page);
     joinPageItem(registration->createItem(QStringLiteral("QR code"), layout), PrintQRCodePage);
-    pending(registration->createItem(QStringLiteral("Логотип"), layout));
+    connect(registration->createItem(QStringLiteral("Логотип"), layout), &QAbstractButton::clicked,
+            &objTargetPrintLogo, &TargetPrintLogo::slotPrintLogo);
 
     TActionBox* reports = open({"objActionBoxReports", ":/main/books24.png", "Отчёты"});
     layout = createFlowLayout(reports);
     joinPageItem(reports->createItem(QStringLiteral("Открытие смены"), layout), OpenShiftPage);
     joinPageItem(reports->createItem(QStringLiteral("Закрытие смены"), layout), CloseShiftPage);
     // Its first letter is the Latin C.
-    pending(reports->createItem(QStringLiteral("Cменный отчёт"), layout));
+    connect(reports->createItem(QStringLiteral("Cменный отчёт"), layout), &QAbstractButton::clicked,
+            &objTargetShiftReport, &TargetShiftReport::slotShiftReport);
 
     TActionBox* fn = open({"objActionBoxFN", ":/main/shield24.png", "Фискальный накопитель"});
     layout = createFlowLayout(fn);
     connect(fn->createItem(QStringLiteral("Сервис ФН"), layout), &QAbstractButton::clicked, this,
             &MainStackedWidget::slotServiceFN);
     TActionLabel* initFN = fn->createItem(QStringLiteral("Инициализация технологического ФН"), layout);
-    pending(initFN);
+    connect(initFN, &QAbstractButton::clicked, &objTargetInitFN, &TargetInitFN::slotInitFN);
 
     TActionBox* inspector = open({"objActionBoxInspector", ":/main/tax24.png", "Налоговый инспектор"});
     FlowLayout* inspectorLayout = createFlowLayout(inspector);
-    pending(inspector->createItem(QStringLiteral("Отчёт о текущем состоянии расчетов"), inspectorLayout));
+    connect(inspector->createItem(QStringLiteral("Отчёт о текущем состоянии расчетов"), inspectorLayout),
+            &QAbstractButton::clicked, &objTargetCalculationReport,
+            &TargetCalculationReport::slotPrintCalculationReport);
     joinPageItem(inspector->createItem(QStringLiteral("Распечатать документ из архива ФН"), inspectorLayout),
                  PrintShiftEKLZPage);
     joinPageItem(inspector->createItem(QStringLiteral("Считать документ из архива ФН"), inspectorLayout),
@@ -1012,8 +1040,10 @@ void MainStackedWidget::buildTaskPanel()
 
     TActionBox* test = open({"objActionBoxTest", ":/main/flash24.png", "Тестирование"});
     layout = createFlowLayout(test);
-    pending(test->createItem(QStringLiteral("Однократный тест"), layout));
-    pending(test->createItem(QStringLiteral("Идентификатор ККТ"), layout));
+    connect(test->createItem(QStringLiteral("Однократный тест"), layout), &QAbstractButton::clicked,
+            &objTargetTestCR, &TargetTestCR::slotTest);
+    connect(test->createItem(QStringLiteral("Идентификатор ККТ"), layout), &QAbstractButton::clicked,
+            &objTargetTestCR, &TargetTestCR::slotIdentificator);
     joinPageItem(test->createItem(QStringLiteral("Прогон / отрез чековой ленты"), layout), CutterPage);
     joinPageItem(test->createItem(QStringLiteral("Дисплей покупателя"), layout), CustomerDisplayPage);
     joinPageItem(test->createItem(QStringLiteral("Денежный ящик"), layout), CashDrawerPage);
@@ -1238,17 +1268,6 @@ bool MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
     disconnectInterface();
     joinInterface(quint8Type);
     return true;
-}
-
-bool MainStackedWidget::reconnectInterface()
-{
-    const quint8 type = quint8TypeInterface;
-    quint8TypeInterface = 0;
-    if (type == 0) {
-        setNoInterface();
-        return true;
-    }
-    return connectByType(type, qstrIdentifier);
 }
 
 void MainStackedWidget::waitForIdleLayer()

@@ -9,8 +9,14 @@
 
 #include "ethernetthread.h"
 #include "formprogramsettings.h"
+#include "lsrecords.h"
 #include "rs232thread.h"
 #include "tabout.h"
+#include "targetcalculationreport.h"
+#include "targetinitfn.h"
+#include "targetprintlogo.h"
+#include "targetshiftreport.h"
+#include "targettestcr.h"
 #include "tcalculationreport.h"
 #include "tcashdrawer.h"
 #include "tcloseshift.h"
@@ -142,9 +148,16 @@ public:
 
     USBThread* usbThread() { return &objUSBThread; }
     RS232Thread* rs232Thread() { return &objRS232Thread; }
+    USBThread* usbLink() { return &objUSBThread; }
+    RS232Thread* rs232Link() { return &objRS232Thread; }
     EthernetThread* ethernetThread() { return &objEthernetThread; }
     WiFiThread* wifiThread() { return &objWiFiThread; }
     TError* errorTable() { return &objError; }
+    TargetTestCR* targetTestCR() { return &objTargetTestCR; }
+    TargetInitFN* targetInitFN() { return &objTargetInitFN; }
+    TargetPrintLogo* targetPrintLogo() { return &objTargetPrintLogo; }
+    TargetShiftReport* targetShiftReport() { return &objTargetShiftReport; }
+    TargetCalculationReport* targetCalculationReport() { return &objTargetCalculationReport; }
     // Every command object that the layer answers, in member order.
     const QList<TProtocol*>& commandObjects() const { return qlistCommands; }
     // Whether the USB reconnection is waiting for its next try or trying now.
@@ -329,8 +342,6 @@ private:
     void setNoInterface();
     // Parts the joined link: its connections go, its loop stops, the layer forgets its frames.
     void disconnectInterface();
-    // Joins the link of the given type again after a failed hand-over; false when it cannot.
-    bool reconnectInterface();
 
     EmailAccount objEmail;
     OSDPretty* pOSDPretty = nullptr;
@@ -369,6 +380,7 @@ private:
     TUnused objUnused;
     TPrintArchiveRegistration objPrintArchiveRegistration;
     TCalculationReport objCalculationReport;
+    TargetCalculationReport objTargetCalculationReport;
     TInitFN objInitFN;
     TReportEGAIS objReportEGAIS;
     TLastReportEGAIS objLastReportEGAIS;
@@ -376,6 +388,10 @@ private:
     TReadArchiveDocumentFN objReadArchiveDocumentFN;
     TPrintBufferDocumentFN objPrintBufferDocumentFN;
     TPrintBarQRCode objPrintBarQRCode;
+    TargetTestCR objTargetTestCR;
+    TargetPrintLogo objTargetPrintLogo;
+    TargetShiftReport objTargetShiftReport;
+    TargetInitFN objTargetInitFN;
     TShiftReportFN objShiftReportFN;
 
     TDialogCommandIsExecuted* pDialogCommandIsExecuted = nullptr;

@@ -15,14 +15,14 @@
 #include <windows.h>
 #endif
 
-MainWindow::MainWindow()
-    : QMainWindow(nullptr)
+MainWindow::MainWindow() : QMainWindow(nullptr)
 {
     QToolBar* toolBar = addToolBar(QStringLiteral("Управление"));
     toolBar->setObjectName(QStringLiteral("toolBarMain"));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     pMainToolBar = toolBar;
-    QAction* home = toolBar->addAction(QIcon(QStringLiteral(":main/menu16.png")), QStringLiteral("Начальная страница"));
+    QAction* home =
+        toolBar->addAction(QIcon(QStringLiteral(":main/menu16.png")), QStringLiteral("Начальная страница"));
     home->setObjectName(QStringLiteral("actionHome"));
     toolBar->setContextMenuPolicy(Qt::CustomContextMenu);
     toolBar->hide();
@@ -42,7 +42,8 @@ MainWindow::MainWindow()
 #ifndef Q_OS_WIN
     // Without the Windows device-change message, the kernel's device events (or a poll) say the same.
     pDeviceChange = new TDeviceChangeNotifier(this);
-    connect(pDeviceChange, &TDeviceChangeNotifier::deviceNodesChanged, this, &MainWindow::signalUSBDeviceNodesChanged);
+    connect(pDeviceChange, &TDeviceChangeNotifier::deviceNodesChanged, this,
+            &MainWindow::signalUSBDeviceNodesChanged);
     pDeviceChange->start();
 #endif
 
@@ -61,9 +62,7 @@ void MainWindow::slotActionTriggered(bool)
     emit signalGoToMainPage();
 }
 
-void MainWindow::slotEmpty()
-{
-}
+void MainWindow::slotEmpty() {}
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {

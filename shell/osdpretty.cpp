@@ -14,13 +14,10 @@
 #include <QVBoxLayout>
 
 OSDPretty::OSDPretty(int mode, QWidget* parent)
-    : QWidget(parent)
-    , intMode(mode)
-    , pFader(new QTimeLine(300, this))
-    , pTimeout(new QTimer(this))
+    : QWidget(parent), intMode(mode), pFader(new QTimeLine(300, this)), pTimeout(new QTimer(this))
 {
-    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                   | Qt::X11BypassWindowManagerHint);
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::X11BypassWindowManagerHint);
     setAttribute(Qt::WA_TranslucentBackground, true);
 
     setObjectName(QStringLiteral("OSDPretty"));
@@ -57,7 +54,8 @@ OSDPretty::OSDPretty(int mode, QWidget* parent)
 
     const QImage edge(QStringLiteral(":/images/osd_shadow_edge.png"));
     const QImage corner(QStringLiteral(":/images/osd_shadow_corner.png"));
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         QTransform rotation;
         rotation.rotate(i * 90, Qt::ZAxis);
         qpixmapShadowEdge[i] = QPixmap::fromImage(edge.transformed(rotation, Qt::FastTransformation));
@@ -65,7 +63,8 @@ OSDPretty::OSDPretty(int mode, QWidget* parent)
     }
     qpixmapBackground = QPixmap(QStringLiteral(":/images/osd_background.png"));
 
-    const QMargins m(style()->pixelMetric(QStyle::PM_LayoutLeftMargin), style()->pixelMetric(QStyle::PM_LayoutTopMargin),
+    const QMargins m(style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                     style()->pixelMetric(QStyle::PM_LayoutTopMargin),
                      style()->pixelMetric(QStyle::PM_LayoutRightMargin),
                      style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
     layout->setContentsMargins(m + QMargins(ShadowSize, ShadowSize, ShadowSize, ShadowSize));
@@ -79,8 +78,8 @@ void OSDPretty::LoadSettings()
     settings.beginGroup(QStringLiteral("OSDPretty"));
     // Stored as plain RGB numbers; the box and its text are always opaque colours.
     qcolorForeground = QColor(QRgb(settings.value(QStringLiteral("foreground_color"), 0).toInt()));
-    qcolorBackground = QColor(
-        QRgb(settings.value(QStringLiteral("background_color"), int(DefaultBackground)).toInt()));
+    qcolorBackground =
+        QColor(QRgb(settings.value(QStringLiteral("background_color"), int(DefaultBackground)).toInt()));
     floatBackgroundOpacity = float(settings.value(QStringLiteral("background_opacity"), 0.85).toDouble());
     intPopupDisplay = settings.value(QStringLiteral("popup_display"), -1).toInt();
     settings.endGroup();
@@ -100,16 +99,21 @@ void OSDPretty::ReloadSettings()
 
 void OSDPretty::ShowMessage(const QString& summary, const QString& message, const QImage& image)
 {
-    if (image.isNull()) {
+    if (image.isNull())
+    {
         labelIcon->hide();
-    } else {
-        labelIcon->setPixmap(QPixmap::fromImage(image.scaled(QSize(50, 50), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    else
+    {
+        labelIcon->setPixmap(
+            QPixmap::fromImage(image.scaled(QSize(50, 50), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         labelIcon->show();
     }
     labelSummary->setText(summary);
     labelMessage->setText(message);
 
-    if (isVisible()) {
+    if (isVisible())
+    {
         Reposition();
         pTimeout->start();
     }
@@ -150,18 +154,22 @@ void OSDPretty::showEvent(QShowEvent* event)
     setWindowOpacity(boolFading ? 0.0 : 1.0);
     QWidget::showEvent(event);
     Reposition();
-    if (boolFading) {
+    if (boolFading)
+    {
         pFader->setDirection(QTimeLine::Forward);
         if (pFader->state() != QTimeLine::Running)
             pFader->start();
-    } else {
+    }
+    else
+    {
         pTimeout->start();
     }
 }
 
 void OSDPretty::setVisible(bool visible)
 {
-    if (!visible && boolFading && isVisible() && pFader->direction() == QTimeLine::Forward) {
+    if (!visible && boolFading && isVisible() && pFader->direction() == QTimeLine::Forward)
+    {
         // Fade out first; FaderFinished() hides for real.
         pFader->setDirection(QTimeLine::Backward);
         if (pFader->state() != QTimeLine::Running)

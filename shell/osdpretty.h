@@ -17,7 +17,10 @@ class OSDPretty : public QWidget
 {
     Q_OBJECT
 public:
-    enum Mode { Mode_Popup = 0 };
+    enum Mode
+    {
+        Mode_Popup = 0
+    };
 
     static constexpr int ShadowSize = 13;
     static constexpr int ShadowCornerSize = 23;

@@ -1,8 +1,7 @@
 #include "qanimatedplaintextedit.h"
 
 QAnimatedPlainTextEdit::QAnimatedPlainTextEdit(QWidget* parent)
-    : QPlainTextEdit(parent)
-    , TsBackgroundAnimation(viewport())
+    : QPlainTextEdit(parent), TsBackgroundAnimation(viewport())
 {
     // Stays hidden and stopped until the owner asks for it with start() or show().
     setMovie(QStringLiteral(":/nakopa/loading.gif"));

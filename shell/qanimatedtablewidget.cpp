@@ -1,8 +1,7 @@
 #include "qanimatedtablewidget.h"
 
 QAnimatedTableWidget::QAnimatedTableWidget(QWidget* parent)
-    : QTableWidget(parent)
-    , TsBackgroundAnimation(viewport())
+    : QTableWidget(parent), TsBackgroundAnimation(viewport())
 {
     // Stays hidden and stopped until the owner asks for it with start() or show().
     setMovie(QStringLiteral(":/nakopa/loading.gif"));

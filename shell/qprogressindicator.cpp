@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-QProgressIndicator::QProgressIndicator(QWidget* parent)
-    : QWidget(parent)
+QProgressIndicator::QProgressIndicator(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
@@ -82,7 +81,8 @@ void QProgressIndicator::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const BarGeometry g = barGeometry(w);
 
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 12; ++i)
+    {
         QColor c = qcolor;
         c.setAlphaF(1.0 - (i / 12.0));
         p.setPen(Qt::NoPen);
@@ -90,8 +90,8 @@ void QProgressIndicator::paintEvent(QPaintEvent*)
         p.save();
         p.translate(rect().center());
         p.rotate(intAngle - i * 30.0);
-        p.drawRoundedRect(int(-g.width * 0.5), -(g.innerRadius + g.length), g.width, g.length,
-                          g.cornerRadius, g.cornerRadius);
+        p.drawRoundedRect(int(-g.width * 0.5), -(g.innerRadius + g.length), g.width, g.length, g.cornerRadius,
+                          g.cornerRadius);
         p.restore();
     }
 }

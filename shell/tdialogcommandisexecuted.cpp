@@ -65,7 +65,8 @@ void TDialogCommandIsExecuted::restartTimeout()
 
 void TDialogCommandIsExecuted::stopTimeout()
 {
-    if (intTimerId != -1) {
+    if (intTimerId != -1)
+    {
         killTimer(intTimerId);
         intTimerId = -1;
     }
@@ -73,7 +74,8 @@ void TDialogCommandIsExecuted::stopTimeout()
 
 void TDialogCommandIsExecuted::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != intTimerId) {
+    if (event->timerId() != intTimerId)
+    {
         QDialog::timerEvent(event);
         return;
     }

@@ -9,8 +9,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TDialogErrorCR::TDialogErrorCR(QWidget* parent)
-    : QDialog(parent)
+TDialogErrorCR::TDialogErrorCR(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TDialogErrorCR"));
     setModal(true);
@@ -66,15 +65,19 @@ QString TDialogErrorCR::statusText(quint8 s)
 {
     auto bit = [s](int n) { return (s >> n) & 1; };
     QString text;
-    text += QStringLiteral("Готовность дисплея - ") + (bit(0) ? QStringLiteral("да") : QStringLiteral("нет")) + '\n';
-    text += QStringLiteral("Состояние датчика денежного ящика - ")
-            + (bit(1) ? QStringLiteral("разомкнут") : QStringLiteral("замкнут")) + '\n';
-    text += QStringLiteral("Режим работы - ")
-            + (bit(2) ? QStringLiteral("основной") : QStringLiteral("технологический")) + '\n';
+    text += QStringLiteral("Готовность дисплея - ") +
+            (bit(0) ? QStringLiteral("да") : QStringLiteral("нет")) + '\n';
+    text += QStringLiteral("Состояние датчика денежного ящика - ") +
+            (bit(1) ? QStringLiteral("разомкнут") : QStringLiteral("замкнут")) + '\n';
+    text += QStringLiteral("Режим работы - ") +
+            (bit(2) ? QStringLiteral("основной") : QStringLiteral("технологический")) + '\n';
     // The register sets bit 3 when the printer is fine.
-    text += QStringLiteral("Ошибка принтера - ") + (bit(3) ? QStringLiteral("нет") : QStringLiteral("да")) + '\n';
-    text += QStringLiteral("Отрезной нож - ") + (bit(4) ? QStringLiteral("выключен") : QStringLiteral("включен")) + '\n';
-    text += QStringLiteral("Конец бумаги - ") + (bit(5) ? QStringLiteral("да") : QStringLiteral("нет")) + '\n';
+    text +=
+        QStringLiteral("Ошибка принтера - ") + (bit(3) ? QStringLiteral("нет") : QStringLiteral("да")) + '\n';
+    text += QStringLiteral("Отрезной нож - ") +
+            (bit(4) ? QStringLiteral("выключен") : QStringLiteral("включен")) + '\n';
+    text +=
+        QStringLiteral("Конец бумаги - ") + (bit(5) ? QStringLiteral("да") : QStringLiteral("нет")) + '\n';
     return text;
 }
 
@@ -96,7 +99,8 @@ void TDialogErrorCR::showEvent(QShowEvent* event)
 
 void TDialogErrorCR::slotRetry()
 {
-    if (!boolAnswered) {
+    if (!boolAnswered)
+    {
         boolAnswered = true;
         emit sendRetry();
     }
@@ -105,7 +109,8 @@ void TDialogErrorCR::slotRetry()
 
 void TDialogErrorCR::slotAbort()
 {
-    if (!boolAnswered) {
+    if (!boolAnswered)
+    {
         boolAnswered = true;
         emit sendAbort();
     }

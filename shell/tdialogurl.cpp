@@ -9,8 +9,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-TDialogURL::TDialogURL(QString qstrHost, QWidget* parent)
-    : QDialog(parent)
+TDialogURL::TDialogURL(QString qstrHost, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TDialogURL"));
     resize(542, 91);
@@ -30,7 +29,8 @@ TDialogURL::TDialogURL(QString qstrHost, QWidget* parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     vertical->addWidget(line);
-    auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+    auto* buttonBox =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     vertical->addWidget(buttonBox);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &TDialogURL::accept);
@@ -41,7 +41,8 @@ TDialogURL::TDialogURL(QString qstrHost, QWidget* parent)
     // setting: show it as given, so that OK never writes an empty server address. An address
     // stays an address: a reverse lookup would hand the register a name it may not resolve.
     QString shown = qstrHost;
-    if (!qstrHost.isEmpty() && QHostAddress(qstrHost).isNull()) {
+    if (!qstrHost.isEmpty() && QHostAddress(qstrHost).isNull())
+    {
         const QHostInfo info = QHostInfo::fromName(qstrHost);
         if (info.error() == QHostInfo::NoError && !info.hostName().isEmpty())
             shown = info.hostName();

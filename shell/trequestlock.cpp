@@ -5,8 +5,7 @@
 #include <QAction>
 #include <QWidget>
 
-TRequestLock::TRequestLock(QObject* parent)
-    : QObject(parent)
+TRequestLock::TRequestLock(QObject* parent) : QObject(parent)
 {
     connect(TWorkMonitor::instance(), &TWorkMonitor::signalWorkEnded, this, &TRequestLock::unlock);
 }
@@ -39,12 +38,14 @@ void TRequestLock::lock()
         return;
     boolLocked = true;
     for (WidgetEntry& e : qlistWidgets)
-        if (e.widget) {
+        if (e.widget)
+        {
             e.enabled = e.widget->isEnabled();
             e.widget->setEnabled(false);
         }
     for (ActionEntry& e : qlistActions)
-        if (e.action) {
+        if (e.action)
+        {
             e.enabled = e.action->isEnabled();
             e.action->setEnabled(false);
         }

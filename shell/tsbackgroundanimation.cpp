@@ -6,10 +6,7 @@
 #include <QPainter>
 #include <QWidget>
 
-TsBackgroundAnimation::TsBackgroundAnimation(QWidget* target)
-    : pTarget(target)
-{
-}
+TsBackgroundAnimation::TsBackgroundAnimation(QWidget* target) : pTarget(target) {}
 
 TsBackgroundAnimation::~TsBackgroundAnimation()
 {
@@ -34,7 +31,8 @@ void TsBackgroundAnimation::paint(QPaintEvent* event)
         return;
     QRect r = frame.rect();
     r.moveCenter(pTarget->rect().center());
-    if (r.intersects(event->rect())) {
+    if (r.intersects(event->rect()))
+    {
         QPainter painter(pTarget);
         painter.drawPixmap(r.topLeft(), frame);
     }
@@ -54,7 +52,8 @@ void TsBackgroundAnimation::hide()
 
 void TsBackgroundAnimation::start()
 {
-    if (pMovie) {
+    if (pMovie)
+    {
         pMovie->start();
         boolVisible = true;
     }

@@ -1,7 +1,6 @@
 #include "tsmovie.h"
 
-TsMovie::TsMovie(QString fileName)
-    : QMovie(fileName, QByteArray(), nullptr)
+TsMovie::TsMovie(QString fileName) : QMovie(fileName, QByteArray(), nullptr)
 {
     connect(this, qOverload<int>(&QMovie::frameChanged), this, &TsMovie::convertFrameChanged);
 }

@@ -2,10 +2,7 @@
 
 #include <QTimer>
 
-TWorkMonitor::TWorkMonitor(QObject* parent)
-    : QObject(parent)
-{
-}
+TWorkMonitor::TWorkMonitor(QObject* parent) : QObject(parent) {}
 
 TWorkMonitor* TWorkMonitor::instance()
 {
@@ -27,8 +24,10 @@ void TWorkMonitor::slotWorkEnded()
 {
     // Completions arrive while the layer is still handing the answer round; the layer moves on
     // to its next frame (or goes idle) only after that.
-    QTimer::singleShot(0, this, [this]() {
-        if (isIdle())
-            emit signalWorkEnded();
-    });
+    QTimer::singleShot(0, this,
+                       [this]()
+                       {
+                           if (isIdle())
+                               emit signalWorkEnded();
+                       });
 }

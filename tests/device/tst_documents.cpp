@@ -546,6 +546,7 @@ void TestDocuments::documentTooLongIsRefused()
     goods.qstrName = QString(nameLength, QLatin1Char('x'));
     for (int i = 0; i < lines; ++i)
         check.qvecGoods.append(goods);
+    check.quint8RequisitesAdded = 0;
     TDocument document;
     Sent out;
     out.watch(&document);
@@ -561,6 +562,8 @@ void TestDocuments::documentTooLongIsRefused()
         QVERIFY(out.payloads.isEmpty());
         QCOMPARE(out.errors, QList<quint16>{ErrorCode::CommandTooLong});
     }
+    // Requisites count as added only when they went out.
+    QCOMPARE(check.quint8RequisitesAdded, quint8(sent ? 1 : 0));
     // The next document goes out as usual.
     document.slotCancelReceipt();
     QCOMPARE(out.last(), hex("00000000"));

@@ -39,7 +39,8 @@ private:
     {
         int n = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x) {
+            for (int x = area.left(); x <= area.right(); ++x)
+            {
                 const QColor c = image.pixelColor(x, y);
                 if (c.saturation() > 60)
                     ++n;
@@ -57,7 +58,8 @@ void TestAnimatedViews::freshViewPaintsLikeItsBase()
 {
     QAnimatedTableWidget animated;
     QTableWidget plain;
-    for (QTableWidget* t : {static_cast<QTableWidget*>(&animated), &plain}) {
+    for (QTableWidget* t : {static_cast<QTableWidget*>(&animated), &plain})
+    {
         fillTable(*t);
         t->resize(300, 200);
     }
@@ -99,7 +101,8 @@ void TestAnimatedViews::itemsArePaintedOverTheFrame()
     view.setRowCount(20);
     view.setColumnCount(3);
     for (int r = 0; r < 20; ++r)
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < 3; ++c)
+        {
             auto* item = new QTableWidgetItem;
             item->setBackground(Qt::black);
             view.setItem(r, c, item);

@@ -53,16 +53,19 @@ void TestCommonDialogs::pauseStatusText_data()
     QTest::newRow("0x00") << 0x00 << QStringList{"нет", "замкнут", "технологический", "да", "включен", "нет"};
     QTest::newRow("0x3F") << 0x3F << QStringList{"да", "разомкнут", "основной", "нет", "выключен", "да"};
     // Bit 3 alone: the printer is fine; bits 6 and 7 are not shown.
-    QTest::newRow("0xC8") << 0xC8 << QStringList{"нет", "замкнут", "технологический", "нет", "включен", "нет"};
-    QTest::newRow("0x22") << 0x22 << QStringList{"нет", "разомкнут", "технологический", "да", "включен", "да"};
+    QTest::newRow("0xC8") << 0xC8
+                          << QStringList{"нет", "замкнут", "технологический", "нет", "включен", "нет"};
+    QTest::newRow("0x22") << 0x22
+                          << QStringList{"нет", "разомкнут", "технологический", "да", "включен", "да"};
 }
 
 void TestCommonDialogs::pauseStatusText()
 {
     QFETCH(int, status);
     QFETCH(QStringList, values);
-    const QStringList prefixes{"Готовность дисплея - ", "Состояние датчика денежного ящика - ", "Режим работы - ",
-                               "Ошибка принтера - ", "Отрезной нож - ", "Конец бумаги - "};
+    const QStringList prefixes{"Готовность дисплея - ", "Состояние датчика денежного ящика - ",
+                               "Режим работы - ",       "Ошибка принтера - ",
+                               "Отрезной нож - ",       "Конец бумаги - "};
     QString expected;
     for (int i = 0; i < 6; ++i)
         expected += prefixes[i] + values[i] + "\n";
@@ -209,14 +212,22 @@ void TestCommonDialogs::urlStripsScheme_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("host");
-    QTest::newRow("plain") << "mail.example.org" << "mail.example.org";
-    QTest::newRow("lower") << "http://ofd.example.org" << "ofd.example.org";
-    QTest::newRow("capitals") << "HTTP://ofd.example.org" << "ofd.example.org";
-    QTest::newRow("mixed") << "hTtP://ofd.example.org" << "ofd.example.org";
-    QTest::newRow("middle") << "a.http://b" << "a.b";
-    QTest::newRow("twice") << "http://http://x" << "x";
-    QTest::newRow("https stays") << "https://x" << "https://x";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plain") << "mail.example.org"
+                           << "mail.example.org";
+    QTest::newRow("lower") << "http://ofd.example.org"
+                           << "ofd.example.org";
+    QTest::newRow("capitals") << "HTTP://ofd.example.org"
+                              << "ofd.example.org";
+    QTest::newRow("mixed") << "hTtP://ofd.example.org"
+                           << "ofd.example.org";
+    QTest::newRow("middle") << "a.http://b"
+                            << "a.b";
+    QTest::newRow("twice") << "http://http://x"
+                           << "x";
+    QTest::newRow("https stays") << "https://x"
+                                 << "https://x";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestCommonDialogs::urlStripsScheme()
@@ -319,12 +330,14 @@ void TestCommonDialogs::indicatorBarsFadeBehindFirst()
     const auto g = QProgressIndicator::barGeometry(100);
     const double radius = g.innerRadius + g.length / 2.0;
     // Bar i stands (angle - i*30) degrees clockwise from straight up.
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 12; ++i)
+    {
         const double a = qDegreesToRadians(-30.0 * i);
         const QPoint p = (centre + QPointF(radius * std::sin(a), -radius * std::cos(a))).toPoint();
         const int alpha = qAlpha(image.pixel(p));
         const int expected = qRound(255 * (1.0 - i / 12.0));
-        QVERIFY2(qAbs(alpha - expected) <= 3, qPrintable(QString("bar %1 alpha %2, expected %3").arg(i).arg(alpha).arg(expected)));
+        QVERIFY2(qAbs(alpha - expected) <= 3,
+                 qPrintable(QString("bar %1 alpha %2, expected %3").arg(i).arg(alpha).arg(expected)));
     }
 }
 

@@ -8,11 +8,33 @@
 #include "tdocumentallagent.h"
 
 #include <QSettings>
+#include "terror.h"
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
+
+// The error boxes the error table shows, as the user would see them.
+struct ErrorBoxes
+{
+    QStringList texts;
+    ErrorBoxes()
+    {
+        TError::setPresenter([this](const TError::Box& box) { texts << box.text; });
+    }
+    ~ErrorBoxes() { TError::setPresenter(nullptr); }
+    int count() const { return texts.size(); }
+    int countOf(quint16 code) const
+    {
+        int n = 0;
+        for (const QString& text : texts)
+            if (text.contains(TError::codeLine(code)))
+                ++n;
+        return n;
+    }
+};
 
 const char* const Command = "signalCommand(quint8,QByteArray&,quint8)";
 const char* const Error = "signalError(quint16)";
@@ -156,7 +178,7 @@ void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
     // Each command object's request reaches the layer: unconnected, each yields one 0x1000.
     MainStackedWidget stack;
     stack.initInterface();
-    QSignalSpy errors(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
+    ErrorBoxes errors;
     int sent = 0;
     for (TProtocol* object : stack.commandObjects()) {
         QByteArray data("\x0A\x00", 2);

@@ -39,9 +39,12 @@ void TestDeviceChangeNotifier::kernelEvent_data()
                              << true;
     QTest::newRow("usb remove") << uevent({"remove@/devices/x", "ACTION=remove", "SUBSYSTEM=usb"}) << true;
     QTest::newRow("usb bind") << uevent({"bind@/devices/x", "ACTION=bind", "SUBSYSTEM=usb"}) << false;
-    QTest::newRow("tty add") << uevent({"add@/devices/x/tty/ttyUSB0", "ACTION=add", "SUBSYSTEM=tty"}) << false;
-    QTest::newRow("usb-serial is not usb") << uevent({"add@/x", "ACTION=add", "SUBSYSTEM=usb-serial"}) << false;
-    QTest::newRow("last field unterminated") << uevent({"add@/x", "ACTION=add", "SUBSYSTEM=usb"}, false) << true;
+    QTest::newRow("tty add") << uevent({"add@/devices/x/tty/ttyUSB0", "ACTION=add", "SUBSYSTEM=tty"})
+                             << false;
+    QTest::newRow("usb-serial is not usb")
+        << uevent({"add@/x", "ACTION=add", "SUBSYSTEM=usb-serial"}) << false;
+    QTest::newRow("last field unterminated")
+        << uevent({"add@/x", "ACTION=add", "SUBSYSTEM=usb"}, false) << true;
     QTest::newRow("cut inside the field") << uevent({"add@/x", "ACTION=add", "SUBSYSTEM=us"}, false) << false;
     QTest::newRow("value as prefix") << uevent({"add@/x", "ACTION=added", "SUBSYSTEM=usb"}) << false;
     QTest::newRow("empty") << QByteArray() << false;

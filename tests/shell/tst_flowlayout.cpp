@@ -2,18 +2,18 @@
 #include "flowlayout.h"
 
 #include <QPointer>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
-namespace {
+namespace
+{
 // A fixed-size item that counts its deletions.
 class CountedItem : public QSpacerItem
 {
 public:
     CountedItem(int w, int h, int* deleted)
-        : QSpacerItem(w, h, QSizePolicy::Fixed, QSizePolicy::Fixed)
-        , pDeleted(deleted)
+        : QSpacerItem(w, h, QSizePolicy::Fixed, QSizePolicy::Fixed), pDeleted(deleted)
     {
     }
     ~CountedItem() override
@@ -31,7 +31,7 @@ public:
 private:
     int* pDeleted;
 };
-}
+} // namespace
 
 class TestFlowLayout : public QObject
 {
@@ -57,16 +57,16 @@ void TestFlowLayout::placement_data()
     QTest::addColumn<Points>("positions");
     QTest::addColumn<int>("height");
     // Margin 5, item spacing 4, line spacing 3 throughout. Usable x range 5..width-6.
-    QTest::newRow("one line") << 100 << Sizes{{20, 10}, {20, 12}, {20, 10}} << Points{{5, 5}, {29, 5}, {53, 5}}
-                              << 5 + 12 + 5;
+    QTest::newRow("one line") << 100 << Sizes{{20, 10}, {20, 12}, {20, 10}}
+                              << Points{{5, 5}, {29, 5}, {53, 5}} << 5 + 12 + 5;
     // The right edge is x = 94; an item wraps when x + its width passes it.
     QTest::newRow("second line") << 100 << Sizes{{20, 10}, {20, 12}, {42, 10}}
                                  << Points{{5, 5}, {29, 5}, {5, 5 + 12 + 3}} << 5 + 12 + 3 + 10 + 5;
     QTest::newRow("exactly to the edge") << 100 << Sizes{{45, 10}, {40, 10}} << Points{{5, 5}, {54, 5}} << 20;
     QTest::newRow("one pixel over") << 100 << Sizes{{45, 10}, {41, 10}} << Points{{5, 5}, {5, 18}} << 33;
     QTest::newRow("wide item alone") << 100 << Sizes{{300, 10}, {10, 10}} << Points{{5, 5}, {5, 18}} << 33;
-    QTest::newRow("wide item after another") << 100 << Sizes{{10, 10}, {300, 20}, {10, 10}}
-                                             << Points{{5, 5}, {5, 18}, {5, 41}} << 56;
+    QTest::newRow("wide item after another")
+        << 100 << Sizes{{10, 10}, {300, 20}, {10, 10}} << Points{{5, 5}, {5, 18}, {5, 41}} << 56;
 }
 
 void TestFlowLayout::placement()
@@ -78,13 +78,15 @@ void TestFlowLayout::placement()
 
     FlowLayout layout(5, 4, 3);
     QList<CountedItem*> items;
-    for (const QSize& s : sizes) {
+    for (const QSize& s : sizes)
+    {
         items << new CountedItem(s.width(), s.height(), nullptr);
         layout.addItem(items.last());
     }
     QCOMPARE(layout.heightForWidth(width), height);
     layout.setGeometry(QRect(0, 0, width, height));
-    for (int i = 0; i < items.size(); ++i) {
+    for (int i = 0; i < items.size(); ++i)
+    {
         QCOMPARE(items[i]->placed.topLeft(), positions[i]);
         QCOMPARE(items[i]->placed.size(), sizes[i]); // never shrunk
     }
@@ -145,8 +147,10 @@ void TestFlowLayout::spacingFromSurroundings()
 
     QWidget box;
     auto* onWidget = new FlowLayout(&box, -1, -1, -1);
-    QCOMPARE(onWidget->itemSpacing(), box.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, &box));
-    QCOMPARE(onWidget->lineSpacing(), box.style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, &box));
+    QCOMPARE(onWidget->itemSpacing(),
+             box.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, &box));
+    QCOMPARE(onWidget->lineSpacing(),
+             box.style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, &box));
 
     QWidget outer;
     auto* parentLayout = new QVBoxLayout(&outer);
@@ -166,7 +170,8 @@ void TestFlowLayout::wrapsWidgets()
     QWidget box;
     auto* layout = new FlowLayout(&box, 0, 6, 6);
     QList<QWidget*> labels;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         auto* w = new QWidget;
         w->setFixedSize(50, 20);
         layout->addWidget(w);

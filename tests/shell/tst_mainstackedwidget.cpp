@@ -5,9 +5,9 @@
 #include "mainwindow.h"
 #include "osdpretty.h"
 #include "tbasewidget.h"
-#include "terror.h"
 #include "tdialogcommandisexecuted.h"
 #include "tdialogerrorcr.h"
+#include "terror.h"
 #include "tprocesslauncher.h"
 #include "trequestlock.h"
 
@@ -27,6 +27,17 @@ static void quietHandler(QtMsgType type, const QMessageLogContext& context, cons
 {
     if (!message.startsWith("This plugin does not support"))
         previousHandler(type, context, message);
+}
+
+// Every box the error table would show.
+static QList<TError::Box> boxes;
+static int boxesContaining(const QString& text)
+{
+    int n = 0;
+    for (const TError::Box& b : boxes)
+        if (b.text.contains(text))
+            ++n;
+    return n;
 }
 
 class UrlRecorder : public QObject
@@ -90,6 +101,7 @@ private slots:
     void lockOutlivesProgressDialogSilence();
 
     void interfaceQueries();
+    void tasksReachTheRegister();
 
 private:
     QTemporaryDir qtmp;
@@ -107,13 +119,17 @@ void TestMainStackedWidget::initTestCase()
     QDesktopServices::setUrlHandler("http", &recorder, "handle");
     QDesktopServices::setUrlHandler("https", &recorder, "handle");
     QDesktopServices::setUrlHandler("file", &recorder, "handle");
+    TError::setPresenter([](const TError::Box& box) { boxes << box; });
 }
 
 void TestMainStackedWidget::init()
 {
     QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).clear();
     QSettings("Quorvane", "nakopa").clear();
+    QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
+        .setValue("Update", 1);
     recorder.urls.clear();
+    boxes.clear();
 }
 
 void TestMainStackedWidget::pagesAtTheirIndexes()
@@ -146,17 +162,19 @@ void TestMainStackedWidget::unconnectedCommandGivesInterfaceError()
 {
     MainStackedWidget stack;
     stack.initInterface();
-    QSignalSpy errors(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
     QByteArray data("\x0A\x00", 2);
     stack.protocolLayer()->slotCommand(0x10, data, 1);
-    QCOMPARE(errors.count(), 1);
-    QCOMPARE(errors.at(0).at(0).value<quint16>(), quint16(0x1000));
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QString("Ошибка"));
+    QVERIFY(boxes.first().text.contains("Не настроен интерфейс подключения ККМ."));
+    QVERIFY(boxes.first().text.contains("Код ошибки 1000H"));
+    QCOMPARE(boxes.first().owner, static_cast<QObject*>(&stack));
     QVERIFY(!stack.protocolLayer()->isBusy());
     QCOMPARE(stack.protocolLayer()->queuedFrames(), 0);
     QVERIFY(!stack.commandDialog()->isVisible());
     // The next command is not stuck behind the first.
     stack.protocolLayer()->slotCommand(0x11, data, 1);
-    QCOMPARE(errors.count(), 2);
+    QCOMPARE(boxesContaining("Код ошибки 1000H"), 2);
     QCOMPARE(stack.getTypeInterface(), quint8(0));
 }
 
@@ -260,30 +278,28 @@ void TestMainStackedWidget::pauseOverHidesDialog()
 void TestMainStackedWidget::errorsCloseProgressDialog()
 {
     JoinedStack s;
-    QSignalSpy codes(&s.stack, qOverload<quint16>(&MainStackedWidget::signalError));
-    QSignalSpy texts(&s.stack, qOverload<QString>(&MainStackedWidget::signalError));
     s.stack.protocolLayer()->setAnswerTimeout(150);
     s.command(0x10);
     QTRY_VERIFY(s.stack.commandDialog()->isVisible());
-    QTRY_COMPARE(codes.count(), 1); // the layer gives up on the silent register
-    QCOMPARE(codes.at(0).at(0).value<quint16>(), quint16(0x1011));
+    QTRY_COMPARE(boxes.size(), 1); // the layer gives up on the silent register
+    QVERIFY(boxes.first().text.contains("Код ошибки 1011H"));
     QVERIFY(!s.stack.commandDialog()->isVisible());
 
     s.stack.commandDialog()->openWithoutTimeout();
     s.stack.slotError(QString("текст"));
     QVERIFY(!s.stack.commandDialog()->isVisible());
-    QCOMPARE(texts.count(), 1);
+    QCOMPARE(boxesContaining("<h3>текст</h3>"), 1);
     s.stack.commandDialog()->openWithoutTimeout();
     QByteArray answer("\x01", 1);
-    // An error with details goes to the error table whole, details included.
-    QList<TError::Box> boxes;
-    TError::setPresenter([&boxes](const TError::Box& box) { boxes << box; });
     s.stack.slotError(quint16(0x0123), answer);
-    TError::setPresenter(nullptr);
     QVERIFY(!s.stack.commandDialog()->isVisible());
-    QCOMPARE(codes.count(), 1);
-    QCOMPARE(boxes.size(), 1);
-    QVERIFY(boxes.at(0).text.contains(TError::codeLine(0x0123)));
+    QCOMPARE(boxesContaining("Код ошибки 0123H"), 1);
+    QString info("Смена открыта");
+    s.stack.commandDialog()->openWithoutTimeout();
+    s.stack.slotInformation(info);
+    QVERIFY(!s.stack.commandDialog()->isVisible());
+    QCOMPARE(boxes.last().title, QString("Ответ ККМ"));
+    QCOMPARE(boxes.size(), 4);
 }
 
 void TestMainStackedWidget::notificationPopup()
@@ -331,10 +347,12 @@ void TestMainStackedWidget::emailAccountFollowsEveryReading()
 
     QList<quint16> sessions;
     QList<QList<quint16>> queues;
-    connect(&stack, &MainStackedWidget::signalGetSettings, this, [&](quint16 s, QQueue<quint16>& q) {
-        sessions << s;
-        queues << q;
-    });
+    connect(&stack, &MainStackedWidget::signalGetSettings, this,
+            [&](quint16 s, QQueue<quint16>& q)
+            {
+                sessions << s;
+                queues << q;
+            });
     stack.slotUpdateSettingsEmail();
     QCOMPARE(sessions, QList<quint16>{26});
     QCOMPARE(queues.first(), (QList<quint16>{70, 71, 72, 73, 74, 75, 76}));
@@ -362,17 +380,22 @@ void TestMainStackedWidget::leavingReceiptPageReadsStatus()
     MainStackedWidget stack;
     QList<quint16> sessions;
     QList<QList<quint16>> queues;
-    connect(&stack, &MainStackedWidget::signalGetSettings, this, [&](quint16 s, QQueue<quint16>& q) {
-        sessions << s;
-        queues << q;
-    });
+    connect(&stack, &MainStackedWidget::signalGetSettings, this,
+            [&](quint16 s, QQueue<quint16>& q)
+            {
+                sessions << s;
+                queues << q;
+            });
     stack.slotShowPage(page);
     stack.slotGoToMainPage();
     QCOMPARE(stack.currentIndex(), 0);
-    if (reads) {
+    if (reads)
+    {
         QCOMPARE(sessions, QList<quint16>{38});
         QCOMPARE(queues.first(), QList<quint16>{200});
-    } else {
+    }
+    else
+    {
         QVERIFY(sessions.isEmpty());
     }
 }
@@ -400,20 +423,21 @@ void TestMainStackedWidget::documentationAddress()
     MainStackedWidget stack;
     QList<quint16> sessions;
     QList<QList<quint16>> queues;
-    connect(&stack, &MainStackedWidget::signalGetSettings, this, [&](quint16 s, QQueue<quint16>& q) {
-        sessions << s;
-        queues << q;
-    });
+    connect(&stack, &MainStackedWidget::signalGetSettings, this,
+            [&](quint16 s, QQueue<quint16>& q)
+            {
+                sessions << s;
+                queues << q;
+            });
     stack.slotGetDocuments();
     QCOMPARE(sessions, QList<quint16>{79});
     QCOMPARE(queues.first(), QList<quint16>{86});
 
-    QSignalSpy errors(&stack, qOverload<QString>(&MainStackedWidget::signalError));
     stack.slotGetDocumentationServer(quint16(session), address);
     QCOMPARE(recorder.urls.size(), opened ? 1 : 0);
     if (opened)
         QCOMPARE(recorder.urls.first(), QUrl(address));
-    QCOMPARE(errors.count(), error ? 1 : 0);
+    QCOMPARE(boxesContaining("Адрес документации"), error ? 1 : 0);
 }
 
 void TestMainStackedWidget::handOverUnconnected()
@@ -424,16 +448,17 @@ void TestMainStackedWidget::handOverUnconnected()
     MainWindow window;
     window.show();
     window.resize(520, 410);
-    QSignalSpy errors(window.stack(), qOverload<QString>(&MainStackedWidget::signalError));
     window.stack()->slotServiceFN();
     QTRY_VERIFY(QFile::exists(record));
     QFile file(record);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), TProcessLauncher::executableName("kassadesk").toUtf8() + '\0');
-    QCOMPARE(errors.count(), 0);
+    QVERIFY(boxes.isEmpty());
     // Nothing is written for nakopa without an interface; the window's keys are saved.
     QVERIFY(!QSettings("Quorvane", "nakopa").contains("interface"));
-    QCOMPARE(QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).value("size").toSize(),
+    QCOMPARE(QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
+                 .value("size")
+                 .toSize(),
              QSize(520, 410));
     TProcessLauncher::setProgramPath("nakopa", QString());
 }
@@ -443,16 +468,14 @@ void TestMainStackedWidget::handOverFailureKeepsRoute()
     TProcessLauncher::setProgramPath("nakopa", qtmp.filePath("no-such-nakopa"));
     MainStackedWidget stack;
     stack.initInterface();
-    QSignalSpy texts(&stack, qOverload<QString>(&MainStackedWidget::signalError));
-    QSignalSpy codes(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
     stack.slotServiceFN();
-    QCOMPARE(texts.count(), 1);
-    QCOMPARE(texts.at(0).at(0).toString(), QString("Ошибка запуска сервисной программы"));
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, QString("<h3>Ошибка запуска сервисной программы</h3>"));
     // Still the program as it was: a command gives exactly one "not connected".
     QByteArray data("\x0A\x00", 2);
     stack.protocolLayer()->slotCommand(0x10, data, 1);
-    QCOMPARE(codes.count(), 1);
-    QCOMPARE(codes.at(0).at(0).value<quint16>(), quint16(0x1000));
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY(boxes.last().text.contains("Код ошибки 1000H"));
     TProcessLauncher::setProgramPath("nakopa", QString());
 }
 
@@ -483,7 +506,7 @@ void TestMainStackedWidget::lockOutlivesProgressDialogSilence()
     lock.lock();
     s.command(0x53);
     QTRY_COMPARE(closedItself.count(), 1); // five quiet seconds (here 30 ms) closed it
-    QVERIFY(lock.isLocked());                            // but the register may still answer
+    QVERIFY(lock.isLocked());              // but the register may still answer
     QVERIFY(!print.isEnabled());
     // The register answers: completion ends the work.
     s.link.inject({FakeLink::answerFrame(0x53, 0, 0, 0)});
@@ -504,6 +527,30 @@ void TestMainStackedWidget::interfaceQueries()
     QCOMPARE(types.at(0).at(0).value<quint16>(), quint16(12));
     QCOMPARE(types.at(0).at(1).value<quint8>(), quint8(0));
     QCOMPARE(names.at(0).at(1).toString(), QString("NONE"));
+}
+
+void TestMainStackedWidget::tasksReachTheRegister()
+{
+    JoinedStack s;
+    // The register accepts every command at once.
+    s.link.setResponder([](const QByteArray& frame)
+                        { return QList<QByteArray>{FakeLink::answerFrame(quint8(frame.at(3)), 0, 0, 0)}; });
+    TargetTestCR* test = s.stack.targetTestCR();
+    test->slotTest();
+    QVERIFY(test->requestLock()->isLocked());
+    test->slotTest(); // a second click while the first test runs
+    QTRY_VERIFY(!test->requestLock()->isLocked());
+    QCOMPARE(s.link.frames().size(), 1);
+    const QByteArray frame = s.link.frames().first();
+    QCOMPARE(quint8(frame.at(3)), quint8(0x65));
+    QCOMPARE(frame.mid(4, 2), QByteArray("\x00\x00", 2));
+    QVERIFY(!s.stack.commandDialog()->isVisible());
+
+    TargetPrintLogo* logo = s.stack.targetPrintLogo();
+    logo->slotPrintLogo();
+    QTRY_VERIFY(!logo->requestLock()->isLocked());
+    QCOMPARE(s.link.frames().size(), 2);
+    QVERIFY(boxes.isEmpty());
 }
 
 QTEST_MAIN(TestMainStackedWidget)

@@ -38,7 +38,10 @@ private slots:
     void programWidePointers();
 
 private:
-    static QSettings store() { return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()); }
+    static QSettings store()
+    {
+        return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    }
     QTemporaryDir qtmp;
 };
 
@@ -135,7 +138,8 @@ void TestMainWindow::homeActionLeadsToMainPage()
     QCOMPARE(stack->currentIndex(), int(MainStackedWidget::ProgramSettingsPage));
     QVERIFY(pMainToolBar->isVisible());
     int reads = 0;
-    connect(stack, &MainStackedWidget::signalGetSettings, this, [&reads](quint16, QQueue<quint16>&) { ++reads; });
+    connect(stack, &MainStackedWidget::signalGetSettings, this,
+            [&reads](quint16, QQueue<quint16>&) { ++reads; });
     pMainToolBar->actions().first()->trigger();
     QCOMPARE(stack->currentIndex(), int(MainStackedWidget::MainPage));
     QVERIFY(!pMainToolBar->isVisible());
@@ -148,8 +152,8 @@ void TestMainWindow::deviceChangeReachesTheStack()
     QSignalSpy spy(&window, &MainWindow::signalUSBDeviceNodesChanged);
 #ifndef Q_OS_WIN
     QVERIFY(window.deviceChangeNotifier());
-    QVERIFY(window.deviceChangeNotifier()->mode() != TDeviceChangeNotifier::Off
-            || !QFileInfo::exists("/sys/bus/usb/devices"));
+    QVERIFY(window.deviceChangeNotifier()->mode() != TDeviceChangeNotifier::Off ||
+            !QFileInfo::exists("/sys/bus/usb/devices"));
     emit window.deviceChangeNotifier()->deviceNodesChanged();
     QCOMPARE(spy.count(), 1);
 #endif

@@ -129,7 +129,8 @@ void TestOSDPretty::hidesAfterDurationWithFadeOut()
     popup.SetPopupDuration(50);
     popup.ShowMessage("A", "B", icon());
     popup.show();
-    QTRY_VERIFY(popup.fader()->direction() == QTimeLine::Backward && popup.fader()->state() == QTimeLine::Running);
+    QTRY_VERIFY(popup.fader()->direction() == QTimeLine::Backward &&
+                popup.fader()->state() == QTimeLine::Running);
     QVERIFY(popup.isVisible()); // still fading out
     QTRY_VERIFY(!popup.isVisible());
 }

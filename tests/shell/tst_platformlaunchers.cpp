@@ -72,7 +72,8 @@ QStringList TestPlatformLaunchers::readRecorded(const QString& path)
 
 void TestPlatformLaunchers::programPathBesideTheProgram()
 {
-    const QString expected = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(TProcessLauncher::executableName("nakopa"));
+    const QString expected = QDir(QCoreApplication::applicationDirPath())
+                                 .absoluteFilePath(TProcessLauncher::executableName("nakopa"));
     QCOMPARE(TProcessLauncher::programPath("nakopa"), expected);
 #ifdef Q_OS_WIN
     QCOMPARE(TProcessLauncher::executableName("nakopa"), QString("nakopa.exe"));
@@ -88,11 +89,13 @@ void TestPlatformLaunchers::programPathBesideTheProgram()
 void TestPlatformLaunchers::startPassesArgumentsUnchanged_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("hand-over over RS-232") << QStringList{"kassadesk", "/dev/ttyUSB0", "Тальвир-Ф", "00000123"};
+    QTest::newRow("hand-over over RS-232")
+        << QStringList{"kassadesk", "/dev/ttyUSB0", "Тальвир-Ф", "00000123"};
     QTest::newRow("one argument") << QStringList{"kassadesk"};
     QTest::newRow("spaces and quotes") << QStringList{"kassadesk", "COM 3", "a \"b\" 'c'", ""};
     // Would do harm if anything read them as a shell command line.
-    QTest::newRow("shell characters") << QStringList{"kassadesk", "; touch pwned", "$(touch pwned)", "`touch pwned`|&>"};
+    QTest::newRow("shell characters")
+        << QStringList{"kassadesk", "; touch pwned", "$(touch pwned)", "`touch pwned`|&>"};
 }
 
 void TestPlatformLaunchers::startPassesArgumentsUnchanged()
@@ -103,8 +106,9 @@ void TestPlatformLaunchers::startPassesArgumentsUnchanged()
     TProcessLauncher::setProgramPath("nakopa", KD_RECORDARGS);
     QString error;
     qint64 pid = 0;
-    QVERIFY2(TProcessLauncher::startDetached(TProcessLauncher::programPath("nakopa"), arguments, &error, &pid),
-             qPrintable(error));
+    QVERIFY2(
+        TProcessLauncher::startDetached(TProcessLauncher::programPath("nakopa"), arguments, &error, &pid),
+        qPrintable(error));
     QVERIFY(pid > 0);
     QTRY_VERIFY(QFile::exists(record));
     QCOMPARE(readRecorded(record), arguments);

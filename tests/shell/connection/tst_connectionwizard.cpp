@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include "terror.h"
+
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -18,6 +20,26 @@
 #include <QtTest>
 
 namespace {
+
+// The error boxes the error table shows, as the user would see them.
+struct ErrorBoxes
+{
+    QStringList texts;
+    ErrorBoxes()
+    {
+        TError::setPresenter([this](const TError::Box& box) { texts << box.text; });
+    }
+    ~ErrorBoxes() { TError::setPresenter(nullptr); }
+    int count() const { return texts.size(); }
+    int countOf(quint16 code) const
+    {
+        int n = 0;
+        for (const QString& text : texts)
+            if (text.contains(TError::codeLine(code)))
+                ++n;
+        return n;
+    }
+};
 
 QSettings store()
 {
@@ -293,7 +315,7 @@ void TestConnectionWizard::scanWhileJoinedKeepsTheAnswerInFlight()
     QList<quint8> answers;
     QObject::connect(stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand,
                      [&answers](quint8 command, quint16, quint16, quint8, QByteArray&) { answers << command; });
-    QSignalSpy errors(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
+    ErrorBoxes errors;
     QByteArray request(2, '\0');
     qToLittleEndian<quint16>(10, reinterpret_cast<uchar*>(request.data()));
     stack.protocolLayer()->slotCommand(0x5C, request, 0);

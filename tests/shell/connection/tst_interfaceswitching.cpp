@@ -3,12 +3,34 @@
 
 #include "connectionfixture.h"
 
+#include "terror.h"
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
 namespace {
+
+// The error boxes the error table shows, as the user would see them.
+struct ErrorBoxes
+{
+    QStringList texts;
+    ErrorBoxes()
+    {
+        TError::setPresenter([this](const TError::Box& box) { texts << box.text; });
+    }
+    ~ErrorBoxes() { TError::setPresenter(nullptr); }
+    int count() const { return texts.size(); }
+    int countOf(quint16 code) const
+    {
+        int n = 0;
+        for (const QString& text : texts)
+            if (text.contains(TError::codeLine(code)))
+                ++n;
+        return n;
+    }
+};
 
 QSettings store()
 {
@@ -60,14 +82,14 @@ void TestInterfaceSwitching::init()
 void TestInterfaceSwitching::startWithoutKeysIsUnconnected()
 {
     MainStackedWidget stack;
-    QSignalSpy errors(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
+    ErrorBoxes errors;
     stack.initInterface();
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
     QByteArray request = parameterRequest(10);
     stack.protocolLayer()->slotCommand(0x5C, request, 1);
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(errors.at(0).at(0).value<quint16>(), quint16(0x1000));
+    QCOMPARE(errors.countOf(0x1000), 1);
     QVERIFY(!stack.protocolLayer()->isBusy());
     QCOMPARE(stack.protocolLayer()->queuedFrames(), 0);
 }
@@ -82,7 +104,7 @@ void TestInterfaceSwitching::unconnectedCommandEndsItsSession()
         if (auto* candidate = qobject_cast<TGetSettings*>(object))
             reader = candidate;
     QVERIFY(reader);
-    QSignalSpy errors(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
+    ErrorBoxes errors;
     QQueue<quint16> numbers;
     numbers.enqueue(10);
     emit stack.signalGetSettings(70, numbers);
@@ -107,7 +129,7 @@ void TestInterfaceSwitching::partingDropsQueueAndReportsCommandInFlight()
     QCOMPARE(stack.getTypeInterface(), quint8(4));
 
     reg.registerCore()->setWorkTimeMs(0x5C, 3000);
-    QSignalSpy errors(&stack, qOverload<quint16>(&MainStackedWidget::signalError));
+    ErrorBoxes errors;
     QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
     QList<quint8> answers;
     QObject::connect(stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand,
@@ -128,7 +150,7 @@ void TestInterfaceSwitching::partingDropsQueueAndReportsCommandInFlight()
     QVERIFY(!stack.wifiThread()->isRunning());
     QVERIFY(!stack.wifiThread()->isOpen());
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(errors.at(0).at(0).value<quint16>(), quint16(0x1000));
+    QCOMPARE(errors.countOf(0x1000), 1);
     // Nothing of the old link reaches the layer afterwards.
     QTest::qWait(300);
     QVERIFY(answers.isEmpty());

@@ -1,0 +1,10 @@
+#include "targetshiftreport.h"
+
+TargetShiftReport::TargetShiftReport(QObject* parent) : TBaseTarget(parent) {}
+
+void TargetShiftReport::slotShiftReport()
+{
+    if (!objLock.tryLock())
+        return;
+    emit signalShiftReport();
+}

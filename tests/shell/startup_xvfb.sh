@@ -1,0 +1,40 @@
+#!/bin/bash
+# kassadesk started for real on a virtual X display: it opens its window titled with the
+# application name, at the place and size kept in the settings store of "Quorvane"/"Кассадеск".
+# Usage: startup_xvfb.sh <path to kassadesk>
+set -u
+program=$1
+if [ "${2:-}" != "--inner" ]; then
+  exec xvfb-run -a -s '-screen 0 1024x768x24' bash "$0" "$program" --inner
+fi
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/config/Quorvane"
+cat > "$home/config/Quorvane/Кассадеск.conf" <<'CONF'
+[General]
+pos=@Point(120 130)
+size=@Size(520 440)
+Update=1
+CONF
+
+export XDG_CONFIG_HOME="$home/config"
+export ASAN_OPTIONS=detect_leaks=0
+"$program" &
+pid=$!
+info=""
+for _ in $(seq 1 100); do
+  info=$(xwininfo -name "Кассадеск" 2>/dev/null) && break
+  sleep 0.1
+done
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+if [ -z "$info" ]; then
+  echo "no window titled Кассадеск"
+  exit 1
+fi
+x=$(echo "$info" | awk -F: '/Absolute upper-left X/ {gsub(/ /, "", $2); print $2}')
+y=$(echo "$info" | awk -F: '/Absolute upper-left Y/ {gsub(/ /, "", $2); print $2}')
+w=$(echo "$info" | awk -F: '/Width/ {gsub(/ /, "", $2); print $2}')
+h=$(echo "$info" | awk -F: '/Height/ {gsub(/ /, "", $2); print $2}')
+echo "window at $x,$y size ${w}x$h"
+[ "$x" = 120 ] && [ "$y" = 130 ] && [ "$w" = 520 ] && [ "$h" = 440 ]

@@ -1,0 +1,148 @@
+// Restoring the saved RS-232 register at start and handing it over to nakopa, against a small
+// register on a pseudo-terminal.
+#include "mainstackedwidget.h"
+#include "ptyresponder.h"
+#include "terror.h"
+#include "tprocesslauncher.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+QStringList gPorts;
+QList<TError::Box> gBoxes;
+
+QStringList readArguments(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = file.readAll();
+    data.chop(1);
+    QStringList args;
+    for (const QByteArray& part : data.split('\0'))
+        args << QString::fromUtf8(part);
+    return args;
+}
+} // namespace
+
+class TestHandOver : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void startsWithSavedRegister();
+    void startsUnconnectedWhenRegisterAbsent();
+    void handOverReleasesThePort();
+    void failedHandOverTakesRegisterBack();
+
+private:
+    std::unique_ptr<PtyResponder> reg;
+    QTemporaryDir qtmp;
+};
+
+void TestHandOver::initTestCase()
+{
+    Q_INIT_RESOURCE(kassadesk);
+    QVERIFY(qtmp.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtmp.path());
+    QCoreApplication::setOrganizationName("Quorvane");
+    QCoreApplication::setApplicationName("Кассадеск");
+    RS232Thread::setPortListProvider([]() { return gPorts; });
+    TError::setPresenter([](const TError::Box& box) { gBoxes << box; });
+}
+
+void TestHandOver::cleanupTestCase()
+{
+    RS232Thread::setPortListProvider(nullptr);
+    TProcessLauncher::setProgramPath("nakopa", QString());
+}
+
+void TestHandOver::init()
+{
+    gBoxes.clear();
+    reg = std::make_unique<PtyResponder>();
+    reg->setIdentity("00004321", "Talvir-01F");
+    reg->setAcceptedRates({115200});
+    reg->setParameter(10, "00004321");
+    QVERIFY(reg->start());
+    gPorts = QStringList{reg->slavePath()};
+    QSettings store(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    store.clear();
+    store.setValue("Update", 1);
+    store.setValue("interface", 1);
+    store.setValue("ID", "00004321");
+    QSettings("Quorvane", "nakopa").clear();
+}
+
+void TestHandOver::startsWithSavedRegister()
+{
+    MainStackedWidget stack;
+    QSignalSpy connected(&stack, &MainStackedWidget::signalConnectFR);
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), quint8(1));
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(stack.connectedPort(), reg->slavePath());
+    QCOMPARE(stack.connectedDevice(), QString("Talvir-01F"));
+    QCOMPARE(stack.connectedIdentifier(), QString("00004321"));
+    QVERIFY(stack.rs232Link()->isOpen());
+}
+
+void TestHandOver::startsUnconnectedWhenRegisterAbsent()
+{
+    QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
+        .setValue("ID", "00009999");
+    MainStackedWidget stack;
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+    QByteArray data("\x0A\x00", 2);
+    stack.protocolLayer()->slotCommand(0x10, data, 1);
+    QCOMPARE(gBoxes.size(), 1);
+    QVERIFY(gBoxes.first().text.contains("Код ошибки 1000H"));
+}
+
+void TestHandOver::handOverReleasesThePort()
+{
+    const QString record = qtmp.filePath("rs232-args");
+    qputenv("KD_RECORDARGS_FILE", QFile::encodeName(record));
+    TProcessLauncher::setProgramPath("nakopa", KD_RECORDARGS);
+    MainStackedWidget stack;
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), quint8(1));
+    QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
+    stack.slotServiceFN();
+    QTRY_VERIFY(QFile::exists(record));
+    QCOMPARE(readArguments(record), (QStringList{TProcessLauncher::executableName("kassadesk"),
+                                                 reg->slavePath(), "Talvir-01F", "00004321"}));
+    QCOMPARE(QSettings("Quorvane", "nakopa").value("interface").toInt(), 1);
+    // nakopa finds the port free.
+    QCOMPARE(parted.count(), 1);
+    QVERIFY(!stack.rs232Link()->isOpen());
+    QVERIFY(!stack.rs232Link()->isRunning());
+    QVERIFY(gBoxes.isEmpty());
+}
+
+void TestHandOver::failedHandOverTakesRegisterBack()
+{
+    TProcessLauncher::setProgramPath("nakopa", qtmp.filePath("no-such-nakopa"));
+    MainStackedWidget stack;
+    stack.initInterface();
+    QSignalSpy connected(&stack, &MainStackedWidget::signalConnectFR);
+    stack.slotServiceFN();
+    QCOMPARE(gBoxes.size(), 1);
+    QCOMPARE(gBoxes.first().text, QString("<h3>Ошибка запуска сервисной программы</h3>"));
+    QCOMPARE(stack.getTypeInterface(), quint8(1));
+    QCOMPARE(connected.count(), 1);
+    QVERIFY(stack.rs232Link()->isOpen());
+    // The key written for nakopa stays written.
+    QCOMPARE(QSettings("Quorvane", "nakopa").value("interface").toInt(), 1);
+}
+
+QTEST_MAIN(TestHandOver)
+#include "tst_handover.moc"
