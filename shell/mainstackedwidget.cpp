@@ -552,7 +552,9 @@ void MainStackedWidget::slotServiceFN()
     if (type == 1 || type == 2)
         arguments << qstrPort << qstrDevice << qstrIdentifier;
 
-    // nakopa opens the same port: part the link (which closes its port) first.
+    // nakopa opens the same port: part the link (which closes its port) first, once the command
+    // with the register, if any, has had its answer.
+    waitForIdleLayer();
     disconnectInterface();
     setNoInterface();
 
@@ -736,11 +738,13 @@ void MainStackedWidget::connectEmailPage()
 
 void MainStackedWidget::connectPrintFilePage()
 {
+    joinCommand(&objWriteTicketPrintFile);
     connectPageSignals(page(PrintFilePage));
 }
 
 void MainStackedWidget::connectCustomerDisplayPage()
 {
+    joinCommand(&objWriteTicketDisplay);
     connectPageSignals(page(CustomerDisplayPage));
 }
 
@@ -827,7 +831,42 @@ void MainStackedWidget::connectInitFN()
 
 void MainStackedWidget::connectReadMessageForOFD()
 {
-    // The background ОФД exchange joins here once its objects are on the stack.
+    TargetReadMessageForOFD* task = &objTargetReadMessageForOFD;
+    // Errors of the background reading are not shown: they only close the progress dialog.
+    objReadMessageForOFD.attachTo(&objProtocolLayer);
+    connect(&objReadMessageForOFD, qOverload<quint16>(&TProtocol::signalError), this,
+            qOverload<quint16>(&MainStackedWidget::slotNoEvents));
+    qlistCommands.append(&objReadMessageForOFD);
+    joinCommand(&objWriteTicketOFD);
+
+    connect(task, &TargetReadMessageForOFD::signalReadMessageForOFD, &objReadMessageForOFD,
+            &TReadMessageForOFD::slotReadMessageForOFD);
+    connect(task, &TargetReadMessageForOFD::signalWriteTicketFromOFD, &objWriteTicketOFD,
+            &TWriteTicketFromOFD::slotWriteDateOFD);
+    connect(task, &TargetReadMessageForOFD::signalGetSettings, &objGetSettings,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+
+    connect(&objReadMessageForOFD, &TReadMessageForOFD::signalMessageForOFD, task,
+            &TargetReadMessageForOFD::slotMessageForOFD);
+    connect(&objReadMessageForOFD, &TProtocol::signalCompleted, task, &TargetReadMessageForOFD::signalCompleted);
+    connect(&objWriteTicketOFD, &TProtocol::signalSessionCompleted, task,
+            &TargetReadMessageForOFD::slotWriteTicketCompleted);
+    connect(&objGetSettings, &TGetSettings::signalTimerFN, task, &TargetReadMessageForOFD::slotTimerFN);
+    connect(&objGetSettings, &TGetSettings::signalTimerServer, task, &TargetReadMessageForOFD::slotTimerServer);
+    connect(&objGetSettings, &TGetSettings::signalIPOFD, task, &TargetReadMessageForOFD::slotIPOFD);
+    connect(&objGetSettings, &TGetSettings::signalPortOFD, task, &TargetReadMessageForOFD::slotPortOFD);
+    connect(&objGetSettings, &TGetSettings::signalGetStatusFN, task, &TargetReadMessageForOFD::slotGetGetStatusFN);
+    connect(&objGetSettings, &TGetSettings::signalGetFiscalizationResultFN, task,
+            &TargetReadMessageForOFD::slotGetFiscalizationResultFN);
+    connect(&objGetSettings, &TGetSettings::signalSessionCompleted, task,
+            &TargetReadMessageForOFD::slotSessionCompleted);
+    connect(&objGetSettings, &TProtocol::signalCompleted, task, &TargetReadMessageForOFD::signalCompleted);
+
+    connect(task, &TargetReadMessageForOFD::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
+    connect(this, &MainStackedWidget::signalConnectFR, task, &TargetReadMessageForOFD::slotConnectFR);
+    connect(this, &MainStackedWidget::signalUpdateSettingsOFD, task, &TargetReadMessageForOFD::slotConnectFR);
+    connect(this, &MainStackedWidget::signalDisconnectFR, task, &TargetReadMessageForOFD::slotDisconnectFR);
+    connect(task, &TargetReadMessageForOFD::signalOSD, this, &MainStackedWidget::slotOSD);
 }
 
 void MainStackedWidget::connectProgramSettingsPage()
@@ -1272,21 +1311,24 @@ bool MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
 
 void MainStackedWidget::waitForIdleLayer()
 {
-    if (!objProtocolLayer.isBusy() && objProtocolLayer.queuedFrames() == 0)
-        return;
-    // The answer in flight arrives or times out within the layer's own time-out.
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(10);
+    // The answer in flight arrives or times out within the layer's own time-out. A chain of
+    // requests may send its next one a moment after an answer, so the layer must stay idle
+    // for a little while before the link is let go.
+    auto idle = [this]() { return !objProtocolLayer.isBusy() && objProtocolLayer.queuedFrames() == 0; };
+    const int settleMs = 100;
+    const int limit = objProtocolLayer.answerTimeout() + 1000;
     QElapsedTimer clock;
     clock.start();
-    const int limit = objProtocolLayer.answerTimeout() + 1000;
-    connect(&poll, &QTimer::timeout, &loop, [this, &loop, &clock, limit]() {
-        if ((!objProtocolLayer.isBusy() && objProtocolLayer.queuedFrames() == 0) || clock.elapsed() > limit)
-            loop.quit();
-    });
-    poll.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QElapsedTimer quiet;
+    quiet.start();
+    // Events are processed by hand: a nested event loop would not run once the application
+    // has been told to quit.
+    while (quiet.elapsed() < settleMs && clock.elapsed() <= limit) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+        QThread::msleep(2);
+        if (!idle())
+            quiet.restart();
+    }
 }
 
 void MainStackedWidget::slotPrepareScan()

@@ -15,6 +15,7 @@
 #include "targetcalculationreport.h"
 #include "targetinitfn.h"
 #include "targetprintlogo.h"
+#include "targetreadmessageforofd.h"
 #include "targetshiftreport.h"
 #include "targettestcr.h"
 #include "tcalculationreport.h"
@@ -36,12 +37,14 @@
 #include "tprintbarqrcode.h"
 #include "tprintbufferdocumentfn.h"
 #include "treadarchivedocumentfn.h"
+#include "treadmessageforofd.h"
 #include "treportegais.h"
 #include "tsettings.h"
 #include "tshiftreportfn.h"
 #include "tshortcorrection.h"
 #include "ttestcr.h"
 #include "tunused.h"
+#include "twriteticketfromofd.h"
 #include "usbthread.h"
 #include "wifithread.h"
 
@@ -158,6 +161,7 @@ public:
     TargetPrintLogo* targetPrintLogo() { return &objTargetPrintLogo; }
     TargetShiftReport* targetShiftReport() { return &objTargetShiftReport; }
     TargetCalculationReport* targetCalculationReport() { return &objTargetCalculationReport; }
+    TargetReadMessageForOFD* targetReadMessageForOFD() { return &objTargetReadMessageForOFD; }
     // Every command object that the layer answers, in member order.
     const QList<TProtocol*>& commandObjects() const { return qlistCommands; }
     // Whether the USB reconnection is waiting for its next try or trying now.
@@ -379,6 +383,11 @@ private:
     TCashDrawer objCashDrawer;
     TUnused objUnused;
     TPrintArchiveRegistration objPrintArchiveRegistration;
+    TReadMessageForOFD objReadMessageForOFD;
+    // For the background ОФД task, the text-file printing page and the customer display page.
+    TWriteTicketFromOFD objWriteTicketOFD;
+    TWriteTicketFromOFD objWriteTicketPrintFile;
+    TWriteTicketFromOFD objWriteTicketDisplay;
     TCalculationReport objCalculationReport;
     TargetCalculationReport objTargetCalculationReport;
     TInitFN objInitFN;
@@ -388,6 +397,7 @@ private:
     TReadArchiveDocumentFN objReadArchiveDocumentFN;
     TPrintBufferDocumentFN objPrintBufferDocumentFN;
     TPrintBarQRCode objPrintBarQRCode;
+    TargetReadMessageForOFD objTargetReadMessageForOFD;
     TargetTestCR objTargetTestCR;
     TargetPrintLogo objTargetPrintLogo;
     TargetShiftReport objTargetShiftReport;

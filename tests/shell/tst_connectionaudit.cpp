@@ -73,7 +73,7 @@ void TestConnectionAudit::everyCommandObjectMeetsTheLayerOnce()
 {
     MainStackedWidget stack;
     const QList<TProtocol*>& objects = stack.commandObjects();
-    QCOMPARE(objects.size(), 28);
+    QCOMPARE(objects.size(), 32);
     QSet<TProtocol*> distinct(objects.begin(), objects.end());
     QCOMPARE(distinct.size(), objects.size());
     for (TProtocol* object : objects) {
@@ -120,9 +120,9 @@ void TestConnectionAudit::layerFanOut()
     MainStackedWidget stack;
     const QMap<QString, int> counts = SignalCount::receivers(stack.protocolLayer());
     // Every command object and the unused one get every answer.
-    QCOMPARE(counts.value(SignalCount::normalized("sendResponseToCommand(quint8,quint16,quint16,quint8,QByteArray&)")), 29);
+    QCOMPARE(counts.value(SignalCount::normalized("sendResponseToCommand(quint8,quint16,quint16,quint8,QByteArray&)")), 33);
     // The stack, and every command object's lost-answer check.
-    QCOMPARE(counts.value(SignalCount::normalized("signalError(quint16)")), 29);
+    QCOMPARE(counts.value(SignalCount::normalized("signalError(quint16)")), 33);
     QCOMPARE(counts.value(SignalCount::normalized("sendECRStatus(quint16)")), 1);
     QCOMPARE(counts.value(SignalCount::normalized("sendPrinterStatus(quint8)")), 1);
     QCOMPARE(counts.value(SignalCount::normalized("sendCommandIsExecuted()")), 1);

@@ -110,9 +110,12 @@ public:
     quint16 wifiPort() const { return tcp ? tcp->port() : udp ? udp->port() : 0; }
     int wifiProtocol() const { return tcp ? 1 : 0; }
 
-    // Short probe windows and loopback addresses on the stack's links.
-    void aim(MainStackedWidget& stack)
+    // Short probe windows and loopback addresses on the stack's links. Without exchange the
+    // background ОФД task stays off, so only the test's own commands reach the register.
+    void aim(MainStackedWidget& stack, bool exchange = false)
     {
+        if (!exchange)
+            QObject::disconnect(&stack, &MainStackedWidget::signalConnectFR, stack.targetReadMessageForOFD(), nullptr);
         stack.rs232Thread()->setProbeWaits(50, 400);
         stack.usbThread()->setProbeWaits(20, 600);
         if (locator) {

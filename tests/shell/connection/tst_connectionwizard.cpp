@@ -73,10 +73,19 @@ bool readsFactoryNumber(MainStackedWidget& stack, const QString& expected)
     stack.protocolLayer()->slotCommand(0x5C, request, 0);
     QElapsedTimer clock;
     clock.start();
-    while (answers.isEmpty() && clock.elapsed() < 8000)
+    auto found = [&answers, &expected]() {
+        for (const QByteArray& answer : qAsConst(answers))
+            if (answer.contains(expected.toLatin1()))
+                return true;
+        return false;
+    };
+    while (!found() && clock.elapsed() < 8000)
         QTest::qWait(10);
     QObject::disconnect(connection);
-    return !answers.isEmpty() && answers.first().contains(expected.toLatin1());
+    for (const QByteArray& answer : qAsConst(answers))
+        if (answer.contains(expected.toLatin1()))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -306,15 +315,19 @@ void TestConnectionWizard::scanWhileJoinedKeepsTheAnswerInFlight()
     store().setValue("interface", 1u);
     store().setValue("ID", "00000042");
     MainStackedWidget stack;
-    reg.aim(stack);
+    // The background ОФД task runs too: its reads are stopped before the scan.
+    reg.aim(stack, true);
     stack.initInterface();
     QCOMPARE(stack.getTypeInterface(), quint8(1));
 
     // A command that the register works on for a while is under way when the wizard scans.
     reg.registerCore()->setWorkTimeMs(0x5C, 700);
-    QList<quint8> answers;
+    QList<QByteArray> answers;
     QObject::connect(stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand,
-                     [&answers](quint8 command, quint16, quint16, quint8, QByteArray&) { answers << command; });
+                     [&answers](quint8 command, quint16, quint16, quint8, QByteArray& data) {
+                         if (command == 0x5C)
+                             answers << data;
+                     });
     ErrorBoxes errors;
     QByteArray request(2, '\0');
     qToLittleEndian<quint16>(10, reinterpret_cast<uchar*>(request.data()));
@@ -328,7 +341,11 @@ void TestConnectionWizard::scanWhileJoinedKeepsTheAnswerInFlight()
         wizard->reject();
     });
     QCOMPARE(rows, 1);
-    QCOMPARE(answers, QList<quint8>{0x5C});
+    // The test's own read of parameter 10 got its answer, and nothing was reported lost.
+    bool ownAnswer = false;
+    for (const QByteArray& answer : qAsConst(answers))
+        ownAnswer = ownAnswer || answer.contains("00000042");
+    QVERIFY(ownAnswer);
     QCOMPARE(errors.count(), 0);
     reg.registerCore()->setWorkTimeMs(0x5C, 0);
     QCOMPARE(stack.getTypeInterface(), quint8(1));
