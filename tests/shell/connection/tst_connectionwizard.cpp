@@ -321,7 +321,12 @@ void TestConnectionWizard::scanWhileJoinedKeepsTheAnswerInFlight()
     QCOMPARE(stack.getTypeInterface(), quint8(1));
 
     // A command that the register works on for a while is under way when the wizard scans.
-    reg.registerCore()->setWorkTimeMs(0x5C, 700);
+    regsim::FaultSpec slow;
+    slow.command = 0x5C;
+    slow.parameter = 10;
+    slow.workMs = 700;
+    slow.times = 1;
+    reg.registerCore()->armFault(slow);
     QList<QByteArray> answers;
     QObject::connect(stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand,
                      [&answers](quint8 command, quint16, quint16, quint8, QByteArray& data) {
@@ -347,7 +352,6 @@ void TestConnectionWizard::scanWhileJoinedKeepsTheAnswerInFlight()
         ownAnswer = ownAnswer || answer.contains("00000042");
     QVERIFY(ownAnswer);
     QCOMPARE(errors.count(), 0);
-    reg.registerCore()->setWorkTimeMs(0x5C, 0);
     QCOMPARE(stack.getTypeInterface(), quint8(1));
     QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
 }
