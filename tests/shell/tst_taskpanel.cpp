@@ -8,6 +8,7 @@
 #include "tactionbox.h"
 #include "tactionlabel.h"
 #include "tcommunicationwizard.h"
+#include "terror.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -78,6 +79,8 @@ private slots:
     void settingsItemShowsItsPage();
     void documentationItemAsksForTheAddress();
     void interfaceItemOpensTheWizard();
+    void taskItemsReachTheirCommands_data();
+    void taskItemsReachTheirCommands();
 
 private:
     QTemporaryDir tmp;
@@ -293,6 +296,39 @@ void TestTaskPanel::interfaceItemOpensTheWizard()
     item->click();
     QCOMPARE(title, QStringLiteral("Настройка интерфейса подключения ККТ"));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
+}
+
+void TestTaskPanel::taskItemsReachTheirCommands_data()
+{
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("logo") << "objActionBoxRegistration" << "Логотип";
+    QTest::newRow("shift report") << "objActionBoxReports" << "C\u043cенный отчёт";
+    QTest::newRow("calculation report") << "objActionBoxInspector" << "Отчёт о текущем состоянии расчетов";
+    QTest::newRow("one-off test") << "objActionBoxTest" << "Однократный тест";
+    QTest::newRow("identification") << "objActionBoxTest" << "Идентификатор ККТ";
+}
+
+void TestTaskPanel::taskItemsReachTheirCommands()
+{
+    // Unconnected, the task's command ends at once in the not-connected error: one box.
+    QFETCH(QString, boxName);
+    QFETCH(QString, text);
+    MainStackedWidget stack;
+    stack.initInterface();
+    QStringList boxes;
+    TError::setPresenter([&boxes](const TError::Box& box) { boxes << box.text; });
+    TActionLabel* target = nullptr;
+    for (TActionLabel* item : itemsOf(box(stack, boxName.toLatin1().constData())))
+        if (item->text() == text)
+            target = item;
+    QVERIFY(target);
+    QVERIFY(target->isEnabled());
+    target->click();
+    TError::setPresenter(nullptr);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first().contains(TError::codeLine(0x1000)));
+    QCOMPARE(stack.currentIndex(), 0);
 }
 
 QTEST_MAIN(TestTaskPanel)
