@@ -21,12 +21,13 @@ TStartWizardPage::TStartWizardPage(QWidget* parent)
     groupBox->setObjectName(QStringLiteral("groupBox_3"));
     groupBox->setFlat(true);
     layout->addWidget(groupBox);
+    auto* groupLayout = new QVBoxLayout(groupBox);
 
-    // The buttons are children of the page itself, so exactly one of them is on.
-    auto makeButton = [this, layout](const QString& name, const QString& text) {
-        auto* button = new QRadioButton(text, this);
+    // The four buttons share one parent, so exactly one of them is on.
+    auto makeButton = [groupBox, groupLayout](const QString& name, const QString& text) {
+        auto* button = new QRadioButton(text, groupBox);
         button->setObjectName(name);
-        layout->addWidget(button);
+        groupLayout->addWidget(button);
         return button;
     };
     radioButtonRS232 = makeButton(QStringLiteral("radioButtonRS232"), QStringLiteral("RS-232"));
