@@ -77,6 +77,13 @@ MainStackedWidget::MainStackedWidget(QWidget* parent) : QStackedWidget(parent)
     pOSDPretty->SetPopupDuration(5000);
     pOSDPretty->boolFading = true;
 
+    objDocumentStack.setOwnerId(OwnerId::PageStack);
+    objDocumentReceipt.setOwnerId(OwnerId::Receipt);
+    objDocumentMultiAgents.setOwnerId(OwnerId::MultiAgentsReceipt);
+    objDocumentCorrection.setOwnerId(OwnerId::Correction);
+    objDocumentMultiAgentsCorrection.setOwnerId(OwnerId::MultiAgentsCorrection);
+    objDocumentAgent.setOwnerId(OwnerId::AgentReceipt);
+    objDocumentAgentCorrection.setOwnerId(OwnerId::AgentCorrection);
     objError.setParent(this);
 
     pDialogCommandIsExecuted = new TDialogCommandIsExecuted(this);
@@ -111,6 +118,11 @@ MainStackedWidget::MainStackedWidget(QWidget* parent) : QStackedWidget(parent)
     connect(&objGetSettings, &TGetSettings::signalGetStatusFN, this, &MainStackedWidget::slotGetGetStatusFN);
     connect(&objGetSettings, &TGetSettings::signalDocumentationServer, this,
             &MainStackedWidget::slotGetDocumentationServer);
+    connectCommandTriple(&objDocumentStack);
+    connect(this, &MainStackedWidget::signalCancelReceipt, &objDocumentStack,
+            &TDocument::slotCommonCancelReceipt);
+    connect(&objDocumentStack, &TDocument::signalCompletedReceipt, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
     connectCommandTriple(&objSettings);
     connect(this, &MainStackedWidget::sendSetConfirmation, layer, &TCommonProtocolLayer::sendSetConfirmation);
     connect(pDialogErrorCR, &TDialogErrorCR::sendAbort, this, &MainStackedWidget::slotAbort);
@@ -164,6 +176,26 @@ void MainStackedWidget::connectCommandTriple(TProtocol* object)
     object->attachTo(&objProtocolLayer);
     connect(object, qOverload<quint16>(&TProtocol::signalError), this,
             qOverload<quint16>(&MainStackedWidget::slotError));
+}
+
+void MainStackedWidget::connectShiftReport()
+{
+    connectCommandTriple(&objShiftReportFN);
+    connect(&objTargetShiftReport, &TargetShiftReport::signalShiftReport, &objShiftReportFN,
+            &TShiftReportFN::slotSiftReport);
+    connect(&objShiftReportFN, &TShiftReportFN::signalCompleted, &objTargetShiftReport,
+            &TargetShiftReport::signalCompleted);
+    connect(&objTargetShiftReport, &TargetShiftReport::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
+}
+
+void MainStackedWidget::connectCalculationReport()
+{
+    connectCommandTriple(&objCalculationReport);
+    connect(&objTargetCalculationReport, &TargetCalculationReport::signalPrintCalculationReport,
+            &objCalculationReport, &TCalculationReport::slotPrintTCalculationReport);
+    connect(&objCalculationReport, &TCalculationReport::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
 void MainStackedWidget::connectTestCR()
@@ -586,6 +618,10 @@ TInterfaceThread* MainStackedWidget::linkOf(quint8 quint8Type)
         return &objRS232;
     case 2:
         return &objUSB;
+    case 3:
+        return &objEthernet;
+    case 4:
+        return &objWiFi;
     default:
         return nullptr;
     }
@@ -638,26 +674,35 @@ void MainStackedWidget::disconnectInterface()
     emit signalDisconnectFR();
 }
 
+namespace
+{
+// RS-232, Ethernet and Wi-Fi report their progress alike.
+template <class Link> QList<QMetaObject::Connection> joinSerialLike(TCommonProtocolLayer* layer, Link* link)
+{
+    return {
+        QObject::connect(layer, &TCommonProtocolLayer::sendFullCommand, link, &Link::slotFullCommand),
+        QObject::connect(layer, &TCommonProtocolLayer::sendSetConfirmation, link, &Link::slotSetConfirmation),
+        QObject::connect(link, &Link::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer),
+        QObject::connect(link, &Link::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend),
+        QObject::connect(link, &Link::sendStartCommunication, layer,
+                         &TCommonProtocolLayer::slotSendStartCommunication),
+        QObject::connect(link, &Link::sendWrittenToPort, layer,
+                         &TCommonProtocolLayer::slotSendWrittenToPort)};
+}
+} // namespace
+
 void MainStackedWidget::joinLink(quint8 quint8Type)
 {
     quint8TypeInterface = quint8Type;
     TCommonProtocolLayer* layer = &objProtocolLayer;
     auto& c = qlistLinkConnections;
-    if (quint8Type == 1)
+    switch (quint8Type)
     {
-        RS232Thread* link = &objRS232;
-        c << connect(layer, &TCommonProtocolLayer::sendFullCommand, link, &RS232Thread::slotFullCommand);
-        c << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, link,
-                     &RS232Thread::slotSetConfirmation);
-        c << connect(link, &RS232Thread::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer);
-        c << connect(link, &RS232Thread::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend);
-        c << connect(link, &RS232Thread::sendStartCommunication, layer,
-                     &TCommonProtocolLayer::slotSendStartCommunication);
-        c << connect(link, &RS232Thread::sendWrittenToPort, layer,
-                     &TCommonProtocolLayer::slotSendWrittenToPort);
+    case 1:
+        c = joinSerialLike(layer, &objRS232);
         setInterfaceIcon(QIcon(QStringLiteral(":/main/rs232.png")));
-    }
-    else if (quint8Type == 2)
+        break;
+    case 2:
     {
         USBThread* link = &objUSB;
         c << connect(layer, &TCommonProtocolLayer::sendFullCommand, link, &USBThread::slotFullCommand);
@@ -670,6 +715,18 @@ void MainStackedWidget::joinLink(quint8 quint8Type)
         c << connect(link, &USBThread::sendErrorExecuted, layer, &TCommonProtocolLayer::slotErrorExecuted);
         c << connect(link, &USBThread::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend);
         setInterfaceIcon(QIcon(QStringLiteral(":/main/usb_connection.png")));
+        break;
+    }
+    case 3:
+        c = joinSerialLike(layer, &objEthernet);
+        setInterfaceIcon(QIcon(QStringLiteral(":/main/ethernet.png")));
+        break;
+    case 4:
+        c = joinSerialLike(layer, &objWiFi);
+        setInterfaceIcon(QIcon(QStringLiteral(":/main/wifi.png")));
+        break;
+    default:
+        break;
     }
     objProtocolLayer.clearQueue();
     emit signalConnectFR();
@@ -688,9 +745,10 @@ int MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
     disconnectInterface();
     setNoInterface();
     setInterfaceIcon(QIcon());
+    if (quint8Type == 4)
+        objWiFi.readSettings();
     TInterfaceThread* link = linkOf(quint8Type);
-    // Ethernet and Wi-Fi join once their links are part of the program.
-    const int result = link ? link->connectToDevice(qstrID) : -1;
+    const int result = link->connectToDevice(qstrID);
     if (result != 0)
     {
         setInterfaceIcon(QIcon(QStringLiteral(":/main/plug-disconnect.png")));

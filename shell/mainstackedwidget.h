@@ -7,6 +7,7 @@
 // routes every error and information text to the error table, shows pages and notifications,
 // opens the documentation address and hands the connected register over to nakopa.
 
+#include "ethernetthread.h"
 #include "formprogramsettings.h"
 #include "lsrecords.h"
 #include "rs232thread.h"
@@ -16,17 +17,33 @@
 #include "targetprintlogo.h"
 #include "targetshiftreport.h"
 #include "targettestcr.h"
+#include "tcalculationreport.h"
 #include "tcashdrawer.h"
+#include "tcloseshift.h"
 #include "tcommonprotocollayer.h"
+#include "tdocument.h"
+#include "tdocumentallagent.h"
 #include "terror.h"
 #include "tfeedandcutreceipt.h"
 #include "tgetsettings.h"
 #include "tinitfn.h"
+#include "tinputcash.h"
+#include "tlastreportegais.h"
+#include "topenshift.h"
+#include "toutputcash.h"
+#include "tprintarchivedocumentfn.h"
+#include "tprintarchiveregistration.h"
 #include "tprintbarqrcode.h"
+#include "tprintbufferdocumentfn.h"
+#include "treadarchivedocumentfn.h"
+#include "treportegais.h"
 #include "tsettings.h"
+#include "tshiftreportfn.h"
+#include "tshortcorrection.h"
 #include "ttestcr.h"
 #include "tunused.h"
 #include "usbthread.h"
+#include "wifithread.h"
 
 #include <QAbstractButton>
 #include <QByteArray>
@@ -119,6 +136,10 @@ public:
     TError* errorTable() { return &objError; }
     RS232Thread* rs232Link() { return &objRS232; }
     USBThread* usbLink() { return &objUSB; }
+    EthernetThread* ethernetLink() { return &objEthernet; }
+    WiFiThread* wifiLink() { return &objWiFi; }
+    // The document object that cancels a document left open in the ФН (owner id 5).
+    TDocument* stackDocument() { return &objDocumentStack; }
     TargetTestCR* targetTestCR() { return &objTargetTestCR; }
     TargetInitFN* targetInitFN() { return &objTargetInitFN; }
     TargetPrintLogo* targetPrintLogo() { return &objTargetPrintLogo; }
@@ -224,7 +245,9 @@ private:
     void createPages();
     void connectPageSignals(QObject* page);
     void connectCommandTriple(TProtocol* object);
+    void connectShiftReport();
     void connectTestCR();
+    void connectCalculationReport();
     void connectInitFN();
     void connectPrintLogo();
     // The end of a piece of device work: the dialog closes and the controls that wait for it learn so.
@@ -244,6 +267,8 @@ private:
     int intUSBRetries = 0;
     USBThread objUSB;
     RS232Thread objRS232;
+    EthernetThread objEthernet;
+    WiFiThread objWiFi;
     TCommonProtocolLayer objProtocolLayer;
     TError objError;
     QPointer<QAbstractButton> pItemInterface;
@@ -251,21 +276,41 @@ private:
     QPointer<QAbstractButton> pItemFirmwareUpdate;
     QPointer<QAbstractButton> pItemAboutProgram;
     TAbout objAbout;
+    TOpenShift objOpenShift;
+    TCloseShift objCloseShift;
+    TDocument objDocumentStack;
+    TDocument objDocumentReceipt;
+    TDocumentAllAgent objDocumentAgent;
+    TDocument objDocumentMultiAgents;
+    TDocument objDocumentCorrection;
+    TDocumentAllAgent objDocumentAgentCorrection;
+    TDocument objDocumentMultiAgentsCorrection;
+    TShortCorrection objShortCorrection;
     TGetSettings objGetSettings;
     TSettings objSettings;
     TTestCR objTestCR;
     TFeedAndCutReceipt objFeedAndCutReceipt;
     TCashDrawer objCashDrawer;
     TUnused objUnused;
-    TInitFN objInitFN;
-    TPrintBarQRCode objPrintBarQRCode;
+    TPrintArchiveRegistration objPrintArchiveRegistration;
+    TCalculationReport objCalculationReport;
     TargetCalculationReport objTargetCalculationReport;
+    TInitFN objInitFN;
+    TReportEGAIS objReportEGAIS;
+    TLastReportEGAIS objLastReportEGAIS;
+    TPrintArchiveDocumentFN objPrintArchiveDocumentFN;
+    TReadArchiveDocumentFN objReadArchiveDocumentFN;
+    TPrintBufferDocumentFN objPrintBufferDocumentFN;
+    TPrintBarQRCode objPrintBarQRCode;
     TargetTestCR objTargetTestCR;
     TargetPrintLogo objTargetPrintLogo;
     TargetShiftReport objTargetShiftReport;
     TargetInitFN objTargetInitFN;
+    TShiftReportFN objShiftReportFN;
     TDialogCommandIsExecuted* pDialogCommandIsExecuted = nullptr;
     TDialogErrorCR* pDialogErrorCR = nullptr;
+    TInputCash objInputCash;
+    TOutputCash objOutputCash;
     QMetaObject::Connection qconnNotConnected;
     QList<QMetaObject::Connection> qlistLinkConnections;
 };
