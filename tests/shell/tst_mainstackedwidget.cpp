@@ -102,6 +102,7 @@ private slots:
 
     void interfaceQueries();
     void tasksReachTheRegister();
+    void unconnectedCommandObjectsDoNotHang();
     void documentLeftOpenIsCancelled_data();
     void documentLeftOpenIsCancelled();
 
@@ -553,6 +554,22 @@ void TestMainStackedWidget::tasksReachTheRegister()
     QTRY_VERIFY(!logo->requestLock()->isLocked());
     QCOMPARE(s.link.frames().size(), 2);
     QVERIFY(boxes.isEmpty());
+}
+
+void TestMainStackedWidget::unconnectedCommandObjectsDoNotHang()
+{
+    // Each click while unconnected gives its own "not connected": the command object gives up the
+    // lost command instead of holding the next request behind it.
+    MainStackedWidget stack;
+    stack.initInterface();
+    TargetTestCR* test = stack.targetTestCR();
+    for (int click = 1; click <= 3; ++click)
+    {
+        test->slotTest();
+        QTRY_VERIFY(!test->requestLock()->isLocked());
+        QCOMPARE(boxesContaining("Код ошибки 1000H"), click);
+    }
+    QCOMPARE(boxes.size(), 3);
 }
 
 void TestMainStackedWidget::documentLeftOpenIsCancelled_data()
