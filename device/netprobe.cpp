@@ -2,11 +2,10 @@
 
 #include <QThread>
 #include <QUdpSocket>
-#include <QtEndian>
 
 #include "framecodec.h"
-#include "lmathf.h"
 #include "tabout.h"
+#include "tgetsettings.h"
 
 namespace NetProbe
 {
@@ -25,8 +24,11 @@ bool finished(const QAbstractSocket& socket)
 
 void waitSlice(QAbstractSocket& socket, qint64 left)
 {
+    const int slice = int(qMin<qint64>(left, WaitSlice));
     if (socket.state() == QAbstractSocket::ConnectedState || socket.state() == QAbstractSocket::BoundState)
-        socket.waitForReadyRead(int(qMin<qint64>(left, WaitSlice)));
+        socket.waitForReadyRead(slice);
+    else
+        QThread::msleep(quint64(slice));
     QCoreApplication::processEvents();
 }
 } // namespace
@@ -138,19 +140,14 @@ QString identificationName(const QByteArray& answerData)
 
 QString decodeParameterText(const QByteArray& answerData)
 {
-    if (answerData.size() < 4)
-        return QString();
-    const auto* bytes = reinterpret_cast<const uchar*>(answerData.constData());
-    const int length = qFromLittleEndian<quint16>(bytes + 2);
-    const int present = qMin(length, answerData.size() - 4);
-    const QByteArray value = answerData.mid(4, present);
-    return fromIbm866(value.constData(), value.size());
+    TGetSettings reader;
+    reader.parseTextAnswer(answerData);
+    return reader.getText();
 }
 
 QByteArray identifierRequestFrame()
 {
-    QByteArray data(2, '\0');
-    qToLittleEndian<quint16>(IdentifierParameter, reinterpret_cast<uchar*>(data.data()));
+    QByteArray data = TGetSettings::buildRequest(IdentifierParameter);
     return buildCommandFrame(GetSettingsCommand, data);
 }
 

@@ -51,7 +51,8 @@ void collectLeadingBytes(QAbstractSocket& socket, QByteArray& buffer, int count,
 // Equipment name of an identification answer (after the parser returned 1).
 QString identificationName(const QByteArray& answerData);
 
-// Text value of a parameter read answer (command 0x5C): [u16 number][u16 length][bytes].
+// Text value of a parameter read answer (command 0x5C), decoded as the parameter reader
+// decodes it; empty for data that is not a whole parameter answer.
 QString decodeParameterText(const QByteArray& answerData);
 
 QByteArray identifierRequestFrame();
@@ -67,7 +68,7 @@ void writePauseAndDrain(Client& client, int milliseconds)
     QElapsedTimer timer;
     timer.start();
     qint64 left = milliseconds;
-    while (left > 0)
+    while (left > 0 && (client.isConnected() || client.bytesAvailable() > 0))
     {
         client.waitForReadyRead(int(qMin<qint64>(left, WaitSlice)));
         QCoreApplication::processEvents();

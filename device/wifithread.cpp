@@ -63,10 +63,9 @@ bool WiFiThread::clientConnected() const
 
 void WiFiThread::disconnectClient()
 {
-    if (quint8ProtocolFlag)
-        tcpClient.disconnectFromHost();
-    else
-        udpClient.disconnectFromHost();
+    // Both: the flag may have been changed since the connection was made.
+    tcpClient.disconnectFromHost();
+    udpClient.disconnectFromHost();
 }
 
 template <class Client>
@@ -133,6 +132,7 @@ int WiFiThread::connectWith(Client& client, const QString& qstrID)
         {
             setDeviceID(qstrID);
             atomicConnected.store(true);
+            quint8LoopProtocol = quint8ProtocolFlag;
             // The sockets belong to the loop's thread while the loop runs; run() hands them back.
             udpClient.moveToThread(this);
             tcpClient.moveToThread(this);
@@ -167,12 +167,13 @@ void WiFiThread::stop()
 
 int WiFiThread::writeCommand()
 {
-    if (!clientConnected())
+    const bool tcp = quint8LoopProtocol != 0;
+    if (!(tcp ? tcpClient.isConnected() : udpClient.isConnected()))
         return -1;
     QMutexLocker locker(&mutexCommand);
     int written = 0;
     if (!qbaCommand.isEmpty())
-        written = int(quint8ProtocolFlag ? tcpClient.write(qbaCommand) : udpClient.write(qbaCommand));
+        written = int(tcp ? tcpClient.write(qbaCommand) : udpClient.write(qbaCommand));
     if (written >= 0)
         quint8Pending = 0;
     return written;
@@ -268,7 +269,7 @@ void WiFiThread::runWith(Client& client)
 
 void WiFiThread::run()
 {
-    if (quint8ProtocolFlag)
+    if (quint8LoopProtocol)
         runWith(tcpClient);
     else
         runWith(udpClient);

@@ -74,6 +74,9 @@ private:
     void disconnectClient();
 
     quint8 quint8ProtocolFlag = DefaultProtocol;
+    // The transport of the running loop, fixed when it starts; the loop never reads the
+    // flag that setParameters may change meanwhile.
+    quint8 quint8LoopProtocol = DefaultProtocol;
     QString qstrHostAddress;
     quint16 quint16HostPort = DefaultPort;
     QUDPClient udpClient;

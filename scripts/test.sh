@@ -13,6 +13,9 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_SANITIZE=ON \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build "$build" -j "$jobs"
 
+# The decoders of register answers get a minute of fuzzing (clang, libFuzzer, sanitizers).
+bash "$top/tests/fuzz/run-fuzz.sh" "${KD_FUZZ_SECONDS:-60}" "$top/build-fuzz" 2>&1 | tail -n 15
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=0"
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

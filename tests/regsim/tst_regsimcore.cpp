@@ -104,10 +104,13 @@ private slots:
     void tagListExamples();
     void identification();
     void parameterTen();
+    void writesReachIdentificationAndClock();
     void parameterWritesReadBack();
     void parameterWritesReadBack_data();
     void refusesDamagedInput();
     void refusesDamagedInput_data();
+    void cutFrameIsDroppedAfterTheGap();
+    void randomInputNeverBreaksTheRegister();
     void cashInAndSaleAreLoggedByteForByte();
     void receiptWithEmailGetsBuyerMessage();
     void receiptInPortions();
@@ -209,6 +212,26 @@ void TestRegsimCore::parameterTen()
     QCOMPARE(frame.data, hex("0A 00 08 00") + QByteArray("00777001"));
 }
 
+void TestRegsimCore::writesReachIdentificationAndClock()
+{
+    Conversation c;
+    QCOMPARE(c.command(0x57, writeRequest(10, "00246810")).result, quint16(0));
+    QCOMPARE(fromIbm866(c.command(0x45).data.left(20)), QStringLiteral("00246810"));
+    QCOMPARE(c.command(0x5C, readRequest(10)).data.mid(4), QByteArray("00246810"));
+
+    QByteArray time;
+    appendU32(time, 1580551200);
+    QCOMPARE(c.command(0x57, writeRequest(11, time)).result, quint16(0));
+    const AnswerFrame clock = c.command(0x5C, readRequest(11));
+    QCOMPARE(readU16(clock.data, 2), quint16(8));
+    const quint32 now = readU32(clock.data, 4);
+    QVERIFY(now >= 1580551200u && now < 1580551200u + 60);
+    QCOMPARE(readU32(clock.data, 8), quint32(0));
+    // A clock value of the wrong size is refused and changes nothing.
+    QCOMPARE(c.command(0x57, writeRequest(11, hex("01 02"))).result, quint16(17));
+    QVERIFY(c.simulator.registerTime() >= 1580551200);
+}
+
 void TestRegsimCore::parameterWritesReadBack_data()
 {
     QTest::addColumn<quint16>("number");
@@ -238,6 +261,7 @@ void TestRegsimCore::refusesDamagedInput_data()
     QTest::addColumn<quint16>("result");
     QTest::newRow("bad crc") << hex("02 03 00 45 AD 8E") << quint8(0x45) << quint16(14);
     QTest::newRow("length too small for a command") << hex("02 01 00 45") << quint8(0) << quint16(14);
+    QTest::newRow("zero length") << hex("02 00 00") << quint8(0) << quint16(14);
     QTest::newRow("unknown command") << buildCommandFrame(0x99) << quint8(0x99) << quint16(15);
     QTest::newRow("parameter read without number") << buildCommandFrame(0x5C, hex("0A")) << quint8(0x5C)
                                                    << quint16(16);
@@ -271,6 +295,46 @@ void TestRegsimCore::refusesDamagedInput()
     QCOMPARE(frame.result, result);
     // The register still answers the next good command.
     QCOMPARE(c.command(0x45).result, quint16(0));
+}
+
+void TestRegsimCore::cutFrameIsDroppedAfterTheGap()
+{
+    Conversation c;
+    c.simulator.setFrameGapMs(500);
+    QCOMPARE(c.talk(hex("02 05 00 5C"), 400), QByteArray());
+    QCOMPARE(c.run(200), QByteArray());  // dropped, nothing answered
+    QCOMPARE(c.command(0x45).result, quint16(0));
+    QCOMPARE(c.simulator.commandLog().size(), 1);
+}
+
+void TestRegsimCore::randomInputNeverBreaksTheRegister()
+{
+    Conversation c;
+    c.openShift();
+    QRandomGenerator random(20261214);
+    const quint8 commands[] = {0x45, 0x5C, 0x57, 0x53, 0xA0, 0xA1, 0xA2, 0x65, 0x38, 0x52, 0x60, 0x30};
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray data(int(random.bounded(40)), '\0');
+        for (char& b : data)
+            b = char(random.bounded(256));
+        if (round % 3 == 0 && data.size() >= 4) {
+            // A plausible document type and length, the items left to chance.
+            const quint16 types[] = {0, 2, 4, 8, 20, 23, 82, 87, 89, 93, 94, 95};
+            data[0] = char(types[random.bounded(12)]);
+            data[1] = 0;
+            data[2] = char(data.size() - 4);
+            data[3] = 0;
+        }
+        const quint8 command = commands[random.bounded(12)];
+        QByteArray bytes = round % 5 == 0 ? data : buildCommandFrame(command, data);
+        c.talk(bytes, 1);
+    }
+    // Whatever came before, after a quiet moment the register answers as it should.
+    c.run(2000);
+    c.simulator.clearFaults();
+    const AnswerFrame frame = c.command(0x45);
+    QVERIFY(frame.crcOk);
+    QCOMPARE(frame.command, quint8(0x45));
 }
 
 void TestRegsimCore::cashInAndSaleAreLoggedByteForByte()
@@ -366,6 +430,9 @@ void TestRegsimCore::documentRules_data()
     QTest::newRow("underpaid sale") << 3 << true
                                     << makeTagDocument(4, hex(kSaleBread).mid(4, 60) + makeTagItem(1031, hex("0A")))
                                     << quint16(113);
+    QTest::newRow("receipt too large for a frame")
+        << 3 << true << makeTagDocument(4, makeTagItem(1059, makeTagItem(1030, QByteArray(60000, 'A'))))
+        << quint16(272);
     QTest::newRow("shift report") << 3 << false << hex("5C 00 00 00") << quint16(0);
     QTest::newRow("read archive number 99") << 3 << false << makeTagDocument(87, makeTagItemU32(1040, 99))
                                             << quint16(264);
@@ -606,6 +673,13 @@ void TestRegsimCore::stateSurvivesJsonFile()
     QCOMPARE(s.ofdQueue.size(), 1);
     QVERIFY(!loaded.archiveDocumentBytes(2).isEmpty());
     QVERIFY(!loaded.mergeStateJson(QJsonObject{{"phase", "three"}}, &error));
+
+    // The clock ran on while the file was put away.
+    const double tenMinutesAgo = double(QDateTime::currentSecsSinceEpoch() - 600);
+    QVERIFY(loaded.mergeStateJson(QJsonObject{{"clock", 1000000}, {"clockSavedAt", tenMinutesAgo}}, &error));
+    QVERIFY(loaded.registerTime() >= 1000600 && loaded.registerTime() < 1000660);
+    QVERIFY(loaded.mergeStateJson(QJsonObject{{"clock", 1000000}, {"clockRunning", false}}, &error));
+    QCOMPARE(loaded.registerTime(), qint64(1000000));
 }
 
 QTEST_GUILESS_MAIN(TestRegsimCore)

@@ -11,6 +11,7 @@
 #include "tcptransport.h"
 #include "udptransport.h"
 
+#include <QSerialPort>
 #include <QtTest>
 
 using namespace regsim;
@@ -24,6 +25,10 @@ QByteArray hex(const char* text)
 }
 
 const char* kCashIn100 = "5D 00 10 00 FD 03 06 00 8A A0 E1 E1 A8 E0 93 03 02 00 10 27";
+const char* kSaleBread =
+    "04 00 42 00 23 04 24 00 06 04 04 00 95 AB A5 A1 37 04 02 00 88 13 FF 03 03 00 03 E8 03 85 03 "
+    "01 00 01 BC 04 01 00 01 BE 04 01 00 04 FD 03 06 00 8A A0 E1 E1 A8 E0 1F 04 01 00 01 1E 04 01 "
+    "00 01 07 04 02 00 88 13";
 
 } // namespace
 
@@ -34,6 +39,7 @@ class TestRegsimTransports : public QObject
 private slots:
     void ptyAnswersAtItsRate();
     void ptyToleratesProbeByte();
+    void ptyWorksWithQSerialPort();
     void tcpAnswersSpecExamples();
     void tcpServesSeveralConnections();
     void faultsSeenOnTheWire();
@@ -87,6 +93,28 @@ void TestRegsimTransports::ptyToleratesProbeByte()
     closeFd(fd);
 }
 
+void TestRegsimTransports::ptyWorksWithQSerialPort()
+{
+    RegisterSimulator simulator;
+    simulator.setFactoryNumber(QStringLiteral("00019200"));
+    PtyTransport pty(&simulator);
+    QVERIFY(pty.start(19200));
+    QSerialPort port(pty.slavePath());
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+    QVERIFY(port.setBaudRate(19200));
+    QCOMPARE(pty.lineBaudRate(), 19200);
+    port.write(hex("02 03 00 45 AD 8D"));
+    QByteArray wire;
+    QElapsedTimer timer;
+    timer.start();
+    while (!parseAnswerFrame(wire).complete && timer.elapsed() < 5000) {
+        port.waitForReadyRead(100);
+        wire += port.readAll();
+    }
+    QCOMPARE(fromIbm866(parseAnswerFrame(wire).data.left(20)), QStringLiteral("00019200"));
+    port.close();
+}
+
 void TestRegsimTransports::tcpAnswersSpecExamples()
 {
     RegisterSimulator simulator;
@@ -116,6 +144,9 @@ void TestRegsimTransports::tcpAnswersSpecExamples()
     QVERIFY(writeAll(fd, buildCommandFrame(0x53, hex(kCashIn100))));
     QCOMPARE(parseAnswerFrame(readAnswer(fd, 3000)).result, quint16(0));
     QCOMPARE(simulator.documentLog().last().data, hex(kCashIn100));
+    QVERIFY(writeAll(fd, buildCommandFrame(0x53, hex(kSaleBread))));
+    QCOMPARE(parseAnswerFrame(readAnswer(fd, 3000)).result, quint16(0));
+    QCOMPARE(simulator.documentLog().last().data, hex(kSaleBread));
     closeFd(fd);
 }
 
@@ -144,7 +175,7 @@ void TestRegsimTransports::faultsSeenOnTheWire_data()
     QTest::newRow("silence") << "silent";
     QTest::newRow("delay") << "delay";
     QTest::newRow("bad crc") << "badCrc";
-    QTest::newRow("chunks of 3") << "chunks";
+    QTest::newRow("chunks of 40") << "chunks";
     QTest::newRow("echo") << "echo";
     QTest::newRow("garbage") << "garbage";
 }
@@ -172,8 +203,8 @@ void TestRegsimTransports::faultsSeenOnTheWire()
     } else if (kind == "badCrc") {
         fault.badCrc = true;
     } else if (kind == "chunks") {
-        fault.chunkSize = 3;
-        fault.chunkGapMs = 30;
+        fault.chunkSize = 40;
+        fault.chunkGapMs = 150;
     } else if (kind == "echo") {
         fault.echo = true;
     } else if (kind == "garbage") {
@@ -194,12 +225,14 @@ void TestRegsimTransports::faultsSeenOnTheWire()
         QCOMPARE(wire.left(wire.size() - 1), normal.left(normal.size() - 1));
         QVERIFY(!parseAnswerFrame(wire).crcOk);
     } else if (kind == "chunks") {
+        // A slow reader may take two pieces at once, but never a piece cut where the
+        // register did not cut it.
         const QList<QByteArray> pieces = readPieces(fd, 5000);
-        QVERIFY2(pieces.size() > 10, qPrintable(QString::number(pieces.size())));
+        QVERIFY2(pieces.size() >= 2, qPrintable(QString::number(pieces.size())));
         QByteArray all;
         for (const QByteArray& piece : pieces) {
-            QVERIFY(piece.size() <= 3);
             all += piece;
+            QVERIFY(all.size() % 40 == 0 || all.size() == normal.size());
         }
         QCOMPARE(all, normal);
     } else if (kind == "echo") {

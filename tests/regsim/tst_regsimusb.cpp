@@ -142,7 +142,7 @@ void TestRegsimUsb::scanAndIdentify()
 void TestRegsimUsb::workingAndPausedThroughStatusRequest()
 {
     regsim_usb_add_device("00000001");
-    core(0)->setWorkTimeMs(0x52, 300);
+    core(0)->setWorkTimeMs(0x52, 1000);
     usb_dev_handle* handle = usb_open(listDevices().first());
     QVERIFY(handle);
     const QByteArray feed = buildCommandFrame(0x52, hex("02 01"));
@@ -165,9 +165,9 @@ void TestRegsimUsb::workingAndPausedThroughStatusRequest()
     QCOMPARE(status(handle, 0), hex("05 12"));
     QCOMPARE(status(handle, 0x04), hex("00 00"));
     QCOMPARE(parseAnswerFrame(transact(handle, QByteArray(), 3000)).result, quint16(0));
-    int values[16];
-    const int count = regsim_usb_status_requests(0, values, 16);
-    QVERIFY(count >= 5);
+    QVector<int> values(4096);
+    const int count = regsim_usb_status_requests(0, values.data(), values.size());
+    QVERIFY(count >= 5 && count <= values.size());
     QCOMPARE(values[count - 1], 0x04);
     QCOMPARE(values[count - 2], 0);
     usb_close(handle);

@@ -30,6 +30,20 @@ qint64 localWallClock()
     return now.toSecsSinceEpoch() + now.offsetFromUtc();
 }
 
+// A register left running for days must not grow its logs for ever.
+constexpr int kMaxLogEntries = 20000;
+
+template <typename T>
+void appendCapped(QList<T>& log, const T& entry)
+{
+    if (log.size() >= kMaxLogEntries)
+        log.removeFirst();
+    log.append(entry);
+}
+
+// Room for the register's own items next to the program's in one answer frame.
+constexpr int kMaxDocumentItems = 60000;
+
 bool isReceiptType(quint16 type)
 {
     return type == 4 || type == 84 || type == 85 || type == 89;
@@ -346,7 +360,7 @@ RegisterSimulator::Reply RegisterSimulator::execute(quint8 command, const QByteA
     CommandLogEntry entry;
     entry.command = command;
     entry.data = data;
-    m_commandLog.append(entry);
+    appendCapped(m_commandLog, entry);
     bool changed = false;
     Reply reply = executeLocked(command, data, &changed);
     reply.command = command;
@@ -688,7 +702,7 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
     auto finish = [&](quint16 result) {
         reply.result = result;
         entry.result = result;
-        m_documentLog.append(entry);
+        appendCapped(m_documentLog, entry);
         return reply;
     };
 
@@ -817,6 +831,9 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
         return finish(Result::StateForbids);
     const bool correction = isCorrectionType(type) || type == 20;
     const bool whole = type == 20 || findTag(doc.items, 1054) != nullptr;
+    // The stored document and its read-back must stay within one frame.
+    if (s.pendingItems.size() + items.size() > kMaxDocumentItems)
+        return finish(Result::FnTlvTooLarge);
     if (!whole) {
         s.pendingType = type;
         s.pendingItems += items;
@@ -843,6 +860,8 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
     const quint64 cash = amountOf(all, 1031);
     const quint64 paid = cash + amountOf(all, 1081) + amountOf(all, 1215) + amountOf(all, 1216)
                          + amountOf(all, 1217);
+    if (stored.size() > kMaxDocumentItems)
+        return finish(Result::FnTlvTooLarge);
     if (type != 20 && paid < total)
         return finish(Result::PaidLessThanTotal);
     if (type == 20)

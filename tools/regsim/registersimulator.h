@@ -34,6 +34,7 @@ constexpr quint16 PaidLessThanTotal = 113;
 constexpr quint16 FnWrongState = 258;
 constexpr quint16 FnNoData = 264;
 constexpr quint16 FnMissingData = 269;
+constexpr quint16 FnTlvTooLarge = 272;
 constexpr quint16 FnTicketRefused = 288;
 } // namespace Result
 

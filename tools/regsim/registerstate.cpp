@@ -4,6 +4,7 @@
 #include "regsimparams.h"
 #include "regsimtags.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonValue>
 
@@ -182,6 +183,7 @@ QJsonObject RegisterState::toJson() const
     for (const auto& f : kFlags)
         o.insert(QLatin1String(f.name), this->*f.member);
     o.insert(QStringLiteral("pendingItems"), toHex(pendingItems));
+    o.insert(QStringLiteral("clockSavedAt"), double(QDateTime::currentSecsSinceEpoch()));
 
     QJsonObject params;
     for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
@@ -258,6 +260,13 @@ bool RegisterState::mergeJson(const QJsonObject& o, QString* error)
         const QJsonValue v = o.value(QLatin1String(f.name));
         if (!v.isUndefined())
             next.*f.member = v.toBool();
+    }
+    // A running clock kept on while the file lay on disk, as the register's does.
+    const QJsonValue savedAt = o.value(QStringLiteral("clockSavedAt"));
+    if (o.contains(QStringLiteral("clock")) && savedAt.isDouble() && next.clockRunning) {
+        const qint64 away = QDateTime::currentSecsSinceEpoch() - qint64(savedAt.toDouble());
+        if (away > 0)
+            next.clock += away;
     }
     if (o.contains(QStringLiteral("pendingItems")))
         next.pendingItems = fromHex(o.value(QStringLiteral("pendingItems")).toString());

@@ -53,6 +53,7 @@ private slots:
     void confirmationByteReachesTheRegister();
     void findDevicesOnConnectedLinkReconnects();
     void droppedConnectionClosesTheLink();
+    void stopWhileBytesStreamIn();
 
 private:
     void configure(EthernetThread& link, const LocatorPeer& locator, quint16 modulePort)
@@ -264,6 +265,28 @@ void TestEthernetLink::droppedConnectionClosesTheLink()
     QVERIFY(!harness.layer.isBusy());
     link.stop();
     QVERIFY(!link.isRunning());
+}
+
+void TestEthernetLink::stopWhileBytesStreamIn()
+{
+    NetRegisterPeer module(moduleConfig());
+    LocatorPeer locator({{kLocal, {LocatorPeer::reply(kTitle)}}});
+    auto link = std::make_unique<EthernetThread>();
+    configure(*link, locator, module.tcpPort());
+    qint64 delivered = 0;
+    connect(link.get(), &TInterfaceThread::sendGetAnswer, this, [&delivered](QByteArray qba) { delivered += qba.size(); });
+    QCOMPARE(link->connectToDevice("00000042"), 0);
+    const QByteArray noise(32 * 1024, '\x06');
+    for (int i = 0; i < 16; ++i)
+        module.push(noise);
+    QTRY_VERIFY(delivered > 0);
+    link->stop();
+    QVERIFY(!link->isRunning());
+    QVERIFY(!link->isOpen());
+    // Connected again and destroyed while connected: the destructor ends the loop itself.
+    QCOMPARE(link->connectToDevice("00000042"), 0);
+    module.push(noise);
+    link.reset();
 }
 
 QTEST_GUILESS_MAIN(TestEthernetLink)

@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtEndian>
 #include <QtTest>
 
@@ -42,6 +43,7 @@ private slots:
     void connectAndRoundTrip();
     void connectWithOtherIdentifierFails_data();
     void connectWithOtherIdentifierFails();
+    void nothingListens_data();
     void nothingListens();
     void protocolChoosesTheTransport();
 
@@ -211,22 +213,35 @@ void TestWiFiLink::connectWithOtherIdentifierFails()
     QVERIFY(!link.isRunning());
 }
 
+void TestWiFiLink::nothingListens_data()
+{
+    addTransports();
+}
+
 void TestWiFiLink::nothingListens()
 {
-    // A port that was just free: nothing accepts the connection.
+    QFETCH(quint8, protocol);
+    // A port that was just free: nothing accepts the connection or answers the datagrams.
     quint16 port;
     {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
+        QTcpServer tcp;
+        QUdpSocket udp;
+        QVERIFY(tcp.listen(QHostAddress::LocalHost));
+        QVERIFY(udp.bind(QHostAddress(QHostAddress::LocalHost), tcp.serverPort()));
+        port = tcp.serverPort();
     }
-    WiFiThread::writeSettings(1, "127.0.0.1", port);
+    WiFiThread::writeSettings(protocol, "127.0.0.1", port);
     WiFiThread link;
     link.readSettings();
     link.setProbeWaits(500, 50, 300);
+    QElapsedTimer timer;
+    timer.start();
     QCOMPARE(link.findDevices(), 0);
     QCOMPARE(link.connectToDevice("00000042"), -1);
     QVERIFY(!link.isOpen());
+    QVERIFY(!link.isRunning());
+    // Bounded by the waits set above, not by the defaults.
+    QVERIFY(timer.elapsed() < 4000);
 }
 
 void TestWiFiLink::protocolChoosesTheTransport()

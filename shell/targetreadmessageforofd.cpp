@@ -1,0 +1,272 @@
+#include "targetreadmessageforofd.h"
+
+#include "twriteticketfromofd.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSettings>
+
+namespace
+{
+constexpr quint8 PhaseFiscal = 3;
+constexpr quint8 PhasePostFiscal = 7;
+constexpr int WorkModesOffset = 37;
+constexpr quint8 AutonomousMode = 0x02;
+} // namespace
+
+static_assert(TargetReadMessageForOFD::MaxTicket == TWriteTicketFromOFD::MaxData,
+              "the task refuses exactly what one 0xA2 frame cannot carry");
+
+TargetReadMessageForOFD::TargetReadMessageForOFD(QObject* parent)
+    : TBaseTarget(parent), objStatusFN(StatusFNSize, '\0'),
+      objFiscalizationResultFN(FiscalizationResultFNSize, '\0'),
+      pSettings(new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()))
+{
+    objTimerFN.setSingleShot(false);
+    objTimerFN.setInterval(DefaultPollInterval);
+    objTimerWaitServerAnswer.setSingleShot(true);
+    objTimerWaitServerAnswer.setInterval(DefaultServerWait);
+    connect(&objTimerFN, &QTimer::timeout, this, &TargetReadMessageForOFD::slotTimerFNUpdate);
+    connect(&objTimerWaitServerAnswer, &QTimer::timeout, this,
+            &TargetReadMessageForOFD::slotTimerWaitServerAnswerUpdate);
+    connect(&objTCPClient, &QTCPClient::signalConnected, this, &TargetReadMessageForOFD::slotConnectedToOFD);
+    connect(&objTCPClient, &QTCPClient::signalReadyRead, this, &TargetReadMessageForOFD::slotReadyRead);
+}
+
+TargetReadMessageForOFD::~TargetReadMessageForOFD()
+{
+    objTimerFN.stop();
+    objTimerWaitServerAnswer.stop();
+    objTCPClient.disconnectFromHost();
+    delete pSettings;
+}
+
+void TargetReadMessageForOFD::setServerWait(int milliseconds)
+{
+    objTimerWaitServerAnswer.setInterval(milliseconds);
+}
+
+void TargetReadMessageForOFD::setCollectTime(int milliseconds)
+{
+    objTCPClient.setReadWithWait(milliseconds);
+}
+
+void TargetReadMessageForOFD::setSecondLength(int milliseconds)
+{
+    intSecond = milliseconds;
+}
+
+QString TargetReadMessageForOFD::notificationText(qint32 number, qint32 date)
+{
+    // The register's seconds count its own wall clock; read as UTC they show it unchanged
+    // whatever the computer's zone.
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(qint64(quint32(date)), Qt::UTC);
+    return QStringLiteral("Документ ") + QString::number(number) + QStringLiteral(" от ") +
+           when.toString(QStringLiteral("dd.MM.yyyy hh:mm")) + QStringLiteral(" отправлен на сервер ОФД");
+}
+
+quint8 TargetReadMessageForOFD::phaseFN() const
+{
+    return quint8(objStatusFN.at(0));
+}
+
+quint8 TargetReadMessageForOFD::workModes() const
+{
+    return quint8(objFiscalizationResultFN.at(WorkModesOffset));
+}
+
+void TargetReadMessageForOFD::slotConnectFR()
+{
+    // New ОФД parameters, or a register connected anew: an exchange with the old server is
+    // given up; its message is still in the ФН and goes out at the next poll.
+    ++quint32Generation;
+    abortExchange();
+    QQueue<quint16> numbers;
+    numbers << 200 << 80 << 81 << 82 << 83 << 70 << 71 << 72 << 73 << 74 << 75 << 76 << 63 << 64 << 61 << 62;
+    emit signalGetSettings(SessionParameters, numbers);
+}
+
+void TargetReadMessageForOFD::slotDisconnectFR()
+{
+    ++quint32Generation;
+    objTimerFN.stop();
+    abortExchange();
+}
+
+void TargetReadMessageForOFD::abortExchange()
+{
+    boolExchange = false;
+    objTimerWaitServerAnswer.stop();
+    objTCPClient.disconnectFromHost();
+}
+
+void TargetReadMessageForOFD::startPolling(int interval)
+{
+    objTimerFN.setInterval(interval);
+    objTimerFN.start();
+}
+
+void TargetReadMessageForOFD::slotTimerFN(quint16 quint16Session, quint16 quint16Value)
+{
+    if (quint16Session != SessionParameters)
+        return;
+    intIntervalFN = int(quint16Value == 0 ? DefaultPollSeconds : quint16Value) * intSecond;
+    objTimerFN.setInterval(intIntervalFN);
+}
+
+void TargetReadMessageForOFD::slotTimerServer(quint16 quint16Session, quint16 quint16Value)
+{
+    if (quint16Session != SessionParameters)
+        return;
+    intIntervalServer = int(quint16Value == 0 ? DefaultServerSeconds : quint16Value) * intSecond;
+}
+
+void TargetReadMessageForOFD::slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj)
+{
+    if (quint16Session != SessionParameters)
+        return;
+    objStatusFN = QByteArray(reinterpret_cast<const char*>(&obj), StatusFNSize);
+}
+
+void TargetReadMessageForOFD::slotGetFiscalizationResultFN(quint16 quint16Session, LS::TFiscalizationResultFN& obj)
+{
+    if (quint16Session != SessionFiscalization)
+        return;
+    objFiscalizationResultFN = QByteArray(reinterpret_cast<const char*>(&obj), FiscalizationResultFNSize);
+}
+
+void TargetReadMessageForOFD::slotIPOFD(quint16 quint16Session, QString& qstr)
+{
+    if (quint16Session == SessionParameters)
+        qstrHostOFD = qstr;
+}
+
+void TargetReadMessageForOFD::slotPortOFD(quint16 quint16Session, quint16 quint16Port)
+{
+    if (quint16Session == SessionParameters)
+        quint16PortOFD = quint16Port;
+}
+
+void TargetReadMessageForOFD::slotSessionCompleted(quint16 quint16Session)
+{
+    if (quint16Session == SessionParameters)
+    {
+        emit signalCompleted();
+        const quint8 phase = phaseFN();
+        if (phase == PhaseFiscal || phase == PhasePostFiscal)
+        {
+            QQueue<quint16> numbers;
+            numbers << 201;
+            emit signalGetSettings(SessionFiscalization, numbers);
+        }
+        else
+        {
+            // The ФН no longer takes part in the exchange: a poll left running from an
+            // earlier connection would only ask it in vain.
+            objTimerFN.stop();
+        }
+    }
+    else if (quint16Session == SessionFiscalization)
+    {
+        emit signalCompleted();
+        if ((workModes() & AutonomousMode) == 0)
+        {
+            if (!boolExchange)
+                objTimerFN.start();
+        }
+        else
+        {
+            objTimerFN.stop();
+        }
+    }
+}
+
+void TargetReadMessageForOFD::slotTimerFNUpdate()
+{
+    emit signalReadMessageForOFD();
+}
+
+void TargetReadMessageForOFD::slotReadMessageForOFD()
+{
+    emit signalReadMessageForOFD();
+}
+
+void TargetReadMessageForOFD::slotMessageForOFD(qint32 qint32Number, qint32 qint32Date, QByteArray& qbaMessageOFD)
+{
+    // One message at a time: a second one (a poll asked for by hand) waits in the ФН.
+    if (boolExchange || boolCollecting)
+        return;
+    // A flag without a message leaves nothing to send.
+    if (qbaMessageOFD.isEmpty())
+        return;
+    this->qint32Number = qint32Number;
+    this->qint32Date = qint32Date;
+    qbaMessage = qbaMessageOFD;
+    boolExchange = true;
+    objTimerFN.stop();
+    objTimerWaitServerAnswer.start();
+    if (objTCPClient.isConnected())
+    {
+        // A connection left open by an empty answer gets no new connected signal.
+        objTCPClient.write(qbaMessage);
+        return;
+    }
+    objTCPClient.connectToHost(qstrHostOFD, quint16PortOFD);
+}
+
+void TargetReadMessageForOFD::slotConnectedToOFD()
+{
+    if (!boolExchange || qbaMessage.isEmpty())
+        return;
+    objTCPClient.write(qbaMessage);
+    objTimerWaitServerAnswer.start();
+}
+
+void TargetReadMessageForOFD::slotReadyRead()
+{
+    if (boolCollecting)
+        return;
+    if (!boolExchange)
+    {
+        // Nothing was asked: bytes after the exchange are not a ticket.
+        objTCPClient.readAvailable();
+        return;
+    }
+    objTimerWaitServerAnswer.stop();
+    const quint32 generation = quint32Generation;
+    boolCollecting = true;
+    const QByteArray answer = objTCPClient.readWithWait();
+    boolCollecting = false;
+    if (generation != quint32Generation)
+        return;
+    boolExchange = false;
+    if (answer.size() > MaxTicket)
+    {
+        // Outside input that no 0xA2 frame can carry: a failed attempt, like a silent server.
+        objTCPClient.disconnectFromHost();
+        startPolling(intIntervalServer);
+        return;
+    }
+    startPolling(intIntervalFN);
+    if (answer.isEmpty())
+        return;
+    QByteArray ticket = answer;
+    emit signalWriteTicketFromOFD(SessionTicket, TWriteTicketFromOFD::TicketOFD, ticket);
+    objTCPClient.disconnectFromHost();
+}
+
+void TargetReadMessageForOFD::slotTimerWaitServerAnswerUpdate()
+{
+    boolExchange = false;
+    objTCPClient.disconnectFromHost();
+    startPolling(intIntervalServer);
+}
+
+void TargetReadMessageForOFD::slotWriteTicketCompleted(quint16 quint16Session)
+{
+    if (quint16Session != SessionTicket)
+        return;
+    emit signalCompleted();
+    QString text = notificationText(qint32Number, qint32Date);
+    emit signalOSD(text);
+}

@@ -1,0 +1,117 @@
+#ifndef TARGETREADMESSAGEFOROFD_H
+#define TARGETREADMESSAGEFOROFD_H
+
+// The background ОФД exchange: while the ФН is in fiscal or post-fiscal mode and the register
+// is not autonomous, it polls the register for a message for the ОФД, relays it unchanged over
+// TCP to the ОФД server named by the register's parameters 61 and 62, and writes the server's
+// answer back into the ФН as a ticket.
+
+#include "qtcpclient.h"
+#include "tbasetarget.h"
+
+#include <QByteArray>
+#include <QQueue>
+#include <QString>
+#include <QTimer>
+
+class QSettings;
+
+namespace LS
+{
+struct TStatusFN;
+struct TFiscalizationResultFN;
+} // namespace LS
+
+class TargetReadMessageForOFD : public TBaseTarget
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 SessionParameters = 17;
+    static constexpr quint16 SessionFiscalization = 21;
+    static constexpr quint16 SessionTicket = 44;
+    static constexpr int DefaultPollInterval = 60000;
+    static constexpr int DefaultServerWait = 300000;
+    static constexpr quint16 DefaultPollSeconds = 60;
+    static constexpr quint16 DefaultServerSeconds = 300;
+    static constexpr int StatusFNSize = 29;
+    static constexpr int FiscalizationResultFNSize = 44;
+    // A ticket must fit one 0xA2 frame together with its type and length.
+    static constexpr int MaxTicket = 65528;
+
+    explicit TargetReadMessageForOFD(QObject* parent = nullptr);
+    ~TargetReadMessageForOFD() override;
+
+    // Seams for tests; the program keeps the defaults.
+    void setServerWait(int milliseconds);
+    void setCollectTime(int milliseconds);
+    // How long one second of the register's intervals (parameters 63 and 64) lasts here.
+    void setSecondLength(int milliseconds);
+
+    int pollInterval() const { return objTimerFN.interval(); }
+    bool isPolling() const { return objTimerFN.isActive(); }
+    bool isWaitingForServer() const { return objTimerWaitServerAnswer.isActive(); }
+    int intervalFN() const { return intIntervalFN; }
+    int intervalServer() const { return intIntervalServer; }
+    QString hostOFD() const { return qstrHostOFD; }
+    quint16 portOFD() const { return quint16PortOFD; }
+
+    // The notification shown once a ticket has been written. The register keeps its local
+    // wall-clock time as seconds since 1970, so it is formatted without any zone shift.
+    static QString notificationText(qint32 number, qint32 date);
+
+signals:
+    void signalReadMessageForOFD();
+    void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
+    void signalWriteTicketFromOFD(quint16 quint16Session, quint16 quint16Type, QByteArray& qbaMessage);
+    void signalOSD(QString& qstr);
+
+public slots:
+    void slotConnectFR();
+    void slotDisconnectFR();
+    void slotTimerFN(quint16 quint16Session, quint16 quint16Value);
+    void slotTimerServer(quint16 quint16Session, quint16 quint16Value);
+    void slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj);
+    void slotGetFiscalizationResultFN(quint16 quint16Session, LS::TFiscalizationResultFN& obj);
+    void slotIPOFD(quint16 quint16Session, QString& qstr);
+    void slotPortOFD(quint16 quint16Session, quint16 quint16Port);
+    void slotSessionCompleted(quint16 quint16Session);
+    void slotMessageForOFD(qint32 qint32Number, qint32 qint32Date, QByteArray& qbaMessageOFD);
+    void slotReadMessageForOFD();
+    void slotWriteTicketCompleted(quint16 quint16Session);
+    void slotTimerFNUpdate();
+    void slotTimerWaitServerAnswerUpdate();
+    void slotConnectedToOFD();
+    void slotReadyRead();
+
+private:
+    // Ends the exchange under way, if any; the message stays in the ФН for a later poll.
+    void abortExchange();
+    void startPolling(int interval);
+    quint8 phaseFN() const;
+    quint8 workModes() const;
+
+    QByteArray qbaMessage;
+    QString qstrHostOFD;
+    quint16 quint16PortOFD = 0;
+    QTCPClient objTCPClient;
+    qint32 qint32Number = 0;
+    qint32 qint32Date = 0;
+    QTimer objTimerFN;
+    int intIntervalFN = DefaultPollInterval;
+    int intIntervalServer = DefaultServerWait;
+    QTimer objTimerWaitServerAnswer;
+    QByteArray objStatusFN;
+    QByteArray objFiscalizationResultFN;
+    QSettings* pSettings = nullptr;
+
+    int intSecond = 1000;
+    // A message has been handed to the server and its answer is awaited.
+    bool boolExchange = false;
+    // The answer is being collected; the collection runs the event loop, so the client's
+    // further readyRead signals arrive meanwhile and must not start a second collection.
+    bool boolCollecting = false;
+    // Counts stops and restarts, so a collection that outlived one drops what it gathered.
+    quint32 quint32Generation = 0;
+};
+
+#endif // TARGETREADMESSAGEFOROFD_H

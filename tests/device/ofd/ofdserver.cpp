@@ -1,0 +1,77 @@
+#include "ofdserver.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QTimer>
+
+OfdServer::OfdServer(QObject* parent) : QObject(parent)
+{
+    connect(&server, &QTcpServer::newConnection, this, &OfdServer::onNewConnection);
+}
+
+bool OfdServer::listen()
+{
+    return server.listen(QHostAddress::LocalHost, 0);
+}
+
+QByteArray OfdServer::ticketFor(const QByteArray& message)
+{
+    return QByteArray("ticket:") + message.left(16);
+}
+
+void OfdServer::onNewConnection()
+{
+    while (QTcpSocket* socket = server.nextPendingConnection())
+    {
+        ++connectionCount;
+        socket->setProperty("buffer", QByteArray());
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void OfdServer::onReadyRead(QTcpSocket* socket)
+{
+    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    if (buffer.size() < expectedLength)
+    {
+        socket->setProperty("buffer", buffer);
+        return;
+    }
+    socket->setProperty("buffer", QByteArray());
+    received.append(buffer);
+    emit messageReceived(buffer);
+    reply(socket, buffer);
+}
+
+void OfdServer::reply(QTcpSocket* socket, const QByteArray& message)
+{
+    switch (mode)
+    {
+    case Answer:
+        sent.append(ticketFor(message));
+        socket->write(sent.last());
+        break;
+    case Silent:
+        break;
+    case Slow:
+    {
+        QPointer<QTcpSocket> guard(socket);
+        const QByteArray answer = ticketFor(message);
+        QTimer::singleShot(slowDelay, this, [this, guard, answer] {
+            if (!guard || guard->state() != QAbstractSocket::ConnectedState)
+                return;
+            sent.append(answer);
+            guard->write(answer);
+        });
+        break;
+    }
+    case CloseEarly:
+        socket->disconnectFromHost();
+        break;
+    case Oversized:
+        sent.append(QByteArray(65529, 'X'));
+        socket->write(sent.last());
+        break;
+    }
+}

@@ -1,0 +1,59 @@
+#ifndef OFDSERVER_H
+#define OFDSERVER_H
+
+// An ОФД server on loopback for the exchange tests. It takes a message as complete once the
+// expected number of bytes has arrived and then behaves as told: answers, stays silent,
+// answers late, closes without an answer, or answers with more than one 0xA2 frame can carry.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+class OfdServer : public QObject
+{
+    Q_OBJECT
+public:
+    enum Mode
+    {
+        Answer,
+        Silent,
+        Slow,
+        CloseEarly,
+        Oversized
+    };
+
+    explicit OfdServer(QObject* parent = nullptr);
+
+    bool listen();
+    quint16 port() const { return server.serverPort(); }
+    void setMode(Mode value) { mode = value; }
+    void setSlowDelay(int milliseconds) { slowDelay = milliseconds; }
+    // Bytes that make a message complete; the test knows what the register holds.
+    void setExpectedLength(int bytes) { expectedLength = bytes; }
+    // The answer to a message: by default "ticket:" and the message's first bytes.
+    static QByteArray ticketFor(const QByteArray& message);
+
+    QList<QByteArray> messages() const { return received; }
+    QList<QByteArray> answers() const { return sent; }
+    int connections() const { return connectionCount; }
+
+signals:
+    void messageReceived(const QByteArray& message);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void reply(QTcpSocket* socket, const QByteArray& message);
+
+    QTcpServer server;
+    Mode mode = Answer;
+    int slowDelay = 300;
+    int expectedLength = 1;
+    int connectionCount = 0;
+    QList<QByteArray> received;
+    QList<QByteArray> sent;
+};
+
+#endif // OFDSERVER_H
