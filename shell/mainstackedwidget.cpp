@@ -146,6 +146,7 @@ MainStackedWidget::MainStackedWidget(QWidget* parent) : QStackedWidget(parent)
     connect(layer, &TCommonProtocolLayer::sendPrinterStatus, this, &MainStackedWidget::signalPrinterStatus);
     connectTestCR();
     connectInitFN();
+    connectReadMessageForOFD();
     connectPrintLogo();
     for (TProtocol* object :
          std::initializer_list<TProtocol*>{&objAbout, &objFeedAndCutReceipt, &objCashDrawer})
@@ -173,9 +174,17 @@ MainStackedWidget::~MainStackedWidget()
 
 void MainStackedWidget::connectCommandTriple(TProtocol* object)
 {
+    qlistCommandObjects << object;
     object->attachTo(&objProtocolLayer);
     connect(object, qOverload<quint16>(&TProtocol::signalError), this,
             qOverload<quint16>(&MainStackedWidget::slotError));
+}
+
+void MainStackedWidget::abandonCommands()
+{
+    objProtocolLayer.clearQueue();
+    for (TProtocol* object : qAsConst(qlistCommandObjects))
+        object->slotCommandsLost();
 }
 
 void MainStackedWidget::connectShiftReport()
@@ -222,6 +231,47 @@ void MainStackedWidget::connectInitFN()
     connect(&objInitFN, &TInitFN::signalCompleted, &objTargetInitFN, &TargetInitFN::signalCompleted);
     connect(&objTargetInitFN, &TargetInitFN::signalCompleted, this,
             qOverload<>(&MainStackedWidget::slotNoEvents));
+}
+
+void MainStackedWidget::connectReadMessageForOFD()
+{
+    TargetReadMessageForOFD* task = &objTargetReadMessageForOFD;
+    // Errors of the background reading only close the progress dialog; they are never shown.
+    qlistCommandObjects << &objReadMessageForOFD;
+    objReadMessageForOFD.attachTo(&objProtocolLayer);
+    connect(&objReadMessageForOFD, qOverload<quint16>(&TProtocol::signalError), this,
+            qOverload<quint16>(&MainStackedWidget::slotNoEvents));
+    connectCommandTriple(&objWriteTicketFromOFD);
+    connect(task, &TargetReadMessageForOFD::signalReadMessageForOFD, &objReadMessageForOFD,
+            &TReadMessageForOFD::slotReadMessageForOFD);
+    connect(task, &TargetReadMessageForOFD::signalWriteTicketFromOFD, &objWriteTicketFromOFD,
+            &TWriteTicketFromOFD::slotWriteDateOFD);
+    connect(task, &TargetReadMessageForOFD::signalGetSettings, &objGetSettings,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    connect(&objReadMessageForOFD, &TReadMessageForOFD::signalMessageForOFD, task,
+            &TargetReadMessageForOFD::slotMessageForOFD);
+    connect(&objReadMessageForOFD, &TReadMessageForOFD::signalCompleted, task,
+            &TargetReadMessageForOFD::signalCompleted);
+    connect(&objWriteTicketFromOFD, &TWriteTicketFromOFD::signalSessionCompleted, task,
+            &TargetReadMessageForOFD::slotWriteTicketCompleted);
+    connect(&objGetSettings, &TGetSettings::signalTimerFN, task, &TargetReadMessageForOFD::slotTimerFN);
+    connect(&objGetSettings, &TGetSettings::signalTimerServer, task,
+            &TargetReadMessageForOFD::slotTimerServer);
+    connect(&objGetSettings, &TGetSettings::signalIPOFD, task, &TargetReadMessageForOFD::slotIPOFD);
+    connect(&objGetSettings, &TGetSettings::signalPortOFD, task, &TargetReadMessageForOFD::slotPortOFD);
+    connect(&objGetSettings, &TGetSettings::signalGetStatusFN, task,
+            &TargetReadMessageForOFD::slotGetGetStatusFN);
+    connect(&objGetSettings, &TGetSettings::signalGetFiscalizationResultFN, task,
+            &TargetReadMessageForOFD::slotGetFiscalizationResultFN);
+    connect(&objGetSettings, &TGetSettings::signalSessionCompleted, task,
+            &TargetReadMessageForOFD::slotSessionCompleted);
+    connect(&objGetSettings, &TGetSettings::signalCompleted, task, &TargetReadMessageForOFD::signalCompleted);
+    connect(task, &TargetReadMessageForOFD::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
+    connect(this, &MainStackedWidget::signalConnectFR, task, &TargetReadMessageForOFD::slotConnectFR);
+    connect(this, &MainStackedWidget::signalUpdateSettingsOFD, task, &TargetReadMessageForOFD::slotConnectFR);
+    connect(this, &MainStackedWidget::signalDisconnectFR, task, &TargetReadMessageForOFD::slotDisconnectFR);
+    connect(task, &TargetReadMessageForOFD::signalOSD, this, &MainStackedWidget::slotOSD);
 }
 
 void MainStackedWidget::connectPrintLogo()
@@ -589,10 +639,12 @@ void MainStackedWidget::slotServiceFN()
     if (type == 1 || type == 2)
         arguments << qstrPort << qstrDevice << qstrIdentifier;
 
-    // nakopa opens the same port: part the link and let go of the port first.
+    // nakopa opens the same port: part the link and let go of the port first. What was on its
+    // way to the register (the background ОФД reading, say) is dropped, not sent into the void.
     disconnectInterface();
     if (TInterfaceThread* link = linkOf(type))
         link->stop();
+    abandonCommands();
     setNoInterface();
 
     if (TProcessLauncher::startDetached(TProcessLauncher::programPath(QStringLiteral("nakopa")), arguments))

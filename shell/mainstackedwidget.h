@@ -15,6 +15,7 @@
 #include "targetcalculationreport.h"
 #include "targetinitfn.h"
 #include "targetprintlogo.h"
+#include "targetreadmessageforofd.h"
 #include "targetshiftreport.h"
 #include "targettestcr.h"
 #include "tcalculationreport.h"
@@ -36,12 +37,14 @@
 #include "tprintbarqrcode.h"
 #include "tprintbufferdocumentfn.h"
 #include "treadarchivedocumentfn.h"
+#include "treadmessageforofd.h"
 #include "treportegais.h"
 #include "tsettings.h"
 #include "tshiftreportfn.h"
 #include "tshortcorrection.h"
 #include "ttestcr.h"
 #include "tunused.h"
+#include "twriteticketfromofd.h"
 #include "usbthread.h"
 #include "wifithread.h"
 
@@ -145,6 +148,7 @@ public:
     TargetPrintLogo* targetPrintLogo() { return &objTargetPrintLogo; }
     TargetShiftReport* targetShiftReport() { return &objTargetShiftReport; }
     TargetCalculationReport* targetCalculationReport() { return &objTargetCalculationReport; }
+    TargetReadMessageForOFD* targetReadMessageForOFD() { return &objTargetReadMessageForOFD; }
     QString connectedPort() const { return qstrPort; }
     QString connectedDevice() const { return qstrDevice; }
     QString connectedIdentifier() const { return qstrIdentifier; }
@@ -245,11 +249,14 @@ private:
     void createPages();
     void connectPageSignals(QObject* page);
     void connectCommandTriple(TProtocol* object);
+    // Empties the layer and tells every command object that what it sent will get no answer.
+    void abandonCommands();
     void connectShiftReport();
     void connectTestCR();
     void connectCalculationReport();
     void connectInitFN();
     void connectPrintLogo();
+    void connectReadMessageForOFD();
     // The end of a piece of device work: the dialog closes and the controls that wait for it learn so.
     void endOfWork();
     void setNoInterface();
@@ -293,6 +300,10 @@ private:
     TCashDrawer objCashDrawer;
     TUnused objUnused;
     TPrintArchiveRegistration objPrintArchiveRegistration;
+    TReadMessageForOFD objReadMessageForOFD;
+    TWriteTicketFromOFD objWriteTicketFromOFD;         // the background ОФД exchange
+    TWriteTicketFromOFD objWriteTicketPrintFile;       // the text-file printing page
+    TWriteTicketFromOFD objWriteTicketCustomerDisplay; // the customer-display page
     TCalculationReport objCalculationReport;
     TargetCalculationReport objTargetCalculationReport;
     TInitFN objInitFN;
@@ -302,6 +313,7 @@ private:
     TReadArchiveDocumentFN objReadArchiveDocumentFN;
     TPrintBufferDocumentFN objPrintBufferDocumentFN;
     TPrintBarQRCode objPrintBarQRCode;
+    TargetReadMessageForOFD objTargetReadMessageForOFD;
     TargetTestCR objTargetTestCR;
     TargetPrintLogo objTargetPrintLogo;
     TargetShiftReport objTargetShiftReport;
@@ -313,6 +325,7 @@ private:
     TOutputCash objOutputCash;
     QMetaObject::Connection qconnNotConnected;
     QList<QMetaObject::Connection> qlistLinkConnections;
+    QList<TProtocol*> qlistCommandObjects;
 };
 
 #endif // MAINSTACKEDWIDGET_H
