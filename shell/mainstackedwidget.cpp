@@ -77,6 +77,13 @@ MainStackedWidget::MainStackedWidget(QWidget* parent) : QStackedWidget(parent)
     pOSDPretty->SetPopupDuration(5000);
     pOSDPretty->boolFading = true;
 
+    objDocumentStack.setOwnerId(OwnerId::PageStack);
+    objDocumentReceipt.setOwnerId(OwnerId::Receipt);
+    objDocumentMultiAgents.setOwnerId(OwnerId::MultiAgentsReceipt);
+    objDocumentCorrection.setOwnerId(OwnerId::Correction);
+    objDocumentMultiAgentsCorrection.setOwnerId(OwnerId::MultiAgentsCorrection);
+    objDocumentAgent.setOwnerId(OwnerId::AgentReceipt);
+    objDocumentAgentCorrection.setOwnerId(OwnerId::AgentCorrection);
     objError.setParent(this);
 
     pDialogCommandIsExecuted = new TDialogCommandIsExecuted(this);
@@ -111,6 +118,11 @@ MainStackedWidget::MainStackedWidget(QWidget* parent) : QStackedWidget(parent)
     connect(&objGetSettings, &TGetSettings::signalGetStatusFN, this, &MainStackedWidget::slotGetGetStatusFN);
     connect(&objGetSettings, &TGetSettings::signalDocumentationServer, this,
             &MainStackedWidget::slotGetDocumentationServer);
+    connectCommandTriple(&objDocumentStack);
+    connect(this, &MainStackedWidget::signalCancelReceipt, &objDocumentStack,
+            &TDocument::slotCommonCancelReceipt);
+    connect(&objDocumentStack, &TDocument::signalCompletedReceipt, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
     connectCommandTriple(&objSettings);
     connect(this, &MainStackedWidget::sendSetConfirmation, layer, &TCommonProtocolLayer::sendSetConfirmation);
     connect(pDialogErrorCR, &TDialogErrorCR::sendAbort, this, &MainStackedWidget::slotAbort);
@@ -134,6 +146,7 @@ MainStackedWidget::MainStackedWidget(QWidget* parent) : QStackedWidget(parent)
     connect(layer, &TCommonProtocolLayer::sendPrinterStatus, this, &MainStackedWidget::signalPrinterStatus);
     connectTestCR();
     connectInitFN();
+    connectReadMessageForOFD();
     connectPrintLogo();
     for (TProtocol* object :
          std::initializer_list<TProtocol*>{&objAbout, &objFeedAndCutReceipt, &objCashDrawer})
@@ -161,9 +174,37 @@ MainStackedWidget::~MainStackedWidget()
 
 void MainStackedWidget::connectCommandTriple(TProtocol* object)
 {
+    qlistCommandObjects << object;
     object->attachTo(&objProtocolLayer);
     connect(object, qOverload<quint16>(&TProtocol::signalError), this,
             qOverload<quint16>(&MainStackedWidget::slotError));
+}
+
+void MainStackedWidget::abandonCommands()
+{
+    objProtocolLayer.clearQueue();
+    for (TProtocol* object : qAsConst(qlistCommandObjects))
+        object->slotCommandsLost();
+}
+
+void MainStackedWidget::connectShiftReport()
+{
+    connectCommandTriple(&objShiftReportFN);
+    connect(&objTargetShiftReport, &TargetShiftReport::signalShiftReport, &objShiftReportFN,
+            &TShiftReportFN::slotSiftReport);
+    connect(&objShiftReportFN, &TShiftReportFN::signalCompleted, &objTargetShiftReport,
+            &TargetShiftReport::signalCompleted);
+    connect(&objTargetShiftReport, &TargetShiftReport::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
+}
+
+void MainStackedWidget::connectCalculationReport()
+{
+    connectCommandTriple(&objCalculationReport);
+    connect(&objTargetCalculationReport, &TargetCalculationReport::signalPrintCalculationReport,
+            &objCalculationReport, &TCalculationReport::slotPrintTCalculationReport);
+    connect(&objCalculationReport, &TCalculationReport::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
 void MainStackedWidget::connectTestCR()
@@ -190,6 +231,47 @@ void MainStackedWidget::connectInitFN()
     connect(&objInitFN, &TInitFN::signalCompleted, &objTargetInitFN, &TargetInitFN::signalCompleted);
     connect(&objTargetInitFN, &TargetInitFN::signalCompleted, this,
             qOverload<>(&MainStackedWidget::slotNoEvents));
+}
+
+void MainStackedWidget::connectReadMessageForOFD()
+{
+    TargetReadMessageForOFD* task = &objTargetReadMessageForOFD;
+    // Errors of the background reading only close the progress dialog; they are never shown.
+    qlistCommandObjects << &objReadMessageForOFD;
+    objReadMessageForOFD.attachTo(&objProtocolLayer);
+    connect(&objReadMessageForOFD, qOverload<quint16>(&TProtocol::signalError), this,
+            qOverload<quint16>(&MainStackedWidget::slotNoEvents));
+    connectCommandTriple(&objWriteTicketFromOFD);
+    connect(task, &TargetReadMessageForOFD::signalReadMessageForOFD, &objReadMessageForOFD,
+            &TReadMessageForOFD::slotReadMessageForOFD);
+    connect(task, &TargetReadMessageForOFD::signalWriteTicketFromOFD, &objWriteTicketFromOFD,
+            &TWriteTicketFromOFD::slotWriteDateOFD);
+    connect(task, &TargetReadMessageForOFD::signalGetSettings, &objGetSettings,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    connect(&objReadMessageForOFD, &TReadMessageForOFD::signalMessageForOFD, task,
+            &TargetReadMessageForOFD::slotMessageForOFD);
+    connect(&objReadMessageForOFD, &TReadMessageForOFD::signalCompleted, task,
+            &TargetReadMessageForOFD::signalCompleted);
+    connect(&objWriteTicketFromOFD, &TWriteTicketFromOFD::signalSessionCompleted, task,
+            &TargetReadMessageForOFD::slotWriteTicketCompleted);
+    connect(&objGetSettings, &TGetSettings::signalTimerFN, task, &TargetReadMessageForOFD::slotTimerFN);
+    connect(&objGetSettings, &TGetSettings::signalTimerServer, task,
+            &TargetReadMessageForOFD::slotTimerServer);
+    connect(&objGetSettings, &TGetSettings::signalIPOFD, task, &TargetReadMessageForOFD::slotIPOFD);
+    connect(&objGetSettings, &TGetSettings::signalPortOFD, task, &TargetReadMessageForOFD::slotPortOFD);
+    connect(&objGetSettings, &TGetSettings::signalGetStatusFN, task,
+            &TargetReadMessageForOFD::slotGetGetStatusFN);
+    connect(&objGetSettings, &TGetSettings::signalGetFiscalizationResultFN, task,
+            &TargetReadMessageForOFD::slotGetFiscalizationResultFN);
+    connect(&objGetSettings, &TGetSettings::signalSessionCompleted, task,
+            &TargetReadMessageForOFD::slotSessionCompleted);
+    connect(&objGetSettings, &TGetSettings::signalCompleted, task, &TargetReadMessageForOFD::signalCompleted);
+    connect(task, &TargetReadMessageForOFD::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
+    connect(this, &MainStackedWidget::signalConnectFR, task, &TargetReadMessageForOFD::slotConnectFR);
+    connect(this, &MainStackedWidget::signalUpdateSettingsOFD, task, &TargetReadMessageForOFD::slotConnectFR);
+    connect(this, &MainStackedWidget::signalDisconnectFR, task, &TargetReadMessageForOFD::slotDisconnectFR);
+    connect(task, &TargetReadMessageForOFD::signalOSD, this, &MainStackedWidget::slotOSD);
 }
 
 void MainStackedWidget::connectPrintLogo()
@@ -557,10 +639,12 @@ void MainStackedWidget::slotServiceFN()
     if (type == 1 || type == 2)
         arguments << qstrPort << qstrDevice << qstrIdentifier;
 
-    // nakopa opens the same port: part the link and let go of the port first.
+    // nakopa opens the same port: part the link and let go of the port first. What was on its
+    // way to the register (the background ОФД reading, say) is dropped, not sent into the void.
     disconnectInterface();
     if (TInterfaceThread* link = linkOf(type))
         link->stop();
+    abandonCommands();
     setNoInterface();
 
     if (TProcessLauncher::startDetached(TProcessLauncher::programPath(QStringLiteral("nakopa")), arguments))
@@ -586,6 +670,10 @@ TInterfaceThread* MainStackedWidget::linkOf(quint8 quint8Type)
         return &objRS232;
     case 2:
         return &objUSB;
+    case 3:
+        return &objEthernet;
+    case 4:
+        return &objWiFi;
     default:
         return nullptr;
     }
@@ -638,26 +726,35 @@ void MainStackedWidget::disconnectInterface()
     emit signalDisconnectFR();
 }
 
+namespace
+{
+// RS-232, Ethernet and Wi-Fi report their progress alike.
+template <class Link> QList<QMetaObject::Connection> joinSerialLike(TCommonProtocolLayer* layer, Link* link)
+{
+    return {
+        QObject::connect(layer, &TCommonProtocolLayer::sendFullCommand, link, &Link::slotFullCommand),
+        QObject::connect(layer, &TCommonProtocolLayer::sendSetConfirmation, link, &Link::slotSetConfirmation),
+        QObject::connect(link, &Link::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer),
+        QObject::connect(link, &Link::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend),
+        QObject::connect(link, &Link::sendStartCommunication, layer,
+                         &TCommonProtocolLayer::slotSendStartCommunication),
+        QObject::connect(link, &Link::sendWrittenToPort, layer,
+                         &TCommonProtocolLayer::slotSendWrittenToPort)};
+}
+} // namespace
+
 void MainStackedWidget::joinLink(quint8 quint8Type)
 {
     quint8TypeInterface = quint8Type;
     TCommonProtocolLayer* layer = &objProtocolLayer;
     auto& c = qlistLinkConnections;
-    if (quint8Type == 1)
+    switch (quint8Type)
     {
-        RS232Thread* link = &objRS232;
-        c << connect(layer, &TCommonProtocolLayer::sendFullCommand, link, &RS232Thread::slotFullCommand);
-        c << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, link,
-                     &RS232Thread::slotSetConfirmation);
-        c << connect(link, &RS232Thread::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer);
-        c << connect(link, &RS232Thread::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend);
-        c << connect(link, &RS232Thread::sendStartCommunication, layer,
-                     &TCommonProtocolLayer::slotSendStartCommunication);
-        c << connect(link, &RS232Thread::sendWrittenToPort, layer,
-                     &TCommonProtocolLayer::slotSendWrittenToPort);
+    case 1:
+        c = joinSerialLike(layer, &objRS232);
         setInterfaceIcon(QIcon(QStringLiteral(":/main/rs232.png")));
-    }
-    else if (quint8Type == 2)
+        break;
+    case 2:
     {
         USBThread* link = &objUSB;
         c << connect(layer, &TCommonProtocolLayer::sendFullCommand, link, &USBThread::slotFullCommand);
@@ -670,6 +767,18 @@ void MainStackedWidget::joinLink(quint8 quint8Type)
         c << connect(link, &USBThread::sendErrorExecuted, layer, &TCommonProtocolLayer::slotErrorExecuted);
         c << connect(link, &USBThread::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend);
         setInterfaceIcon(QIcon(QStringLiteral(":/main/usb_connection.png")));
+        break;
+    }
+    case 3:
+        c = joinSerialLike(layer, &objEthernet);
+        setInterfaceIcon(QIcon(QStringLiteral(":/main/ethernet.png")));
+        break;
+    case 4:
+        c = joinSerialLike(layer, &objWiFi);
+        setInterfaceIcon(QIcon(QStringLiteral(":/main/wifi.png")));
+        break;
+    default:
+        break;
     }
     objProtocolLayer.clearQueue();
     emit signalConnectFR();
@@ -688,9 +797,10 @@ int MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
     disconnectInterface();
     setNoInterface();
     setInterfaceIcon(QIcon());
+    if (quint8Type == 4)
+        objWiFi.readSettings();
     TInterfaceThread* link = linkOf(quint8Type);
-    // Ethernet and Wi-Fi join once their links are part of the program.
-    const int result = link ? link->connectToDevice(qstrID) : -1;
+    const int result = link->connectToDevice(qstrID);
     if (result != 0)
     {
         setInterfaceIcon(QIcon(QStringLiteral(":/main/plug-disconnect.png")));

@@ -7,6 +7,7 @@
 // routes every error and information text to the error table, shows pages and notifications,
 // opens the documentation address and hands the connected register over to nakopa.
 
+#include "ethernetthread.h"
 #include "formprogramsettings.h"
 #include "lsrecords.h"
 #include "rs232thread.h"
@@ -14,19 +15,38 @@
 #include "targetcalculationreport.h"
 #include "targetinitfn.h"
 #include "targetprintlogo.h"
+#include "targetreadmessageforofd.h"
 #include "targetshiftreport.h"
 #include "targettestcr.h"
+#include "tcalculationreport.h"
 #include "tcashdrawer.h"
+#include "tcloseshift.h"
 #include "tcommonprotocollayer.h"
+#include "tdocument.h"
+#include "tdocumentallagent.h"
 #include "terror.h"
 #include "tfeedandcutreceipt.h"
 #include "tgetsettings.h"
 #include "tinitfn.h"
+#include "tinputcash.h"
+#include "tlastreportegais.h"
+#include "topenshift.h"
+#include "toutputcash.h"
+#include "tprintarchivedocumentfn.h"
+#include "tprintarchiveregistration.h"
 #include "tprintbarqrcode.h"
+#include "tprintbufferdocumentfn.h"
+#include "treadarchivedocumentfn.h"
+#include "treadmessageforofd.h"
+#include "treportegais.h"
 #include "tsettings.h"
+#include "tshiftreportfn.h"
+#include "tshortcorrection.h"
 #include "ttestcr.h"
 #include "tunused.h"
+#include "twriteticketfromofd.h"
 #include "usbthread.h"
+#include "wifithread.h"
 
 #include <QAbstractButton>
 #include <QByteArray>
@@ -119,11 +139,16 @@ public:
     TError* errorTable() { return &objError; }
     RS232Thread* rs232Link() { return &objRS232; }
     USBThread* usbLink() { return &objUSB; }
+    EthernetThread* ethernetLink() { return &objEthernet; }
+    WiFiThread* wifiLink() { return &objWiFi; }
+    // The document object that cancels a document left open in the ФН (owner id 5).
+    TDocument* stackDocument() { return &objDocumentStack; }
     TargetTestCR* targetTestCR() { return &objTargetTestCR; }
     TargetInitFN* targetInitFN() { return &objTargetInitFN; }
     TargetPrintLogo* targetPrintLogo() { return &objTargetPrintLogo; }
     TargetShiftReport* targetShiftReport() { return &objTargetShiftReport; }
     TargetCalculationReport* targetCalculationReport() { return &objTargetCalculationReport; }
+    TargetReadMessageForOFD* targetReadMessageForOFD() { return &objTargetReadMessageForOFD; }
     QString connectedPort() const { return qstrPort; }
     QString connectedDevice() const { return qstrDevice; }
     QString connectedIdentifier() const { return qstrIdentifier; }
@@ -224,9 +249,14 @@ private:
     void createPages();
     void connectPageSignals(QObject* page);
     void connectCommandTriple(TProtocol* object);
+    // Empties the layer and tells every command object that what it sent will get no answer.
+    void abandonCommands();
+    void connectShiftReport();
     void connectTestCR();
+    void connectCalculationReport();
     void connectInitFN();
     void connectPrintLogo();
+    void connectReadMessageForOFD();
     // The end of a piece of device work: the dialog closes and the controls that wait for it learn so.
     void endOfWork();
     void setNoInterface();
@@ -244,6 +274,8 @@ private:
     int intUSBRetries = 0;
     USBThread objUSB;
     RS232Thread objRS232;
+    EthernetThread objEthernet;
+    WiFiThread objWiFi;
     TCommonProtocolLayer objProtocolLayer;
     TError objError;
     QPointer<QAbstractButton> pItemInterface;
@@ -251,23 +283,49 @@ private:
     QPointer<QAbstractButton> pItemFirmwareUpdate;
     QPointer<QAbstractButton> pItemAboutProgram;
     TAbout objAbout;
+    TOpenShift objOpenShift;
+    TCloseShift objCloseShift;
+    TDocument objDocumentStack;
+    TDocument objDocumentReceipt;
+    TDocumentAllAgent objDocumentAgent;
+    TDocument objDocumentMultiAgents;
+    TDocument objDocumentCorrection;
+    TDocumentAllAgent objDocumentAgentCorrection;
+    TDocument objDocumentMultiAgentsCorrection;
+    TShortCorrection objShortCorrection;
     TGetSettings objGetSettings;
     TSettings objSettings;
     TTestCR objTestCR;
     TFeedAndCutReceipt objFeedAndCutReceipt;
     TCashDrawer objCashDrawer;
     TUnused objUnused;
-    TInitFN objInitFN;
-    TPrintBarQRCode objPrintBarQRCode;
+    TPrintArchiveRegistration objPrintArchiveRegistration;
+    TReadMessageForOFD objReadMessageForOFD;
+    TWriteTicketFromOFD objWriteTicketFromOFD;         // the background ОФД exchange
+    TWriteTicketFromOFD objWriteTicketPrintFile;       // the text-file printing page
+    TWriteTicketFromOFD objWriteTicketCustomerDisplay; // the customer-display page
+    TCalculationReport objCalculationReport;
     TargetCalculationReport objTargetCalculationReport;
+    TInitFN objInitFN;
+    TReportEGAIS objReportEGAIS;
+    TLastReportEGAIS objLastReportEGAIS;
+    TPrintArchiveDocumentFN objPrintArchiveDocumentFN;
+    TReadArchiveDocumentFN objReadArchiveDocumentFN;
+    TPrintBufferDocumentFN objPrintBufferDocumentFN;
+    TPrintBarQRCode objPrintBarQRCode;
+    TargetReadMessageForOFD objTargetReadMessageForOFD;
     TargetTestCR objTargetTestCR;
     TargetPrintLogo objTargetPrintLogo;
     TargetShiftReport objTargetShiftReport;
     TargetInitFN objTargetInitFN;
+    TShiftReportFN objShiftReportFN;
     TDialogCommandIsExecuted* pDialogCommandIsExecuted = nullptr;
     TDialogErrorCR* pDialogErrorCR = nullptr;
+    TInputCash objInputCash;
+    TOutputCash objOutputCash;
     QMetaObject::Connection qconnNotConnected;
     QList<QMetaObject::Connection> qlistLinkConnections;
+    QList<TProtocol*> qlistCommandObjects;
 };
 
 #endif // MAINSTACKEDWIDGET_H
