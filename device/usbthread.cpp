@@ -10,9 +10,7 @@ constexpr int IdleWaitFirstMs = 1;
 constexpr int IdleWaitMaxMs = 12;
 } // namespace
 
-USBThread::USBThread(QObject* parent) : TInterfaceThread(parent)
-{
-}
+USBThread::USBThread(QObject* parent) : TInterfaceThread(parent) {}
 
 USBThread::~USBThread()
 {

@@ -139,7 +139,9 @@ void BM_USBBareClient(benchmark::State& state)
         {
             usb_dev_handle* h = TLibraryUSB::usb_open(device);
             char serial[256] = {};
-            if (h && TLibraryUSB::usb_get_string_simple(h, device->descriptor.iSerialNumber, serial, sizeof serial) > 0 &&
+            if (h &&
+                TLibraryUSB::usb_get_string_simple(h, device->descriptor.iSerialNumber, serial,
+                                                   sizeof serial) > 0 &&
                 std::strcmp(serial, kUsbBareNumber) == 0)
                 handle = h;
             else if (h)
@@ -170,7 +172,8 @@ void BM_USBBareClient(benchmark::State& state)
             if (n == 0)
                 continue;
             TLibraryUSB::usb_claim_interface(handle, 0);
-            const int got = TLibraryUSB::usb_bulk_read(handle, 0x81, buffer, qMin(n, int(sizeof buffer)), 5000);
+            const int got =
+                TLibraryUSB::usb_bulk_read(handle, 0x81, buffer, qMin(n, int(sizeof buffer)), 5000);
             TLibraryUSB::usb_release_interface(handle, 0);
             if (got > 0)
             {
@@ -209,7 +212,8 @@ void wire(TCommonProtocolLayer& layer, RS232Thread& link)
 {
     QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &RS232Thread::slotFullCommand);
     QObject::connect(&link, &RS232Thread::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
-    QObject::connect(&link, &RS232Thread::sendCommandIsSend, &layer, &TCommonProtocolLayer::slotCommandIsSend);
+    QObject::connect(&link, &RS232Thread::sendCommandIsSend, &layer,
+                     &TCommonProtocolLayer::slotCommandIsSend);
 }
 
 void wire(TCommonProtocolLayer& layer, USBThread& link)
@@ -217,7 +221,8 @@ void wire(TCommonProtocolLayer& layer, USBThread& link)
     QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &USBThread::slotFullCommand);
     QObject::connect(&link, &USBThread::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
     QObject::connect(&link, &USBThread::sendCommandIsSend, &layer, &TCommonProtocolLayer::slotCommandIsSend);
-    QObject::connect(&link, &USBThread::sendCommandIsExecuted, &layer, &TCommonProtocolLayer::slotCommandIsExecuted);
+    QObject::connect(&link, &USBThread::sendCommandIsExecuted, &layer,
+                     &TCommonProtocolLayer::slotCommandIsExecuted);
 }
 } // namespace
 
@@ -292,7 +297,8 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::fprintf(stderr, "the stand-in libusb-0.1 was not loaded: %s\n", qPrintable(library.errorString()));
+            std::fprintf(stderr, "the stand-in libusb-0.1 was not loaded: %s\n",
+                         qPrintable(library.errorString()));
         }
     }
 

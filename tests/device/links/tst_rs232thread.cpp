@@ -12,7 +12,6 @@
 
 #include <memory>
 
-
 namespace
 {
 // Short probe windows keep the suite fast; the responder answers within a few ms.
@@ -30,9 +29,11 @@ QStringList testPorts()
 void wire(TCommonProtocolLayer& layer, RS232Thread& link)
 {
     QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &RS232Thread::slotFullCommand);
-    QObject::connect(&layer, &TCommonProtocolLayer::sendSetConfirmation, &link, &RS232Thread::slotSetConfirmation);
+    QObject::connect(&layer, &TCommonProtocolLayer::sendSetConfirmation, &link,
+                     &RS232Thread::slotSetConfirmation);
     QObject::connect(&link, &RS232Thread::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
-    QObject::connect(&link, &RS232Thread::sendCommandIsSend, &layer, &TCommonProtocolLayer::slotCommandIsSend);
+    QObject::connect(&link, &RS232Thread::sendCommandIsSend, &layer,
+                     &TCommonProtocolLayer::slotCommandIsSend);
 }
 
 // Answers as the command objects see them (the signal passes the data by reference).
@@ -43,7 +44,8 @@ struct AnswerLog
     void attach(TCommonProtocolLayer& layer)
     {
         QObject::connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &layer,
-                         [this](quint8, quint16, quint16 result, quint8, QByteArray& answer) {
+                         [this](quint8, quint16, quint16 result, quint8, QByteArray& answer)
+                         {
                              results.append(result);
                              data.append(answer);
                          });
@@ -305,7 +307,8 @@ private slots:
         QCOMPARE(link.connectToDevice("00004321"), 0);
 
         QByteArray received;
-        connect(&link, &RS232Thread::sendGetAnswer, this, [&received](QByteArray qba) { received.append(qba); });
+        connect(&link, &RS232Thread::sendGetAnswer, this,
+                [&received](QByteArray qba) { received.append(qba); });
         constexpr int Count = 60000;
         reg->startStream(Count);
         int index = 0;

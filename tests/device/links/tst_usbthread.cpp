@@ -54,7 +54,8 @@ struct AnswerLog
     void attach(TCommonProtocolLayer& layer)
     {
         QObject::connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &layer,
-                         [this](quint8, quint16, quint16 result, quint8, QByteArray& answer) {
+                         [this](quint8, quint16, quint16 result, quint8, QByteArray& answer)
+                         {
                              results.append(result);
                              data.append(answer);
                          });
@@ -65,10 +66,12 @@ struct AnswerLog
 void wire(TCommonProtocolLayer& layer, USBThread& link)
 {
     QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &USBThread::slotFullCommand);
-    QObject::connect(&layer, &TCommonProtocolLayer::sendSetConfirmation, &link, &USBThread::slotSetConfirmation);
+    QObject::connect(&layer, &TCommonProtocolLayer::sendSetConfirmation, &link,
+                     &USBThread::slotSetConfirmation);
     QObject::connect(&link, &USBThread::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
     QObject::connect(&link, &USBThread::sendCommandIsSend, &layer, &TCommonProtocolLayer::slotCommandIsSend);
-    QObject::connect(&link, &USBThread::sendCommandIsExecuted, &layer, &TCommonProtocolLayer::slotCommandIsExecuted);
+    QObject::connect(&link, &USBThread::sendCommandIsExecuted, &layer,
+                     &TCommonProtocolLayer::slotCommandIsExecuted);
     QObject::connect(&link, &USBThread::sendErrorExecuted, &layer, &TCommonProtocolLayer::slotErrorExecuted);
 }
 
