@@ -263,6 +263,47 @@ private slots:
         QCOMPARE(stub.wValues(0).at(before + at + 1), 0);
     }
 
+    void workingRegisterKeepsTheCommandAlive()
+    {
+        stub.addDevice("00000111");
+        // Longer than the layer waits for a sign of life; the status requests report "working".
+        stub.sim(0)->setWorkTimeMs(0x5C, 900);
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice("00000111"), 0);
+        TCommonProtocolLayer layer;
+        layer.setAnswerTimeout(300);
+        wire(layer, link);
+        AnswerLog answers;
+        answers.attach(layer);
+        QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
+        QSignalSpy working(&link, &USBThread::sendCommandIsExecuted);
+        QByteArray req10 = QByteArray::fromHex("0a00");
+        layer.slotCommand(0x5C, req10, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 1, 5000);
+        QVERIFY(working.size() > 1);
+        QCOMPARE(errors.size(), 0);
+    }
+
+    void frameForUnpluggedRegisterEndsAsNoAnswer()
+    {
+        stub.addDevice("00000111");
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice("00000111"), 0);
+        TCommonProtocolLayer layer;
+        layer.setAnswerTimeout(300);
+        wire(layer, link);
+        QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
+        stub.unplug(0);
+        QByteArray req10 = QByteArray::fromHex("0a00");
+        layer.slotCommand(0x5C, req10, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 5000);
+        QCOMPARE(errors.at(0).at(0).value<quint16>(), ErrorCode::NoAnswer);
+        link.stop();
+        QVERIFY(!link.isRunning());
+    }
+
     void unplugAndPresence()
     {
         stub.addDevice("00000111");
