@@ -73,7 +73,13 @@ void TWriteTicketFromOFD::write(quint16 session, quint16 type, const QByteArray&
 void TWriteTicketFromOFD::sendNow()
 {
     ticketSender = this;
-    sendRequest(quint8Ack);
+    if (sendRequest(quint8Ack))
+        return;
+    // Refused before it reached the layer (and reported): no answer will come.
+    ticketSender = nullptr;
+    clearSession();
+    releaseSession();
+    scheduleNext();
 }
 
 void TWriteTicketFromOFD::scheduleNext()

@@ -10,7 +10,6 @@ namespace
 {
 constexpr quint8 PhaseFiscal = 3;
 constexpr quint8 PhasePostFiscal = 7;
-constexpr int WorkModesOffset = 37;
 constexpr quint8 AutonomousMode = 0x02;
 } // namespace
 
@@ -18,8 +17,7 @@ static_assert(TargetReadMessageForOFD::MaxTicket == TWriteTicketFromOFD::MaxData
               "the task refuses exactly what one 0xA2 frame cannot carry");
 
 TargetReadMessageForOFD::TargetReadMessageForOFD(QObject* parent)
-    : TBaseTarget(parent), objStatusFN(StatusFNSize, '\0'),
-      objFiscalizationResultFN(FiscalizationResultFNSize, '\0'),
+    : TBaseTarget(parent),
       pSettings(new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()))
 {
     objTimerFN.setSingleShot(false);
@@ -65,16 +63,6 @@ QString TargetReadMessageForOFD::notificationText(qint32 number, qint32 date)
            when.toString(QStringLiteral("dd.MM.yyyy hh:mm")) + QStringLiteral(" отправлен на сервер ОФД");
 }
 
-quint8 TargetReadMessageForOFD::phaseFN() const
-{
-    return quint8(objStatusFN.at(0));
-}
-
-quint8 TargetReadMessageForOFD::workModes() const
-{
-    return quint8(objFiscalizationResultFN.at(WorkModesOffset));
-}
-
 void TargetReadMessageForOFD::slotConnectFR()
 {
     // New ОФД parameters, or a register connected anew: an exchange with the old server is
@@ -89,6 +77,7 @@ void TargetReadMessageForOFD::slotConnectFR()
 void TargetReadMessageForOFD::slotDisconnectFR()
 {
     ++quint32Generation;
+    boolPollingAllowed = false;
     objTimerFN.stop();
     abortExchange();
 }
@@ -103,7 +92,8 @@ void TargetReadMessageForOFD::abortExchange()
 void TargetReadMessageForOFD::startPolling(int interval)
 {
     objTimerFN.setInterval(interval);
-    objTimerFN.start();
+    if (boolPollingAllowed)
+        objTimerFN.start();
 }
 
 void TargetReadMessageForOFD::slotTimerFN(quint16 quint16Session, quint16 quint16Value)
@@ -125,14 +115,14 @@ void TargetReadMessageForOFD::slotGetGetStatusFN(quint16 quint16Session, LS::TSt
 {
     if (quint16Session != SessionParameters)
         return;
-    objStatusFN = QByteArray(reinterpret_cast<const char*>(&obj), StatusFNSize);
+    objStatusFN = obj;
 }
 
 void TargetReadMessageForOFD::slotGetFiscalizationResultFN(quint16 quint16Session, LS::TFiscalizationResultFN& obj)
 {
     if (quint16Session != SessionFiscalization)
         return;
-    objFiscalizationResultFN = QByteArray(reinterpret_cast<const char*>(&obj), FiscalizationResultFNSize);
+    objFiscalizationResultFN = obj;
 }
 
 void TargetReadMessageForOFD::slotIPOFD(quint16 quint16Session, QString& qstr)
@@ -152,7 +142,7 @@ void TargetReadMessageForOFD::slotSessionCompleted(quint16 quint16Session)
     if (quint16Session == SessionParameters)
     {
         emit signalCompleted();
-        const quint8 phase = phaseFN();
+        const quint8 phase = objStatusFN.quint8Phase;
         if (phase == PhaseFiscal || phase == PhasePostFiscal)
         {
             QQueue<quint16> numbers;
@@ -163,21 +153,18 @@ void TargetReadMessageForOFD::slotSessionCompleted(quint16 quint16Session)
         {
             // The ФН no longer takes part in the exchange: a poll left running from an
             // earlier connection would only ask it in vain.
+            boolPollingAllowed = false;
             objTimerFN.stop();
         }
     }
     else if (quint16Session == SessionFiscalization)
     {
         emit signalCompleted();
-        if ((workModes() & AutonomousMode) == 0)
-        {
-            if (!boolExchange)
-                objTimerFN.start();
-        }
-        else
-        {
+        boolPollingAllowed = (objFiscalizationResultFN.quint8WorkModes & AutonomousMode) == 0;
+        if (!boolPollingAllowed)
             objTimerFN.stop();
-        }
+        else if (!boolExchange)
+            objTimerFN.start();
     }
 }
 
@@ -205,12 +192,6 @@ void TargetReadMessageForOFD::slotMessageForOFD(qint32 qint32Number, qint32 qint
     boolExchange = true;
     objTimerFN.stop();
     objTimerWaitServerAnswer.start();
-    if (objTCPClient.isConnected())
-    {
-        // A connection left open by an empty answer gets no new connected signal.
-        objTCPClient.write(qbaMessage);
-        return;
-    }
     objTCPClient.connectToHost(qstrHostOFD, quint16PortOFD);
 }
 
@@ -248,10 +229,12 @@ void TargetReadMessageForOFD::slotReadyRead()
         return;
     }
     startPolling(intIntervalFN);
-    if (answer.isEmpty())
-        return;
-    QByteArray ticket = answer;
-    emit signalWriteTicketFromOFD(SessionTicket, TWriteTicketFromOFD::TicketOFD, ticket);
+    if (!answer.isEmpty())
+    {
+        QByteArray ticket = answer;
+        emit signalWriteTicketFromOFD(SessionTicket, TWriteTicketFromOFD::TicketOFD, ticket);
+    }
+    // Closed in any case, so the next message opens a connection of its own and is written.
     objTCPClient.disconnectFromHost();
 }
 

@@ -6,6 +6,7 @@
 // TCP to the ОФД server named by the register's parameters 61 and 62, and writes the server's
 // answer back into the ФН as a ticket.
 
+#include "lsrecords.h"
 #include "qtcpclient.h"
 #include "tbasetarget.h"
 
@@ -15,12 +16,6 @@
 #include <QTimer>
 
 class QSettings;
-
-namespace LS
-{
-struct TStatusFN;
-struct TFiscalizationResultFN;
-} // namespace LS
 
 class TargetReadMessageForOFD : public TBaseTarget
 {
@@ -33,8 +28,6 @@ public:
     static constexpr int DefaultServerWait = 300000;
     static constexpr quint16 DefaultPollSeconds = 60;
     static constexpr quint16 DefaultServerSeconds = 300;
-    static constexpr int StatusFNSize = 29;
-    static constexpr int FiscalizationResultFNSize = 44;
     // A ticket must fit one 0xA2 frame together with its type and length.
     static constexpr int MaxTicket = 65528;
 
@@ -87,8 +80,6 @@ private:
     // Ends the exchange under way, if any; the message stays in the ФН for a later poll.
     void abortExchange();
     void startPolling(int interval);
-    quint8 phaseFN() const;
-    quint8 workModes() const;
 
     QByteArray qbaMessage;
     QString qstrHostOFD;
@@ -100,11 +91,14 @@ private:
     int intIntervalFN = DefaultPollInterval;
     int intIntervalServer = DefaultServerWait;
     QTimer objTimerWaitServerAnswer;
-    QByteArray objStatusFN;
-    QByteArray objFiscalizationResultFN;
+    LS::TStatusFN objStatusFN{};
+    LS::TFiscalizationResultFN objFiscalizationResultFN{};
     QSettings* pSettings = nullptr;
 
     int intSecond = 1000;
+    // The last reads found the ФН in fiscal or post-fiscal mode and the register not
+    // autonomous; an exchange that ends later resumes polling only then.
+    bool boolPollingAllowed = false;
     // A message has been handed to the server and its answer is awaited.
     bool boolExchange = false;
     // The answer is being collected; the collection runs the event loop, so the client's

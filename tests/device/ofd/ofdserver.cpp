@@ -49,20 +49,30 @@ void OfdServer::reply(QTcpSocket* socket, const QByteArray& message)
     switch (mode)
     {
     case Answer:
-        sent.append(ticketFor(message));
-        socket->write(sent.last());
+        socket->write(ticketFor(message));
         break;
+    case Split:
+    {
+        const QByteArray answer = ticketFor(message);
+        const int half = answer.size() / 2;
+        socket->write(answer.left(half));
+        socket->flush();
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(30, this, [guard, answer, half] {
+            if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                guard->write(answer.mid(half));
+        });
+        break;
+    }
     case Silent:
         break;
     case Slow:
     {
         QPointer<QTcpSocket> guard(socket);
         const QByteArray answer = ticketFor(message);
-        QTimer::singleShot(slowDelay, this, [this, guard, answer] {
-            if (!guard || guard->state() != QAbstractSocket::ConnectedState)
-                return;
-            sent.append(answer);
-            guard->write(answer);
+        QTimer::singleShot(slowDelay, this, [guard, answer] {
+            if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                guard->write(answer);
         });
         break;
     }
@@ -70,8 +80,8 @@ void OfdServer::reply(QTcpSocket* socket, const QByteArray& message)
         socket->disconnectFromHost();
         break;
     case Oversized:
-        sent.append(QByteArray(65529, 'X'));
-        socket->write(sent.last());
+        // Far more than one 0xA2 frame carries, so that even a part of it is too much.
+        socket->write(QByteArray(4 * 65536, 'X'));
         break;
     }
 }

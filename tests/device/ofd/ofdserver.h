@@ -2,8 +2,9 @@
 #define OFDSERVER_H
 
 // An ОФД server on loopback for the exchange tests. It takes a message as complete once the
-// expected number of bytes has arrived and then behaves as told: answers, stays silent,
-// answers late, closes without an answer, or answers with more than one 0xA2 frame can carry.
+// expected number of bytes has arrived and then behaves as told: answers, answers in two
+// pieces, stays silent, answers late, closes without an answer, or answers with more than one
+// 0xA2 frame can carry.
 
 #include <QByteArray>
 #include <QList>
@@ -18,6 +19,7 @@ public:
     enum Mode
     {
         Answer,
+        Split,
         Silent,
         Slow,
         CloseEarly,
@@ -27,6 +29,7 @@ public:
     explicit OfdServer(QObject* parent = nullptr);
 
     bool listen();
+    void close() { server.close(); }
     quint16 port() const { return server.serverPort(); }
     void setMode(Mode value) { mode = value; }
     void setSlowDelay(int milliseconds) { slowDelay = milliseconds; }
@@ -36,7 +39,6 @@ public:
     static QByteArray ticketFor(const QByteArray& message);
 
     QList<QByteArray> messages() const { return received; }
-    QList<QByteArray> answers() const { return sent; }
     int connections() const { return connectionCount; }
 
 signals:
@@ -53,7 +55,6 @@ private:
     int expectedLength = 1;
     int connectionCount = 0;
     QList<QByteArray> received;
-    QList<QByteArray> sent;
 };
 
 #endif // OFDSERVER_H

@@ -1,5 +1,4 @@
 #include "fakelink.h"
-#include "fakeregister.h"
 
 #include "errorcodes.h"
 #include "tcommonprotocollayer.h"
@@ -27,9 +26,12 @@ private slots:
     void onlySenderTakesAnswer();
     void oversizedData_data();
     void oversizedData();
+    void lostAnswerFreesTheRegister();
 
 private:
     QList<QByteArray> framesOf(quint8 command) const;
+    // The register takes every 0xA2; returns the data of those it received.
+    QList<QByteArray> acceptedTickets() const;
 
     std::unique_ptr<TCommonProtocolLayer> layer;
     std::unique_ptr<FakeLink> link;
@@ -53,9 +55,18 @@ QList<QByteArray> tst_OfdCommands::framesOf(quint8 command) const
 {
     QList<QByteArray> found;
     for (const QByteArray& frame : link->frames())
-        if (FakeRegister::commandOf(frame) == command)
+        if (quint8(frame.at(3)) == command)
             found.append(frame);
     return found;
+}
+
+QList<QByteArray> tst_OfdCommands::acceptedTickets() const
+{
+    QList<QByteArray> data;
+    // Start byte, length and command in front, the CRC behind.
+    for (const QByteArray& frame : framesOf(0xA2))
+        data.append(frame.mid(4, frame.size() - 6));
+    return data;
 }
 
 void tst_OfdCommands::readMessage_data()
@@ -102,7 +113,7 @@ void tst_OfdCommands::readMessage()
 
     const QList<QByteArray> sent = framesOf(0xA1);
     QCOMPARE(sent.size(), 1);
-    QVERIFY(FakeRegister::dataOf(sent.first()).isEmpty());
+    QCOMPARE(sent.first().size(), 6); // no data between the command and the CRC
     QCOMPARE(errors.count(), result ? 1 : 0);
     QCOMPARE(messages.count(), hasMessage ? 1 : 0);
     if (hasMessage)
@@ -133,15 +144,14 @@ void tst_OfdCommands::ticketRequest()
 
     TWriteTicketFromOFD writer;
     writer.attachTo(layer.get());
-    FakeRegister reg;
-    reg.serve(*link);
+    link->setResponder([](const QByteArray&) { return QList<QByteArray>{FakeLink::answerFrame(0xA2, 0, 0, 0)}; });
     QSignalSpy done(&writer, &TWriteTicketFromOFD::signalSessionCompleted);
 
     writer.slotWriteDateOFD(44, type, data);
     QTRY_COMPARE(done.count(), 1);
     QCOMPARE(done.first().at(0).toUInt(), 44u);
     QCOMPARE(writer.getSession(), quint16(0));
-    QCOMPARE(reg.tickets, QList<QByteArray>{expected});
+    QCOMPARE(acceptedTickets(), QList<QByteArray>{expected});
 }
 
 void tst_OfdCommands::onlySenderTakesAnswer_data()
@@ -226,8 +236,7 @@ void tst_OfdCommands::oversizedData()
 
     TWriteTicketFromOFD writer;
     writer.attachTo(layer.get());
-    FakeRegister reg;
-    reg.serve(*link);
+    link->setResponder([](const QByteArray&) { return QList<QByteArray>{FakeLink::answerFrame(0xA2, 0, 0, 0)}; });
     QSignalSpy done(&writer, &TWriteTicketFromOFD::signalSessionCompleted);
     QSignalSpy errors(&writer, qOverload<quint16>(&TWriteTicketFromOFD::signalError));
     QSignalSpy layerErrors(layer.get(), &TCommonProtocolLayer::signalError);
@@ -237,8 +246,8 @@ void tst_OfdCommands::oversizedData()
     if (sent)
     {
         QTRY_COMPARE(done.count(), 1);
-        QCOMPARE(reg.tickets.size(), 1);
-        const QByteArray ticket = reg.tickets.first();
+        QCOMPARE(acceptedTickets().size(), 1);
+        const QByteArray ticket = acceptedTickets().first();
         QCOMPARE(int(qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(ticket.constData()) + 2)), size);
         QCOMPARE(ticket.mid(4), data);
         QCOMPARE(errors.count(), 0);
@@ -252,6 +261,36 @@ void tst_OfdCommands::oversizedData()
         QCOMPARE(layerErrors.count(), 0);
         QCOMPARE(done.count(), 0);
     }
+}
+
+void tst_OfdCommands::lostAnswerFreesTheRegister()
+{
+    // The ticket's answer never comes; the text print that waits behind it must still go out
+    // once the layer has given the ticket up.
+    layer->setAnswerTimeout(200);
+    TWriteTicketFromOFD ticket, print;
+    ticket.attachTo(layer.get());
+    print.attachTo(layer.get());
+    link->setResponder([](const QByteArray& frame) {
+        if (quint8(frame.at(4)) == 0) // type 0: the ticket
+            return QList<QByteArray>();
+        return QList<QByteArray>{FakeLink::answerFrame(0xA2, 0, 0, 0)};
+    });
+    QSignalSpy ticketDone(&ticket, &TWriteTicketFromOFD::signalSessionCompleted);
+    QSignalSpy printDone(&print, &TWriteTicketFromOFD::signalSessionCompleted);
+    QSignalSpy layerErrors(layer.get(), &TCommonProtocolLayer::signalError);
+
+    QByteArray data("text");
+    ticket.slotWriteDateOFD(44, 0, data);
+    print.slotWriteDate(70, 1, data);
+    QCOMPARE(framesOf(0xA2).size(), 1);
+
+    QTRY_COMPARE(layerErrors.count(), 1);
+    QCOMPARE(layerErrors.first().at(0).toUInt(), uint(ErrorCode::NoAnswer));
+    QTRY_COMPARE(printDone.count(), 1);
+    QCOMPARE(printDone.first().at(0).toUInt(), 70u);
+    QCOMPARE(framesOf(0xA2).size(), 2);
+    QCOMPARE(ticketDone.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_OfdCommands)

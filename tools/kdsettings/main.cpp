@@ -1,0 +1,37 @@
+// Writes keys into a program's settings store, in the same native form the programs read.
+// The run script uses it to point a demonstration profile at the simulated register.
+//   kd-settings ORGANISATION APPLICATION KEY=VALUE...
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QTextStream err(stderr);
+    if (args.size() < 3)
+    {
+        err << "usage: kd-settings ORGANISATION APPLICATION KEY=VALUE...\n";
+        return 2;
+    }
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, args.at(0), args.at(1));
+    for (const QString& pair : args.mid(2))
+    {
+        const int eq = pair.indexOf('=');
+        if (eq <= 0)
+        {
+            err << "kd-settings: not KEY=VALUE: " << pair << "\n";
+            return 2;
+        }
+        settings.setValue(pair.left(eq), pair.mid(eq + 1));
+    }
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+    {
+        err << "kd-settings: cannot write " << settings.fileName() << "\n";
+        return 1;
+    }
+    return 0;
+}
