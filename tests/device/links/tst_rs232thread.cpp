@@ -328,6 +328,35 @@ private slots:
         }
     }
 
+    void backedUpFrameGoesOnWholeAfterRateChange()
+    {
+        auto reg = makeRegister("00004321");
+        QVERIFY(reg);
+        gPorts = QStringList{reg->slavePath()};
+        RS232Thread link;
+        link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
+        QCOMPARE(link.connectToDevice("00004321"), 0);
+        const int before = reg->answeredCommands();
+
+        // The line backs up half-way through a long frame; the rate changes meanwhile.
+        reg->setReading(false);
+        QSignalSpy started(&link, &RS232Thread::sendStartCommunication);
+        QSignalSpy sent(&link, &RS232Thread::sendCommandIsSend);
+        QByteArray data(Frame::MaxCommandData, 'x');
+        QByteArray frame = buildCommandFrame(0x57, data);
+        QCOMPARE(link.slotFullCommand(frame), 0);
+        QTRY_VERIFY(started.size() >= 1);
+        QTest::qWait(100);
+        link.setBaudRateByIndex(2);
+        QVERIFY(link.isRunning());
+        reg->setReading(true);
+
+        // The rest follows the part already written: the register sees one whole frame.
+        QTRY_COMPARE_WITH_TIMEOUT(reg->answeredCommands(), before + 1, 10000);
+        QTRY_VERIFY(sent.size() >= 1);
+        QCOMPARE(link.getBaudRateIndex(), 2);
+    }
+
     void baudIndexOutsideTheListIsIgnored_data()
     {
         QTest::addColumn<int>("index");
