@@ -44,7 +44,7 @@ kd_refresh_autogen() {
   local top="$1" build="$2" stamp list
   stamp="$build/.kd-headers"
   list=$(cd "$top" && find . -path ./build -prune -o -path './build-*' -prune -o -name '*.h' -print | sort | md5sum)
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" != "$list" ]; then
+  if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$list" ]; then
     find "$build" -maxdepth 4 -type d -name '*_autogen' -prune -exec rm -rf {} +
   fi
   mkdir -p "$build"
