@@ -157,7 +157,8 @@ bool RS232Thread::writeAll(const QByteArray& bytes, int giveUpMs)
     return true;
 }
 
-bool RS232Thread::probe(const QString& qstrPortName, int baudRate, QString& qstrNumber, QString& qstrEquipment)
+bool RS232Thread::probe(const QString& qstrPortName, int baudRate, QString& qstrNumber,
+                        QString& qstrEquipment)
 {
     portSettings.baudRate = baudRate;
     setPort(qstrPortName);

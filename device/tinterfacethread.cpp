@@ -1,8 +1,6 @@
 #include "tinterfacethread.h"
 
-TInterfaceThread::TInterfaceThread(QObject* parent) : QThread(parent), atomicStop(1)
-{
-}
+TInterfaceThread::TInterfaceThread(QObject* parent) : QThread(parent), atomicStop(1) {}
 
 TInterfaceThread::~TInterfaceThread()
 {

@@ -30,12 +30,24 @@ enum Entry
     EntryCount
 };
 
-constexpr std::array<const char*, EntryCount> kEntryNames = {
-    "usb_init",          "usb_find_busses",      "usb_find_devices",      "usb_get_busses",
-    "usb_open",          "usb_close",            "usb_claim_interface",   "usb_release_interface",
-    "usb_reap_async",    "usb_free_async",       "usb_submit_async",      "usb_bulk_setup_async",
-    "usb_bulk_write",    "usb_bulk_read",        "usb_control_msg",       "usb_set_configuration",
-    "usb_strerror",      "usb_get_string_simple"};
+constexpr std::array<const char*, EntryCount> kEntryNames = {"usb_init",
+                                                             "usb_find_busses",
+                                                             "usb_find_devices",
+                                                             "usb_get_busses",
+                                                             "usb_open",
+                                                             "usb_close",
+                                                             "usb_claim_interface",
+                                                             "usb_release_interface",
+                                                             "usb_reap_async",
+                                                             "usb_free_async",
+                                                             "usb_submit_async",
+                                                             "usb_bulk_setup_async",
+                                                             "usb_bulk_write",
+                                                             "usb_bulk_read",
+                                                             "usb_control_msg",
+                                                             "usb_set_configuration",
+                                                             "usb_strerror",
+                                                             "usb_get_string_simple"};
 
 // Written on the GUI thread when a library object is made, read by the links' loops.
 std::array<std::atomic<QFunctionPointer>, EntryCount>& entries()
@@ -44,8 +56,7 @@ std::array<std::atomic<QFunctionPointer>, EntryCount>& entries()
     return table;
 }
 
-template <typename Fn>
-Fn entry(Entry e)
+template <typename Fn> Fn entry(Entry e)
 {
     return reinterpret_cast<Fn>(entries()[e].load(std::memory_order_acquire));
 }
@@ -72,8 +83,8 @@ TLibraryUSB::~TLibraryUSB() = default;
 bool TLibraryUSB::isComplete()
 {
     for (Entry e : {EntryInit, EntryFindBusses, EntryFindDevices, EntryGetBusses, EntryOpen, EntryClose,
-                    EntryClaimInterface, EntryReleaseInterface, EntryBulkWrite, EntryBulkRead, EntryControlMsg,
-                    EntrySetConfiguration, EntryGetStringSimple})
+                    EntryClaimInterface, EntryReleaseInterface, EntryBulkWrite, EntryBulkRead,
+                    EntryControlMsg, EntrySetConfiguration, EntryGetStringSimple})
     {
         if (!entries()[e].load(std::memory_order_acquire))
             return false;

@@ -86,7 +86,8 @@ QString TUSB::readSerial(usb_dev_handle* device, struct usb_device* info)
     if (!device || info->descriptor.iSerialNumber == 0)
         return QString();
     char buffer[SerialBufferSize] = {};
-    const int n = TLibraryUSB::usb_get_string_simple(device, info->descriptor.iSerialNumber, buffer, sizeof buffer);
+    const int n =
+        TLibraryUSB::usb_get_string_simple(device, info->descriptor.iSerialNumber, buffer, sizeof buffer);
     if (n <= 0)
         return QString();
     return QString::fromLatin1(buffer, int(strnlen(buffer, size_t(qMin(n, SerialBufferSize - 1)))));

@@ -37,3 +37,16 @@ kd_ccache_env() {
   export CCACHE_NOHASHDIR=true
   export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 }
+
+# CMake's automoc can miss a header that a folder's glob picked up after the first configure;
+# when the set of headers changed since the last build, let moc start afresh.
+kd_refresh_autogen() {
+  local top="$1" build="$2" stamp list
+  stamp="$build/.kd-headers"
+  list=$(cd "$top" && find . -path ./build -prune -o -path './build-*' -prune -o -name '*.h' -print | sort | md5sum)
+  if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$list" ]; then
+    find "$build" -maxdepth 4 -type d -name '*_autogen' -prune -exec rm -rf {} +
+  fi
+  mkdir -p "$build"
+  echo "$list" > "$stamp"
+}

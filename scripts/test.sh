@@ -9,6 +9,7 @@ kd_ccache_env "$top"
 
 build="$top/build-test"
 jobs=$(nproc)
+kd_refresh_autogen "$top" "$build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_SANITIZE=ON \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build "$build" -j "$jobs"

@@ -556,6 +556,8 @@ void MainStackedWidget::slotServiceFN()
     // with the register, if any, has had its answer.
     waitForIdleLayer();
     disconnectInterface();
+    // What a chain still had on its way to the register is dropped, not sent into the void.
+    abandonCommands();
     setNoInterface();
 
     if (TProcessLauncher::startDetached(TProcessLauncher::programPath(QStringLiteral("nakopa")), arguments)) {
@@ -590,6 +592,13 @@ void MainStackedWidget::joinCommand(TProtocol* object)
     object->attachTo(&objProtocolLayer);
     connect(object, qOverload<quint16>(&TProtocol::signalError), this, qOverload<quint16>(&MainStackedWidget::slotError));
     qlistCommands.append(object);
+}
+
+void MainStackedWidget::abandonCommands()
+{
+    objProtocolLayer.clearQueue();
+    for (TProtocol* object : qAsConst(qlistCommands))
+        object->slotCommandsLost();
 }
 
 void MainStackedWidget::joinDocument(TDocumentFN* object)

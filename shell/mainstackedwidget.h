@@ -153,6 +153,12 @@ public:
     RS232Thread* rs232Thread() { return &objRS232Thread; }
     USBThread* usbLink() { return &objUSBThread; }
     RS232Thread* rs232Link() { return &objRS232Thread; }
+    EthernetThread* ethernetLink() { return &objEthernetThread; }
+    WiFiThread* wifiLink() { return &objWiFiThread; }
+    // The document object that cancels a document left open in the ФН (owner id 5).
+    TDocument* stackDocument() { return &objDocumentStack; }
+    // Empties the layer and tells every command object that what it sent will get no answer.
+    void abandonCommands();
     EthernetThread* ethernetThread() { return &objEthernetThread; }
     WiFiThread* wifiThread() { return &objWiFiThread; }
     TError* errorTable() { return &objError; }

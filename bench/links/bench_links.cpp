@@ -1,13 +1,17 @@
 // A parameter read (command 0x5C, parameter 10) through the RS-232 link over a
-// pseudo-terminal, beside the same exchange made by a bare client that writes the frame and
-// polls the descriptor itself; then the processor time of the connected link left idle.
+// pseudo-terminal and through the USB link over the stand-in libusb-0.1, each beside the
+// same exchange made by a bare client on the same transport (it writes the frame and polls
+// for the answer itself); then the processor time of each connected link left idle for 5 s.
 
 #include "framecodec.h"
-#include "ptyresponder.h"
+#include "ptytransport.h"
 #include "ratioreporter.h"
+#include "registersimulator.h"
 #include "rs232thread.h"
 #include "tcommonprotocollayer.h"
+#include "tlibraryusb.h"
 #include "tserialport.h"
+#include "usbthread.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,19 +22,21 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <memory>
 #include <unistd.h>
 
 namespace
 {
-struct Rig
-{
-    std::unique_ptr<PtyResponder> reg;
-    std::unique_ptr<RS232Thread> link;
-    std::unique_ptr<TCommonProtocolLayer> layer;
-    int answers = 0;
-};
-Rig* gRig = nullptr;
+constexpr const char* kUsbNumber = "00000002";
+constexpr const char* kUsbBareNumber = "00000003";
+
+TCommonProtocolLayer* gSerialLayer = nullptr;
+TCommonProtocolLayer* gUsbLayer = nullptr;
+QString gSerialBarePath;
+bool gUsbReady = false;
 
 QByteArray readRequest()
 {
@@ -59,31 +65,33 @@ long threadTicks(const QString& name)
     return ticks;
 }
 
-void BM_RS232LinkRoundTrip(benchmark::State& state)
+void layerRoundTrips(benchmark::State& state, TCommonProtocolLayer* layer)
 {
+    if (!layer)
+    {
+        state.SkipWithError("link not connected");
+        return;
+    }
     QEventLoop loop;
-    QObject::connect(gRig->layer.get(), &TCommonProtocolLayer::sendResponseToCommand, &loop,
+    QObject::connect(layer, &TCommonProtocolLayer::sendResponseToCommand, &loop,
                      [&loop](quint8, quint16, quint16, quint8, QByteArray&) { loop.quit(); });
     for (auto _ : state)
     {
         QByteArray request = readRequest();
-        gRig->layer->slotCommand(0x5C, request, 0);
+        layer->slotCommand(0x5C, request, 0);
         loop.exec();
     }
 }
 
-// The same frame and answer, written and read by hand on the same kind of pseudo-terminal.
-void BM_BarePtyRoundTrip(benchmark::State& state)
+void BM_RS232Link(benchmark::State& state)
 {
-    PtyResponder reg;
-    reg.setParameter(10, "00000001");
-    if (!reg.start())
-    {
-        state.SkipWithError("no pseudo-terminal");
-        return;
-    }
+    layerRoundTrips(state, gSerialLayer);
+}
+
+void BM_RS232BareClient(benchmark::State& state)
+{
     TSerialPort port;
-    port.setPortName(reg.slavePath());
+    port.setPortName(gSerialBarePath);
     TPortSettings settings;
     settings.baudRate = 115200;
     port.setSettings(settings);
@@ -108,8 +116,79 @@ void BM_BarePtyRoundTrip(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_RS232LinkRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BarePtyRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
+void BM_USBLink(benchmark::State& state)
+{
+    layerRoundTrips(state, gUsbLayer);
+}
+
+// Straight calls into the library: write the frame, ask for the count, read it, until the
+// answer frame is whole.
+void BM_USBBareClient(benchmark::State& state)
+{
+    if (!gUsbReady)
+    {
+        state.SkipWithError("no stand-in libusb-0.1");
+        return;
+    }
+    TLibraryUSB::usb_find_busses();
+    TLibraryUSB::usb_find_devices();
+    usb_dev_handle* handle = nullptr;
+    for (usb_bus* bus = TLibraryUSB::usb_get_busses(); bus && !handle; bus = bus->next)
+    {
+        for (struct usb_device* device = bus->devices; device && !handle; device = device->next)
+        {
+            usb_dev_handle* h = TLibraryUSB::usb_open(device);
+            char serial[256] = {};
+            if (h &&
+                TLibraryUSB::usb_get_string_simple(h, device->descriptor.iSerialNumber, serial,
+                                                   sizeof serial) > 0 &&
+                std::strcmp(serial, kUsbBareNumber) == 0)
+                handle = h;
+            else if (h)
+                TLibraryUSB::usb_close(h);
+        }
+    }
+    if (!handle || TLibraryUSB::usb_set_configuration(handle, 1) != 0)
+    {
+        state.SkipWithError("no register for the bare client");
+        return;
+    }
+    QByteArray data = readRequest();
+    const QByteArray frame = buildCommandFrame(0x5C, data);
+    char buffer[4096];
+    for (auto _ : state)
+    {
+        TLibraryUSB::usb_claim_interface(handle, 0);
+        TLibraryUSB::usb_bulk_write(handle, 0x02, frame.constData(), frame.size(), 5000);
+        TLibraryUSB::usb_release_interface(handle, 0);
+        resetAnswerParser();
+        int parsed = 0;
+        while (parsed == 0)
+        {
+            char count[2] = {0, 0};
+            if (TLibraryUSB::usb_control_msg(handle, 0xC1, 0xFE, 0, 0, count, 2, 1000) < 2)
+                continue;
+            const int n = quint8(count[0]) | (quint8(count[1]) << 8);
+            if (n == 0)
+                continue;
+            TLibraryUSB::usb_claim_interface(handle, 0);
+            const int got =
+                TLibraryUSB::usb_bulk_read(handle, 0x81, buffer, qMin(n, int(sizeof buffer)), 5000);
+            TLibraryUSB::usb_release_interface(handle, 0);
+            if (got > 0)
+            {
+                QByteArray bytes(buffer, got);
+                parsed = parseAnswerFrame(bytes);
+            }
+        }
+    }
+    TLibraryUSB::usb_close(handle);
+}
+
+BENCHMARK(BM_RS232Link)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RS232BareClient)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_USBLink)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_USBBareClient)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void reportIdleCpu(const char* what, const QString& threadName)
 {
@@ -117,7 +196,7 @@ void reportIdleCpu(const char* what, const QString& threadName)
     const long before = threadTicks(threadName);
     QElapsedTimer clock;
     clock.start();
-    // Keep the GUI side's event loop running as the program would.
+    // The GUI side's event loop runs meanwhile, as in the program.
     QEventLoop loop;
     QTimer::singleShot(5000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
@@ -128,43 +207,110 @@ void reportIdleCpu(const char* what, const QString& threadName)
                 "(limit 2 %%): %s\n",
                 what, seconds, clock.elapsed() / 1000.0, percent, percent < 2.0 ? "ok" : "TOO HIGH");
 }
+
+void wire(TCommonProtocolLayer& layer, RS232Thread& link)
+{
+    QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &RS232Thread::slotFullCommand);
+    QObject::connect(&link, &RS232Thread::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
+    QObject::connect(&link, &RS232Thread::sendCommandIsSend, &layer,
+                     &TCommonProtocolLayer::slotCommandIsSend);
+}
+
+void wire(TCommonProtocolLayer& layer, USBThread& link)
+{
+    QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &USBThread::slotFullCommand);
+    QObject::connect(&link, &USBThread::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
+    QObject::connect(&link, &USBThread::sendCommandIsSend, &layer, &TCommonProtocolLayer::slotCommandIsSend);
+    QObject::connect(&link, &USBThread::sendCommandIsExecuted, &layer,
+                     &TCommonProtocolLayer::slotCommandIsExecuted);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The USB link loads "libusb-0.1.so.4" from the library path; put the stand-in first and
+    // start again, so that one run measures both links.
+    if (!std::getenv("KD_BENCH_LINKS_STUB"))
+    {
+        QByteArray path = KD_REGSIM_USBSTUB_DIR;
+        if (const char* old = std::getenv("LD_LIBRARY_PATH"))
+            path += QByteArray(":") + old;
+        setenv("LD_LIBRARY_PATH", path.constData(), 1);
+        setenv("KD_BENCH_LINKS_STUB", "1", 1);
+        execv("/proc/self/exe", argv);
+        std::perror("execv");
+        return 1;
+    }
+
     QCoreApplication app(argc, argv);
 
-    Rig rig;
-    gRig = &rig;
-    rig.reg = std::make_unique<PtyResponder>();
-    rig.reg->setParameter(10, "00000001");
-    rig.reg->setIdentity("00000001", "Talvir-01F");
-    if (!rig.reg->start())
+    // RS-232: one simulated register for the link, one for the bare client.
+    regsim::RegisterSimulator serialSim;
+    serialSim.setFactoryNumber("00000001");
+    regsim::PtyTransport serialPty(&serialSim);
+    regsim::RegisterSimulator bareSim;
+    regsim::PtyTransport barePty(&bareSim);
+    if (!serialPty.start(115200) || !barePty.start(115200))
     {
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
-    const QString path = rig.reg->slavePath();
-    RS232Thread::setPortListProvider([path] { return QStringList{path}; });
-    rig.link = std::make_unique<RS232Thread>();
-    rig.link->setObjectName("kd-rs232");
-    rig.link->setProbeWaits(20, 100);
-    if (rig.link->connectToDevice("00000001") != 0)
+    gSerialBarePath = barePty.slavePath();
+    const QString serialPath = serialPty.slavePath();
+    RS232Thread::setPortListProvider([serialPath] { return QStringList{serialPath}; });
+    RS232Thread serialLink;
+    serialLink.setObjectName("kd-rs232");
+    serialLink.setProbeWaits(20, 100);
+    TCommonProtocolLayer serialLayer;
+    if (serialLink.connectToDevice("00000001") == 0)
     {
-        std::fprintf(stderr, "the link did not connect\n");
-        return 1;
+        wire(serialLayer, serialLink);
+        gSerialLayer = &serialLayer;
     }
-    rig.layer = std::make_unique<TCommonProtocolLayer>();
-    QObject::connect(rig.layer.get(), &TCommonProtocolLayer::sendFullCommand, rig.link.get(),
-                     &RS232Thread::slotFullCommand);
-    QObject::connect(rig.link.get(), &RS232Thread::sendGetAnswer, rig.layer.get(),
-                     &TCommonProtocolLayer::slotGetAnswer);
-    QObject::connect(rig.link.get(), &RS232Thread::sendCommandIsSend, rig.layer.get(),
-                     &TCommonProtocolLayer::slotCommandIsSend);
+    else
+    {
+        std::fprintf(stderr, "the RS-232 link did not connect\n");
+    }
 
-    const int rc = runWithRatios(argc, argv, {{"BM_RS232LinkRoundTrip/real_time", "BM_BarePtyRoundTrip/real_time"}});
+    // USB: two registers on the stand-in, one for the link, one for the bare client.
+    USBThread usbLink;
+    usbLink.setObjectName("kd-usb");
+    usbLink.setProbeWaits(10, 2000);
+    TCommonProtocolLayer usbLayer;
+    {
+        TLibraryUSB library;
+        auto addDevice = reinterpret_cast<int (*)(const char*)>(library.resolve("regsim_usb_add_device"));
+        if (addDevice && TLibraryUSB::isComplete())
+        {
+            addDevice(kUsbNumber);
+            addDevice(kUsbBareNumber);
+            gUsbReady = true;
+            if (usbLink.connectToDevice(kUsbNumber) == 0)
+            {
+                wire(usbLayer, usbLink);
+                gUsbLayer = &usbLayer;
+            }
+            else
+            {
+                std::fprintf(stderr, "the USB link did not connect\n");
+            }
+        }
+        else
+        {
+            std::fprintf(stderr, "the stand-in libusb-0.1 was not loaded: %s\n",
+                         qPrintable(library.errorString()));
+        }
+    }
 
+    const int rc = runWithRatios(argc, argv,
+                                 {{"BM_RS232Link/real_time", "BM_RS232BareClient/real_time"},
+                                  {"BM_USBLink/real_time", "BM_USBBareClient/real_time"}});
+
+    std::printf("\n");
     reportIdleCpu("RS-232 over a pseudo-terminal", "kd-rs232");
-    rig.link->stop();
+    if (gUsbLayer)
+        reportIdleCpu("USB over the stand-in libusb-0.1", "kd-usb");
+    serialLink.stop();
+    usbLink.stop();
     return rc;
 }

@@ -5,11 +5,21 @@
 #include "terror.h"
 #include "tprocesslauncher.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void handle(const QUrl& url) { urls << url; }
+};
 
 namespace
 {
@@ -44,6 +54,7 @@ private slots:
 
 private:
     std::unique_ptr<PtyResponder> reg;
+    UrlRecorder recorder;
     QTemporaryDir qtmp;
 };
 
@@ -56,6 +67,7 @@ void TestHandOver::initTestCase()
     QCoreApplication::setApplicationName("Кассадеск");
     RS232Thread::setPortListProvider([]() { return gPorts; });
     TError::setPresenter([](const TError::Box& box) { gBoxes << box; });
+    QDesktopServices::setUrlHandler("http", &recorder, "handle");
 }
 
 void TestHandOver::cleanupTestCase()
@@ -71,6 +83,7 @@ void TestHandOver::init()
     reg->setIdentity("00004321", "Talvir-01F");
     reg->setAcceptedRates({115200});
     reg->setParameter(10, "00004321");
+    reg->setParameter(86, "http://127.0.0.1/docs");
     QVERIFY(reg->start());
     gPorts = QStringList{reg->slavePath()};
     QSettings store(QCoreApplication::organizationName(), QCoreApplication::applicationName());
@@ -142,6 +155,11 @@ void TestHandOver::failedHandOverTakesRegisterBack()
     QVERIFY(stack.rs232Link()->isOpen());
     // The key written for nakopa stays written.
     QCOMPARE(QSettings("Quorvane", "nakopa").value("interface").toInt(), 1);
+    // And the register answers again: nothing is left waiting for what was dropped.
+    recorder.urls.clear();
+    stack.slotGetDocuments();
+    QTRY_COMPARE(recorder.urls, QList<QUrl>{QUrl("http://127.0.0.1/docs")});
+    QCOMPARE(gBoxes.size(), 1);
 }
 
 QTEST_MAIN(TestHandOver)

@@ -102,6 +102,9 @@ private slots:
 
     void interfaceQueries();
     void tasksReachTheRegister();
+    void unconnectedCommandObjectsDoNotHang();
+    void documentLeftOpenIsCancelled_data();
+    void documentLeftOpenIsCancelled();
 
 private:
     QTemporaryDir qtmp;
@@ -550,6 +553,60 @@ void TestMainStackedWidget::tasksReachTheRegister()
     logo->slotPrintLogo();
     QTRY_VERIFY(!logo->requestLock()->isLocked());
     QCOMPARE(s.link.frames().size(), 2);
+    QVERIFY(boxes.isEmpty());
+}
+
+void TestMainStackedWidget::unconnectedCommandObjectsDoNotHang()
+{
+    // Each click while unconnected gives its own "not connected": the command object gives up the
+    // lost command instead of holding the next request behind it.
+    MainStackedWidget stack;
+    stack.initInterface();
+    TargetTestCR* test = stack.targetTestCR();
+    for (int click = 1; click <= 3; ++click)
+    {
+        test->slotTest();
+        QTRY_VERIFY(!test->requestLock()->isLocked());
+        QCOMPARE(boxesContaining("Код ошибки 1000H"), click);
+    }
+    QCOMPARE(boxes.size(), 3);
+}
+
+void TestMainStackedWidget::documentLeftOpenIsCancelled_data()
+{
+    QTest::addColumn<int>("session");
+    QTest::addColumn<int>("openDocument");
+    QTest::addColumn<bool>("cancels");
+    QTest::newRow("receipt left open") << 38 << 1 << true;
+    QTest::newRow("nothing open") << 38 << 0 << false;
+    QTest::newRow("another reader's status") << 50 << 1 << false;
+}
+
+void TestMainStackedWidget::documentLeftOpenIsCancelled()
+{
+    QFETCH(int, session);
+    QFETCH(int, openDocument);
+    QFETCH(bool, cancels);
+    JoinedStack s;
+    s.link.setResponder([](const QByteArray& frame)
+                        { return QList<QByteArray>{FakeLink::answerFrame(quint8(frame.at(3)), 0, 0, 0)}; });
+    s.stack.commandDialog()->openWithoutTimeout();
+    LS::TStatusFN status{};
+    status.quint8Phase = 3;
+    status.quint8OpenDocument = quint8(openDocument);
+    s.stack.slotGetGetStatusFN(quint16(session), status);
+    if (cancels)
+    {
+        QCOMPARE(s.link.frames().size(), 1);
+        QCOMPARE(quint8(s.link.frames().first().at(3)), quint8(0x53)); // a document command
+        // Its completion closes the progress dialog.
+        QTRY_VERIFY(!s.stack.commandDialog()->isVisible());
+    }
+    else
+    {
+        QVERIFY(s.link.frames().isEmpty());
+        QCOMPARE(s.stack.commandDialog()->isVisible(), session != 38);
+    }
     QVERIFY(boxes.isEmpty());
 }
 

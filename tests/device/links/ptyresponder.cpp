@@ -105,12 +105,18 @@ int PtyResponder::lineRate() const
         return 0;
     switch (::cfgetospeed(&tio))
     {
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return 0;
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    default:
+        return 0;
     }
 }
 
@@ -147,25 +153,28 @@ void PtyResponder::sendBytes(const QByteArray& bytes)
 void PtyResponder::startStream(int count)
 {
     atomicStreamDone.store(false);
-    streamer = std::thread([this, count] {
-        int i = 0;
-        while (i < count && !atomicQuit.load())
+    streamer = std::thread(
+        [this, count]
         {
-            QByteArray chunk;
-            for (int k = 0; k < 64 && i < count; ++k, ++i)
-                chunk.append(char(i % 251));
-            sendBytes(chunk);
-            QThread::usleep(300);
-        }
-        atomicStreamDone.store(true);
-    });
+            int i = 0;
+            while (i < count && !atomicQuit.load())
+            {
+                QByteArray chunk;
+                for (int k = 0; k < 64 && i < count; ++k, ++i)
+                    chunk.append(char(i % 251));
+                sendBytes(chunk);
+                QThread::usleep(300);
+            }
+            atomicStreamDone.store(true);
+        });
 }
 
 void PtyResponder::handleFrame(const QByteArray& body)
 {
     // body: length (2), command, data, CRC (2)
     const int dataSize = body.size() - 5;
-    const quint16 crc = crc16Ccitt(reinterpret_cast<const quint8*>(body.constData()), quint16(body.size() - 2));
+    const quint16 crc =
+        crc16Ccitt(reinterpret_cast<const quint8*>(body.constData()), quint16(body.size() - 2));
     const quint16 got = quint16(quint8(body[body.size() - 2]) | (quint8(body[body.size() - 1]) << 8));
     if (crc != got || dataSize < 0)
         return;

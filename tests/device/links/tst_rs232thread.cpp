@@ -1,6 +1,8 @@
 #include "errorcodes.h"
 #include "framecodec.h"
 #include "ptyresponder.h"
+#include "ptytransport.h"
+#include "registersimulator.h"
 #include "rs232thread.h"
 #include "tcommonprotocollayer.h"
 
@@ -9,8 +11,6 @@
 #include <QtTest>
 
 #include <memory>
-
-Q_DECLARE_METATYPE(PtyResponder::AnswerFault)
 
 namespace
 {
@@ -29,9 +29,11 @@ QStringList testPorts()
 void wire(TCommonProtocolLayer& layer, RS232Thread& link)
 {
     QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &RS232Thread::slotFullCommand);
-    QObject::connect(&layer, &TCommonProtocolLayer::sendSetConfirmation, &link, &RS232Thread::slotSetConfirmation);
+    QObject::connect(&layer, &TCommonProtocolLayer::sendSetConfirmation, &link,
+                     &RS232Thread::slotSetConfirmation);
     QObject::connect(&link, &RS232Thread::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
-    QObject::connect(&link, &RS232Thread::sendCommandIsSend, &layer, &TCommonProtocolLayer::slotCommandIsSend);
+    QObject::connect(&link, &RS232Thread::sendCommandIsSend, &layer,
+                     &TCommonProtocolLayer::slotCommandIsSend);
 }
 
 // Answers as the command objects see them (the signal passes the data by reference).
@@ -42,7 +44,8 @@ struct AnswerLog
     void attach(TCommonProtocolLayer& layer)
     {
         QObject::connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &layer,
-                         [this](quint8, quint16, quint16 result, quint8, QByteArray& answer) {
+                         [this](quint8, quint16, quint16 result, quint8, QByteArray& answer)
+                         {
                              results.append(result);
                              data.append(answer);
                          });
@@ -57,16 +60,46 @@ QByteArray readRequest(quint16 number)
 }
 } // namespace
 
+// A simulated register on a pseudo-terminal, answering only at its own rate.
+struct SimulatedRegister
+{
+    regsim::RegisterSimulator sim;
+    regsim::PtyTransport pty{&sim};
+    bool start(const QString& number, int rate)
+    {
+        sim.setFactoryNumber(number);
+        return pty.start(rate);
+    }
+    QString path() const { return pty.slavePath(); }
+    int identifications() const
+    {
+        int n = 0;
+        for (const auto& entry : sim.commandLog())
+            n += entry.command == 0x45;
+        return n;
+    }
+};
+
 class TestRS232Thread : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<PtyResponder> makeRegister(const QByteArray& number, const QSet<int>& rates)
+    std::unique_ptr<SimulatedRegister> makeSimulated(const QString& number, int rate)
+    {
+        auto reg = std::make_unique<SimulatedRegister>();
+        if (!reg->start(number, rate))
+            return nullptr;
+        return reg;
+    }
+
+    QString model() const { return regsim::RegisterSimulator().state().model; }
+
+    // A bare responder for what the simulator does not do: stream bytes, stop reading, and
+    // log the single bytes it is sent.
+    std::unique_ptr<PtyResponder> makeRegister(const QByteArray& number)
     {
         auto reg = std::make_unique<PtyResponder>();
         reg->setIdentity(number, "Talvir-01F");
-        reg->setAcceptedRates(rates);
-        reg->setParameter(10, number);
         if (!reg->start())
             return nullptr;
         return reg;
@@ -82,31 +115,33 @@ private slots:
 
     void findsRegisterAtItsRate_data()
     {
-        QTest::addColumn<QSet<int>>("rates");
-        QTest::addColumn<QVector<int>>("triedRates");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("ratesTriedBefore");
         QTest::addColumn<int>("baudIndex");
-        QTest::newRow("first rate") << QSet<int>{115200} << QVector<int>{115200} << 0;
-        QTest::newRow("second rate") << QSet<int>{57600} << QVector<int>{115200, 57600} << 1;
-        QTest::newRow("last rate") << QSet<int>{9600} << QVector<int>{115200, 57600, 19200, 9600} << 3;
+        QTest::newRow("115200") << 115200 << 0 << 0;
+        QTest::newRow("57600") << 57600 << 1 << 1;
+        QTest::newRow("9600") << 9600 << 3 << 3;
     }
     void findsRegisterAtItsRate()
     {
-        QFETCH(QSet<int>, rates);
-        QFETCH(QVector<int>, triedRates);
+        QFETCH(int, rate);
+        QFETCH(int, ratesTriedBefore);
         QFETCH(int, baudIndex);
-        auto reg = makeRegister("00001234", rates);
+        auto reg = makeSimulated("00001234", rate);
         QVERIFY(reg);
-        gPorts = QStringList{reg->slavePath()};
+        gPorts = QStringList{reg->path()};
 
         RS232Thread link;
         link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
         QCOMPARE(link.findDevices(), 3);
-        QCOMPARE(link.getDeviceInfo(0), reg->slavePath());
-        QCOMPARE(link.getDeviceInfo(1), QString("Talvir-01F"));
+        QCOMPARE(link.getDeviceInfo(0), reg->path());
+        QCOMPARE(link.getDeviceInfo(1), model());
         QCOMPARE(link.getDeviceInfo(2), QString("00001234"));
         QCOMPARE(link.getDeviceInfo(3), QString());
-        // Found at its rate; the slower rates of that port are not tried.
-        QCOMPARE(reg->identificationRates(), triedRates);
+        // The faster rates were tried first and lost on the line (a lone 0x05 and the
+        // 6-byte request at each); once found, the slower rates of the port are not tried.
+        QCOMPARE(reg->pty.droppedByteCount(), ratesTriedBefore * 7);
+        QCOMPARE(reg->identifications(), 1);
         QVERIFY(!link.isOpen());
 
         QCOMPARE(link.connectToDevice("00001234"), 0);
@@ -115,47 +150,49 @@ private slots:
 
     void damagedOrLateAnswerIsNoRegister_data()
     {
-        QTest::addColumn<PtyResponder::AnswerFault>("fault");
+        QTest::addColumn<bool>("badCrc");
+        QTest::addColumn<int>("result");
         QTest::addColumn<int>("delayMs");
-        QTest::newRow("bad CRC") << PtyResponder::AnswerBadCrc << 0;
-        QTest::newRow("result code") << PtyResponder::AnswerResultCode << 0;
-        // Late enough that the answer also misses the windows of the slower rates that follow.
-        QTest::newRow("after the window") << PtyResponder::AnswerGood << 4 * (ProbeDrainMs + ProbeAnswerMs) + 200;
+        QTest::newRow("bad CRC") << true << -1 << 0;
+        QTest::newRow("result code") << false << 15 << 0;
+        QTest::newRow("after the window") << false << -1 << ProbeAnswerMs + 150;
     }
     void damagedOrLateAnswerIsNoRegister()
     {
-        QFETCH(PtyResponder::AnswerFault, fault);
+        QFETCH(bool, badCrc);
+        QFETCH(int, result);
         QFETCH(int, delayMs);
-        auto reg = makeRegister("00001234", {57600});
+        auto reg = makeSimulated("00001234", 57600);
         QVERIFY(reg);
-        reg->setAnswerFault(fault);
-        reg->setAnswerDelayMs(delayMs);
-        gPorts = QStringList{reg->slavePath()};
+        regsim::FaultSpec fault;
+        fault.command = 0x45;
+        fault.badCrc = badCrc;
+        fault.result = result;
+        fault.delayMs = delayMs;
+        fault.times = 0;
+        reg->sim.armFault(fault);
+        gPorts = QStringList{reg->path()};
 
         RS232Thread link;
         link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
         QCOMPARE(link.findDevices(), 0);
         QCOMPARE(link.getDeviceCount(), 0);
         QVERIFY(!link.isOpen());
-        if (delayMs == 0)
-        {
-            QCOMPARE(link.connectToDevice("00001234"), -1);
-            QVERIFY(!link.isOpen());
-        }
+        QCOMPARE(link.connectToDevice("00001234"), -1);
+        QVERIFY(!link.isOpen());
     }
 
     void twoRegistersAndConnectByNumber()
     {
-        auto first = makeRegister("00000111", {57600});
-        auto second = makeRegister("00000222", {115200});
+        auto first = makeSimulated("00000111", 57600);
+        auto second = makeSimulated("00000222", 115200);
         QVERIFY(first && second);
-        gPorts = QStringList{first->slavePath(), QStringLiteral("/nonexistent/ttyX"), second->slavePath()};
+        gPorts = QStringList{first->path(), QStringLiteral("/nonexistent/ttyX"), second->path()};
 
         RS232Thread link;
         link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
         QCOMPARE(link.findDevices(), 6);
-        const QStringList expected{first->slavePath(), "Talvir-01F", "00000111",
-                                   second->slavePath(), "Talvir-01F", "00000222"};
+        const QStringList expected{first->path(), model(), "00000111", second->path(), model(), "00000222"};
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(link.getDeviceInfo(i), expected.at(i));
 
@@ -169,12 +206,12 @@ private slots:
         QVERIFY(link.isOpen());
         QVERIFY(link.isRunning());
         QCOMPARE(link.getDeviceCount(), 3);
-        QCOMPARE(link.getDeviceInfo(0), second->slavePath());
+        QCOMPARE(link.getDeviceInfo(0), second->path());
         QCOMPARE(link.getDeviceID(), QString("00000222"));
         QCOMPARE(link.getBaudRateIndex(), 0);
 
         QCOMPARE(link.connectToDevice("00000111"), 0);
-        QCOMPARE(link.getDeviceInfo(0), first->slavePath());
+        QCOMPARE(link.getDeviceInfo(0), first->path());
         QCOMPARE(link.getBaudRateIndex(), 1);
 
         link.stop();
@@ -185,9 +222,9 @@ private slots:
 
     void layerReadsParametersThroughTheLink()
     {
-        auto reg = makeRegister("00004321", {57600});
+        auto reg = makeSimulated("00004321", 57600);
         QVERIFY(reg);
-        gPorts = QStringList{reg->slavePath()};
+        gPorts = QStringList{reg->path()};
         RS232Thread link;
         link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
         QCOMPARE(link.connectToDevice("00004321"), 0);
@@ -199,35 +236,53 @@ private slots:
         answers.attach(layer);
         QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
 
-        // Queued back to back: the layer hands the second on when the first is answered.
+        // Queued back to back: the layer hands the next on when the one before is answered.
         QByteArray req10 = readRequest(10);
-        QByteArray req99 = readRequest(99);
+        QByteArray req9999 = readRequest(9999);
         layer.slotCommand(0x5C, req10, 0);
-        layer.slotCommand(0x5C, req99, 0);
+        layer.slotCommand(0x5C, req9999, 0);
         layer.slotCommand(0x5C, req10, 0);
         QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 3, 5000);
         QCOMPARE(errors.size(), 0);
-        QCOMPARE(answers.results, (QVector<quint16>{0, 2, 0})); // 99 is refused by the register
+        QCOMPARE(answers.results.at(0), quint16(0));
+        QVERIFY(answers.results.at(1) != 0); // no such parameter
         QCOMPARE(answers.data.at(0), QByteArray::fromHex("0a000800") + "00004321");
         QCOMPARE(answers.data.at(2), QByteArray::fromHex("0a000800") + "00004321");
     }
 
-    void confirmationByteIsWritten()
+    void pauseAndContinue()
     {
-        auto reg = makeRegister("00004321", {});
+        auto reg = makeSimulated("00004321", 115200);
         QVERIFY(reg);
-        gPorts = QStringList{reg->slavePath()};
+        gPorts = QStringList{reg->path()};
         RS232Thread link;
         link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
         QCOMPARE(link.connectToDevice("00004321"), 0);
-        const int before = reg->loneBytes().size();
-        link.slotSetConfirmation(0x04, 2);
-        QTRY_COMPARE(reg->loneBytes().mid(before), QByteArray(1, char(0x04)));
+        regsim::FaultSpec fault;
+        fault.command = 0x5C;
+        fault.pause = true;
+        fault.pauseStatus = 0x21;
+        reg->sim.armFault(fault);
+
+        TCommonProtocolLayer layer;
+        layer.setAnswerTimeout(3000);
+        wire(layer, link);
+        AnswerLog answers;
+        answers.attach(layer);
+        QSignalSpy paused(&layer, &TCommonProtocolLayer::sendErrorExecuted);
+        QByteArray req10 = readRequest(10);
+        layer.slotCommand(0x5C, req10, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(paused.size(), 1, 5000);
+        QCOMPARE(paused.at(0).at(0).value<quint8>(), quint8(0x21));
+        QCOMPARE(answers.results.size(), 0);
+        emit layer.sendSetConfirmation(0x04, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 1, 5000);
+        QCOMPARE(answers.data.at(0), QByteArray::fromHex("0a000800") + "00004321");
     }
 
     void confirmationReplacesPendingFrame()
     {
-        auto reg = makeRegister("00004321", {});
+        auto reg = makeRegister("00004321");
         QVERIFY(reg);
         RS232Thread link;
         // The port open without the loop, so the pending frame can be looked at.
@@ -244,7 +299,7 @@ private slots:
 
     void baudRateChangeDuringTrafficLosesNoByte()
     {
-        auto reg = makeRegister("00004321", {});
+        auto reg = makeRegister("00004321");
         QVERIFY(reg);
         gPorts = QStringList{reg->slavePath()};
         RS232Thread link;
@@ -252,7 +307,8 @@ private slots:
         QCOMPARE(link.connectToDevice("00004321"), 0);
 
         QByteArray received;
-        connect(&link, &RS232Thread::sendGetAnswer, this, [&received](QByteArray qba) { received.append(qba); });
+        connect(&link, &RS232Thread::sendGetAnswer, this,
+                [&received](QByteArray qba) { received.append(qba); });
         constexpr int Count = 60000;
         reg->startStream(Count);
         int index = 0;
@@ -272,6 +328,35 @@ private slots:
         }
     }
 
+    void backedUpFrameGoesOnWholeAfterRateChange()
+    {
+        auto reg = makeRegister("00004321");
+        QVERIFY(reg);
+        gPorts = QStringList{reg->slavePath()};
+        RS232Thread link;
+        link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
+        QCOMPARE(link.connectToDevice("00004321"), 0);
+        const int before = reg->answeredCommands();
+
+        // The line backs up half-way through a long frame; the rate changes meanwhile.
+        reg->setReading(false);
+        QSignalSpy started(&link, &RS232Thread::sendStartCommunication);
+        QSignalSpy sent(&link, &RS232Thread::sendCommandIsSend);
+        QByteArray data(Frame::MaxCommandData, 'x');
+        QByteArray frame = buildCommandFrame(0x57, data);
+        QCOMPARE(link.slotFullCommand(frame), 0);
+        QTRY_VERIFY(started.size() >= 1);
+        QTest::qWait(100);
+        link.setBaudRateByIndex(2);
+        QVERIFY(link.isRunning());
+        reg->setReading(true);
+
+        // The rest follows the part already written: the register sees one whole frame.
+        QTRY_COMPARE_WITH_TIMEOUT(reg->answeredCommands(), before + 1, 10000);
+        QTRY_VERIFY(sent.size() >= 1);
+        QCOMPARE(link.getBaudRateIndex(), 2);
+    }
+
     void baudIndexOutsideTheListIsIgnored_data()
     {
         QTest::addColumn<int>("index");
@@ -281,9 +366,9 @@ private slots:
     void baudIndexOutsideTheListIsIgnored()
     {
         QFETCH(int, index);
-        auto reg = makeRegister("00004321", {19200});
+        auto reg = makeSimulated("00004321", 19200);
         QVERIFY(reg);
-        gPorts = QStringList{reg->slavePath()};
+        gPorts = QStringList{reg->path()};
         RS232Thread link;
         link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
         QCOMPARE(link.connectToDevice("00004321"), 0);
@@ -295,10 +380,10 @@ private slots:
 
     void findDevicesOnConnectedLinkReconnects()
     {
-        auto first = makeRegister("00000111", {57600});
-        auto second = makeRegister("00000222", {9600});
+        auto first = makeSimulated("00000111", 57600);
+        auto second = makeSimulated("00000222", 9600);
         QVERIFY(first && second);
-        gPorts = QStringList{first->slavePath(), second->slavePath()};
+        gPorts = QStringList{first->path(), second->path()};
         RS232Thread link;
         link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
         QCOMPARE(link.connectToDevice("00000111"), 0);
@@ -306,7 +391,7 @@ private slots:
         QCOMPARE(link.findDevices(), 6);
         QVERIFY(link.isOpen());
         QVERIFY(link.isRunning());
-        QCOMPARE(link.portName(), first->slavePath());
+        QCOMPARE(link.portName(), first->path());
         QCOMPARE(link.getBaudRateIndex(), 1);
         QCOMPARE(link.getDeviceID(), QString("00000111"));
 
@@ -324,7 +409,7 @@ private slots:
 
     void refusedFrameEndsAsNoAnswer()
     {
-        auto reg = makeRegister("00004321", {});
+        auto reg = makeRegister("00004321");
         QVERIFY(reg);
         gPorts = QStringList{reg->slavePath()};
         RS232Thread link;
@@ -347,7 +432,7 @@ private slots:
 
     void stopEndsAStuckWrite()
     {
-        auto reg = makeRegister("00004321", {});
+        auto reg = makeRegister("00004321");
         QVERIFY(reg);
         gPorts = QStringList{reg->slavePath()};
         RS232Thread link;

@@ -1,0 +1,372 @@
+// The USB link against the stand-in libusb-0.1, which the link loads by name through the
+// library path; each plugged-in device is a simulated register.
+
+#include "errorcodes.h"
+#include "registersimulator.h"
+#include "tcommonprotocollayer.h"
+#include "usbthread.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <dlfcn.h>
+
+namespace
+{
+// The stand-in's test controls, found in the library the link loaded.
+struct StubControls
+{
+    int (*addDevice)(const char*) = nullptr;
+    int (*unplug)(int) = nullptr;
+    int (*replug)(int) = nullptr;
+    void* (*core)(int) = nullptr;
+    void (*reset)() = nullptr;
+    int (*statusRequests)(int, int*, int) = nullptr;
+    int (*openHandles)(int) = nullptr;
+
+    bool load()
+    {
+        void* lib = dlopen("libusb-0.1.so.4", RTLD_NOW);
+        if (!lib)
+            return false;
+        addDevice = reinterpret_cast<int (*)(const char*)>(dlsym(lib, "regsim_usb_add_device"));
+        unplug = reinterpret_cast<int (*)(int)>(dlsym(lib, "regsim_usb_unplug"));
+        replug = reinterpret_cast<int (*)(int)>(dlsym(lib, "regsim_usb_replug"));
+        core = reinterpret_cast<void* (*)(int)>(dlsym(lib, "regsim_usb_device_core"));
+        reset = reinterpret_cast<void (*)()>(dlsym(lib, "regsim_usb_reset"));
+        statusRequests = reinterpret_cast<int (*)(int, int*, int)>(dlsym(lib, "regsim_usb_status_requests"));
+        openHandles = reinterpret_cast<int (*)(int)>(dlsym(lib, "regsim_usb_open_handles"));
+        return addDevice && unplug && replug && core && reset && statusRequests && openHandles;
+    }
+    regsim::RegisterSimulator* sim(int index) { return static_cast<regsim::RegisterSimulator*>(core(index)); }
+    QVector<int> wValues(int index)
+    {
+        QVector<int> values(statusRequests(index, nullptr, 0));
+        statusRequests(index, values.data(), values.size());
+        return values;
+    }
+};
+
+struct AnswerLog
+{
+    QVector<quint16> results;
+    QVector<QByteArray> data;
+    void attach(TCommonProtocolLayer& layer)
+    {
+        QObject::connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &layer,
+                         [this](quint8, quint16, quint16 result, quint8, QByteArray& answer)
+                         {
+                             results.append(result);
+                             data.append(answer);
+                         });
+    }
+};
+
+// The layer and the link wired as the interface switch wires a USB link.
+void wire(TCommonProtocolLayer& layer, USBThread& link)
+{
+    QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &USBThread::slotFullCommand);
+    QObject::connect(&layer, &TCommonProtocolLayer::sendSetConfirmation, &link,
+                     &USBThread::slotSetConfirmation);
+    QObject::connect(&link, &USBThread::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
+    QObject::connect(&link, &USBThread::sendCommandIsSend, &layer, &TCommonProtocolLayer::slotCommandIsSend);
+    QObject::connect(&link, &USBThread::sendCommandIsExecuted, &layer,
+                     &TCommonProtocolLayer::slotCommandIsExecuted);
+    QObject::connect(&link, &USBThread::sendErrorExecuted, &layer, &TCommonProtocolLayer::slotErrorExecuted);
+}
+
+QByteArray parameter10(const QByteArray& number)
+{
+    return QByteArray::fromHex("0a00") + char(number.size()) + char(0) + number;
+}
+} // namespace
+
+class TestUSBThread : public QObject
+{
+    Q_OBJECT
+    StubControls stub;
+    QString model;
+
+    void makeLink(USBThread& link) { link.setProbeWaits(10, 2000); }
+
+private slots:
+    void initTestCase()
+    {
+        // Loads the stand-in by name, as the program does, before the controls are looked up.
+        TLibraryUSB library;
+        QVERIFY2(library.isLoaded(), qPrintable(library.errorString()));
+        QVERIFY(TLibraryUSB::isComplete());
+        QVERIFY(stub.load());
+        model = regsim::RegisterSimulator().state().model;
+    }
+    void init() { stub.reset(); }
+    void cleanupTestCase() { stub.reset(); }
+
+    void scanFindsRegisters()
+    {
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.findDevices(), 0);
+        stub.addDevice("00000111");
+        QCOMPARE(link.findDevices(), 3);
+        QCOMPARE(link.getDeviceInfo(0), QString("001"));
+        QCOMPARE(link.getDeviceInfo(1), model);
+        QCOMPARE(link.getDeviceInfo(2), QString("00000111"));
+        stub.addDevice("00000222");
+        QCOMPARE(link.findDevices(), 6);
+        QCOMPARE(link.getDeviceInfo(3), QString("001"));
+        QCOMPARE(link.getDeviceInfo(5), QString("00000222"));
+        QVERIFY(!link.isOpen());
+        QCOMPARE(stub.openHandles(0), 0);
+        QCOMPARE(stub.openHandles(1), 0);
+    }
+
+    void probeNeedsAWholeCheckedAnswer_data()
+    {
+        QTest::addColumn<int>("chunkSize");
+        QTest::addColumn<bool>("badCrc");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("found");
+        // The answer ready in small pieces is still read whole.
+        QTest::newRow("in pieces") << 7 << false << -1 << true;
+        QTest::newRow("damaged") << 0 << true << -1 << false;
+        QTest::newRow("refused") << 0 << false << 15 << false;
+    }
+    void probeNeedsAWholeCheckedAnswer()
+    {
+        QFETCH(int, chunkSize);
+        QFETCH(bool, badCrc);
+        QFETCH(int, result);
+        QFETCH(bool, found);
+        stub.addDevice("00000111");
+        regsim::FaultSpec fault;
+        fault.command = 0x45;
+        fault.chunkSize = chunkSize;
+        fault.chunkGapMs = 5;
+        fault.badCrc = badCrc;
+        fault.result = result;
+        fault.times = 0;
+        stub.sim(0)->armFault(fault);
+
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.findDevices(), found ? 3 : 0);
+        if (found)
+            QCOMPARE(link.getDeviceInfo(2), QString("00000111"));
+        QCOMPARE(link.connectToDevice("00000111"), found ? 0 : -1);
+        QCOMPARE(link.isOpen(), found);
+    }
+
+    void connectAndRoundTrip()
+    {
+        stub.addDevice("00000111");
+        stub.addDevice("00000222");
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.findDevices(), 6);
+        QCOMPARE(link.connectToDevice("00000999"), -1);
+        QCOMPARE(link.getDeviceCount(), 6);
+        QVERIFY(!link.isOpen());
+
+        QCOMPARE(link.connectToDevice("00000222"), 0);
+        QVERIFY(link.isOpen());
+        QVERIFY(link.isRunning());
+        QCOMPARE(link.getDeviceID(), QString("00000222"));
+        QCOMPARE(link.getDeviceCount(), 3);
+        QCOMPARE(link.getDeviceInfo(2), QString("00000222"));
+
+        TCommonProtocolLayer layer;
+        layer.setAnswerTimeout(3000);
+        wire(layer, link);
+        AnswerLog answers;
+        answers.attach(layer);
+        QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
+        QByteArray req10 = QByteArray::fromHex("0a00");
+        QByteArray req9999 = QByteArray::fromHex("0f27");
+        layer.slotCommand(0x5C, req10, 0);
+        layer.slotCommand(0x5C, req9999, 0);
+        layer.slotCommand(0x5C, req10, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 3, 5000);
+        QCOMPARE(errors.size(), 0);
+        QCOMPARE(answers.results.at(0), quint16(0));
+        QVERIFY(answers.results.at(1) != 0);
+        QCOMPARE(answers.data.at(0), parameter10("00000222"));
+        QCOMPARE(answers.data.at(2), parameter10("00000222"));
+
+        // Connecting elsewhere first ends the loop on the old handle.
+        QCOMPARE(link.connectToDevice("00000111"), 0);
+        QCOMPARE(stub.openHandles(1), 0);
+        QCOMPARE(stub.openHandles(0), 1);
+        layer.slotCommand(0x5C, req10, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 4, 5000);
+        QCOMPARE(answers.data.at(3), parameter10("00000111"));
+
+        link.stop();
+        QVERIFY(!link.isRunning());
+        QCOMPARE(stub.openHandles(0), 0);
+    }
+
+    void reconnectWhileConnected()
+    {
+        stub.addDevice("00000111");
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice("00000111"), 0);
+        QSignalSpy loopEnded(&link, &QThread::finished);
+        // Each connect ends the running loop before the open closes its handle and probes
+        // the register, so the loop neither uses a closed handle nor takes the probe's answer.
+        for (int i = 0; i < 10; ++i)
+        {
+            QCOMPARE(link.connectToDevice("00000111"), 0);
+            QCOMPARE(loopEnded.size(), i + 1);
+            QVERIFY(link.isRunning());
+            QCOMPARE(stub.openHandles(0), 1);
+        }
+    }
+
+    void pauseAndContinue()
+    {
+        stub.addDevice("00000111");
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice("00000111"), 0);
+        regsim::FaultSpec fault;
+        fault.command = 0x5C;
+        fault.pause = true;
+        fault.pauseStatus = 0x21;
+        stub.sim(0)->armFault(fault);
+
+        TCommonProtocolLayer layer;
+        layer.setAnswerTimeout(3000);
+        wire(layer, link);
+        AnswerLog answers;
+        answers.attach(layer);
+        QSignalSpy paused(&layer, &TCommonProtocolLayer::sendErrorExecuted);
+        QByteArray req10 = QByteArray::fromHex("0a00");
+        layer.slotCommand(0x5C, req10, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(paused.size() >= 1, 5000);
+        QCOMPARE(paused.at(0).at(0).value<quint8>(), quint8(0x21));
+        QCOMPARE(answers.results.size(), 0);
+
+        const int before = stub.wValues(0).size();
+        emit layer.sendSetConfirmation(0x04, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 1, 5000);
+        QCOMPARE(answers.data.at(0), parameter10("00000111"));
+        QTRY_VERIFY(stub.wValues(0).size() >= before + 2);
+        // The first status request after the answer to the pause carries it, the next none.
+        const QVector<int> after = stub.wValues(0).mid(before);
+        const int at = after.indexOf(0x04);
+        QVERIFY(at >= 0);
+        QCOMPARE(after.count(0x04), 1);
+        QCOMPARE(after.mid(0, at), QVector<int>(at, 0));
+        QTRY_VERIFY(stub.wValues(0).size() > before + at + 1);
+        QCOMPARE(stub.wValues(0).at(before + at + 1), 0);
+    }
+
+    void workingRegisterKeepsTheCommandAlive()
+    {
+        stub.addDevice("00000111");
+        // Longer than the layer waits for a sign of life; the status requests report "working".
+        stub.sim(0)->setWorkTimeMs(0x5C, 900);
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice("00000111"), 0);
+        TCommonProtocolLayer layer;
+        layer.setAnswerTimeout(300);
+        wire(layer, link);
+        AnswerLog answers;
+        answers.attach(layer);
+        QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
+        QSignalSpy working(&link, &USBThread::sendCommandIsExecuted);
+        QByteArray req10 = QByteArray::fromHex("0a00");
+        layer.slotCommand(0x5C, req10, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 1, 5000);
+        QVERIFY(working.size() > 1);
+        QCOMPARE(errors.size(), 0);
+    }
+
+    void frameForUnpluggedRegisterEndsAsNoAnswer()
+    {
+        stub.addDevice("00000111");
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice("00000111"), 0);
+        TCommonProtocolLayer layer;
+        layer.setAnswerTimeout(300);
+        wire(layer, link);
+        QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
+        stub.unplug(0);
+        QByteArray req10 = QByteArray::fromHex("0a00");
+        layer.slotCommand(0x5C, req10, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 5000);
+        QCOMPARE(errors.at(0).at(0).value<quint16>(), ErrorCode::NoAnswer);
+        link.stop();
+        QVERIFY(!link.isRunning());
+    }
+
+    void unplugAndPresence()
+    {
+        stub.addDevice("00000111");
+        stub.addDevice("00000222");
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice("00000111"), 0);
+        QCOMPARE(link.isDevicePresent(), 1);
+        // Another register leaving does not matter.
+        stub.unplug(1);
+        QCOMPARE(link.isDevicePresent(), 1);
+        stub.unplug(0);
+        QCOMPARE(link.isDevicePresent(), 0);
+        // The loop goes on failing its transfers until the link is stopped.
+        QVERIFY(link.isRunning());
+        QTest::qWait(50);
+        link.stop();
+        QVERIFY(!link.isRunning());
+    }
+
+    void registerWithoutSerialStringIsKept()
+    {
+        stub.addDevice("00000111");
+        // No serial string; the register still has its factory number.
+        stub.addDevice("");
+        stub.sim(1)->setFactoryNumber("00000777");
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice("00000111"), 0);
+        QCOMPARE(link.connectToDevice("00000777"), 0);
+        // Its own strings, not those of the register opened before.
+        QCOMPARE(link.getDeviceCount(), 3);
+        QCOMPARE(link.getDeviceInfo(2), QString("00000777"));
+        QCOMPARE(link.isDevicePresent(), 1);
+        stub.unplug(1);
+        QCOMPARE(link.isDevicePresent(), 0);
+    }
+
+    void findDevicesOnConnectedLinkReconnects()
+    {
+        stub.addDevice("00000111");
+        stub.addDevice("00000222");
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice("00000222"), 0);
+        QCOMPARE(link.findDevices(), 6);
+        QVERIFY(link.isOpen());
+        QVERIFY(link.isRunning());
+        QCOMPARE(link.getDeviceID(), QString("00000222"));
+        QCOMPARE(stub.openHandles(0), 0);
+        QCOMPARE(stub.openHandles(1), 1);
+
+        TCommonProtocolLayer layer;
+        layer.setAnswerTimeout(3000);
+        wire(layer, link);
+        AnswerLog answers;
+        answers.attach(layer);
+        QByteArray req10 = QByteArray::fromHex("0a00");
+        layer.slotCommand(0x5C, req10, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 1, 5000);
+        QCOMPARE(answers.data.at(0), parameter10("00000222"));
+    }
+};
+
+QTEST_MAIN(TestUSBThread)
+#include "tst_usbthread.moc"

@@ -1,0 +1,160 @@
+// Runs scripts/demo.sh (what the README's run command starts after building) under Xvfb:
+// kassadesk must connect to the simulated register by itself, and closing it must leave
+// nothing running.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace
+{
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+qint64 readPid(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.readAll().trimmed().toLongLong();
+}
+
+// Processes whose command line or environment names the folder.
+QStringList processesUsing(const QString& folder)
+{
+    QStringList found;
+    const QByteArray needle = folder.toUtf8();
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    {
+        bool isPid = false;
+        entry.toLongLong(&isPid);
+        if (!isPid || entry.toLongLong() == QCoreApplication::applicationPid())
+            continue;
+        for (const char* part : {"/cmdline", "/environ"})
+        {
+            QFile file("/proc/" + entry + part);
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
+            {
+                found << entry;
+                break;
+            }
+        }
+    }
+    return found;
+}
+} // namespace
+
+class TestDemo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void connectsAndStopsClean();
+
+private:
+    QJsonObject control(const QString& socketPath, const QJsonObject& request);
+};
+
+QJsonObject TestDemo::control(const QString& socketPath, const QJsonObject& request)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(1000))
+        return {};
+    socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + "\n");
+    QByteArray line;
+    QElapsedTimer timer;
+    timer.start();
+    while (!line.endsWith('\n') && timer.elapsed() < 5000)
+    {
+        if (socket.waitForReadyRead(200))
+            line += socket.readAll();
+    }
+    return QJsonDocument::fromJson(line).object();
+}
+
+void TestDemo::connectsAndStopsClean()
+{
+    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
+    QVERIFY2(!xvfbRun.isEmpty(), "xvfb-run is installed by the test command");
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString demo = tmp.path() + "/demo";
+    const QString socketPath = tmp.path() + "/regsim.sock";
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", tmp.path());
+    env.remove("XDG_CONFIG_HOME");
+    env.remove("XDG_DATA_HOME");
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("KD_DEMO_DIR", demo);
+    env.insert("KD_REGSIM_CONTROL", socketPath);
+    // The sanitizer build's kassadesk: Qt's own leaks at exit are not this test's concern.
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(xvfbRun, {"-a", "-s", "-screen 0 1280x800x24", "bash", QStringLiteral(KD_SOURCE_DIR) + "/scripts/demo.sh",
+                        QStringLiteral(KD_BUILD_DIR)});
+    QVERIFY(run.waitForStarted(5000));
+
+    // kassadesk reconnects by itself: the register sees the identifier read (parameter 10)
+    // and the background ОФД task's readings of its server and timers (61 to 64).
+    const QStringList wanted = {"0A 00", "3D 00", "3E 00", "3F 00", "40 00"};
+    QStringList seen;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60000)
+    {
+        const QJsonObject answer = control(socketPath, {{"op", "commandLog"}});
+        seen.clear();
+        for (const QJsonValue& entry : answer.value("log").toArray())
+            if (entry.toObject().value("command").toInt() == 0x5C)
+                seen << entry.toObject().value("hex").toString();
+        bool all = true;
+        for (const QString& w : wanted)
+            all = all && seen.contains(w);
+        if (all)
+            break;
+        QTest::qWait(250);
+    }
+    for (const QString& w : wanted)
+        QVERIFY2(seen.contains(w), qPrintable("parameter read " + w + " not seen; output:\n" + run.readAll()));
+
+    // The demonstration profile, not the user's store, holds the connection.
+    QSettings profile(demo + "/config/Quorvane/Кассадеск.conf", QSettings::IniFormat);
+    QCOMPARE(profile.value("interface").toInt(), 4);
+    QCOMPARE(profile.value("ID").toString(), QString("00000042"));
+    QVERIFY(!QFile::exists(tmp.path() + "/.config/Quorvane/Кассадеск.conf"));
+
+    const qint64 kassadesk = readPid(demo + "/kassadesk.pid");
+    const qint64 regsim = readPid(demo + "/regsim.pid");
+    QVERIFY(processAlive(kassadesk));
+    QVERIFY(processAlive(regsim));
+
+    // Close the program; the simulator it started goes with it.
+    QCOMPARE(::kill(pid_t(kassadesk), SIGTERM), 0);
+    QVERIFY2(run.waitForFinished(30000), "the run command did not end with the program");
+    QTRY_VERIFY_WITH_TIMEOUT(!processAlive(kassadesk) && !processAlive(regsim), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(processesUsing(demo), QStringList(), 10000);
+    // The register's state is kept for the next run.
+    QVERIFY(QFile::exists(demo + "/regsim.json"));
+}
+
+QTEST_GUILESS_MAIN(TestDemo)
+#include "tst_demo.moc"
