@@ -53,6 +53,7 @@ private slots:
     void unusedObjectNeverSends();
     void layerFanOut();
     void stackFanOut();
+    void completionFanOut();
     void pagesGetTheirCommonJoins();
     void everyCommandReachesTheRouteWhileUnconnected();
 
@@ -145,6 +146,49 @@ void TestConnectionAudit::stackFanOut()
     QCOMPARE(counts.value(SignalCount::normalized("signalExError(QString,quint16)")), 1);
     QCOMPARE(counts.value(SignalCount::normalized("signalInformation(QString&)")), 1);
     QCOMPARE(counts.value(SignalCount::normalized("sendSetConfirmation(quint8,int)")), 1);
+}
+
+template <class T>
+static T* commandOf(MainStackedWidget& stack)
+{
+    for (TProtocol* object : stack.commandObjects())
+        if (auto* found = qobject_cast<T*>(object))
+            return found;
+    return nullptr;
+}
+
+void TestConnectionAudit::completionFanOut()
+{
+    // Completions reach every page that uses the object (as far as the pages are built) and
+    // the tasks, whichever of them asked.
+    MainStackedWidget stack;
+    auto built = [&stack](std::initializer_list<int> indexes) {
+        int n = 0;
+        for (int index : indexes)
+            n += qobject_cast<TBaseWidget*>(stack.widget(index)) ? 1 : 0;
+        return n;
+    };
+    using M = MainStackedWidget;
+    const char* const completed = "signalCompleted()";
+    // The five bar-code and QR-code pages, and the logo task.
+    QCOMPARE(SignalCount::receivers(commandOf<TPrintBarQRCode>(stack), completed),
+             1 + built({M::PrintBarCodePageEAN13, M::PrintBarCodePageEAN8, M::PrintBarCodePageUPCA,
+                        M::PrintBarCode39Page, M::PrintQRCodePage}));
+    // Six pages and the background ОФД task.
+    QCOMPARE(SignalCount::receivers(commandOf<TGetSettings>(stack), completed),
+             1 + built({M::CountersPage, M::SetDateTimePage, M::EmailPage, M::SetAddressOFDPage,
+                        M::SoftwareUpdatePage}));
+    QCOMPARE(SignalCount::receivers(commandOf<TSettings>(stack), completed),
+             built({M::SetDateTimePage, M::EmailPage, M::SetCRNumberPage, M::SetKPPPage, M::SetAddressOFDPage,
+                    M::UpdateParametersPage}));
+    // The tasks end at the stack; the shift report through its task.
+    QCOMPARE(SignalCount::receivers(stack.targetShiftReport(), completed), 1);
+    QCOMPARE(SignalCount::receivers(stack.targetTestCR(), completed), 1);
+    QCOMPARE(SignalCount::receivers(stack.targetInitFN(), completed), 1);
+    QCOMPARE(SignalCount::receivers(stack.targetPrintLogo(), completed), 1);
+    QCOMPARE(SignalCount::receivers(commandOf<TCalculationReport>(stack), completed), 1);
+    // The background reading's errors only close the dialog.
+    QCOMPARE(SignalCount::receivers(commandOf<TReadMessageForOFD>(stack), Error), 1);
 }
 
 void TestConnectionAudit::pagesGetTheirCommonJoins()
