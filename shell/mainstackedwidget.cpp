@@ -1486,6 +1486,11 @@ void MainStackedWidget::finishUSBAttempt()
     }
 }
 
+bool MainStackedWidget::isUSBAttemptInProgress() const
+{
+    return pUSBAttempt && pUSBAttempt->isRunning();
+}
+
 void MainStackedWidget::cancelUSBChain()
 {
     boolUSBChain = false;

@@ -172,6 +172,8 @@ public:
     const QList<TProtocol*>& commandObjects() const { return qlistCommands; }
     // Whether the USB reconnection is waiting for its next try or trying now.
     bool isUSBReconnectRunning() const { return boolUSBChain; }
+    // Whether a try is under way on its own thread right now.
+    bool isUSBAttemptInProgress() const;
     void setUSBRetryInterval(int milliseconds) { qtimerUSBRetry.setInterval(milliseconds); }
 
     TCommonProtocolLayer* protocolLayer() { return &objProtocolLayer; }

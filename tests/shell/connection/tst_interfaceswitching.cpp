@@ -60,6 +60,7 @@ private slots:
     void savedRegisterAbsentAtStart();
     void usbUnplugPartsAndReplugRejoins();
     void usbReplugWithoutKeyDoesNothing();
+    void usbTriesLeaveTheWindowResponsive();
     void baudRateFollowsTheLink();
 
 private:
@@ -276,6 +277,39 @@ void TestInterfaceSwitching::usbReplugWithoutKeyDoesNothing()
     QVERIFY(!stack.isUSBReconnectRunning());
     QTest::qWait(300);
     QCOMPARE(stack.getTypeInterface(), quint8(0));
+#endif
+}
+
+void TestInterfaceSwitching::usbTriesLeaveTheWindowResponsive()
+{
+#ifndef KD_HAVE_USBSTUB
+    QSKIP("The stand-in libusb-0.1 is not built");
+#else
+    SimulatedRegister reg(Wire::USB, QStringLiteral("00000077"));
+    QVERIFY(reg.ok);
+    store().setValue("interface", 2u);
+    store().setValue("ID", "00000077");
+    store().setValue("key", 1);
+    MainStackedWidget stack;
+    reg.aim(stack);
+    // A register that has just come back and does not answer yet: each probe waits long.
+    stack.usbThread()->setProbeWaits(20, 3000);
+    regsim::FaultSpec mute;
+    mute.silent = true;
+    mute.times = 1;
+    reg.registerCore()->armFault(mute);
+    regsim_usb_unplug(reg.usbIndex);
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+
+    regsim_usb_replug(reg.usbIndex);
+    stack.slotUSBDeviceNodesChanged();
+    // The window's own thread runs while a try waits for the register.
+    QTRY_VERIFY_WITH_TIMEOUT(stack.isUSBAttemptInProgress(), 5000);
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+    // The silent try fails, the next one joins.
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(2), 15000);
+    QVERIFY(!stack.isUSBReconnectRunning());
 #endif
 }
 
