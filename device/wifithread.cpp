@@ -82,7 +82,7 @@ void WiFiThread::scanWith(Client& client)
         qbaAnswer = client.readAnswer();
         if (parseAnswerFrame(qbaAnswer) == 1)
         {
-                appendDeviceInfo(TFindEthernetDevice::getInterfaceName(client.localAddress()));
+            appendDeviceInfo(TFindEthernetDevice::getInterfaceName(client.localAddress()));
             appendDeviceInfo(NetProbe::identificationName(getAnswerData()));
             resetAnswerParser();
             if (NetProbe::writeFrame(client, NetProbe::identifierRequestFrame()))
