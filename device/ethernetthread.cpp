@@ -2,12 +2,8 @@
 
 #include "linkprobe.h"
 #include "netprobe.h"
-#include "netlinkloop.h"
 
-EthernetThread::EthernetThread(QObject* parent)
-    : TInterfaceThread(parent), intConnectWait(NetProbe::DefaultConnectWait), intDrainWait(NetProbe::DefaultDrainWait)
-{
-}
+EthernetThread::EthernetThread(QObject* parent) : TNetLinkThread(parent) {}
 
 EthernetThread::~EthernetThread()
 {
@@ -127,116 +123,23 @@ void EthernetThread::startConnected(const QString& qstrID)
     startLoop();
 }
 
-bool EthernetThread::isOpen()
+bool EthernetThread::clientConnected() const
 {
-    if (isRunning())
-        return atomicConnected.load();
     return telnetClient.isConnected();
 }
 
-void EthernetThread::stop()
+void EthernetThread::disconnectClient()
 {
-    TInterfaceThread::stop();
     telnetClient.disconnectFromHost();
-    atomicConnected.store(false);
-    setDeviceID(QString());
 }
 
 int EthernetThread::writeCommand()
 {
-    if (!telnetClient.isConnected())
-        return -1;
-    QMutexLocker locker(&mutexCommand);
-    const int written = qbaCommand.isEmpty() ? 0 : int(telnetClient.write(qbaCommand));
-    if (written >= 0)
-        quint8Pending = 0;
-    return written;
-}
-
-int EthernetThread::slotFullCommand(QByteArray& qba)
-{
-    if (!isOpen())
-    {
-        // The connection dropped under a running loop: the frame is lost, but the layer
-        // starts its answer clock and ends the command as unanswered instead of waiting.
-        if (isRunning())
-            emit sendCommandIsSend();
-        return -1;
-    }
-    {
-        QMutexLocker locker(&mutexCommand);
-        qbaCommand = qba;
-        quint8Pending = 1;
-        ++quint32Generation;
-    }
-    wakeLoop();
-    return 0;
-}
-
-void EthernetThread::slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation)
-{
-    Q_UNUSED(intSizeConfirmation)
-    if (!isOpen())
-        return;
-    {
-        QMutexLocker locker(&mutexCommand);
-        qbaCommand = QByteArray(1, char(quint8Confirmation));
-        quint8Pending = 1;
-        ++quint32Generation;
-    }
-    wakeLoop();
-}
-
-void EthernetThread::wakeLoop()
-{
-    NetLinkLoop::wake(mutexWake, dispatcherLoop);
+    return writeWith(telnetClient);
 }
 
 void EthernetThread::run()
 {
-    NetLinkLoop loop(mutexWake, dispatcherLoop);
-    boolStuck = false;
-    for (;;)
-    {
-        loop.processEvents();
-        if (atomicStop.load() != 0)
-            break;
-        atomicConnected.store(telnetClient.isConnected());
-        bool pending;
-        quint32 generation;
-        {
-            QMutexLocker locker(&mutexCommand);
-            pending = quint8Pending != 0;
-            generation = quint32Generation;
-        }
-        if (pending && !(boolStuck && generation == quint32Stuck))
-        {
-            emit sendStartCommunication();
-            // writeCommand clears the pending flag with the frame it wrote, under one lock: a
-            // confirmation handed over right after the write stays pending.
-            if (writeCommand() >= 0)
-            {
-                emit sendWrittenToPort();
-                emit sendCommandIsSend();
-            }
-            else
-            {
-                // The connection dropped: the frame stays pending until stop, and the layer
-                // is told once, so that its time-out ends the command.
-                boolStuck = true;
-                quint32Stuck = generation;
-                emit sendCommandIsSend();
-            }
-        }
-        if (telnetClient.bytesAvailable() == 0)
-        {
-            loop.waitForWork();
-            continue;
-        }
-        loop.gather();
-        qbaAnswer = telnetClient.readAvailable();
-        if (!qbaAnswer.isEmpty())
-            emit sendGetAnswer(qbaAnswer);
-    }
+    runWith(telnetClient);
     telnetClient.moveToThread(thread());
 }

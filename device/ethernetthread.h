@@ -5,19 +5,13 @@
 // register behind each over TCP, and once connected moves bytes between that connection
 // and the protocol layer. The identifier of a register is the text of its parameter 10.
 
-#include <QByteArray>
-#include <QMutex>
 #include <QString>
-
-#include <atomic>
 
 #include "qtelnetclient.h"
 #include "tfindethernetdevice.h"
-#include "tinterfacethread.h"
+#include "tnetlinkthread.h"
 
-class QAbstractEventDispatcher;
-
-class EthernetThread : public TInterfaceThread
+class EthernetThread : public TNetLinkThread
 {
     Q_OBJECT
 public:
@@ -28,8 +22,6 @@ public:
 
     int findDevices() override;
     int connectToDevice(QString qstrID) override;
-    bool isOpen() override;
-    void stop() override;
     int writeCommand() override;
 
     // Seams: where the locator asks and the modules listen, and the probe's waits.
@@ -37,18 +29,10 @@ public:
     void setModulePort(quint16 port) { quint16ModulePort = port; }
     void setProbeWaits(int connectMs, int drainMs, int answerMs);
 
-signals:
-    void sendStartCommunication();
-    void sendWrittenToPort();
-    void sendCommandIsSend();
-
-public slots:
-    int slotFullCommand(QByteArray& qba) override;
-    void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation);
-
 protected:
     void run() override;
-    void wakeLoop() override;
+    bool clientConnected() const override;
+    void disconnectClient() override;
 
 private:
     // Connects to a module and sends the 0x05 opening; false when it does not connect.
@@ -58,18 +42,6 @@ private:
     TFindEthernetDevice findEthernetDevice;
     QTelnetClient telnetClient;
     quint16 quint16ModulePort = ModulePort;
-    int intConnectWait;
-    int intDrainWait;
-    // The loop's dispatcher while it runs, so other threads can wake its wait.
-    QMutex mutexWake;
-    QAbstractEventDispatcher* dispatcherLoop = nullptr;
-    // Connection state as last seen by the loop; the socket itself is the loop's alone.
-    std::atomic<bool> atomicConnected{false};
-    // Counts handed-over frames (under mutexCommand), so a frame that cannot be written is
-    // reported once. Used on the loop's thread only.
-    quint32 quint32Generation = 0;
-    quint32 quint32Stuck = 0;
-    bool boolStuck = false;
 };
 
 #endif // ETHERNETTHREAD_H

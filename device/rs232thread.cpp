@@ -267,34 +267,6 @@ int RS232Thread::connectToDevice(QString qstrID)
     return -1;
 }
 
-void RS232Thread::storeOutgoing(const QByteArray& bytes)
-{
-    {
-        QMutexLocker locker(&mutexCommand);
-        qbaCommand = bytes;
-        quint8Pending = 1;
-        ++quint32Generation;
-        intWritten = 0;
-    }
-    serialPort.wake();
-}
-
-int RS232Thread::slotFullCommand(QByteArray& qba)
-{
-    if (!serialPort.isOpen())
-        return -1;
-    storeOutgoing(qba);
-    return 0;
-}
-
-void RS232Thread::slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation)
-{
-    Q_UNUSED(intSizeConfirmation)
-    if (!serialPort.isOpen())
-        return;
-    storeOutgoing(QByteArray(1, char(quint8Confirmation)));
-}
-
 int RS232Thread::writeCommand()
 {
     if (!serialPort.isOpen())
@@ -302,17 +274,8 @@ int RS232Thread::writeCommand()
     QByteArray frame;
     quint32 generation = 0;
     int offset = 0;
-    {
-        QMutexLocker locker(&mutexCommand);
-        if (qbaCommand.isEmpty())
-        {
-            quint8Pending = 0;
-            return 0;
-        }
-        frame = qbaCommand;
-        generation = quint32Generation;
-        offset = intWritten;
-    }
+    if (!takeCommand(frame, generation, offset))
+        return 0;
 
     // The frame is written without the mutex held, so the GUI thread never waits on a port
     // that has stopped taking bytes; a frame handed over meanwhile goes out after this one.
@@ -337,15 +300,13 @@ int RS232Thread::writeCommand()
     }
     serialPort.flush();
 
-    QMutexLocker locker(&mutexCommand);
-    if (generation == quint32Generation)
+    if (failed)
     {
-        // What did not go out stays pending and goes on from where it stopped.
-        intWritten = failed ? offset : 0;
-        if (!failed)
-            quint8Pending = 0;
+        commandStalled(generation, offset);
+        return -1;
     }
-    return failed ? -1 : frame.size();
+    commandWritten(generation);
+    return frame.size();
 }
 
 void RS232Thread::run()
@@ -356,15 +317,9 @@ void RS232Thread::run()
         if (atomicStop.load() != 0)
             return;
 
-        quint8 pending = 0;
         quint32 generation = 0;
         bool writeFailed = false;
-        {
-            QMutexLocker locker(&mutexCommand);
-            pending = quint8Pending;
-            generation = quint32Generation;
-        }
-        if (pending)
+        if (commandPending(generation))
         {
             emit sendStartCommunication();
             const int r = writeCommand();
@@ -374,22 +329,17 @@ void RS232Thread::run()
                 emit sendWrittenToPort();
                 emit sendCommandIsSend();
             }
-            else if (serialPort.isOpen() && !(boolStuckReported && quint32ReportedStuck == generation))
+            else if (serialPort.isOpen() && !stuckReported(generation))
             {
                 // The port refuses the frame. It stays pending, but the protocol layer's
                 // answer clock must run so the command ends as unanswered instead of hanging.
-                boolStuckReported = true;
-                quint32ReportedStuck = generation;
+                markStuck(generation);
                 emit sendCommandIsSend();
             }
         }
 
-        {
-            QMutexLocker locker(&mutexCommand);
-            pending = quint8Pending;
-        }
         // A failed port refuses at once; waiting here keeps the retries from spinning.
-        if (!pending || writeFailed)
+        if (!commandPending() || writeFailed)
             serialPort.waitForReadable(LoopWaitMs);
         qbaAnswer = serialPort.readAll();
         if (!qbaAnswer.isEmpty())

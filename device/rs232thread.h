@@ -43,15 +43,6 @@ public:
     // How long a byte the port refuses is offered again before the write gives up.
     void setWriteGiveUp(int milliseconds);
 
-signals:
-    void sendStartCommunication();
-    void sendWrittenToPort();
-    void sendCommandIsSend();
-
-public slots:
-    int slotFullCommand(QByteArray& qba) override;
-    void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation);
-
 protected:
     void run() override;
     void wakeLoop() override;
@@ -59,18 +50,10 @@ protected:
 private:
     bool probe(const QString& qstrPortName, int baudRate, QString& qstrNumber, QString& qstrEquipment);
     bool writeAll(const QByteArray& bytes, int giveUpMs);
-    void storeOutgoing(const QByteArray& bytes);
 
     QVector<int> qvecBaudRates;
     TPortSettings portSettings;
     TSerialPort serialPort;
-
-    // Guarded by mutexCommand: which frame is pending and how much of it is out.
-    quint32 quint32Generation = 0;
-    int intWritten = 0;
-    // Link thread only: the frame whose stuck write was already reported.
-    quint32 quint32ReportedStuck = 0;
-    bool boolStuckReported = false;
 
     int intDrainMs = 200;
     int intAnswerMs = 300;

@@ -161,6 +161,15 @@ void TDocument::addPayments(const LS::TCheck& objCheck)
     }
 }
 
+void TDocument::addBuyer(const LS::TCheck& objCheck)
+{
+    if (!objCheck.qstrBuyer.isEmpty())
+        addText(1227, objCheck.qstrBuyer);
+    if (!objCheck.qstrBuyerINN.isEmpty())
+        addText(1228, objCheck.qstrBuyerINN);
+    addBuyerContact(objCheck);
+}
+
 void TDocument::addBuyerContact(const LS::TCheck& objCheck)
 {
     if (objCheck.quint32ContactKind == 0 && !objCheck.qstrBuyerContact.isEmpty())
@@ -191,11 +200,7 @@ void TDocument::addReceiptBody(const LS::TCheck& objCheck)
     addByte(1055, objCheck.quint8TaxSystem);
     addByte(1054, quint8(objCheck.iCalculationSign & 0xFF));
     addPayments(objCheck);
-    if (!objCheck.qstrBuyer.isEmpty())
-        addText(1227, objCheck.qstrBuyer);
-    if (!objCheck.qstrBuyerINN.isEmpty())
-        addText(1228, objCheck.qstrBuyerINN);
-    addBuyerContact(objCheck);
+    addBuyer(objCheck);
     if (!objCheck.qstrAdditionalRequisite.isEmpty())
         addText(1192, objCheck.qstrAdditionalRequisite);
 }
@@ -208,11 +213,7 @@ void TDocument::addCorrectionBody(const LS::TCheck& objCheck)
     addByte(1173, objCheck.quint8CorrectionType);
     addCorrectionBasis(objCheck.qint64CorrectionDate, objCheck.qstrCorrectionNumber);
     addPayments(objCheck);
-    if (!objCheck.qstrBuyer.isEmpty())
-        addText(1227, objCheck.qstrBuyer);
-    if (!objCheck.qstrBuyerINN.isEmpty())
-        addText(1228, objCheck.qstrBuyerINN);
-    addBuyerContact(objCheck);
+    addBuyer(objCheck);
 }
 
 void TDocument::cancel(int intOwner)
@@ -238,13 +239,33 @@ void TDocument::sendCheck(LS::TCheck& objCheck)
     boolRequisitesMarked = false;
 }
 
-void TDocument::sendGoods(int intOwner, quint16 quint16Type, LS::TCheck& objCheck, bool boolAgentGoods)
+void TDocument::sendCheckDocument(CheckKind kind, LS::TCheck& objCheck, bool boolWhole)
 {
-    beginCheck(intOwner, quint16Type);
-    if (boolAgentGoods)
+    // Who asks for each kind, its document type, and whether it is a correction or carries
+    // the goods list of several agents. The multi-agent correction page sets its owner id
+    // itself before it asks.
+    static const struct
+    {
+        int owner;
+        quint16 type;
+        bool agentGoods;
+        bool correction;
+    } kinds[] = {{OwnerId::Receipt, DocumentType::Receipt, false, false},
+                 {OwnerId::MultiAgentsReceipt, DocumentType::MultiAgentsReceipt, true, false},
+                 {OwnerId::Correction, DocumentType::Correction, false, true},
+                 {NoOwner, DocumentType::MultiAgentsCorrection, true, true}};
+    const auto& k = kinds[int(kind)];
+    beginCheck(k.owner, k.type);
+    if (k.agentGoods)
         addAgentGoodsList(objCheck);
     else
         addGoodsList(objCheck);
+    // A portion carries goods only; the whole document closes with its body.
+    if (boolWhole && k.correction)
+        addCorrectionBody(objCheck);
+    else if (boolWhole)
+        addReceiptBody(objCheck);
+    sendCheck(objCheck);
 }
 
 // ---- request slots ----
@@ -256,15 +277,12 @@ void TDocument::slotCommonCancelReceipt()
 
 void TDocument::slotReceipt(LS::TCheck& obj)
 {
-    sendGoods(OwnerId::Receipt, DocumentType::Receipt, obj, false);
-    addReceiptBody(obj);
-    sendCheck(obj);
+    sendCheckDocument(CheckKind::Receipt, obj, true);
 }
 
 void TDocument::slotPartionReceipt(LS::TCheck& objCheck)
 {
-    sendGoods(OwnerId::Receipt, DocumentType::Receipt, objCheck, false);
-    sendCheck(objCheck);
+    sendCheckDocument(CheckKind::Receipt, objCheck, false);
 }
 
 void TDocument::slotCancelReceipt()
@@ -274,15 +292,12 @@ void TDocument::slotCancelReceipt()
 
 void TDocument::slotMultiAgentsReceipt(LS::TCheck& objCheck)
 {
-    sendGoods(OwnerId::MultiAgentsReceipt, DocumentType::MultiAgentsReceipt, objCheck, true);
-    addReceiptBody(objCheck);
-    sendCheck(objCheck);
+    sendCheckDocument(CheckKind::MultiAgentsReceipt, objCheck, true);
 }
 
 void TDocument::slotPartionMultiAgentsReceipt(LS::TCheck& objCheck)
 {
-    sendGoods(OwnerId::MultiAgentsReceipt, DocumentType::MultiAgentsReceipt, objCheck, true);
-    sendCheck(objCheck);
+    sendCheckDocument(CheckKind::MultiAgentsReceipt, objCheck, false);
 }
 
 void TDocument::slotCancelMultiAgentsReceipt()
@@ -292,15 +307,12 @@ void TDocument::slotCancelMultiAgentsReceipt()
 
 void TDocument::slotCorrection(LS::TCheck& objCheck)
 {
-    sendGoods(OwnerId::Correction, DocumentType::Correction, objCheck, false);
-    addCorrectionBody(objCheck);
-    sendCheck(objCheck);
+    sendCheckDocument(CheckKind::Correction, objCheck, true);
 }
 
 void TDocument::slotPartionCorrection(LS::TCheck& objCheck)
 {
-    sendGoods(OwnerId::Correction, DocumentType::Correction, objCheck, false);
-    sendCheck(objCheck);
+    sendCheckDocument(CheckKind::Correction, objCheck, false);
 }
 
 void TDocument::slotCancelCorrection()
@@ -308,18 +320,14 @@ void TDocument::slotCancelCorrection()
     cancel(OwnerId::Correction);
 }
 
-// The multi-agent correction page sets its owner id itself before it asks.
 void TDocument::slotMultiAgentsCorrection(LS::TCheck& objCheck)
 {
-    sendGoods(NoOwner, DocumentType::MultiAgentsCorrection, objCheck, true);
-    addCorrectionBody(objCheck);
-    sendCheck(objCheck);
+    sendCheckDocument(CheckKind::MultiAgentsCorrection, objCheck, true);
 }
 
 void TDocument::slotPartionMultiAgentsCorrection(LS::TCheck& objCheck)
 {
-    sendGoods(NoOwner, DocumentType::MultiAgentsCorrection, objCheck, true);
-    sendCheck(objCheck);
+    sendCheckDocument(CheckKind::MultiAgentsCorrection, objCheck, false);
 }
 
 void TDocument::slotCancelMultiAgentsCorrection()
@@ -346,7 +354,10 @@ void TDocument::slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint
         emit signalError(quint16Result);
         break;
     case ResultMarkingCheck:
-        emit signalError(quint16Result, qbaAnswer);
+        if (passesMarkingDetail())
+            emit signalError(quint16Result, qbaAnswer);
+        else
+            emit signalError(quint16Result);
         break;
     default:
         emit signalError(quint16Result);

@@ -70,9 +70,13 @@ protected:
     void addAgentGoodsList(LS::TCheck& objCheck);
     void addPhones(QList<QByteArray>& qlist, quint16 quint16Tag, const QString& qstrPhones);
     void addPayments(const LS::TCheck& objCheck);
+    // Name, INN and contact, each where given.
+    void addBuyer(const LS::TCheck& objCheck);
     void addBuyerContact(const LS::TCheck& objCheck);
     void addCashier(const QString& qstrCashier, const QString& qstrCashierINN);
     void addCorrectionBasis(qint64 qint64Date, const QString& qstrNumber);
+    // Whether an answer with result 269 hands its detail lines on with the error.
+    virtual bool passesMarkingDetail() const { return true; }
 
     QString qstrEmail;
     QString qstrMessage;
@@ -80,7 +84,15 @@ protected:
 private:
     bool boolRequisitesMarked = false;
 
-    void sendGoods(int intOwner, quint16 quint16Type, LS::TCheck& objCheck, bool boolAgentGoods);
+    enum class CheckKind
+    {
+        Receipt,
+        MultiAgentsReceipt,
+        Correction,
+        MultiAgentsCorrection
+    };
+    // Whole, or a portion of goods only.
+    void sendCheckDocument(CheckKind kind, LS::TCheck& objCheck, bool boolWhole);
     void addReceiptBody(const LS::TCheck& objCheck);
     void addCorrectionBody(const LS::TCheck& objCheck);
 };

@@ -49,11 +49,7 @@ void TDocumentAllAgent::sendAgentDocument(int intOwner, quint16 quint16Type, LS:
         addCorrectionBasis(objCheck.qint64CorrectionDate, objCheck.qstrCorrectionNumber);
     }
     addPayments(objCheck);
-    if (!objCheck.qstrBuyer.isEmpty())
-        addText(1227, objCheck.qstrBuyer);
-    if (!objCheck.qstrBuyerINN.isEmpty())
-        addText(1228, objCheck.qstrBuyerINN);
-    addBuyerContact(objCheck);
+    addBuyer(objCheck);
     if (!objCheck.qstrAdditionalRequisite.isEmpty())
         addText(1192, objCheck.qstrAdditionalRequisite);
     sendCheck(objCheck);
@@ -136,24 +132,8 @@ void TDocumentAllAgent::slotCancelCorrectionAgentReceipt()
     cancel(OwnerId::AgentCorrection);
 }
 
-// As the receipt answer, except that 269 carries no detail lines here.
-void TDocumentAllAgent::slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
-                                   quint8 quint8PrinterStatus, QByteArray& qbaAnswer)
+// Unlike the receipts', a 269 answer here carries no detail lines.
+bool TDocumentAllAgent::passesMarkingDetail() const
 {
-    if (!isOwnReceiptAnswer(quint8Command))
-        return;
-    if (quint16Result == 0)
-    {
-        processAnswer(quint16ECRStatus, quint8PrinterStatus, qbaAnswer);
-        emit signalCompleted();
-    }
-    else if (quint16Result == 4 || quint16Result == 10)
-    {
-        emit signalCancelReceipt();
-        emit signalError(quint16Result);
-    }
-    else
-    {
-        emit signalError(quint16Result);
-    }
+    return false;
 }

@@ -28,11 +28,10 @@ public slots:
     void slotPartionCorrectionOtherAgent(LS::TCheck& objCheck);
     void slotCancelAgentReceipt();
     void slotCancelCorrectionAgentReceipt();
-    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result, quint8 quint8PrinterStatus,
-                    QByteArray& qbaAnswer) override;
 
 protected:
     bool acceptsType(quint16 quint16Type) const override;
+    bool passesMarkingDetail() const override;
 
 private:
     enum AgentForm

@@ -22,8 +22,91 @@ void TInterfaceThread::startLoop()
         QMutexLocker locker(&mutexCommand);
         quint8Pending = 0;
     }
+    // A fresh loop has reported nothing; the previous one has ended, so this is safe here.
+    boolStuck = false;
     atomicStop.store(0);
     start(QThread::NormalPriority);
+}
+
+int TInterfaceThread::slotFullCommand(QByteArray& qba)
+{
+    if (!isOpen())
+    {
+        frameDropped();
+        return -1;
+    }
+    storeCommand(qba);
+    return 0;
+}
+
+void TInterfaceThread::slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation)
+{
+    Q_UNUSED(intSizeConfirmation)
+    if (!isOpen())
+        return;
+    storeCommand(QByteArray(1, char(quint8Confirmation)));
+}
+
+void TInterfaceThread::storeCommand(const QByteArray& frame)
+{
+    {
+        QMutexLocker locker(&mutexCommand);
+        qbaCommand = frame;
+        quint8Pending = 1;
+        ++quint32Generation;
+        intWritten = 0;
+    }
+    wakeLoop();
+}
+
+bool TInterfaceThread::commandPending(quint32& generation)
+{
+    QMutexLocker locker(&mutexCommand);
+    generation = quint32Generation;
+    return quint8Pending != 0;
+}
+
+bool TInterfaceThread::commandPending()
+{
+    quint32 generation;
+    return commandPending(generation);
+}
+
+bool TInterfaceThread::takeCommand(QByteArray& frame, quint32& generation, int& offset)
+{
+    QMutexLocker locker(&mutexCommand);
+    if (qbaCommand.isEmpty())
+    {
+        quint8Pending = 0;
+        return false;
+    }
+    frame = qbaCommand;
+    generation = quint32Generation;
+    offset = intWritten;
+    return true;
+}
+
+void TInterfaceThread::commandWritten(quint32 generation)
+{
+    QMutexLocker locker(&mutexCommand);
+    if (generation != quint32Generation)
+        return;
+    quint8Pending = 0;
+    intWritten = 0;
+}
+
+void TInterfaceThread::commandStalled(quint32 generation, int offset)
+{
+    // What did not go out stays pending and goes on from where it stopped.
+    QMutexLocker locker(&mutexCommand);
+    if (generation == quint32Generation)
+        intWritten = offset;
+}
+
+void TInterfaceThread::markStuck(quint32 generation)
+{
+    boolStuck = true;
+    quint32Stuck = generation;
 }
 
 QString TInterfaceThread::getDeviceInfo(int i) const

@@ -46,10 +46,18 @@ public:
 
 signals:
     void sendGetAnswer(QByteArray qba);
+    // The pending frame went out, or could not and the layer's answer clock must run anyway.
+    void sendCommandIsSend();
+    // Around each write of a frame. The USB link reports by its status request instead and
+    // never emits these two.
+    void sendStartCommunication();
+    void sendWrittenToPort();
 
 public slots:
     // 0 stored, -1 when the link is not connected (the frame is dropped).
-    virtual int slotFullCommand(QByteArray& qba) = 0;
+    virtual int slotFullCommand(QByteArray& qba);
+    // The single byte 0x06 or 0x05 goes out as the next frame; nothing while not connected.
+    virtual void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation);
 
 protected:
     // Clears the stop and pending flags and starts the loop at normal priority.
@@ -57,6 +65,28 @@ protected:
     // Called after the stop flag is set, so a loop waiting on its port or socket wakes at
     // once instead of at the end of its wait. The default does nothing.
     virtual void wakeLoop() {}
+    // slotFullCommand met a link that is not connected. The default does nothing.
+    virtual void frameDropped() {}
+
+    // Makes `frame` the pending one, a new generation with nothing of it out yet, and wakes
+    // the loop.
+    void storeCommand(const QByteArray& frame);
+    // Whether a frame is pending, and its generation.
+    bool commandPending(quint32& generation);
+    bool commandPending();
+    // For a link that writes without holding the mutex, so the GUI thread never waits on a
+    // stalled port: the pending frame, its generation and how much of it an earlier pass got
+    // out. False, and nothing pending, when the frame is empty.
+    bool takeCommand(QByteArray& frame, quint32& generation, int& offset);
+    // After such a write, unless a newer frame replaced it meanwhile: the frame is out whole,
+    // or out up to `offset` and still pending.
+    void commandWritten(quint32 generation);
+    void commandStalled(quint32 generation, int offset);
+
+    // A frame that cannot be written is reported to the layer once, not on every retry.
+    // Loop thread only.
+    bool stuckReported(quint32 generation) const { return boolStuck && quint32Stuck == generation; }
+    void markStuck(quint32 generation);
 
     QByteArray qbaCommand;          // guarded by mutexCommand
     QByteArray qbaAnswer;           // bytes of the last pass; probes use it too
@@ -65,6 +95,12 @@ protected:
     QMutex mutexCommand;
     QStringList qslDevices;
     QString qstrDeviceID;
+
+private:
+    quint32 quint32Generation = 0; // guarded by mutexCommand; counts handed-over frames
+    int intWritten = 0;            // guarded by mutexCommand
+    quint32 quint32Stuck = 0;
+    bool boolStuck = false;
 };
 
 #endif // TINTERFACETHREAD_H

@@ -35,28 +35,29 @@ bool TUSB::isRegister(const struct usb_device* device)
     return device->descriptor.idVendor == VendorId && device->descriptor.idProduct == ProductId;
 }
 
-int TUSB::read(char* buffer, int length)
+template <class Transfer>
+int TUSB::claimedTransfer(Transfer transfer)
 {
     if (!handle)
         return -1;
     const int claim = TLibraryUSB::usb_claim_interface(handle, Interface);
     if (claim != 0)
         return claim;
-    const int result = TLibraryUSB::usb_bulk_read(handle, EndpointIn, buffer, length, BulkTimeoutMs);
+    const int result = transfer();
     TLibraryUSB::usb_release_interface(handle, Interface);
     return result;
 }
 
+int TUSB::read(char* buffer, int length)
+{
+    return claimedTransfer(
+        [&] { return TLibraryUSB::usb_bulk_read(handle, EndpointIn, buffer, length, BulkTimeoutMs); });
+}
+
 int TUSB::write(const char* bytes, int length)
 {
-    if (!handle)
-        return -1;
-    const int claim = TLibraryUSB::usb_claim_interface(handle, Interface);
-    if (claim != 0)
-        return claim;
-    const int result = TLibraryUSB::usb_bulk_write(handle, EndpointOut, bytes, length, BulkTimeoutMs);
-    TLibraryUSB::usb_release_interface(handle, Interface);
-    return result;
+    return claimedTransfer(
+        [&] { return TLibraryUSB::usb_bulk_write(handle, EndpointOut, bytes, length, BulkTimeoutMs); });
 }
 
 int TUSB::getStatus(quint8 confirmation, char* answer, int length)

@@ -89,20 +89,6 @@ int USBThread::connectToDevice(QString qstrID)
     return 0;
 }
 
-int USBThread::slotFullCommand(QByteArray& qba)
-{
-    if (!usb.isOpen())
-        return -1;
-    {
-        QMutexLocker locker(&mutexCommand);
-        qbaCommand = qba;
-        quint8Pending = 1;
-        ++quint32Generation;
-    }
-    wakeLoop();
-    return 0;
-}
-
 void USBThread::slotSetConfirmation(quint8 quint8Code, int intSizeConfirmation)
 {
     {
@@ -118,25 +104,14 @@ int USBThread::writeCommand()
 {
     QByteArray frame;
     quint32 generation = 0;
-    {
-        QMutexLocker locker(&mutexCommand);
-        if (qbaCommand.isEmpty())
-        {
-            quint8Pending = 0;
-            return 0;
-        }
-        frame = qbaCommand;
-        generation = quint32Generation;
-    }
+    int offset = 0; // a transfer goes whole or not at all
+    if (!takeCommand(frame, generation, offset))
+        return 0;
     // Written without the mutex, so the GUI thread never waits on a transfer; a frame handed
     // over meanwhile stays pending for the next pass.
     const int result = usb.write(frame.constData(), frame.size());
     if (result >= 0)
-    {
-        QMutexLocker locker(&mutexCommand);
-        if (generation == quint32Generation)
-            quint8Pending = 0;
-    }
+        commandWritten(generation);
     return result;
 }
 
@@ -206,26 +181,19 @@ void USBThread::run()
             return;
 
         bool active = false;
-        quint8 pending = 0;
         quint32 generation = 0;
-        {
-            QMutexLocker locker(&mutexCommand);
-            pending = quint8Pending;
-            generation = quint32Generation;
-        }
-        if (pending)
+        if (commandPending(generation))
         {
             if (writeCommand() >= 0)
             {
                 active = true;
                 emit sendCommandIsSend();
             }
-            else if (usb.isOpen() && !(boolStuckReported && quint32ReportedStuck == generation))
+            else if (usb.isOpen() && !stuckReported(generation))
             {
                 // The frame stays pending, but the protocol layer's answer clock must run so
                 // the command ends as unanswered instead of hanging.
-                boolStuckReported = true;
-                quint32ReportedStuck = generation;
+                markStuck(generation);
                 emit sendCommandIsSend();
             }
         }

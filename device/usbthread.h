@@ -28,14 +28,13 @@ public:
     void setProbeWaits(int abortMs, int answerMs);
 
 signals:
-    void sendCommandIsSend();
     void sendNoEvents();
     void sendCommandIsExecuted();
     void sendErrorExecuted(quint8 quint8Status);
 
 public slots:
-    int slotFullCommand(QByteArray& qba) override;
-    void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation);
+    // Kept for the next status request, which carries it; not a frame of its own.
+    void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation) override;
 
 protected:
     void run() override;
@@ -51,12 +50,6 @@ private:
     char status[2] = {0, 0};
     quint8 quint8Confirmation = 0; // guarded by mutexUSB
     int intConfirmationLength = 2; // guarded by mutexUSB
-
-    // Guarded by mutexCommand: which frame is pending.
-    quint32 quint32Generation = 0;
-    // Link thread only: the frame whose failed write was already reported.
-    quint32 quint32ReportedStuck = 0;
-    bool boolStuckReported = false;
 
     QMutex mutexWake;
     QWaitCondition conditionWake;

@@ -5,7 +5,6 @@
 
 #include "linkprobe.h"
 #include "netprobe.h"
-#include "netlinkloop.h"
 #include "tfindethernetdevice.h"
 
 const char* const WiFiThread::KeyProtocol = "protocol";
@@ -14,8 +13,7 @@ const char* const WiFiThread::KeyPort = "port";
 const char* const WiFiThread::DefaultHost = "192.168.1.93";
 
 WiFiThread::WiFiThread(QObject* parent)
-    : TInterfaceThread(parent), qstrHostAddress(DefaultHost), intConnectWait(NetProbe::DefaultConnectWait),
-      intDrainWait(NetProbe::DefaultDrainWait)
+    : TNetLinkThread(parent), qstrHostAddress(DefaultHost)
 {
 }
 
@@ -84,7 +82,7 @@ void WiFiThread::scanWith(Client& client)
         qbaAnswer = client.readAnswer();
         if (parseAnswerFrame(qbaAnswer) == 1)
         {
-                appendDeviceInfo(TFindEthernetDevice::getInterfaceName(client.localAddress()));
+            appendDeviceInfo(TFindEthernetDevice::getInterfaceName(client.localAddress()));
             appendDeviceInfo(NetProbe::identificationName(getAnswerData()));
             resetAnswerParser();
             if (NetProbe::writeFrame(client, NetProbe::identifierRequestFrame()))
@@ -150,121 +148,9 @@ int WiFiThread::connectToDevice(QString qstrID)
     return quint8ProtocolFlag ? connectWith(tcpClient, qstrID) : connectWith(udpClient, qstrID);
 }
 
-bool WiFiThread::isOpen()
-{
-    if (isRunning())
-        return atomicConnected.load();
-    return clientConnected();
-}
-
-void WiFiThread::stop()
-{
-    TInterfaceThread::stop();
-    disconnectClient();
-    atomicConnected.store(false);
-    setDeviceID(QString());
-}
-
 int WiFiThread::writeCommand()
 {
-    const bool tcp = quint8LoopProtocol != 0;
-    if (!(tcp ? tcpClient.isConnected() : udpClient.isConnected()))
-        return -1;
-    QMutexLocker locker(&mutexCommand);
-    int written = 0;
-    if (!qbaCommand.isEmpty())
-        written = int(tcp ? tcpClient.write(qbaCommand) : udpClient.write(qbaCommand));
-    if (written >= 0)
-        quint8Pending = 0;
-    return written;
-}
-
-int WiFiThread::slotFullCommand(QByteArray& qba)
-{
-    if (!isOpen())
-    {
-        // The connection dropped under a running loop: the frame is lost, but the layer
-        // starts its answer clock and ends the command as unanswered instead of waiting.
-        if (isRunning())
-            emit sendCommandIsSend();
-        return -1;
-    }
-    {
-        QMutexLocker locker(&mutexCommand);
-        qbaCommand = qba;
-        quint8Pending = 1;
-        ++quint32Generation;
-    }
-    wakeLoop();
-    return 0;
-}
-
-void WiFiThread::slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation)
-{
-    Q_UNUSED(intSizeConfirmation)
-    if (!isOpen())
-        return;
-    {
-        QMutexLocker locker(&mutexCommand);
-        qbaCommand = QByteArray(1, char(quint8Confirmation));
-        quint8Pending = 1;
-        ++quint32Generation;
-    }
-    wakeLoop();
-}
-
-void WiFiThread::wakeLoop()
-{
-    NetLinkLoop::wake(mutexWake, dispatcherLoop);
-}
-
-template <class Client>
-void WiFiThread::runWith(Client& client)
-{
-    NetLinkLoop loop(mutexWake, dispatcherLoop);
-    boolStuck = false;
-    for (;;)
-    {
-        loop.processEvents();
-        if (atomicStop.load() != 0)
-            break;
-        atomicConnected.store(client.isConnected());
-        bool pending;
-        quint32 generation;
-        {
-            QMutexLocker locker(&mutexCommand);
-            pending = quint8Pending != 0;
-            generation = quint32Generation;
-        }
-        if (pending && !(boolStuck && generation == quint32Stuck))
-        {
-            emit sendStartCommunication();
-            // writeCommand clears the pending flag with the frame it wrote, under one lock: a
-            // confirmation handed over right after the write stays pending.
-            if (writeCommand() >= 0)
-            {
-                emit sendWrittenToPort();
-                emit sendCommandIsSend();
-            }
-            else
-            {
-                // The connection dropped: the frame stays pending until stop, and the layer
-                // is told once, so that its time-out ends the command.
-                boolStuck = true;
-                quint32Stuck = generation;
-                emit sendCommandIsSend();
-            }
-        }
-        if (client.bytesAvailable() == 0)
-        {
-            loop.waitForWork();
-            continue;
-        }
-        loop.gather();
-        qbaAnswer = client.readAvailable();
-        if (!qbaAnswer.isEmpty())
-            emit sendGetAnswer(qbaAnswer);
-    }
+    return quint8LoopProtocol ? writeWith(tcpClient) : writeWith(udpClient);
 }
 
 void WiFiThread::run()

@@ -5,19 +5,13 @@
 // register behind it, and once connected moves bytes between the socket and the protocol
 // layer. The identifier of a register is the text of its parameter 10.
 
-#include <QByteArray>
-#include <QMutex>
 #include <QString>
-
-#include <atomic>
 
 #include "qtcpclient.h"
 #include "qudpclient.h"
-#include "tinterfacethread.h"
+#include "tnetlinkthread.h"
 
-class QAbstractEventDispatcher;
-
-class WiFiThread : public TInterfaceThread
+class WiFiThread : public TNetLinkThread
 {
     Q_OBJECT
 public:
@@ -44,34 +38,20 @@ public:
 
     int findDevices() override;
     int connectToDevice(QString qstrID) override;
-    bool isOpen() override;
-    void stop() override;
     int writeCommand() override;
 
     void setProbeWaits(int connectMs, int drainMs, int answerMs);
 
-signals:
-    void sendStartCommunication();
-    void sendWrittenToPort();
-    void sendCommandIsSend();
-
-public slots:
-    int slotFullCommand(QByteArray& qba) override;
-    void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation);
-
 protected:
     void run() override;
-    void wakeLoop() override;
+    bool clientConnected() const override;
+    void disconnectClient() override;
 
 private:
     template <class Client>
     void scanWith(Client& client);
     template <class Client>
     int connectWith(Client& client, const QString& qstrID);
-    template <class Client>
-    void runWith(Client& client);
-    bool clientConnected() const;
-    void disconnectClient();
 
     quint8 quint8ProtocolFlag = DefaultProtocol;
     // The transport of the running loop, fixed when it starts; the loop never reads the
@@ -81,16 +61,6 @@ private:
     quint16 quint16HostPort = DefaultPort;
     QUDPClient udpClient;
     QTCPClient tcpClient;
-    int intConnectWait;
-    int intDrainWait;
-    QMutex mutexWake;
-    QAbstractEventDispatcher* dispatcherLoop = nullptr;
-    std::atomic<bool> atomicConnected{false};
-    // Counts handed-over frames (under mutexCommand), so a frame that cannot be written is
-    // reported once. Used on the loop's thread only.
-    quint32 quint32Generation = 0;
-    quint32 quint32Stuck = 0;
-    bool boolStuck = false;
 };
 
 #endif // WIFITHREAD_H

@@ -45,7 +45,9 @@ kd_refresh_autogen() {
   stamp="$build/.kd-headers"
   list=$(cd "$top" && find . -path ./build -prune -o -path './build-*' -prune -o -name '*.h' -print | sort | md5sum)
   if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$list" ]; then
-    find "$build" -maxdepth 4 -type d -name '*_autogen' -prune -exec rm -rf {} +
+    if [ -d "$build" ]; then
+      find "$build" -maxdepth 4 -type d -name "*_autogen" -prune -exec rm -rf {} +
+    fi
   fi
   mkdir -p "$build"
   echo "$list" > "$stamp"

@@ -1,0 +1,52 @@
+#ifndef QNETCLIENT_H
+#define QNETCLIENT_H
+
+// What the synchronous clients of the network links share: one socket connected to one
+// peer, a frame written at a time, and reads of what is there or of a whole answer frame
+// within the answer wait. The clients differ in their socket and in how they see that
+// something waits to be read.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+class QAbstractSocket;
+
+class QNetClient : public QObject
+{
+    Q_OBJECT
+public:
+    ~QNetClient() override;
+
+    void connectToHost(const QString& host, quint16 port);
+    bool waitForConnected(int ms);
+    bool isConnected() const;
+    virtual qint64 bytesAvailable() const;
+    qint64 write(const QByteArray& qba);
+    QByteArray readAvailable();
+    // Reads until the answer parser would see a complete frame, or the answer wait ends.
+    QByteArray readAnswer();
+    QHostAddress localAddress() const;
+    void disconnectFromHost();
+
+    // Blocks on the socket for at most ms; true when something waits to be read.
+    bool waitForReadyRead(int ms);
+    void setAnswerWait(int ms) { intAnswerWait = ms; }
+
+protected:
+    // Takes the socket as its child, so that it moves with the client between threads.
+    QNetClient(QAbstractSocket* socket, QObject* parent);
+
+    // Whether a read would take anything; the default asks the socket for bytes.
+    virtual bool hasIncoming() const;
+    // Told before each new connection and of the bytes each read takes. Defaults do nothing.
+    virtual void connectionStarting() {}
+    virtual void bytesTaken(qint64 count) { Q_UNUSED(count) }
+
+    QAbstractSocket* const qabstractSocket;
+    QByteArray qbaBuffer;
+    int intAnswerWait;
+};
+
+#endif // QNETCLIENT_H

@@ -1,0 +1,108 @@
+#ifndef TNETLINKTHREAD_H
+#define TNETLINKTHREAD_H
+
+// What the two network links share: the connection state the loop last saw, the waits of the
+// probes, and the polling loop itself, written once for any of the clients (telnet, TCP, UDP).
+// The socket belongs to the loop's thread while the loop runs.
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+
+#include "netlinkloop.h"
+#include "tinterfacethread.h"
+
+class QAbstractEventDispatcher;
+
+class TNetLinkThread : public TInterfaceThread
+{
+    Q_OBJECT
+public:
+    explicit TNetLinkThread(QObject* parent = nullptr);
+
+    bool isOpen() override;
+    void stop() override;
+
+protected:
+    void wakeLoop() override;
+    void frameDropped() override;
+
+    // The client of the connection, as seen from the GUI thread while no loop runs.
+    virtual bool clientConnected() const = 0;
+    virtual void disconnectClient() = 0;
+
+    // The loop of run(): writes the pending frame and hands up what the client received.
+    template <class Client>
+    void runWith(Client& client);
+    // writeCommand for `client`: the frame goes out under the mutex, which clears the
+    // pending flag with it.
+    template <class Client>
+    int writeWith(Client& client);
+
+    int intConnectWait;
+    int intDrainWait;
+    // Connection state as last seen by the loop; the socket itself is the loop's alone.
+    std::atomic<bool> atomicConnected{false};
+
+private:
+    // The loop's dispatcher while it runs, so other threads can wake its wait.
+    QMutex mutexWake;
+    QAbstractEventDispatcher* dispatcherLoop = nullptr;
+};
+
+template <class Client>
+int TNetLinkThread::writeWith(Client& client)
+{
+    if (!client.isConnected())
+        return -1;
+    QMutexLocker locker(&mutexCommand);
+    const int written = qbaCommand.isEmpty() ? 0 : int(client.write(qbaCommand));
+    if (written >= 0)
+        quint8Pending = 0;
+    return written;
+}
+
+template <class Client>
+void TNetLinkThread::runWith(Client& client)
+{
+    NetLinkLoop loop(mutexWake, dispatcherLoop);
+    for (;;)
+    {
+        loop.processEvents();
+        if (atomicStop.load() != 0)
+            break;
+        atomicConnected.store(client.isConnected());
+        quint32 generation;
+        const bool pending = commandPending(generation);
+        if (pending && !stuckReported(generation))
+        {
+            emit sendStartCommunication();
+            // writeCommand clears the pending flag with the frame it wrote, under one lock: a
+            // confirmation handed over right after the write stays pending.
+            if (writeCommand() >= 0)
+            {
+                emit sendWrittenToPort();
+                emit sendCommandIsSend();
+            }
+            else
+            {
+                // The connection dropped: the frame stays pending until stop, and the layer
+                // is told once, so that its time-out ends the command.
+                markStuck(generation);
+                emit sendCommandIsSend();
+            }
+        }
+        if (client.bytesAvailable() == 0)
+        {
+            loop.waitForWork();
+            continue;
+        }
+        loop.gather();
+        qbaAnswer = client.readAvailable();
+        if (!qbaAnswer.isEmpty())
+            emit sendGetAnswer(qbaAnswer);
+    }
+}
+
+#endif // TNETLINKTHREAD_H
