@@ -47,6 +47,11 @@ export XDG_CONFIG_HOME="$demo/config"
 # Wi-Fi over TCP (interface 4, protocol 1) to 127.0.0.1 (2130706433 as a number), identified by parameter 10.
 "$build/tools/kdsettings/kd-settings" Quorvane "Кассадеск" interface=4 "ID=$factory" ip=2130706433 \
   "port=$port" protocol=1
+# A first demonstration opens large enough for the whole task panel; later runs keep the user's size.
+conf="$XDG_CONFIG_HOME/Quorvane/Кассадеск.conf"
+if ! grep -q '^size=' "$conf" 2>/dev/null; then
+  "$build/tools/kdsettings/kd-settings" Quorvane "Кассадеск" "pos=@Point(60 40)" "size=@Size(1100 720)"
+fi
 "$kassadesk" "$@" &
 kassadesk_pid=$!
 echo "$kassadesk_pid" > "$demo/kassadesk.pid"

@@ -3,8 +3,23 @@
 //   kd-settings ORGANISATION APPLICATION KEY=VALUE...
 
 #include <QCoreApplication>
+#include <QPoint>
+#include <QRegularExpression>
+#include <QSize>
 #include <QSettings>
 #include <QTextStream>
+
+// "@Size(W H)" and "@Point(X Y)" are stored as a size and a point, as the programs read them.
+static QVariant typedValue(const QString& text)
+{
+    const QRegularExpression pair(QStringLiteral("^@(Size|Point)\\((-?\\d+) (-?\\d+)\\)$"));
+    const QRegularExpressionMatch m = pair.match(text);
+    if (!m.hasMatch())
+        return text;
+    const int a = m.captured(2).toInt();
+    const int b = m.captured(3).toInt();
+    return m.captured(1) == QLatin1String("Size") ? QVariant(QSize(a, b)) : QVariant(QPoint(a, b));
+}
 
 int main(int argc, char** argv)
 {
@@ -25,7 +40,7 @@ int main(int argc, char** argv)
             err << "kd-settings: not KEY=VALUE: " << pair << "\n";
             return 2;
         }
-        settings.setValue(pair.left(eq), pair.mid(eq + 1));
+        settings.setValue(pair.left(eq), typedValue(pair.mid(eq + 1)));
     }
     settings.sync();
     if (settings.status() != QSettings::NoError)
