@@ -12,6 +12,8 @@
 #include "tbasewidget.h"
 #include "tdialogcommandisexecuted.h"
 #include "tdialogerrorcr.h"
+#include "tdialogserialnumber.h"
+#include "tdocumentrequisites.h"
 #include "tprocesslauncher.h"
 #include "turlopener.h"
 #include "tworkmonitor.h"
@@ -24,6 +26,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSettings>
 #include <QThread>
@@ -784,6 +787,14 @@ void MainStackedWidget::connectTestCR()
     connect(&objGetSettings, &TGetSettings::signalSessionCompleted, &objTargetTestCR,
             &TargetTestCR::slotSessionCompleted);
     connect(&objTargetTestCR, &TargetTestCR::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
+    // Identification of a ФН not yet in fiscal mode asks the user for the factory number.
+    TargetTestCR::setSerialNumberAsker([](QString* qstrNumber) {
+        TDialogSerialNumber dialog(nullptr);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        *qstrNumber = dialog.getSerialNumber();
+        return true;
+    });
 }
 
 void MainStackedWidget::connectCutterPage()
@@ -882,6 +893,32 @@ void MainStackedWidget::connectProgramSettingsPage()
 {
     auto* settingsPage = getProgramSettingsPage();
     connect(settingsPage, &FormProgramSettings::signalInspectorMode, this, &MainStackedWidget::slotInspectorMode);
+
+    // The documents read the settlement and agent requisites from the page's current fields.
+    const QPointer<FormProgramSettings> page(settingsPage);
+    auto from = [page](QString (FormProgramSettings::*getter)() const) -> TDocumentRequisites::Getter {
+        return [page, getter]() { return page ? (page.data()->*getter)() : QString(); };
+    };
+    TDocumentRequisites requisites;
+    requisites.getAddressBlock = from(&FormProgramSettings::getAddressBlock);
+    requisites.getPlaceText = from(&FormProgramSettings::getPlaceText);
+    requisites.getAutomat = from(&FormProgramSettings::getAutomat);
+    requisites.getBAPhone = from(&FormProgramSettings::getBAPhone);
+    requisites.getBOPhone = from(&FormProgramSettings::getBOPhone);
+    requisites.getBOName = from(&FormProgramSettings::getBOName);
+    requisites.getBOAddress = from(&FormProgramSettings::getBOAddress);
+    requisites.getBOINN = from(&FormProgramSettings::getBOINN);
+    requisites.getBSPhone = from(&FormProgramSettings::getBSPhone);
+    requisites.getBSOPhone = from(&FormProgramSettings::getBSOPhone);
+    requisites.getBSOName = from(&FormProgramSettings::getBSOName);
+    requisites.getBSOAddress = from(&FormProgramSettings::getBSOAddress);
+    requisites.getBSOINN = from(&FormProgramSettings::getBSOINN);
+    requisites.getPPhone = from(&FormProgramSettings::getPPhone);
+    requisites.getPOPhone = from(&FormProgramSettings::getPOPhone);
+    requisites.getPSPhone = from(&FormProgramSettings::getPSPhone);
+    requisites.getPSOPhone = from(&FormProgramSettings::getPSOPhone);
+    setDocumentRequisites(requisites);
+
     connectPageSignals(settingsPage);
 }
 

@@ -1,23 +1,29 @@
 // The page stack against a protocol layer with a fake link behind it: progress, pauses, errors,
 // notifications, the documentation address and the hand-over to nakopa.
 #include "fakelink.h"
+#include "formprogramsettings.h"
+#include "lsrecords.h"
 #include "mainstackedwidget.h"
 #include "mainwindow.h"
 #include "osdpretty.h"
 #include "tbasewidget.h"
 #include "tdialogcommandisexecuted.h"
 #include "tdialogerrorcr.h"
+#include "tdialogserialnumber.h"
+#include "tdocumentrequisites.h"
 #include "terror.h"
 #include "tprocesslauncher.h"
 #include "trequestlock.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeLine>
@@ -103,6 +109,8 @@ private slots:
     void interfaceQueries();
     void tasksReachTheRegister();
     void unconnectedCommandObjectsDoNotHang();
+    void identificationAsksFactoryNumber();
+    void documentsReadSettingsPageRequisites();
     void documentLeftOpenIsCancelled_data();
     void documentLeftOpenIsCancelled();
 
@@ -554,6 +562,61 @@ void TestMainStackedWidget::tasksReachTheRegister()
     QTRY_VERIFY(!logo->requestLock()->isLocked());
     QCOMPARE(s.link.frames().size(), 2);
     QVERIFY(boxes.isEmpty());
+}
+
+// A ФН before fiscal mode cannot identify the register: the factory-number dialog opens and
+// test 2 goes out with the eight digits entered.
+void TestMainStackedWidget::identificationAsksFactoryNumber()
+{
+    JoinedStack s;
+    s.link.setResponder([](const QByteArray& frame) {
+        const quint8 command = quint8(frame.at(3));
+        QByteArray data;
+        if (command == 0x5C)
+        {
+            LS::TStatusFN status{};
+            status.quint8Phase = 1;
+            const QByteArray value(reinterpret_cast<const char*>(&status), int(sizeof status));
+            data = frame.mid(4, 2);
+            data.append(char(value.size() & 0xFF)).append(char(value.size() >> 8)).append(value);
+        }
+        return QList<QByteArray>{FakeLink::answerFrame(command, 0, 0, 0, data)};
+    });
+    bool dialogSeen = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&dialogSeen] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<TDialogSerialNumber*>(w); dialog && dialog->isVisible())
+            {
+                dialogSeen = true;
+                dialog->spinBox()->setValue(1234);
+                dialog->accept();
+            }
+    });
+    poll.start(20);
+    s.stack.targetTestCR()->slotIdentificator();
+    QTRY_VERIFY(dialogSeen);
+    QTRY_COMPARE(s.link.frames().size(), 2);
+    const QByteArray test = s.link.frames().at(1);
+    QCOMPARE(quint8(test.at(3)), quint8(0x65));
+    QVERIFY2(test.contains("00001234"), test.toHex(' ').constData());
+    QTRY_VERIFY(!s.stack.targetTestCR()->requestLock()->isLocked());
+}
+
+// The document objects take the settlement requisites from the settings page's current fields.
+void TestMainStackedWidget::documentsReadSettingsPageRequisites()
+{
+    MainStackedWidget stack;
+    FormProgramSettings* page = stack.getProgramSettingsPage();
+    auto* line1 = page->findChild<QLineEdit*>("lineEditAddress1");
+    QVERIFY(line1);
+    line1->setText("ул. Ленина, 1");
+    QCOMPARE(TDocumentRequisites::read(documentRequisites().getAddressBlock), page->getAddressBlock());
+    QVERIFY(TDocumentRequisites::read(documentRequisites().getAddressBlock).contains("ул. Ленина, 1"));
+    auto* place = page->findChild<QLineEdit*>("lineEditPlace1");
+    QVERIFY(place);
+    place->setText("Магазин");
+    QCOMPARE(TDocumentRequisites::read(documentRequisites().getPlaceText), QString("Магазин"));
 }
 
 void TestMainStackedWidget::unconnectedCommandObjectsDoNotHang()
