@@ -100,6 +100,10 @@ private slots:
     void documentationAddress_data();
     void documentationAddress();
 
+    // Before the hand-over tests: once the program has been told to quit, Qt's modal loops
+    // return at once for the rest of the process.
+    void identificationAsksFactoryNumber();
+    void documentsReadSettingsPageRequisites();
     void handOverUnconnected();
     void handOverFailureKeepsRoute();
 
@@ -109,8 +113,6 @@ private slots:
     void interfaceQueries();
     void tasksReachTheRegister();
     void unconnectedCommandObjectsDoNotHang();
-    void identificationAsksFactoryNumber();
-    void documentsReadSettingsPageRequisites();
     void documentLeftOpenIsCancelled_data();
     void documentLeftOpenIsCancelled();
 
@@ -595,7 +597,9 @@ void TestMainStackedWidget::identificationAsksFactoryNumber()
     });
     poll.start(20);
     s.stack.targetTestCR()->slotIdentificator();
-    QTRY_VERIFY(dialogSeen);
+    QTRY_VERIFY2(dialogSeen, qPrintable(QString("frames: %1, locked: %2")
+                                            .arg(s.link.frames().size())
+                                            .arg(s.stack.targetTestCR()->requestLock()->isLocked())));
     QTRY_COMPARE(s.link.frames().size(), 2);
     const QByteArray test = s.link.frames().at(1);
     QCOMPARE(quint8(test.at(3)), quint8(0x65));
