@@ -185,9 +185,10 @@ struct Rig
         if (tapped && reg.wifiPort() != 0)
             tap = std::make_unique<WireTap>(reg.wifiPort());
     }
-    // The background ОФД exchange joins only when asked for, so that otherwise only the
-    // test's own commands reach the register.
-    bool join(bool exchange = false)
+    // The saved connection is restored as at start. The background ОФД exchange joins only when
+    // asked for, so that otherwise only the test's own commands reach the register; prepare
+    // sets what must be set before the link is joined.
+    bool join(bool exchange = false, const std::function<void(MainStackedWidget&)>& prepare = {})
     {
         if (!reg.ok)
             return false;
@@ -195,6 +196,8 @@ struct Rig
         store().setValue("ID", sim->factoryNumber());
         stack = std::make_unique<MainStackedWidget>();
         reg.aim(*stack, exchange);
+        if (prepare)
+            prepare(*stack);
         if (tap)
             WiFiThread::writeSettings(1, QStringLiteral("127.0.0.1"), tap->port());
         stack->initInterface();
@@ -670,20 +673,16 @@ void TestShellRegsim::ofdExchange()
     rig.sim->setParameter(63, u16(1));
     rig.sim->setParameter(64, u16(1));
 
-    // Short timers on the task before the link is joined: the reads of the connection give its
-    // intervals in register seconds, here 40 ms each.
-    store().setValue("interface", 4u);
-    store().setValue("ID", rig.sim->factoryNumber());
-    rig.stack = std::make_unique<MainStackedWidget>();
-    TargetReadMessageForOFD* task = rig.stack->targetReadMessageForOFD();
-    task->setSecondLength(40);
-    task->setCollectTime(150);
-    task->setServerWait(3000);
+    // Short timers on the task: the reads of the connection give its intervals in register
+    // seconds, here 40 ms each.
     QList<QString> notifications;
-    connect(task, &TargetReadMessageForOFD::signalOSD, this, [&](QString& text) { notifications << text; });
-    rig.reg.aim(*rig.stack, true);
-    rig.stack->initInterface();
-    QCOMPARE(rig.stack->getTypeInterface(), quint8(4));
+    QVERIFY(rig.join(true, [&](MainStackedWidget& stack) {
+        TargetReadMessageForOFD* task = stack.targetReadMessageForOFD();
+        task->setSecondLength(40);
+        task->setCollectTime(150);
+        task->setServerWait(3000);
+        connect(task, &TargetReadMessageForOFD::signalOSD, this, [&](QString& text) { notifications << text; });
+    }));
     MainStackedWidget& stack = *rig.stack;
 
     QTRY_VERIFY_WITH_TIMEOUT(rig.sim->state().ofdQueue.isEmpty(), 15000);
@@ -692,7 +691,9 @@ void TestShellRegsim::ofdExchange()
     QCOMPARE(notifications.at(0), QStringLiteral("Документ 123 от 01.02.2020 10:00 отправлен на сервер ОФД"));
     QCOMPARE(notifications.at(1), QStringLiteral("Документ 124 от 01.02.2020 11:30 отправлен на сервер ОФД"));
     QVERIFY(stack.popup()->isVisible());
+    QCOMPARE(stack.popup()->summaryText(), QStringLiteral("Кассадеск"));
     QCOMPARE(stack.popup()->messageText(), notifications.at(1));
+    QVERIFY(stack.popup()->hasIcon());
     // Both tickets went to the register unchanged, as 0xA2 type 0.
     const auto tickets = rig.log(0xA2);
     QCOMPARE(tickets.size(), 2);
@@ -726,19 +727,15 @@ void TestShellRegsim::scanStopsExchange()
     rig.sim->setParameter(61, QByteArray("127.0.0.1"));
     rig.sim->setParameter(62, u16(ofd.server.serverPort()));
     rig.sim->setParameter(63, u16(1));
-    store().setValue("interface", 4u);
-    store().setValue("ID", rig.sim->factoryNumber());
-    rig.stack = std::make_unique<MainStackedWidget>();
-    MainStackedWidget& stack = *rig.stack;
-    TargetReadMessageForOFD* task = stack.targetReadMessageForOFD();
     // Polls 300 ms apart, each longer than the parameter reads but shorter than the interval.
-    task->setSecondLength(300);
-    task->setCollectTime(100);
-    rig.reg.aim(stack, true);
     // The step under way takes a while, so the scan starts in the middle of it.
     rig.sim->setWorkTimeMs(polling ? 0xA1 : 0x5C, polling ? 200 : 40);
-    stack.initInterface();
-    QCOMPARE(stack.getTypeInterface(), quint8(4));
+    QVERIFY(rig.join(true, [](MainStackedWidget& stack) {
+        stack.targetReadMessageForOFD()->setSecondLength(300);
+        stack.targetReadMessageForOFD()->setCollectTime(100);
+    }));
+    MainStackedWidget& stack = *rig.stack;
+    TargetReadMessageForOFD* task = stack.targetReadMessageForOFD();
     if (polling)
         QTRY_VERIFY_WITH_TIMEOUT(task->isPolling() && !rig.idle(), 5000);
     else
