@@ -68,6 +68,7 @@ void TargetReadMessageForOFD::slotConnectFR()
     // New ОФД parameters, or a register connected anew: an exchange with the old server is
     // given up; its message is still in the ФН and goes out at the next poll.
     ++quint32Generation;
+    boolConnected = true;
     abortExchange();
     QQueue<quint16> numbers;
     numbers << 200 << 80 << 81 << 82 << 83 << 70 << 71 << 72 << 73 << 74 << 75 << 76 << 63 << 64 << 61 << 62;
@@ -77,6 +78,7 @@ void TargetReadMessageForOFD::slotConnectFR()
 void TargetReadMessageForOFD::slotDisconnectFR()
 {
     ++quint32Generation;
+    boolConnected = false;
     boolPollingAllowed = false;
     objTimerFN.stop();
     abortExchange();
@@ -139,9 +141,13 @@ void TargetReadMessageForOFD::slotPortOFD(quint16 quint16Session, quint16 quint1
 
 void TargetReadMessageForOFD::slotSessionCompleted(quint16 quint16Session)
 {
+    if (quint16Session != SessionParameters && quint16Session != SessionFiscalization)
+        return;
+    emit signalCompleted();
+    if (!boolConnected)
+        return;
     if (quint16Session == SessionParameters)
     {
-        emit signalCompleted();
         const quint8 phase = objStatusFN.quint8Phase;
         if (phase == PhaseFiscal || phase == PhasePostFiscal)
         {
@@ -157,9 +163,8 @@ void TargetReadMessageForOFD::slotSessionCompleted(quint16 quint16Session)
             objTimerFN.stop();
         }
     }
-    else if (quint16Session == SessionFiscalization)
+    else
     {
-        emit signalCompleted();
         boolPollingAllowed = (objFiscalizationResultFN.quint8WorkModes & AutonomousMode) == 0;
         if (!boolPollingAllowed)
             objTimerFN.stop();
@@ -180,8 +185,9 @@ void TargetReadMessageForOFD::slotReadMessageForOFD()
 
 void TargetReadMessageForOFD::slotMessageForOFD(qint32 qint32Number, qint32 qint32Date, QByteArray& qbaMessageOFD)
 {
-    // One message at a time: a second one (a poll asked for by hand) waits in the ФН.
-    if (boolExchange || boolCollecting)
+    // One message at a time: a second one (a poll asked for by hand) waits in the ФН, and so
+    // does one whose poll answered after the link was let go.
+    if (!boolConnected || boolExchange || boolCollecting)
         return;
     // A flag without a message leaves nothing to send.
     if (qbaMessageOFD.isEmpty())

@@ -96,6 +96,9 @@ private:
     QSettings* pSettings = nullptr;
 
     int intSecond = 1000;
+    // Between slotConnectFR and slotDisconnectFR. A reading or a poll still under way when the
+    // link is let go may complete afterwards; it must not start the next step.
+    bool boolConnected = false;
     // The last reads found the ФН in fiscal or post-fiscal mode and the register not
     // autonomous; an exchange that ends later resumes polling only then.
     bool boolPollingAllowed = false;

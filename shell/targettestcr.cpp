@@ -57,7 +57,12 @@ void TargetTestCR::slotSessionCompleted(quint16 quint16Session)
         {
             QString number;
             if (!asker() || !asker()(&number))
+            {
+                // Nothing more goes to the register. The end of work told above came while the
+                // status answer was still being handed round, so it could not free the task.
+                objLock.unlock();
                 return;
+            }
             objLock.lock();
             QQueue<quint16> tests;
             tests.enqueue(2);
