@@ -109,6 +109,7 @@ private slots:
     void parameterWritesReadBack_data();
     void refusesDamagedInput();
     void refusesDamagedInput_data();
+    void printsStoredLogo();
     void cutFrameIsDroppedAfterTheGap();
     void randomInputNeverBreaksTheRegister();
     void cashInAndSaleAreLoggedByteForByte();
@@ -281,6 +282,7 @@ void TestRegsimCore::refusesDamagedInput_data()
                                         << quint16(16);
     QTest::newRow("ticket type 7") << buildCommandFrame(0xA2, hex("07 00 00 00")) << quint8(0xA2)
                                    << quint16(20);
+    QTest::newRow("bar code type alone") << buildCommandFrame(0xA0, hex("00 00")) << quint8(0xA0) << quint16(16);
 }
 
 void TestRegsimCore::refusesDamagedInput()
@@ -295,6 +297,16 @@ void TestRegsimCore::refusesDamagedInput()
     QCOMPARE(frame.result, result);
     // The register still answers the next good command.
     QCOMPARE(c.command(0x45).result, quint16(0));
+}
+
+// The stored logo is printed on its type alone, without a length.
+void TestRegsimCore::printsStoredLogo()
+{
+    Conversation c;
+    const AnswerFrame frame = parseAnswerFrame(c.talk(buildCommandFrame(0xA0, hex("05 00"))));
+    QVERIFY(frame.complete && frame.crcOk);
+    QCOMPARE(frame.command, quint8(0xA0));
+    QCOMPARE(frame.result, quint16(0));
 }
 
 void TestRegsimCore::cutFrameIsDroppedAfterTheGap()

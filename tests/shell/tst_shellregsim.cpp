@@ -285,6 +285,7 @@ private slots:
     void progressDialog();
 
     void oneOffTest();
+    void printLogo();
     void identification_data();
     void identification();
     void initFN_data();
@@ -490,6 +491,19 @@ void TestShellRegsim::oneOffTest()
     QCOMPARE(rig.commands(), QList<quint8>{0x65});
     QCOMPARE(rig.log(0x65).first().data, u16(0));
     QVERIFY(!rig.stack->commandDialog()->isVisible());
+    QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+}
+
+void TestShellRegsim::printLogo()
+{
+    ErrorBoxes errors;
+    Rig rig(Wire::WiFiTcp);
+    QVERIFY(rig.join());
+    TargetPrintLogo* task = rig.stack->targetPrintLogo();
+    task->slotPrintLogo();
+    QTRY_VERIFY(!task->requestLock()->isLocked());
+    QCOMPARE(rig.commands(), QList<quint8>{0xA0});
+    QCOMPARE(rig.log(0xA0).first().data, u16(5)); // the stored logo, by its type alone
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 }
 

@@ -460,6 +460,9 @@ RegisterSimulator::Reply RegisterSimulator::executeLocked(quint8 command, const 
         break;
     }
     case 0xA0: {
+        // The stored logo (type 5) is asked for by its type alone.
+        if (data.size() == 2 && readU16(data, 0) == 5)
+            break;
         if (data.size() < 4 || readU16(data, 2) > data.size() - 4)
             reply.result = Result::BadFormat;
         else if (readU16(data, 0) > 5)
