@@ -1,6 +1,7 @@
 // Audit of the page stack's wiring: every command object meets the layer exactly once, errors
 // reach the stack, the fan-out signals have their receivers, and the pages get their joins.
 
+#include "errorboxes.h"
 #include "mainstackedwidget.h"
 #include "signalcount.h"
 #include "tbasewidget.h"
@@ -15,26 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-// The error boxes the error table shows, as the user would see them.
-struct ErrorBoxes
-{
-    QStringList texts;
-    ErrorBoxes()
-    {
-        TError::setPresenter([this](const TError::Box& box) { texts << box.text; });
-    }
-    ~ErrorBoxes() { TError::setPresenter(nullptr); }
-    int count() const { return texts.size(); }
-    int countOf(quint16 code) const
-    {
-        int n = 0;
-        for (const QString& text : texts)
-            if (text.contains(TError::codeLine(code)))
-                ++n;
-        return n;
-    }
-};
 
 const char* const Command = "signalCommand(quint8,QByteArray&,quint8)";
 const char* const Error = "signalError(quint16)";

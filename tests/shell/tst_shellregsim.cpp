@@ -4,6 +4,7 @@
 // register that stops answering. What reaches the register is read from the simulator's logs
 // and, for the confirmation bytes, from a recording relay on the Wi-Fi wire.
 
+#include "errorboxes.h"
 #include "connection/connectionfixture.h"
 
 #include "osdpretty.h"
@@ -30,25 +31,6 @@
 #include <memory>
 
 namespace {
-
-// The boxes the error table would show.
-struct ErrorBoxes
-{
-    QList<TError::Box> boxes;
-    ErrorBoxes()
-    {
-        TError::setPresenter([this](const TError::Box& box) { boxes << box; });
-    }
-    ~ErrorBoxes() { TError::setPresenter(nullptr); }
-    int count() const { return boxes.size(); }
-    QString texts() const
-    {
-        QStringList all;
-        for (const TError::Box& box : boxes)
-            all << box.text;
-        return all.join(QStringLiteral(" | "));
-    }
-};
 
 QSettings store()
 {

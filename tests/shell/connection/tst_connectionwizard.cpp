@@ -1,6 +1,7 @@
 // The connection wizard run by the page stack against simulated registers: each interface's
 // pages, the scan, "Обновить", the summary, the saved keys and the reconnection at the next start.
 
+#include "errorboxes.h"
 #include "connectionfixture.h"
 
 #include "tselectcrwizardpage.h"
@@ -20,26 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-// The error boxes the error table shows, as the user would see them.
-struct ErrorBoxes
-{
-    QStringList texts;
-    ErrorBoxes()
-    {
-        TError::setPresenter([this](const TError::Box& box) { texts << box.text; });
-    }
-    ~ErrorBoxes() { TError::setPresenter(nullptr); }
-    int count() const { return texts.size(); }
-    int countOf(quint16 code) const
-    {
-        int n = 0;
-        for (const QString& text : texts)
-            if (text.contains(TError::codeLine(code)))
-                ++n;
-        return n;
-    }
-};
 
 QSettings store()
 {

@@ -1,6 +1,7 @@
 // Joining and parting links in the page stack against simulated registers: the not-connected
 // route, parting with a command under way, USB registers that go and come back, the baud rate.
 
+#include "errorboxes.h"
 #include "connectionfixture.h"
 
 #include "terror.h"
@@ -11,26 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-// The error boxes the error table shows, as the user would see them.
-struct ErrorBoxes
-{
-    QStringList texts;
-    ErrorBoxes()
-    {
-        TError::setPresenter([this](const TError::Box& box) { texts << box.text; });
-    }
-    ~ErrorBoxes() { TError::setPresenter(nullptr); }
-    int count() const { return texts.size(); }
-    int countOf(quint16 code) const
-    {
-        int n = 0;
-        for (const QString& text : texts)
-            if (text.contains(TError::codeLine(code)))
-                ++n;
-        return n;
-    }
-};
 
 QSettings store()
 {
