@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QSplashScreen>
 #include <QTranslator>
 
@@ -26,9 +27,11 @@ int main(int argc, char* argv[])
 
     MainWindow window;
 
-    // Qt's own dialogs in Russian when the translation lies beside the working folder.
+    // Qt's own dialogs in Russian: the translation beside the working folder, else the one the
+    // system's Qt installed (on Linux there is no folder beside the program).
     QTranslator translator;
-    translator.load(QStringLiteral("qt_ru"), QStringLiteral("./translations"));
+    if (!translator.load(QStringLiteral("qt_ru"), QStringLiteral("./translations")))
+        translator.load(QStringLiteral("qt_ru"), QLibraryInfo::location(QLibraryInfo::TranslationsPath));
     QCoreApplication::installTranslator(&translator);
 
     window.setWindowTitle(QCoreApplication::applicationName());
