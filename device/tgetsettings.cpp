@@ -198,6 +198,11 @@ void TGetSettings::emitValue(quint16 number, const QByteArray& value)
         break;
     }
     const quint16 word = u16(value);
+    // The ФН state records travel as the raw value, zero-filled or cut to the record's size.
+    auto emitRecord = [&](auto signal, auto record) {
+        LS::fillRecord(record, value);
+        emit(this->*signal)(session, record);
+    };
     switch (number)
     {
     case 1: emit signalBaudRateCOM1(session, word); break;
@@ -246,49 +251,13 @@ void TGetSettings::emitValue(quint16 number, const QByteArray& value)
     case 84: emit signalBootloaderVersion(session, word); break;
     case 85: emit signalSettingsBackup(session, qbaValue); break;
     case 86: emit signalDocumentationServer(session, qstrText); break;
-    case 200:
-    {
-        LS::TStatusFN record;
-        LS::fillRecord(record, value);
-        emit signalGetStatusFN(session, record);
-        break;
-    }
-    case 201:
-    {
-        LS::TFiscalizationResultFN record;
-        LS::fillRecord(record, value);
-        emit signalGetFiscalizationResultFN(session, record);
-        break;
-    }
-    case 202:
-    {
-        LS::TValidityFN record;
-        LS::fillRecord(record, value);
-        emit signalGetValidityFN(session, record);
-        break;
-    }
-    case 203:
-    {
-        LS::TVersionFN record;
-        LS::fillRecord(record, value);
-        emit signalGetVersionFN(session, record);
-        break;
-    }
-    case 204:
-    {
-        LS::TStatusInformationExchangeFN record;
-        LS::fillRecord(record, value);
-        emit signalGetStatusInformationExchangeFN(session, record);
-        break;
-    }
+    case 200: emitRecord(&TGetSettings::signalGetStatusFN, LS::TStatusFN{}); break;
+    case 201: emitRecord(&TGetSettings::signalGetFiscalizationResultFN, LS::TFiscalizationResultFN{}); break;
+    case 202: emitRecord(&TGetSettings::signalGetValidityFN, LS::TValidityFN{}); break;
+    case 203: emitRecord(&TGetSettings::signalGetVersionFN, LS::TVersionFN{}); break;
+    case 204: emitRecord(&TGetSettings::signalGetStatusInformationExchangeFN, LS::TStatusInformationExchangeFN{}); break;
     case 205: emit signalGetQuantityUnacknowledgedDocumentsFN(session, word); break;
-    case 206:
-    {
-        LS::TCurrentShiftParametersFN record;
-        LS::fillRecord(record, value);
-        emit signalGetCurrentShiftParametersFN(session, record);
-        break;
-    }
+    case 206: emitRecord(&TGetSettings::signalGetCurrentShiftParametersFN, LS::TCurrentShiftParametersFN{}); break;
     case 207: emit signalUserFN(session, qstrText); break;
     case 208: emit signalAddressFN(session, qstrText); break;
     case 209: emit signalINNOFD(session, qstrText); break;
