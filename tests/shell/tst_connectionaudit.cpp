@@ -1,6 +1,7 @@
 // Audit of the page stack's wiring: every command object meets the layer exactly once, errors
 // reach the stack, the fan-out signals have their receivers, and the pages get their joins.
 
+#include "programstore.h"
 #include "errorboxes.h"
 #include "mainstackedwidget.h"
 #include "signalcount.h"
@@ -45,9 +46,7 @@ private:
 void TestConnectionAudit::initTestCase()
 {
     QVERIFY(tmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Кассадеск"));
+    useTemporaryProgramStore(tmp.path());
     QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).setValue("Update", 1);
 }
 

@@ -1,5 +1,6 @@
 // Restoring the saved RS-232 register at start and handing it over to nakopa, against a small
 // register on a pseudo-terminal.
+#include "programstore.h"
 #include "mainstackedwidget.h"
 #include "ptyresponder.h"
 #include "terror.h"
@@ -62,9 +63,7 @@ void TestHandOver::initTestCase()
 {
     Q_INIT_RESOURCE(kassadesk);
     QVERIFY(qtmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtmp.path());
-    QCoreApplication::setOrganizationName("Quorvane");
-    QCoreApplication::setApplicationName("Кассадеск");
+    useTemporaryProgramStore(qtmp.path());
     RS232Thread::setPortListProvider([]() { return gPorts; });
     TError::setPresenter([](const TError::Box& box) { gBoxes << box; });
     QDesktopServices::setUrlHandler("http", &recorder, "handle");

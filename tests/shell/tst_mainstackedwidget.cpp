@@ -1,5 +1,6 @@
 // The page stack against a protocol layer with a fake link behind it: progress, pauses, errors,
 // notifications, the documentation address and the hand-over to nakopa.
+#include "programstore.h"
 #include "fakelink.h"
 #include "formprogramsettings.h"
 #include "lsrecords.h"
@@ -126,9 +127,7 @@ void TestMainStackedWidget::initTestCase()
     Q_INIT_RESOURCE(kassadesk);
     previousHandler = qInstallMessageHandler(quietHandler);
     QVERIFY(qtmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtmp.path());
-    QCoreApplication::setOrganizationName("Quorvane");
-    QCoreApplication::setApplicationName("Кассадеск");
+    useTemporaryProgramStore(qtmp.path());
     QDesktopServices::setUrlHandler("http", &recorder, "handle");
     QDesktopServices::setUrlHandler("https", &recorder, "handle");
     QDesktopServices::setUrlHandler("file", &recorder, "handle");

@@ -1,4 +1,5 @@
 // The main window: its remembered place, the hidden tool bar, the way home, device changes.
+#include "programstore.h"
 #include "mainstackedwidget.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
@@ -50,9 +51,7 @@ void TestMainWindow::initTestCase()
     Q_INIT_RESOURCE(kassadesk);
     previousHandler = qInstallMessageHandler(quietHandler);
     QVERIFY(qtmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtmp.path());
-    QCoreApplication::setOrganizationName("Quorvane");
-    QCoreApplication::setApplicationName("Кассадеск");
+    useTemporaryProgramStore(qtmp.path());
 }
 
 void TestMainWindow::init()

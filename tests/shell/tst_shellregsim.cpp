@@ -4,6 +4,7 @@
 // register that stops answering. What reaches the register is read from the simulator's logs
 // and, for the confirmation bytes, from a recording relay on the Wi-Fi wire.
 
+#include "programstore.h"
 #include "errorboxes.h"
 #include "connection/connectionfixture.h"
 
@@ -31,11 +32,6 @@
 #include <memory>
 
 namespace {
-
-QSettings store()
-{
-    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-}
 
 QByteArray u16(quint16 value)
 {
@@ -290,9 +286,7 @@ void TestShellRegsim::initTestCase()
 {
     Q_INIT_RESOURCE(kassadesk);
     QVERIFY(tmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Кассадеск"));
+    useTemporaryProgramStore(tmp.path());
 }
 
 void TestShellRegsim::init()

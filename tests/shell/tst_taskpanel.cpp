@@ -1,6 +1,7 @@
 // The task panel of the main page: its nine boxes and their items in order, the headers, the
 // wrapping of a narrow window, the inspector mode and where the items lead.
 
+#include "programstore.h"
 #include "flowlayout.h"
 #include "formprogramsettings.h"
 #include "mainstackedwidget.h"
@@ -17,11 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-QSettings store()
-{
-    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-}
 
 // The items standing in a box, in layout order.
 QList<TActionLabel*> itemsOf(TActionBox* box)
@@ -90,9 +86,7 @@ void TestTaskPanel::initTestCase()
 {
     Q_INIT_RESOURCE(kassadesk);
     QVERIFY(tmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Кассадеск"));
+    useTemporaryProgramStore(tmp.path());
 }
 
 void TestTaskPanel::init()

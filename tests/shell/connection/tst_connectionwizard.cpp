@@ -1,6 +1,7 @@
 // The connection wizard run by the page stack against simulated registers: each interface's
 // pages, the scan, "Обновить", the summary, the saved keys and the reconnection at the next start.
 
+#include "programstore.h"
 #include "errorboxes.h"
 #include "connectionfixture.h"
 
@@ -21,11 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-QSettings store()
-{
-    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-}
 
 // What a wizard run showed, read from inside its modal loop.
 struct WizardRun
@@ -94,9 +90,7 @@ private:
 void TestConnectionWizard::initTestCase()
 {
     QVERIFY(tmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Кассадеск"));
+    useTemporaryProgramStore(tmp.path());
 }
 
 void TestConnectionWizard::init()

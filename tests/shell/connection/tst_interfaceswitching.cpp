@@ -1,6 +1,7 @@
 // Joining and parting links in the page stack against simulated registers: the not-connected
 // route, parting with a command under way, USB registers that go and come back, the baud rate.
 
+#include "programstore.h"
 #include "errorboxes.h"
 #include "connectionfixture.h"
 
@@ -12,11 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-QSettings store()
-{
-    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-}
 
 QByteArray parameterRequest(quint16 number)
 {
@@ -51,9 +47,7 @@ private:
 void TestInterfaceSwitching::initTestCase()
 {
     QVERIFY(tmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Кассадеск"));
+    useTemporaryProgramStore(tmp.path());
 }
 
 void TestInterfaceSwitching::init()

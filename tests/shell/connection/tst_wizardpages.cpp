@@ -1,6 +1,7 @@
 // The connection wizard's pages on their own: preselection, the Wi-Fi page's values and checks,
 // when they are stored, and the device page's selection that the summary needs.
 
+#include "programstore.h"
 #include "connectionfixture.h"
 
 #include "ip4validator.h"
@@ -17,11 +18,6 @@
 #include <QtTest>
 
 namespace {
-
-QSettings store()
-{
-    return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-}
 
 } // namespace
 
@@ -50,9 +46,7 @@ private:
 void TestWizardPages::initTestCase()
 {
     QVERIFY(tmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Кассадеск"));
+    useTemporaryProgramStore(tmp.path());
 }
 
 void TestWizardPages::init()
