@@ -67,7 +67,8 @@ QByteArray buildCommandFrame(quint8 command, QByteArray& data)
     state.sendBuffer.append(char(state.frameHeader.command));
     if (!data.isEmpty())
         state.sendBuffer.append(data);
-    setFrameCrc(reinterpret_cast<const quint8*>(state.sendBuffer.constData()) + 1, state.sendBuffer.size() - 1);
+    setFrameCrc(reinterpret_cast<const quint8*>(state.sendBuffer.constData()) + 1,
+                state.sendBuffer.size() - 1);
     state.sendBuffer.append(char(state.sendCrc & 0xFF));
     state.sendBuffer.append(char(state.sendCrc >> 8));
     return state.sendBuffer;

@@ -113,7 +113,8 @@ void copyText(char* out, const std::string& text)
 
 QTextCodec* ibm866Codec()
 {
-    static QTextCodec* codec = [] {
+    static QTextCodec* codec = []
+    {
         for (const char* name : {"IBM-866", "IBM866", "CP866"})
             if (QTextCodec* c = QTextCodec::codecForName(name))
                 return c;
@@ -124,7 +125,8 @@ QTextCodec* ibm866Codec()
 
 QTextCodec* cp1251Codec()
 {
-    static QTextCodec* codec = [] {
+    static QTextCodec* codec = []
+    {
         for (const char* name : {"CP1251", "windows-1251"})
             if (QTextCodec* c = QTextCodec::codecForName(name))
                 return c;
@@ -406,7 +408,8 @@ QTime parseTimeDigits(char* digits)
 QString formatDateFromTime(const qint64* seconds)
 {
     const QDate date = QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC).date();
-    return QString::asprintf("%02u.%02u.%04u", unsigned(date.day()), unsigned(date.month()), unsigned(date.year()));
+    return QString::asprintf("%02u.%02u.%04u", unsigned(date.day()), unsigned(date.month()),
+                             unsigned(date.year()));
 }
 
 qint64 dateToTimeT(const QDate& date)

@@ -6,11 +6,11 @@
 // is that of "%.02f" applied to the stored double, never a cast. The text is made
 // without the C locale: under a Russian locale printf would write "123,45".
 
+#include <QByteArray>
 #include <QDate>
 #include <QObject>
 #include <QString>
 #include <QTime>
-#include <QByteArray>
 
 // The module's meta-object holder; nothing instantiates it.
 class LMathf : public QObject

@@ -21,11 +21,11 @@ namespace LS
 // Parameter 200.
 struct TStatusFN
 {
-    quint8 quint8Phase;            // 0, 1, 3, 7 or 15
-    quint8 quint8OpenDocument;     // kind of the open document, 0 none
-    quint8 quint8DocumentData;     // 1: document data received
-    quint8 quint8Shift;            // 1: open
-    quint8 quint8Warnings;         // bits 0-3 and 7
+    quint8 quint8Phase;        // 0, 1, 3, 7 or 15
+    quint8 quint8OpenDocument; // kind of the open document, 0 none
+    quint8 quint8DocumentData; // 1: document data received
+    quint8 quint8Shift;        // 1: open
+    quint8 quint8Warnings;     // bits 0-3 and 7
     quint32 quint32LastDocumentTime;
     char charNumberFN[16];
     quint32 quint32LastDocumentNumber;
@@ -103,8 +103,7 @@ static_assert(sizeof(TLogo) == 3 + TLogo::MaxRowBytes, "logo header and rows");
 
 // Fills a record from a parameter's value: a shorter value leaves the rest zero, a longer
 // one is cut to the record.
-template <typename Record>
-void fillRecord(Record& record, const QByteArray& value)
+template <typename Record> void fillRecord(Record& record, const QByteArray& value)
 {
     static_assert(std::is_trivially_copyable<Record>::value, "records are plain bytes");
     std::memset(&record, 0, sizeof(Record));

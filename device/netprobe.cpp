@@ -19,7 +19,8 @@ bool isStream(const QAbstractSocket& socket)
 // Nothing more can come: a stream socket that has closed and holds nothing.
 bool finished(const QAbstractSocket& socket)
 {
-    return isStream(socket) && socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0;
+    return isStream(socket) && socket.state() != QAbstractSocket::ConnectedState &&
+           socket.bytesAvailable() == 0;
 }
 
 void waitSlice(QAbstractSocket& socket, qint64 left)

@@ -59,8 +59,7 @@ QByteArray identifierRequestFrame();
 
 // The 0x05 opening of every network probe: a paused register gets a chance to settle, and
 // whatever it sends back within the time is read and discarded.
-template <class Client>
-void writePauseAndDrain(Client& client, int milliseconds)
+template <class Client> void writePauseAndDrain(Client& client, int milliseconds)
 {
     resetAnswerParser();
     if (client.write(QByteArray(1, char(0x05))) != 1)
@@ -78,8 +77,7 @@ void writePauseAndDrain(Client& client, int milliseconds)
 }
 
 // Writes a whole frame and reports whether every byte was taken.
-template <class Client>
-bool writeFrame(Client& client, const QByteArray& frame)
+template <class Client> bool writeFrame(Client& client, const QByteArray& frame)
 {
     return !frame.isEmpty() && client.write(frame) == frame.size();
 }

@@ -13,7 +13,8 @@ qint64 QUDPClient::bytesAvailable() const
 {
     // An empty datagram counts as no bytes, yet Qt reports nothing more until it is read:
     // take it away so that it cannot stall the link.
-    while (qudpSocket->isValid() && qudpSocket->hasPendingDatagrams() && qudpSocket->pendingDatagramSize() == 0)
+    while (qudpSocket->isValid() && qudpSocket->hasPendingDatagrams() &&
+           qudpSocket->pendingDatagramSize() == 0)
     {
         char none;
         qudpSocket->readDatagram(&none, 0);

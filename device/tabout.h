@@ -48,8 +48,8 @@ public:
     void setBuild(const QString& text) { qstrBuild = text; }
 
 signals:
-    void signalAbout(quint16 quint16Session, QString& qstrFRNumber, QString& qstrName, QString& qstrManufacturer,
-                     QString& qstrVersion, QString& qstrBuild);
+    void signalAbout(quint16 quint16Session, QString& qstrFRNumber, QString& qstrName,
+                     QString& qstrManufacturer, QString& qstrVersion, QString& qstrBuild);
 
 private:
     QString qstrFRNumber;

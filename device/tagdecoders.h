@@ -22,7 +22,7 @@ bool readBuyerMessage(const QByteArray& data, QString& qstrEmail, QString& qstrM
 
 struct ArchiveDocument
 {
-    quint16 quint16Type = 0;     // the FFD document type; 0 for data shorter than a header
+    quint16 quint16Type = 0;       // the FFD document type; 0 for data shorter than a header
     bool boolConfirmation = false; // an operator confirmation (item 7) was met
 };
 

@@ -16,7 +16,7 @@ void TCalculationReport::slotPrintTCalculationReport()
 }
 
 void TCalculationReport::slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
-                                   quint8 quint8PrinterStatus, QByteArray& qbaAnswer)
+                                    quint8 quint8PrinterStatus, QByteArray& qbaAnswer)
 {
     answerByRule(quint8Command, quint16ECRStatus, quint16Result, quint8PrinterStatus, qbaAnswer);
 }

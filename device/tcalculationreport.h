@@ -15,8 +15,8 @@ public:
     ~TCalculationReport() override;
 
 public slots:
-    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result, quint8 quint8PrinterStatus,
-                    QByteArray& qbaAnswer) override;
+    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
+                    quint8 quint8PrinterStatus, QByteArray& qbaAnswer) override;
     void slotPrintTCalculationReport();
 
 protected:

@@ -7,7 +7,8 @@ TCashDrawer::TCashDrawer(QObject* parent) : TProtocol(parent)
 
 TCashDrawer::~TCashDrawer() = default;
 
-void TCashDrawer::slotCashDrawer(quint8 quint8Chanal, quint8 quint8Time1, quint8 quint8Time2, quint8 quint8Quantity)
+void TCashDrawer::slotCashDrawer(quint8 quint8Chanal, quint8 quint8Time1, quint8 quint8Time2,
+                                 quint8 quint8Quantity)
 {
     qbaRequest.clear();
     qbaRequest.append(char(quint8Chanal));

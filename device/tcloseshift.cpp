@@ -19,7 +19,7 @@ void TCloseShift::slotCloseShift(QString& qstrOperatorName, QString& qstrOperato
 }
 
 void TCloseShift::slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
-                            quint8 quint8PrinterStatus, QByteArray& qbaAnswer)
+                             quint8 quint8PrinterStatus, QByteArray& qbaAnswer)
 {
     answerByRule(quint8Command, quint16ECRStatus, quint16Result, quint8PrinterStatus, qbaAnswer);
 }

@@ -1,8 +1,8 @@
 #include "tdocument.h"
 
 #include "lmathf.h"
-#include "taglist.h"
 #include "tagdecoders.h"
+#include "taglist.h"
 #include "tdocumentrequisites.h"
 
 namespace
@@ -48,7 +48,8 @@ void TDocument::addSettlementRequisites(LS::TCheck& objCheck)
         addText(1009, TDocumentRequisites::read(requisites.getAddressBlock));
     if (objCheck.qstrSettlementPlace.isEmpty())
         addText(1187, TDocumentRequisites::read(requisites.getPlaceText));
-    if ((objCheck.fiscalizationResult.quint8WorkModes & LS::WorkModeAutomat) && objCheck.qstrAutomatNumber.isEmpty())
+    if ((objCheck.fiscalizationResult.quint8WorkModes & LS::WorkModeAutomat) &&
+        objCheck.qstrAutomatNumber.isEmpty())
         addText(1036, TDocumentRequisites::read(requisites.getAutomat));
     objCheck.quint8RequisitesAdded = 1;
     boolRequisitesMarked = true;

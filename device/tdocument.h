@@ -53,8 +53,8 @@ public slots:
     void slotMultiAgentsCorrection(LS::TCheck& objCheck);
     void slotPartionMultiAgentsCorrection(LS::TCheck& objCheck);
     void slotCancelMultiAgentsCorrection();
-    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result, quint8 quint8PrinterStatus,
-                    QByteArray& qbaAnswer) override;
+    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
+                    quint8 quint8PrinterStatus, QByteArray& qbaAnswer) override;
 
 protected:
     bool acceptsType(quint16 quint16Type) const override;

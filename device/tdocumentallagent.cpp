@@ -21,8 +21,8 @@ bool TDocumentAllAgent::acceptsType(quint16 quint16Type) const
     }
 }
 
-void TDocumentAllAgent::sendAgentDocument(int intOwner, quint16 quint16Type, LS::TCheck& objCheck, AgentForm form,
-                                          bool boolCorrection)
+void TDocumentAllAgent::sendAgentDocument(int intOwner, quint16 quint16Type, LS::TCheck& objCheck,
+                                          AgentForm form, bool boolCorrection)
 {
     beginCheck(intOwner, quint16Type);
     addGoodsList(objCheck);

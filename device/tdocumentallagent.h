@@ -40,7 +40,8 @@ private:
         PaymentAgent,
         OtherAgent
     };
-    void sendAgentDocument(int intOwner, quint16 quint16Type, LS::TCheck& objCheck, AgentForm form, bool boolCorrection);
+    void sendAgentDocument(int intOwner, quint16 quint16Type, LS::TCheck& objCheck, AgentForm form,
+                           bool boolCorrection);
     void sendPortion(int intOwner, quint16 quint16Type, LS::TCheck& objCheck);
 };
 

@@ -58,8 +58,7 @@ void TDocumentFN::noteAllocationFailure()
     }
 }
 
-template <typename Make>
-QByteArray TDocumentFN::guarded(Make make)
+template <typename Make> QByteArray TDocumentFN::guarded(Make make)
 {
     if (boolAllocationFailed)
         return QByteArray();

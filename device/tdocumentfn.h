@@ -91,8 +91,7 @@ protected:
     int intOwnerId = -1;
 
 private:
-    template <typename Make>
-    QByteArray guarded(Make make);
+    template <typename Make> QByteArray guarded(Make make);
     void noteAllocationFailure();
 
     bool boolAllocationFailed = false;

@@ -65,7 +65,8 @@ signals:
     void signalGetFiscalizationResultFN(quint16 quint16Session, LS::TFiscalizationResultFN& result);
     void signalGetValidityFN(quint16 quint16Session, LS::TValidityFN& validity);
     void signalGetVersionFN(quint16 quint16Session, LS::TVersionFN& version);
-    void signalGetStatusInformationExchangeFN(quint16 quint16Session, LS::TStatusInformationExchangeFN& exchange);
+    void signalGetStatusInformationExchangeFN(quint16 quint16Session,
+                                              LS::TStatusInformationExchangeFN& exchange);
     void signalGetQuantityUnacknowledgedDocumentsFN(quint16 quint16Session, quint16 quint16Value);
     void signalGetCurrentShiftParametersFN(quint16 quint16Session, LS::TCurrentShiftParametersFN& shift);
     void signalLogo(quint16 quint16Session, LS::TLogo& logo);
@@ -134,8 +135,8 @@ signals:
 public slots:
     void slotGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
     void slotGetSettings(quint16 quint16Session, QQueue<quint16>& qqueNumber, QQueue<QByteArray>& qqueValue);
-    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result, quint8 quint8PrinterStatus,
-                    QByteArray& qbaAnswer) override;
+    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
+                    quint8 quint8PrinterStatus, QByteArray& qbaAnswer) override;
 
 protected:
     void dropChain() override;

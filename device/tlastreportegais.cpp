@@ -18,7 +18,7 @@ void TLastReportEGAIS::slotLastReportEGAIS(QString& qstrKEP, QString& qstrURL)
 }
 
 void TLastReportEGAIS::slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
-                                 quint8 quint8PrinterStatus, QByteArray& qbaAnswer)
+                                  quint8 quint8PrinterStatus, QByteArray& qbaAnswer)
 {
     answerByRule(quint8Command, quint16ECRStatus, quint16Result, quint8PrinterStatus, qbaAnswer);
 }

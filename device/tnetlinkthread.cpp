@@ -3,7 +3,8 @@
 #include "netprobe.h"
 
 TNetLinkThread::TNetLinkThread(QObject* parent)
-    : TInterfaceThread(parent), intConnectWait(NetProbe::DefaultConnectWait), intDrainWait(NetProbe::DefaultDrainWait)
+    : TInterfaceThread(parent), intConnectWait(NetProbe::DefaultConnectWait),
+      intDrainWait(NetProbe::DefaultDrainWait)
 {
 }
 

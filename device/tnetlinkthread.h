@@ -33,12 +33,10 @@ protected:
     virtual void disconnectClient() = 0;
 
     // The loop of run(): writes the pending frame and hands up what the client received.
-    template <class Client>
-    void runWith(Client& client);
+    template <class Client> void runWith(Client& client);
     // writeCommand for `client`: the frame goes out under the mutex, which clears the
     // pending flag with it.
-    template <class Client>
-    int writeWith(Client& client);
+    template <class Client> int writeWith(Client& client);
 
     int intConnectWait;
     int intDrainWait;
@@ -51,8 +49,7 @@ private:
     QAbstractEventDispatcher* dispatcherLoop = nullptr;
 };
 
-template <class Client>
-int TNetLinkThread::writeWith(Client& client)
+template <class Client> int TNetLinkThread::writeWith(Client& client)
 {
     if (!client.isConnected())
         return -1;
@@ -63,8 +60,7 @@ int TNetLinkThread::writeWith(Client& client)
     return written;
 }
 
-template <class Client>
-void TNetLinkThread::runWith(Client& client)
+template <class Client> void TNetLinkThread::runWith(Client& client)
 {
     NetLinkLoop loop(mutexWake, dispatcherLoop);
     for (;;)

@@ -18,7 +18,7 @@ void TOutputCash::slotOutputCash(QString& qstrOperator, double dblSum)
 }
 
 void TOutputCash::slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
-                            quint8 quint8PrinterStatus, QByteArray& qbaAnswer)
+                             quint8 quint8PrinterStatus, QByteArray& qbaAnswer)
 {
     answerByRule(quint8Command, quint16ECRStatus, quint16Result, quint8PrinterStatus, qbaAnswer);
 }

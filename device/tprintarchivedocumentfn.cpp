@@ -16,8 +16,9 @@ void TPrintArchiveDocumentFN::slotPrintArchiveDocumentFN(quint32 quint32Number)
     sendDocument();
 }
 
-void TPrintArchiveDocumentFN::slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
-                                        quint8 quint8PrinterStatus, QByteArray& qbaAnswer)
+void TPrintArchiveDocumentFN::slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus,
+                                         quint16 quint16Result, quint8 quint8PrinterStatus,
+                                         QByteArray& qbaAnswer)
 {
     answerByRule(quint8Command, quint16ECRStatus, quint16Result, quint8PrinterStatus, qbaAnswer);
 }

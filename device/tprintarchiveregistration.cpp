@@ -16,8 +16,9 @@ void TPrintArchiveRegistration::slotPrintArchiveRegistration(quint8 quint8Number
     sendDocument();
 }
 
-void TPrintArchiveRegistration::slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
-                                          quint8 quint8PrinterStatus, QByteArray& qbaAnswer)
+void TPrintArchiveRegistration::slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus,
+                                           quint16 quint16Result, quint8 quint8PrinterStatus,
+                                           QByteArray& qbaAnswer)
 {
     answerByRule(quint8Command, quint16ECRStatus, quint16Result, quint8PrinterStatus, qbaAnswer);
 }

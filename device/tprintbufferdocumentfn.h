@@ -15,8 +15,8 @@ public:
     ~TPrintBufferDocumentFN() override;
 
 public slots:
-    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result, quint8 quint8PrinterStatus,
-                    QByteArray& qbaAnswer) override;
+    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
+                    quint8 quint8PrinterStatus, QByteArray& qbaAnswer) override;
     void slotPrintBufferDocumentFN(quint32 quint32Number);
 
 protected:

@@ -46,10 +46,12 @@ void TProtocol::slotRequest()
 
 void TProtocol::slotRequest(quint16 quint16Session)
 {
-    requestSession(quint16Session, [this] {
-        qbaRequest.clear();
-        sendRequest();
-    });
+    requestSession(quint16Session,
+                   [this]
+                   {
+                       qbaRequest.clear();
+                       sendRequest();
+                   });
 }
 
 void TProtocol::slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
@@ -140,9 +142,7 @@ void TProtocol::finishSession()
         releaseSession();
 }
 
-void TProtocol::dropChain()
-{
-}
+void TProtocol::dropChain() {}
 
 void TProtocol::slotCommandsLost()
 {

@@ -41,12 +41,24 @@ void TReadArchiveDocumentFN::emitDocument(quint16 quint16Type)
     LS::TReadArchiveDocumentData& d = objData;
     switch (quint16Type)
     {
-    case RegistrationReport: emit signalRegisrationReport(d); break;
-    case ReRegistrationReport: emit signalReRegisrationReport(d); break;
-    case Receipt: emit signalReceipt(d); break;
-    case BSO: emit signalBSO(d); break;
-    case CorrectionReceipt: emit signalCorrectionReceipt(d); break;
-    case CorrectionBSO: emit signalCorrectionBSO(d); break;
+    case RegistrationReport:
+        emit signalRegisrationReport(d);
+        break;
+    case ReRegistrationReport:
+        emit signalReRegisrationReport(d);
+        break;
+    case Receipt:
+        emit signalReceipt(d);
+        break;
+    case BSO:
+        emit signalBSO(d);
+        break;
+    case CorrectionReceipt:
+        emit signalCorrectionReceipt(d);
+        break;
+    case CorrectionBSO:
+        emit signalCorrectionBSO(d);
+        break;
     case OpenShiftReport:
         emit signalOpenShiftReport(d.ttDocumentDateTime, d.quint32NFD, d.quint32FP, d.quint32NumberShift);
         break;
@@ -78,7 +90,8 @@ void TReadArchiveDocumentFN::slotAnswer(quint8 quint8Command, quint16 quint16ECR
     const TagDecoders::ArchiveDocument document = TagDecoders::decodeArchiveDocument(qbaAnswer, objData);
     emitDocument(document.quint16Type);
     if (document.boolConfirmation)
-        emit signalConfirmationOperator(objData.ttDocumentDateTimeOFD, objData.qstrFPO, objData.quint32NFDOFD);
+        emit signalConfirmationOperator(objData.ttDocumentDateTimeOFD, objData.qstrFPO,
+                                        objData.quint32NFDOFD);
     processAnswer(quint16ECRStatus, quint8PrinterStatus, qbaAnswer);
     emit signalCompleted();
 }

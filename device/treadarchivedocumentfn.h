@@ -27,8 +27,10 @@ signals:
     void signalBSO(LS::TReadArchiveDocumentData& obj);
     void signalCorrectionReceipt(LS::TReadArchiveDocumentData& obj);
     void signalCorrectionBSO(LS::TReadArchiveDocumentData& obj);
-    void signalOpenShiftReport(time_t ttDocumentDateTime, uint quint32NFD, uint quint32FP, uint quint32NumberShift);
-    void signalCloseShiftReport(time_t ttDocumentDateTime, uint quint32NFD, uint quint32FP, uint quint32NumberShift);
+    void signalOpenShiftReport(time_t ttDocumentDateTime, uint quint32NFD, uint quint32FP,
+                               uint quint32NumberShift);
+    void signalCloseShiftReport(time_t ttDocumentDateTime, uint quint32NFD, uint quint32FP,
+                                uint quint32NumberShift);
     void signalCloseFNReport(time_t ttDocumentDateTime, uint quint32NFD, uint quint32FP, QString& qstrINN,
                              QString& qstrRN);
     void signalCalculationReport(time_t ttDocumentDateTime, uint quint32NFD, uint quint32FP,
@@ -36,8 +38,8 @@ signals:
     void signalConfirmationOperator(time_t ttDocumentDateTimeOFD, QString& qstrFPO, uint quint32NFDOFD);
 
 public slots:
-    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result, quint8 quint8PrinterStatus,
-                    QByteArray& qbaAnswer) override;
+    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
+                    quint8 quint8PrinterStatus, QByteArray& qbaAnswer) override;
     void slotReadArchiveDocumentFN(quint32 quint32Number);
 
 protected:

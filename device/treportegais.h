@@ -20,10 +20,10 @@ public:
     static quint32 registerTime(const QDate& objDate, const QTime& objTime);
 
 public slots:
-    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result, quint8 quint8PrinterStatus,
-                    QByteArray& qbaAnswer) override;
-    void slotReportEGAIS(QString& qstrShift, QString& qstrCheck, QDate& objDate, QTime& objTime, QString& qstrKEP,
-                         QString& qstrURL);
+    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
+                    quint8 quint8PrinterStatus, QByteArray& qbaAnswer) override;
+    void slotReportEGAIS(QString& qstrShift, QString& qstrCheck, QDate& objDate, QTime& objTime,
+                         QString& qstrKEP, QString& qstrURL);
 
 protected:
     bool acceptsType(quint16 quint16Type) const override;

@@ -18,18 +18,21 @@ QByteArray TSettings::buildRequest(quint16 number, const QByteArray& value)
     return request;
 }
 
-void TSettings::slotSettings(quint16 quint16Session, QQueue<quint16>& qqueNumber, QQueue<QByteArray>& qqueValue)
+void TSettings::slotSettings(quint16 quint16Session, QQueue<quint16>& qqueNumber,
+                             QQueue<QByteArray>& qqueValue)
 {
     QQueue<quint16> numbers = qqueNumber;
     const QQueue<QByteArray> values = qqueValue;
     // A number without a value has nothing to write.
     while (numbers.size() > values.size())
         numbers.removeLast();
-    requestSession(quint16Session, [this, numbers, values] {
-        qqueNumbers = numbers;
-        qqueValues = values;
-        sendNext();
-    });
+    requestSession(quint16Session,
+                   [this, numbers, values]
+                   {
+                       qqueNumbers = numbers;
+                       qqueValues = values;
+                       sendNext();
+                   });
 }
 
 void TSettings::sendNext()

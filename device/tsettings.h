@@ -22,8 +22,8 @@ public:
 
 public slots:
     void slotSettings(quint16 quint16Session, QQueue<quint16>& qqueNumber, QQueue<QByteArray>& qqueValue);
-    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result, quint8 quint8PrinterStatus,
-                    QByteArray& qbaAnswer) override;
+    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
+                    quint8 quint8PrinterStatus, QByteArray& qbaAnswer) override;
 
 protected:
     void dropChain() override;

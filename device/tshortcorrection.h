@@ -14,8 +14,8 @@ public:
     ~TShortCorrection() override;
 
 public slots:
-    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result, quint8 quint8PrinterStatus,
-                    QByteArray& qbaAnswer) override;
+    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
+                    quint8 quint8PrinterStatus, QByteArray& qbaAnswer) override;
     void slotCorrection(LS::TCorrectionCheck& obj);
 
 protected:

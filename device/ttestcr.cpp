@@ -42,22 +42,26 @@ QByteArray TTestCR::buildRequest(quint16 test, const QString& text, bool* fits)
 void TTestCR::slotTest(quint16 quint16Session, QQueue<quint16>& qque)
 {
     const QQueue<quint16> tests = qque;
-    requestSession(quint16Session, [this, tests] {
-        qqueTests = tests;
-        qqueTexts.clear();
-        sendNext(false);
-    });
+    requestSession(quint16Session,
+                   [this, tests]
+                   {
+                       qqueTests = tests;
+                       qqueTexts.clear();
+                       sendNext(false);
+                   });
 }
 
 void TTestCR::slotExTest(quint16 quint16Session, QQueue<quint16>& qque, QQueue<QString>& qqueValue)
 {
     const QQueue<quint16> tests = qque;
     const QQueue<QString> texts = qqueValue;
-    requestSession(quint16Session, [this, tests, texts] {
-        qqueTests = tests;
-        qqueTexts = texts;
-        sendNext(true);
-    });
+    requestSession(quint16Session,
+                   [this, tests, texts]
+                   {
+                       qqueTests = tests;
+                       qqueTexts = texts;
+                       sendNext(true);
+                   });
 }
 
 void TTestCR::sendNext(bool first)

@@ -29,8 +29,8 @@ public:
 public slots:
     void slotTest(quint16 quint16Session, QQueue<quint16>& qque);
     void slotExTest(quint16 quint16Session, QQueue<quint16>& qque, QQueue<QString>& qqueValue);
-    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result, quint8 quint8PrinterStatus,
-                    QByteArray& qbaAnswer) override;
+    void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
+                    quint8 quint8PrinterStatus, QByteArray& qbaAnswer) override;
 
 protected:
     void dropChain() override;

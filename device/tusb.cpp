@@ -35,8 +35,7 @@ bool TUSB::isRegister(const struct usb_device* device)
     return device->descriptor.idVendor == VendorId && device->descriptor.idProduct == ProductId;
 }
 
-template <class Transfer>
-int TUSB::claimedTransfer(Transfer transfer)
+template <class Transfer> int TUSB::claimedTransfer(Transfer transfer)
 {
     if (!handle)
         return -1;

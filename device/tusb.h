@@ -47,8 +47,7 @@ public:
 
 private:
     // A bulk transfer holds the interface for its own length only.
-    template <class Transfer>
-    int claimedTransfer(Transfer transfer);
+    template <class Transfer> int claimedTransfer(Transfer transfer);
     bool probe(struct usb_device* device, QString& qstrNumber, QString& qstrEquipment);
     static QString readSerial(usb_dev_handle* handle, struct usb_device* device);
     static bool isRegister(const struct usb_device* device);

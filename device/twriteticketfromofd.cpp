@@ -60,14 +60,16 @@ void TWriteTicketFromOFD::write(quint16 session, quint16 type, const QByteArray&
         emit signalError(ErrorCode::CommandTooLong);
         return;
     }
-    requestSession(session, [this, type, data, ack] {
-        qbaRequest = buildRequest(type, data);
-        quint8Ack = ack;
-        if (ticketSender == nullptr)
-            sendNow();
-        else
-            waitingSenders().append(this);
-    });
+    requestSession(session,
+                   [this, type, data, ack]
+                   {
+                       qbaRequest = buildRequest(type, data);
+                       quint8Ack = ack;
+                       if (ticketSender == nullptr)
+                           sendNow();
+                       else
+                           waitingSenders().append(this);
+                   });
 }
 
 void TWriteTicketFromOFD::sendNow()

@@ -12,10 +12,7 @@ const char* const WiFiThread::KeyIP = "ip";
 const char* const WiFiThread::KeyPort = "port";
 const char* const WiFiThread::DefaultHost = "192.168.1.93";
 
-WiFiThread::WiFiThread(QObject* parent)
-    : TNetLinkThread(parent), qstrHostAddress(DefaultHost)
-{
-}
+WiFiThread::WiFiThread(QObject* parent) : TNetLinkThread(parent), qstrHostAddress(DefaultHost) {}
 
 WiFiThread::~WiFiThread()
 {
@@ -66,8 +63,7 @@ void WiFiThread::disconnectClient()
     udpClient.disconnectFromHost();
 }
 
-template <class Client>
-void WiFiThread::scanWith(Client& client)
+template <class Client> void WiFiThread::scanWith(Client& client)
 {
     client.connectToHost(qstrHostAddress, quint16HostPort);
     if (!client.waitForConnected(intConnectWait))
@@ -112,8 +108,7 @@ int WiFiThread::findDevices()
     return getDeviceCount();
 }
 
-template <class Client>
-int WiFiThread::connectWith(Client& client, const QString& qstrID)
+template <class Client> int WiFiThread::connectWith(Client& client, const QString& qstrID)
 {
     client.connectToHost(qstrHostAddress, quint16HostPort);
     if (!client.waitForConnected(intConnectWait))

@@ -48,10 +48,8 @@ protected:
     void disconnectClient() override;
 
 private:
-    template <class Client>
-    void scanWith(Client& client);
-    template <class Client>
-    int connectWith(Client& client, const QString& qstrID);
+    template <class Client> void scanWith(Client& client);
+    template <class Client> int connectWith(Client& client, const QString& qstrID);
 
     quint8 quint8ProtocolFlag = DefaultProtocol;
     // The transport of the running loop, fixed when it starts; the loop never reads the

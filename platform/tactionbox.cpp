@@ -6,8 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TActionBox::TActionBox(QWidget* parent)
-    : QFrame(parent)
+TActionBox::TActionBox(QWidget* parent) : QFrame(parent)
 {
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Raised);

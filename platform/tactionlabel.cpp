@@ -1,12 +1,8 @@
 #include "tactionlabel.h"
 
-TActionLabel::TActionLabel(QWidget* parent)
-    : TActionLabel(QString(), parent)
-{
-}
+TActionLabel::TActionLabel(QWidget* parent) : TActionLabel(QString(), parent) {}
 
-TActionLabel::TActionLabel(const QString& text, QWidget* parent)
-    : QToolButton(parent)
+TActionLabel::TActionLabel(const QString& text, QWidget* parent) : QToolButton(parent)
 {
     setText(text);
     setAutoRaise(true);

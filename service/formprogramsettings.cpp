@@ -14,7 +14,8 @@
 #include <QStandardPaths>
 #include <QVariant>
 
-namespace {
+namespace
+{
 
 const QString kInspectorMode = QStringLiteral("InspectorMode");
 const QString kPortionPrintSales = QStringLiteral("PortionPrintSales");
@@ -104,33 +105,44 @@ const TextKey kTextKeys[] = {
     {"Place6", &Ui::FormProgramSettings::lineEditPlace6, &FormProgramSettings::slotSavePlace6},
     {"Automat", &Ui::FormProgramSettings::lineEditAutomatNumber, &FormProgramSettings::slotSaveAutomat},
     {"BAPhone", &Ui::FormProgramSettings::lineEditAgentPhone, &FormProgramSettings::slotSaveBankAgentPhone},
-    {"BOPhone", &Ui::FormProgramSettings::lineEditOperatorPhone, &FormProgramSettings::slotSaveBankOperatorPhone},
-    {"BOName", &Ui::FormProgramSettings::lineEditOperatorName, &FormProgramSettings::slotSaveBankOperatorName},
+    {"BOPhone", &Ui::FormProgramSettings::lineEditOperatorPhone,
+     &FormProgramSettings::slotSaveBankOperatorPhone},
+    {"BOName", &Ui::FormProgramSettings::lineEditOperatorName,
+     &FormProgramSettings::slotSaveBankOperatorName},
     {"BOINN", &Ui::FormProgramSettings::lineEditOperatorINN, &FormProgramSettings::slotSaveBankOperatorINN},
-    {"BOAddress", &Ui::FormProgramSettings::lineEditOperatorAddress, &FormProgramSettings::slotSaveBankOperatorAddress},
-    {"BSPhone", &Ui::FormProgramSettings::lineEditAgentPhone1, &FormProgramSettings::slotSaveBankSubAgentPhone},
-    {"BSOPhone", &Ui::FormProgramSettings::lineEditOperatorPhone1, &FormProgramSettings::slotSaveBankSubOperatorPhone},
-    {"BSOName", &Ui::FormProgramSettings::lineEditOperatorName1, &FormProgramSettings::slotSaveBankSubOperatorName},
-    {"BSOINN", &Ui::FormProgramSettings::lineEditOperatorINN1, &FormProgramSettings::slotSaveBankSubOperatorINN},
-    {"BSOAddress", &Ui::FormProgramSettings::lineEditOperatorAddress1, &FormProgramSettings::slotSaveBankSubOperatorAddress},
+    {"BOAddress", &Ui::FormProgramSettings::lineEditOperatorAddress,
+     &FormProgramSettings::slotSaveBankOperatorAddress},
+    {"BSPhone", &Ui::FormProgramSettings::lineEditAgentPhone1,
+     &FormProgramSettings::slotSaveBankSubAgentPhone},
+    {"BSOPhone", &Ui::FormProgramSettings::lineEditOperatorPhone1,
+     &FormProgramSettings::slotSaveBankSubOperatorPhone},
+    {"BSOName", &Ui::FormProgramSettings::lineEditOperatorName1,
+     &FormProgramSettings::slotSaveBankSubOperatorName},
+    {"BSOINN", &Ui::FormProgramSettings::lineEditOperatorINN1,
+     &FormProgramSettings::slotSaveBankSubOperatorINN},
+    {"BSOAddress", &Ui::FormProgramSettings::lineEditOperatorAddress1,
+     &FormProgramSettings::slotSaveBankSubOperatorAddress},
     {"PPhone", &Ui::FormProgramSettings::lineEditPayAgentPhone, &FormProgramSettings::slotSavePayAgentPhone},
-    {"POPhone", &Ui::FormProgramSettings::lineEditPayOperatorPhone, &FormProgramSettings::slotSavePayOperatorPhone},
-    {"PSPhone", &Ui::FormProgramSettings::lineEditPayAgentPhone1, &FormProgramSettings::slotSavePaySubAgentPhone},
-    {"PSOPhone", &Ui::FormProgramSettings::lineEditPayOperatorPhone1, &FormProgramSettings::slotSavePaySubOperatorPhone},
+    {"POPhone", &Ui::FormProgramSettings::lineEditPayOperatorPhone,
+     &FormProgramSettings::slotSavePayOperatorPhone},
+    {"PSPhone", &Ui::FormProgramSettings::lineEditPayAgentPhone1,
+     &FormProgramSettings::slotSavePaySubAgentPhone},
+    {"PSOPhone", &Ui::FormProgramSettings::lineEditPayOperatorPhone1,
+     &FormProgramSettings::slotSavePaySubOperatorPhone},
 };
 
 } // namespace
 
 FormProgramSettings::FormProgramSettings(QWidget* parent)
-    : TBaseWidget(parent)
-    , ui(new Ui::FormProgramSettings)
+    : TBaseWidget(parent), ui(new Ui::FormProgramSettings)
 {
     ui->setupUi(this);
 
     const QRegularExpression phonePattern(QStringLiteral("[0-9+]{0,38}"));
-    for (QLineEdit* edit : {ui->lineEditAgentPhone, ui->lineEditOperatorPhone, ui->lineEditAgentPhone1,
-                            ui->lineEditOperatorPhone1, ui->lineEditPayAgentPhone, ui->lineEditPayOperatorPhone,
-                            ui->lineEditPayAgentPhone1, ui->lineEditPayOperatorPhone1})
+    for (QLineEdit* edit :
+         {ui->lineEditAgentPhone, ui->lineEditOperatorPhone, ui->lineEditAgentPhone1,
+          ui->lineEditOperatorPhone1, ui->lineEditPayAgentPhone, ui->lineEditPayOperatorPhone,
+          ui->lineEditPayAgentPhone1, ui->lineEditPayOperatorPhone1})
         edit->setValidator(new QRegularExpressionValidator(phonePattern, edit));
 
     // The downloads and backups expect the folder to exist from start-up on.
@@ -159,13 +171,16 @@ FormProgramSettings::~FormProgramSettings()
 void FormProgramSettings::alignRowLabels()
 {
     QList<QLabel*> labels;
-    for (QGroupBox* group : {ui->groupBoxBankAgent, ui->groupBoxBankSubAgent, ui->groupBoxPayAgent,
-                             ui->groupBoxPaySubAgent}) {
+    for (QGroupBox* group :
+         {ui->groupBoxBankAgent, ui->groupBoxBankSubAgent, ui->groupBoxPayAgent, ui->groupBoxPaySubAgent})
+    {
         auto* form = qobject_cast<QFormLayout*>(group->layout());
         if (!form)
             continue;
-        for (int row = 0; row < form->rowCount(); ++row) {
-            if (auto* item = form->itemAt(row, QFormLayout::LabelRole)) {
+        for (int row = 0; row < form->rowCount(); ++row)
+        {
+            if (auto* item = form->itemAt(row, QFormLayout::LabelRole))
+            {
                 if (auto* label = qobject_cast<QLabel*>(item->widget()))
                     labels << label;
             }
@@ -193,7 +208,8 @@ void FormProgramSettings::loadTexts()
 
 void FormProgramSettings::connectWidgets()
 {
-    connect(ui->checkBoxInspectorMode, &QCheckBox::stateChanged, this, &FormProgramSettings::slotInspectorModeChanged);
+    connect(ui->checkBoxInspectorMode, &QCheckBox::stateChanged, this,
+            &FormProgramSettings::slotInspectorModeChanged);
     connect(ui->checkBoxPortionPrintSales, &QCheckBox::stateChanged, this,
             &FormProgramSettings::slotPortionPrintSalesChanged);
     connect(ui->checkBoxLastDocumentEGAIS, &QCheckBox::stateChanged, this,
@@ -209,14 +225,38 @@ void FormProgramSettings::connectWidgets()
 
 // ---- store accessors ----
 
-int FormProgramSettings::getInspectorMode() { return readInt(kInspectorMode); }
-int FormProgramSettings::getPortionPrintSales() { return readInt(kPortionPrintSales); }
-int FormProgramSettings::getLastDocumentEGAIS() { return readInt(kReport); }
-int FormProgramSettings::getInvoice() { return readInt(kInvoice); }
-int FormProgramSettings::getSalesSlip() { return readInt(kSalesSlip); }
-int FormProgramSettings::getPrinter() { return readInt(kPrinter); }
-int FormProgramSettings::getOperator() { return readInt(kOperator) & 3; }
-int FormProgramSettings::getUpdateMode() { return readInt(kUpdate) & 1; }
+int FormProgramSettings::getInspectorMode()
+{
+    return readInt(kInspectorMode);
+}
+int FormProgramSettings::getPortionPrintSales()
+{
+    return readInt(kPortionPrintSales);
+}
+int FormProgramSettings::getLastDocumentEGAIS()
+{
+    return readInt(kReport);
+}
+int FormProgramSettings::getInvoice()
+{
+    return readInt(kInvoice);
+}
+int FormProgramSettings::getSalesSlip()
+{
+    return readInt(kSalesSlip);
+}
+int FormProgramSettings::getPrinter()
+{
+    return readInt(kPrinter);
+}
+int FormProgramSettings::getOperator()
+{
+    return readInt(kOperator) & 3;
+}
+int FormProgramSettings::getUpdateMode()
+{
+    return readInt(kUpdate) & 1;
+}
 
 QString FormProgramSettings::getDataFolder()
 {
@@ -230,17 +270,39 @@ QString FormProgramSettings::getDataFolder()
     return folder;
 }
 
-void FormProgramSettings::setInspectorMode(int intState) { writeValue(kInspectorMode, intState); }
-void FormProgramSettings::setPortionPrintSales(int intState) { writeValue(kPortionPrintSales, intState); }
-void FormProgramSettings::setLastDocumentEGAIS(int intState) { writeValue(kReport, intState); }
-void FormProgramSettings::setInvoice(int intState) { writeValue(kInvoice, intState); }
-void FormProgramSettings::setSalesSlip(int intState) { writeValue(kSalesSlip, intState); }
-void FormProgramSettings::setPrinter(int intState) { writeValue(kPrinter, intState); }
-void FormProgramSettings::setUpdateMode(int intMode) { writeValue(kUpdate, intMode & 1); }
+void FormProgramSettings::setInspectorMode(int intState)
+{
+    writeValue(kInspectorMode, intState);
+}
+void FormProgramSettings::setPortionPrintSales(int intState)
+{
+    writeValue(kPortionPrintSales, intState);
+}
+void FormProgramSettings::setLastDocumentEGAIS(int intState)
+{
+    writeValue(kReport, intState);
+}
+void FormProgramSettings::setInvoice(int intState)
+{
+    writeValue(kInvoice, intState);
+}
+void FormProgramSettings::setSalesSlip(int intState)
+{
+    writeValue(kSalesSlip, intState);
+}
+void FormProgramSettings::setPrinter(int intState)
+{
+    writeValue(kPrinter, intState);
+}
+void FormProgramSettings::setUpdateMode(int intMode)
+{
+    writeValue(kUpdate, intMode & 1);
+}
 void FormProgramSettings::setDataFolder(QString qstrFolder)
 {
     // Readers elsewhere take the store as it is; without the key they all fall back to the default.
-    if (qstrFolder.isEmpty()) {
+    if (qstrFolder.isEmpty())
+    {
         QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
         settings.remove(kDataFolder);
         return;
@@ -270,19 +332,20 @@ void FormProgramSettings::updatePage(int intState)
     ui->lineEditPath->setText(getDataFolder());
 
     const bool visible = intState != Qt::Checked;
-    for (QWidget* widget : {static_cast<QWidget*>(ui->labelSparator1), static_cast<QWidget*>(ui->groupBoxRegistration),
-                            static_cast<QWidget*>(ui->checkBoxPortionPrintSales),
-                            static_cast<QWidget*>(ui->checkBoxLastDocumentEGAIS),
-                            static_cast<QWidget*>(ui->groupBoxBankAgent), static_cast<QWidget*>(ui->groupBoxBankSubAgent),
-                            static_cast<QWidget*>(ui->groupBoxPayAgent), static_cast<QWidget*>(ui->groupBoxPaySubAgent),
-                            static_cast<QWidget*>(ui->pushButtonProviders)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(ui->labelSparator1), static_cast<QWidget*>(ui->groupBoxRegistration),
+          static_cast<QWidget*>(ui->checkBoxPortionPrintSales),
+          static_cast<QWidget*>(ui->checkBoxLastDocumentEGAIS), static_cast<QWidget*>(ui->groupBoxBankAgent),
+          static_cast<QWidget*>(ui->groupBoxBankSubAgent), static_cast<QWidget*>(ui->groupBoxPayAgent),
+          static_cast<QWidget*>(ui->groupBoxPaySubAgent), static_cast<QWidget*>(ui->pushButtonProviders)})
         widget->setVisible(visible);
 }
 
 void FormProgramSettings::slotProgramSettings()
 {
     // Only 0 and 2 mean anything to the readers of these keys.
-    for (const QString& key : {kPortionPrintSales, kSalesSlip, kInvoice}) {
+    for (const QString& key : {kPortionPrintSales, kSalesSlip, kInvoice})
+    {
         const int value = readInt(key);
         if (value != Qt::Unchecked && value != Qt::Checked)
             writeValue(key, 0);
@@ -299,9 +362,18 @@ void FormProgramSettings::slotInspectorModeChanged(int intState)
     emit signalInspectorMode(intState);
 }
 
-void FormProgramSettings::slotPortionPrintSalesChanged(int intState) { setPortionPrintSales(intState); }
-void FormProgramSettings::slotPrintRequisiteInvoiceChanged(int intState) { setInvoice(intState); }
-void FormProgramSettings::slotPrintRequisiteSalesSlipChanged(int intState) { setSalesSlip(intState); }
+void FormProgramSettings::slotPortionPrintSalesChanged(int intState)
+{
+    setPortionPrintSales(intState);
+}
+void FormProgramSettings::slotPrintRequisiteInvoiceChanged(int intState)
+{
+    setInvoice(intState);
+}
+void FormProgramSettings::slotPrintRequisiteSalesSlipChanged(int intState)
+{
+    setSalesSlip(intState);
+}
 
 void FormProgramSettings::slotPrintReceiptToggle(bool bln)
 {
@@ -315,7 +387,10 @@ void FormProgramSettings::slotPrintSlipToggle(bool bln)
         setPrinter(0);
 }
 
-void FormProgramSettings::slotLastDocumentEGAISChanged(int intState) { setLastDocumentEGAIS(intState); }
+void FormProgramSettings::slotLastDocumentEGAISChanged(int intState)
+{
+    setLastDocumentEGAIS(intState);
+}
 
 void FormProgramSettings::slotSelectPath()
 {
@@ -325,16 +400,22 @@ void FormProgramSettings::slotSelectPath()
     if (directoryChooser())
         chosen = directoryChooser()(this, title, start);
     else
-        chosen = QFileDialog::getExistingDirectory(this, title, start,
-                                                   QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+        chosen = QFileDialog::getExistingDirectory(
+            this, title, start, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!chosen.isEmpty())
         setDataFolder(chosen);
     ui->lineEditPath->setText(getDataFolder());
 }
 
-void FormProgramSettings::slotSaveSettings(QString qstr) { setDataFolder(qstr); }
+void FormProgramSettings::slotSaveSettings(QString qstr)
+{
+    setDataFolder(qstr);
+}
 
-void FormProgramSettings::slotUpdateModeChanged(int intIndex) { writeValue(kUpdate, intIndex & 1); }
+void FormProgramSettings::slotUpdateModeChanged(int intIndex)
+{
+    writeValue(kUpdate, intIndex & 1);
+}
 
 void FormProgramSettings::slotProviders()
 {
@@ -348,33 +429,114 @@ void FormProgramSettings::slotProviders()
     delete dialog;
 }
 
-void FormProgramSettings::slotSaveAddress1(QString qstr) { writeValue(QStringLiteral("Address1"), qstr); }
-void FormProgramSettings::slotSaveAddress2(QString qstr) { writeValue(QStringLiteral("Address2"), qstr); }
-void FormProgramSettings::slotSaveAddress3(QString qstr) { writeValue(QStringLiteral("Address3"), qstr); }
-void FormProgramSettings::slotSaveAddress4(QString qstr) { writeValue(QStringLiteral("Address4"), qstr); }
-void FormProgramSettings::slotSaveAddress5(QString qstr) { writeValue(QStringLiteral("Address5"), qstr); }
-void FormProgramSettings::slotSaveAddress6(QString qstr) { writeValue(QStringLiteral("Address6"), qstr); }
-void FormProgramSettings::slotSavePlace1(QString qstr) { writeValue(QStringLiteral("Place1"), qstr); }
-void FormProgramSettings::slotSavePlace2(QString qstr) { writeValue(QStringLiteral("Place2"), qstr); }
-void FormProgramSettings::slotSavePlace3(QString qstr) { writeValue(QStringLiteral("Place3"), qstr); }
-void FormProgramSettings::slotSavePlace4(QString qstr) { writeValue(QStringLiteral("Place4"), qstr); }
-void FormProgramSettings::slotSavePlace5(QString qstr) { writeValue(QStringLiteral("Place5"), qstr); }
-void FormProgramSettings::slotSavePlace6(QString qstr) { writeValue(QStringLiteral("Place6"), qstr); }
-void FormProgramSettings::slotSaveAutomat(QString qstr) { writeValue(QStringLiteral("Automat"), qstr); }
-void FormProgramSettings::slotSaveBankAgentPhone(QString qstr) { writeValue(QStringLiteral("BAPhone"), qstr); }
-void FormProgramSettings::slotSaveBankOperatorPhone(QString qstr) { writeValue(QStringLiteral("BOPhone"), qstr); }
-void FormProgramSettings::slotSaveBankOperatorName(QString qstr) { writeValue(QStringLiteral("BOName"), qstr); }
-void FormProgramSettings::slotSaveBankOperatorINN(QString qstr) { writeValue(QStringLiteral("BOINN"), qstr); }
-void FormProgramSettings::slotSaveBankOperatorAddress(QString qstr) { writeValue(QStringLiteral("BOAddress"), qstr); }
-void FormProgramSettings::slotSaveBankSubAgentPhone(QString qstr) { writeValue(QStringLiteral("BSPhone"), qstr); }
-void FormProgramSettings::slotSaveBankSubOperatorPhone(QString qstr) { writeValue(QStringLiteral("BSOPhone"), qstr); }
-void FormProgramSettings::slotSaveBankSubOperatorName(QString qstr) { writeValue(QStringLiteral("BSOName"), qstr); }
-void FormProgramSettings::slotSaveBankSubOperatorINN(QString qstr) { writeValue(QStringLiteral("BSOINN"), qstr); }
-void FormProgramSettings::slotSaveBankSubOperatorAddress(QString qstr) { writeValue(QStringLiteral("BSOAddress"), qstr); }
-void FormProgramSettings::slotSavePayAgentPhone(QString qstr) { writeValue(QStringLiteral("PPhone"), qstr); }
-void FormProgramSettings::slotSavePayOperatorPhone(QString qstr) { writeValue(QStringLiteral("POPhone"), qstr); }
-void FormProgramSettings::slotSavePaySubAgentPhone(QString qstr) { writeValue(QStringLiteral("PSPhone"), qstr); }
-void FormProgramSettings::slotSavePaySubOperatorPhone(QString qstr) { writeValue(QStringLiteral("PSOPhone"), qstr); }
+void FormProgramSettings::slotSaveAddress1(QString qstr)
+{
+    writeValue(QStringLiteral("Address1"), qstr);
+}
+void FormProgramSettings::slotSaveAddress2(QString qstr)
+{
+    writeValue(QStringLiteral("Address2"), qstr);
+}
+void FormProgramSettings::slotSaveAddress3(QString qstr)
+{
+    writeValue(QStringLiteral("Address3"), qstr);
+}
+void FormProgramSettings::slotSaveAddress4(QString qstr)
+{
+    writeValue(QStringLiteral("Address4"), qstr);
+}
+void FormProgramSettings::slotSaveAddress5(QString qstr)
+{
+    writeValue(QStringLiteral("Address5"), qstr);
+}
+void FormProgramSettings::slotSaveAddress6(QString qstr)
+{
+    writeValue(QStringLiteral("Address6"), qstr);
+}
+void FormProgramSettings::slotSavePlace1(QString qstr)
+{
+    writeValue(QStringLiteral("Place1"), qstr);
+}
+void FormProgramSettings::slotSavePlace2(QString qstr)
+{
+    writeValue(QStringLiteral("Place2"), qstr);
+}
+void FormProgramSettings::slotSavePlace3(QString qstr)
+{
+    writeValue(QStringLiteral("Place3"), qstr);
+}
+void FormProgramSettings::slotSavePlace4(QString qstr)
+{
+    writeValue(QStringLiteral("Place4"), qstr);
+}
+void FormProgramSettings::slotSavePlace5(QString qstr)
+{
+    writeValue(QStringLiteral("Place5"), qstr);
+}
+void FormProgramSettings::slotSavePlace6(QString qstr)
+{
+    writeValue(QStringLiteral("Place6"), qstr);
+}
+void FormProgramSettings::slotSaveAutomat(QString qstr)
+{
+    writeValue(QStringLiteral("Automat"), qstr);
+}
+void FormProgramSettings::slotSaveBankAgentPhone(QString qstr)
+{
+    writeValue(QStringLiteral("BAPhone"), qstr);
+}
+void FormProgramSettings::slotSaveBankOperatorPhone(QString qstr)
+{
+    writeValue(QStringLiteral("BOPhone"), qstr);
+}
+void FormProgramSettings::slotSaveBankOperatorName(QString qstr)
+{
+    writeValue(QStringLiteral("BOName"), qstr);
+}
+void FormProgramSettings::slotSaveBankOperatorINN(QString qstr)
+{
+    writeValue(QStringLiteral("BOINN"), qstr);
+}
+void FormProgramSettings::slotSaveBankOperatorAddress(QString qstr)
+{
+    writeValue(QStringLiteral("BOAddress"), qstr);
+}
+void FormProgramSettings::slotSaveBankSubAgentPhone(QString qstr)
+{
+    writeValue(QStringLiteral("BSPhone"), qstr);
+}
+void FormProgramSettings::slotSaveBankSubOperatorPhone(QString qstr)
+{
+    writeValue(QStringLiteral("BSOPhone"), qstr);
+}
+void FormProgramSettings::slotSaveBankSubOperatorName(QString qstr)
+{
+    writeValue(QStringLiteral("BSOName"), qstr);
+}
+void FormProgramSettings::slotSaveBankSubOperatorINN(QString qstr)
+{
+    writeValue(QStringLiteral("BSOINN"), qstr);
+}
+void FormProgramSettings::slotSaveBankSubOperatorAddress(QString qstr)
+{
+    writeValue(QStringLiteral("BSOAddress"), qstr);
+}
+void FormProgramSettings::slotSavePayAgentPhone(QString qstr)
+{
+    writeValue(QStringLiteral("PPhone"), qstr);
+}
+void FormProgramSettings::slotSavePayOperatorPhone(QString qstr)
+{
+    writeValue(QStringLiteral("POPhone"), qstr);
+}
+void FormProgramSettings::slotSavePaySubAgentPhone(QString qstr)
+{
+    writeValue(QStringLiteral("PSPhone"), qstr);
+}
+void FormProgramSettings::slotSavePaySubOperatorPhone(QString qstr)
+{
+    writeValue(QStringLiteral("PSOPhone"), qstr);
+}
 
 // ---- requisites for documents ----
 
@@ -382,7 +544,8 @@ QString FormProgramSettings::getAddressBlock() const
 {
     QString block;
     for (const QLineEdit* edit : {ui->lineEditAddress1, ui->lineEditAddress2, ui->lineEditAddress3,
-                                  ui->lineEditAddress4, ui->lineEditAddress5, ui->lineEditAddress6}) {
+                                  ui->lineEditAddress4, ui->lineEditAddress5, ui->lineEditAddress6})
+    {
         // Not trimmed: leading and trailing spaces are part of the centred text.
         const QString text = edit->text().left(kAddressLineWidth);
         if (text.isEmpty())
@@ -398,25 +561,71 @@ QString FormProgramSettings::getPlaceText() const
 {
     QStringList lines;
     for (const QLineEdit* edit : {ui->lineEditPlace1, ui->lineEditPlace2, ui->lineEditPlace3,
-                                  ui->lineEditPlace4, ui->lineEditPlace5, ui->lineEditPlace6}) {
+                                  ui->lineEditPlace4, ui->lineEditPlace5, ui->lineEditPlace6})
+    {
         if (!edit->text().isEmpty())
             lines << edit->text();
     }
     return lines.join(QLatin1Char('\n'));
 }
 
-QString FormProgramSettings::getAutomat() const { return ui->lineEditAutomatNumber->text(); }
-QString FormProgramSettings::getBAPhone() const { return ui->lineEditAgentPhone->text(); }
-QString FormProgramSettings::getBOPhone() const { return ui->lineEditOperatorPhone->text(); }
-QString FormProgramSettings::getBOName() const { return ui->lineEditOperatorName->text(); }
-QString FormProgramSettings::getBOAddress() const { return ui->lineEditOperatorAddress->text(); }
-QString FormProgramSettings::getBOINN() const { return ui->lineEditOperatorINN->text(); }
-QString FormProgramSettings::getBSPhone() const { return ui->lineEditAgentPhone1->text(); }
-QString FormProgramSettings::getBSOPhone() const { return ui->lineEditOperatorPhone1->text(); }
-QString FormProgramSettings::getBSOName() const { return ui->lineEditOperatorName1->text(); }
-QString FormProgramSettings::getBSOAddress() const { return ui->lineEditOperatorAddress1->text(); }
-QString FormProgramSettings::getBSOINN() const { return ui->lineEditOperatorINN1->text(); }
-QString FormProgramSettings::getPPhone() const { return ui->lineEditPayAgentPhone->text(); }
-QString FormProgramSettings::getPOPhone() const { return ui->lineEditPayOperatorPhone->text(); }
-QString FormProgramSettings::getPSPhone() const { return ui->lineEditPayAgentPhone1->text(); }
-QString FormProgramSettings::getPSOPhone() const { return ui->lineEditPayOperatorPhone1->text(); }
+QString FormProgramSettings::getAutomat() const
+{
+    return ui->lineEditAutomatNumber->text();
+}
+QString FormProgramSettings::getBAPhone() const
+{
+    return ui->lineEditAgentPhone->text();
+}
+QString FormProgramSettings::getBOPhone() const
+{
+    return ui->lineEditOperatorPhone->text();
+}
+QString FormProgramSettings::getBOName() const
+{
+    return ui->lineEditOperatorName->text();
+}
+QString FormProgramSettings::getBOAddress() const
+{
+    return ui->lineEditOperatorAddress->text();
+}
+QString FormProgramSettings::getBOINN() const
+{
+    return ui->lineEditOperatorINN->text();
+}
+QString FormProgramSettings::getBSPhone() const
+{
+    return ui->lineEditAgentPhone1->text();
+}
+QString FormProgramSettings::getBSOPhone() const
+{
+    return ui->lineEditOperatorPhone1->text();
+}
+QString FormProgramSettings::getBSOName() const
+{
+    return ui->lineEditOperatorName1->text();
+}
+QString FormProgramSettings::getBSOAddress() const
+{
+    return ui->lineEditOperatorAddress1->text();
+}
+QString FormProgramSettings::getBSOINN() const
+{
+    return ui->lineEditOperatorINN1->text();
+}
+QString FormProgramSettings::getPPhone() const
+{
+    return ui->lineEditPayAgentPhone->text();
+}
+QString FormProgramSettings::getPOPhone() const
+{
+    return ui->lineEditPayOperatorPhone->text();
+}
+QString FormProgramSettings::getPSPhone() const
+{
+    return ui->lineEditPayAgentPhone1->text();
+}
+QString FormProgramSettings::getPSOPhone() const
+{
+    return ui->lineEditPayOperatorPhone1->text();
+}

@@ -8,7 +8,8 @@
 
 class QDialog;
 
-namespace Ui {
+namespace Ui
+{
 class FormProgramSettings;
 }
 

@@ -18,12 +18,14 @@ TDialogSerialNumber::TDialogSerialNumber(QWidget* parent) : QDialog(parent), qsp
 {
     setWindowTitle(QStringLiteral("Введите заводской номер ККТ"));
     qspinNumber->setRange(1, MaxNumber);
-    qspinNumber->setMinimumWidth(qspinNumber->fontMetrics().horizontalAdvance(QStringLiteral("999999999")) + 40);
+    qspinNumber->setMinimumWidth(qspinNumber->fontMetrics().horizontalAdvance(QStringLiteral("999999999")) +
+                                 40);
     {
         QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
         qspinNumber->setValue(settings.value(KeySerialNumber, 1).toInt());
     }
-    connect(qspinNumber, qOverload<int>(&QSpinBox::valueChanged), this, &TDialogSerialNumber::slotNumberChanged);
+    connect(qspinNumber, qOverload<int>(&QSpinBox::valueChanged), this,
+            &TDialogSerialNumber::slotNumberChanged);
 
     auto* form = new QFormLayout;
     form->addRow(new QLabel(QStringLiteral("Заводской номер ККТ"), this), qspinNumber);

@@ -2,10 +2,7 @@
 
 #include <QStringList>
 
-IP4Validator::IP4Validator(QObject* parent)
-    : QValidator(parent)
-{
-}
+IP4Validator::IP4Validator(QObject* parent) : QValidator(parent) {}
 
 QValidator::State IP4Validator::validate(QString& input, int&) const
 {
@@ -15,8 +12,10 @@ QValidator::State IP4Validator::validate(QString& input, int&) const
     if (parts.size() > 4)
         return Invalid;
     bool empty = false;
-    for (const QString& part : parts) {
-        if (part.isEmpty()) {
+    for (const QString& part : parts)
+    {
+        if (part.isEmpty())
+        {
             empty = true;
             continue;
         }
@@ -34,6 +33,4 @@ QValidator::State IP4Validator::validate(QString& input, int&) const
     return Acceptable;
 }
 
-void IP4Validator::fixup(QString&) const
-{
-}
+void IP4Validator::fixup(QString&) const {}

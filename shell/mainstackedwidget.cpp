@@ -3,13 +3,13 @@
 #include "flowlayout.h"
 #include "formprogramsettings.h"
 #include "lmathf.h"
-#include "mainwindow.h"
 #include "maintoolbar.h"
+#include "mainwindow.h"
 #include "osdpretty.h"
 #include "tactionbox.h"
 #include "tactionlabel.h"
-#include "tcommunicationwizard.h"
 #include "tbasewidget.h"
+#include "tcommunicationwizard.h"
 #include "tdialogcommandisexecuted.h"
 #include "tdialogerrorcr.h"
 #include "tdialogserialnumber.h"
@@ -76,12 +76,12 @@ const char* const MainStackedWidget::PageNames[PageCount] = {
     "agentCorrectionPage",
 };
 
-namespace {
+namespace
+{
 const char* const HandOverFailed = "Ошибка запуска сервисной программы";
 }
 
-MainStackedWidget::MainStackedWidget(QWidget* parent)
-    : QStackedWidget(parent)
+MainStackedWidget::MainStackedWidget(QWidget* parent) : QStackedWidget(parent)
 {
     createPages();
 
@@ -108,8 +108,8 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
     TCommonProtocolLayer* layer = &objProtocolLayer;
     connect(layer, &TCommonProtocolLayer::sendStartCommunication, this, &MainStackedWidget::slotStartUpload);
     connect(layer, &TCommonProtocolLayer::sendWrittenToPort, this, &MainStackedWidget::slotStopUpload);
-    connect(layer, &TCommonProtocolLayer::sendCommandIsExecuted, this, &MainStackedWidget::slotCommandIsExecuted,
-            Qt::DirectConnection);
+    connect(layer, &TCommonProtocolLayer::sendCommandIsExecuted, this,
+            &MainStackedWidget::slotCommandIsExecuted, Qt::DirectConnection);
     connect(layer, &TCommonProtocolLayer::sendCommandIsSend, this, &MainStackedWidget::slotCommandIsExecuted,
             Qt::DirectConnection);
     connect(layer, &TCommonProtocolLayer::sendReadAnswer, this, &MainStackedWidget::slotCommandIsExecuted,
@@ -119,7 +119,8 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
     connect(this, &MainStackedWidget::sendSetConfirmation, layer, &TCommonProtocolLayer::sendSetConfirmation);
     connect(pDialogErrorCR, &TDialogErrorCR::sendAbort, this, &MainStackedWidget::slotAbort);
     connect(pDialogErrorCR, &TDialogErrorCR::sendRetry, this, &MainStackedWidget::slotRetry);
-    connect(layer, &TCommonProtocolLayer::signalError, this, qOverload<quint16>(&MainStackedWidget::slotError));
+    connect(layer, &TCommonProtocolLayer::signalError, this,
+            qOverload<quint16>(&MainStackedWidget::slotError));
 
     connectCoreCommands();
 
@@ -240,10 +241,13 @@ void MainStackedWidget::createPages()
     auto* horizontalLayout = new QHBoxLayout;
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto addColumn = [contents, horizontalLayout](const char* layoutName, std::initializer_list<const char*> boxes) {
+    auto addColumn =
+        [contents, horizontalLayout](const char* layoutName, std::initializer_list<const char*> boxes)
+    {
         auto* column = new QVBoxLayout;
         column->setObjectName(QString::fromLatin1(layoutName));
-        for (const char* name : boxes) {
+        for (const char* name : boxes)
+        {
             auto* box = new TActionBox(contents);
             box->setObjectName(QString::fromLatin1(name));
             box->setFrameShape(QFrame::StyledPanel);
@@ -264,9 +268,11 @@ void MainStackedWidget::createPages()
     verticalLayout3->addWidget(scrollArea);
     addWidget(mainPage);
 
-    for (int index = 1; index < PageCount; ++index) {
+    for (int index = 1; index < PageCount; ++index)
+    {
         QWidget* page = nullptr;
-        switch (index) {
+        switch (index)
+        {
         case ProgramSettingsPage:
             page = new FormProgramSettings(nullptr);
             break;
@@ -305,12 +311,13 @@ void MainStackedWidget::endOfWork()
 void MainStackedWidget::slotGoToMainPage()
 {
     const int current = currentIndex();
-    const bool leavingDocumentPage = current == ReceiptPage || current == MultiAgentsPage || current == AgentPage
-                                     || current == ExtCorrectionPage || current == MultiAgentsCorrectionPage
-                                     || current == AgentCorrectionPage;
+    const bool leavingDocumentPage = current == ReceiptPage || current == MultiAgentsPage ||
+                                     current == AgentPage || current == ExtCorrectionPage ||
+                                     current == MultiAgentsCorrectionPage || current == AgentCorrectionPage;
     hideToolBar();
     setCurrentIndex(MainPage);
-    if (leavingDocumentPage) {
+    if (leavingDocumentPage)
+    {
         // A receipt may have been left open in the ФН; its status tells.
         QQueue<quint16> parameters;
         parameters.enqueue(200);
@@ -328,9 +335,12 @@ void MainStackedWidget::slotShowPage(int intIndex)
 
 void MainStackedWidget::slotStartUpload()
 {
-    if (pDialogCommandIsExecuted->isVisible()) {
+    if (pDialogCommandIsExecuted->isVisible())
+    {
         pDialogCommandIsExecuted->stopTimeout();
-    } else {
+    }
+    else
+    {
         pDialogCommandIsExecuted->setWindowTitle(QStringLiteral("Выполнение"));
         pDialogCommandIsExecuted->openWithoutTimeout();
     }
@@ -343,9 +353,12 @@ void MainStackedWidget::slotStopUpload()
 
 void MainStackedWidget::slotCommandIsExecuted()
 {
-    if (pDialogCommandIsExecuted->isVisible()) {
+    if (pDialogCommandIsExecuted->isVisible())
+    {
         pDialogCommandIsExecuted->restartTimeout();
-    } else {
+    }
+    else
+    {
         pDialogCommandIsExecuted->setWindowTitle(QStringLiteral("Выполнение"));
         pDialogCommandIsExecuted->openWithTimeout();
     }
@@ -433,16 +446,18 @@ void MainStackedWidget::slotOSD(QString& qstrText)
     pOSDPretty->show();
 }
 
-namespace {
+namespace
+{
 void setItemIcon(QAbstractButton* item, const QIcon& icon)
 {
     if (item)
         item->setIcon(icon);
 }
-}
+} // namespace
 
 void MainStackedWidget::setTaskPanelItems(QAbstractButton* interfaceItem, QAbstractButton* initFNItem,
-                                          QAbstractButton* firmwareUpdateItem, QAbstractButton* aboutProgramItem)
+                                          QAbstractButton* firmwareUpdateItem,
+                                          QAbstractButton* aboutProgramItem)
 {
     pItemInterface = interfaceItem;
     pItemInitFN = initFNItem;
@@ -530,7 +545,8 @@ void MainStackedWidget::slotGetDocumentationServer(quint16 quint16Session, QStri
     if (quint16Session != SessionDocumentation)
         return;
     // The address comes from the register: only a web page is opened, never a file or a program.
-    switch (TUrlOpener::open(qstrValue)) {
+    switch (TUrlOpener::open(qstrValue))
+    {
     case TUrlOpener::Opened:
         break;
     case TUrlOpener::NotWebAddress:
@@ -548,7 +564,8 @@ void MainStackedWidget::slotServiceFN()
 {
     const quint8 type = quint8TypeInterface;
     QStringList arguments{TProcessLauncher::executableName(QStringLiteral("kassadesk"))};
-    if (type != 0) {
+    if (type != 0)
+    {
         QSettings nakopa(QStringLiteral("Quorvane"), QStringLiteral("nakopa"));
         nakopa.setValue(QStringLiteral("interface"), int(type));
     }
@@ -563,7 +580,8 @@ void MainStackedWidget::slotServiceFN()
     abandonCommands();
     setNoInterface();
 
-    if (TProcessLauncher::startDetached(TProcessLauncher::programPath(QStringLiteral("nakopa")), arguments)) {
+    if (TProcessLauncher::startDetached(TProcessLauncher::programPath(QStringLiteral("nakopa")), arguments))
+    {
         if (auto* mainWindow = qobject_cast<MainWindow*>(window()))
             mainWindow->saveGeometrySettings();
         QCoreApplication::exit(0);
@@ -593,7 +611,8 @@ void MainStackedWidget::joinCommand(TProtocol* object)
 {
     // Requests to the layer, every answer back, and the layer's reports of a lost answer.
     object->attachTo(&objProtocolLayer);
-    connect(object, qOverload<quint16>(&TProtocol::signalError), this, qOverload<quint16>(&MainStackedWidget::slotError));
+    connect(object, qOverload<quint16>(&TProtocol::signalError), this,
+            qOverload<quint16>(&MainStackedWidget::slotError));
     qlistCommands.append(object);
 }
 
@@ -632,19 +651,25 @@ void MainStackedWidget::connectCoreCommands()
             &MainStackedWidget::slotGetDocumentationServer);
 
     joinDocument(&objDocumentStack);
-    connect(this, &MainStackedWidget::signalCancelReceipt, &objDocumentStack, &TDocument::slotCommonCancelReceipt);
-    connect(&objDocumentStack, &TDocument::signalCompletedReceipt, this, qOverload<>(&MainStackedWidget::slotNoEvents));
+    connect(this, &MainStackedWidget::signalCancelReceipt, &objDocumentStack,
+            &TDocument::slotCommonCancelReceipt);
+    connect(&objDocumentStack, &TDocument::signalCompletedReceipt, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
 
     joinCommand(&objSettings);
 
-    connect(this, qOverload<quint16>(&MainStackedWidget::signalError), &objError, qOverload<quint16>(&TError::slotError));
-    connect(this, qOverload<QString>(&MainStackedWidget::signalError), &objError, qOverload<QString>(&TError::slotError));
-    connect(this, &MainStackedWidget::signalExError, &objError, qOverload<QString, quint16>(&TError::slotError));
+    connect(this, qOverload<quint16>(&MainStackedWidget::signalError), &objError,
+            qOverload<quint16>(&TError::slotError));
+    connect(this, qOverload<QString>(&MainStackedWidget::signalError), &objError,
+            qOverload<QString>(&TError::slotError));
+    connect(this, &MainStackedWidget::signalExError, &objError,
+            qOverload<QString, quint16>(&TError::slotError));
     connect(this, &MainStackedWidget::signalInformation, &objError, &TError::slotInformation);
 
     // Answers and errors only: no request of it is ever joined, so it sends nothing.
     connect(layer, &TCommonProtocolLayer::sendResponseToCommand, &objUnused, &TUnused::slotAnswer);
-    connect(&objUnused, qOverload<quint16>(&TProtocol::signalError), this, qOverload<quint16>(&MainStackedWidget::slotError));
+    connect(&objUnused, qOverload<quint16>(&TProtocol::signalError), this,
+            qOverload<quint16>(&MainStackedWidget::slotError));
 }
 
 // ---- wiring: one function per page or task, called in this order. A page's own joins come
@@ -653,8 +678,10 @@ void MainStackedWidget::connectCoreCommands()
 void MainStackedWidget::connectStatusSignals()
 {
     // Status words of every good answer, for the resources page.
-    connect(&objProtocolLayer, &TCommonProtocolLayer::sendECRStatus, this, &MainStackedWidget::signalECRStatus);
-    connect(&objProtocolLayer, &TCommonProtocolLayer::sendPrinterStatus, this, &MainStackedWidget::signalPrinterStatus);
+    connect(&objProtocolLayer, &TCommonProtocolLayer::sendECRStatus, this,
+            &MainStackedWidget::signalECRStatus);
+    connect(&objProtocolLayer, &TCommonProtocolLayer::sendPrinterStatus, this,
+            &MainStackedWidget::signalPrinterStatus);
 }
 
 void MainStackedWidget::connectAboutPage()
@@ -680,7 +707,8 @@ void MainStackedWidget::connectShiftReport()
     joinCommand(&objShiftReportFN);
     connect(&objTargetShiftReport, &TargetShiftReport::signalShiftReport, &objShiftReportFN,
             &TShiftReportFN::slotSiftReport);
-    connect(&objShiftReportFN, &TProtocol::signalCompleted, &objTargetShiftReport, &TargetShiftReport::signalCompleted);
+    connect(&objShiftReportFN, &TProtocol::signalCompleted, &objTargetShiftReport,
+            &TargetShiftReport::signalCompleted);
     connect(&objTargetShiftReport, &TargetShiftReport::signalCompleted, this,
             qOverload<>(&MainStackedWidget::slotNoEvents));
 }
@@ -782,19 +810,24 @@ void MainStackedWidget::connectTestCR()
     connect(&objTargetTestCR, &TargetTestCR::signalExTest, &objTestCR, &TTestCR::slotExTest);
     connect(&objTargetTestCR, &TargetTestCR::signalGetSettings, &objGetSettings,
             qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    connect(&objTestCR, &TTestCR::signalSessionCompleted, &objTargetTestCR, &TargetTestCR::slotSessionCompleted);
-    connect(&objGetSettings, &TGetSettings::signalGetStatusFN, &objTargetTestCR, &TargetTestCR::slotGetStatusFN);
+    connect(&objTestCR, &TTestCR::signalSessionCompleted, &objTargetTestCR,
+            &TargetTestCR::slotSessionCompleted);
+    connect(&objGetSettings, &TGetSettings::signalGetStatusFN, &objTargetTestCR,
+            &TargetTestCR::slotGetStatusFN);
     connect(&objGetSettings, &TGetSettings::signalSessionCompleted, &objTargetTestCR,
             &TargetTestCR::slotSessionCompleted);
-    connect(&objTargetTestCR, &TargetTestCR::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
+    connect(&objTargetTestCR, &TargetTestCR::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
     // Identification of a ФН not yet in fiscal mode asks the user for the factory number.
-    TargetTestCR::setSerialNumberAsker([](QString* qstrNumber) {
-        TDialogSerialNumber dialog(nullptr);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        *qstrNumber = dialog.getSerialNumber();
-        return true;
-    });
+    TargetTestCR::setSerialNumberAsker(
+        [](QString* qstrNumber)
+        {
+            TDialogSerialNumber dialog(nullptr);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            *qstrNumber = dialog.getSerialNumber();
+            return true;
+        });
 }
 
 void MainStackedWidget::connectCutterPage()
@@ -820,7 +853,8 @@ void MainStackedWidget::connectCalculationReport()
     joinCommand(&objCalculationReport);
     connect(&objTargetCalculationReport, &TargetCalculationReport::signalPrintCalculationReport,
             &objCalculationReport, &TCalculationReport::slotPrintTCalculationReport);
-    connect(&objCalculationReport, &TProtocol::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
+    connect(&objCalculationReport, &TProtocol::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
 void MainStackedWidget::connectPrintArchiveDocumentPage()
@@ -846,7 +880,8 @@ void MainStackedWidget::connectInitFN()
     joinCommand(&objInitFN);
     connect(&objTargetInitFN, &TargetInitFN::signalInitFN, &objInitFN, qOverload<>(&TInitFN::slotRequest));
     connect(&objInitFN, &TProtocol::signalCompleted, &objTargetInitFN, &TargetInitFN::signalCompleted);
-    connect(&objTargetInitFN, &TargetInitFN::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
+    connect(&objTargetInitFN, &TargetInitFN::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
 void MainStackedWidget::connectReadMessageForOFD()
@@ -868,21 +903,25 @@ void MainStackedWidget::connectReadMessageForOFD()
 
     connect(&objReadMessageForOFD, &TReadMessageForOFD::signalMessageForOFD, task,
             &TargetReadMessageForOFD::slotMessageForOFD);
-    connect(&objReadMessageForOFD, &TProtocol::signalCompleted, task, &TargetReadMessageForOFD::signalCompleted);
+    connect(&objReadMessageForOFD, &TProtocol::signalCompleted, task,
+            &TargetReadMessageForOFD::signalCompleted);
     connect(&objWriteTicketOFD, &TProtocol::signalSessionCompleted, task,
             &TargetReadMessageForOFD::slotWriteTicketCompleted);
     connect(&objGetSettings, &TGetSettings::signalTimerFN, task, &TargetReadMessageForOFD::slotTimerFN);
-    connect(&objGetSettings, &TGetSettings::signalTimerServer, task, &TargetReadMessageForOFD::slotTimerServer);
+    connect(&objGetSettings, &TGetSettings::signalTimerServer, task,
+            &TargetReadMessageForOFD::slotTimerServer);
     connect(&objGetSettings, &TGetSettings::signalIPOFD, task, &TargetReadMessageForOFD::slotIPOFD);
     connect(&objGetSettings, &TGetSettings::signalPortOFD, task, &TargetReadMessageForOFD::slotPortOFD);
-    connect(&objGetSettings, &TGetSettings::signalGetStatusFN, task, &TargetReadMessageForOFD::slotGetGetStatusFN);
+    connect(&objGetSettings, &TGetSettings::signalGetStatusFN, task,
+            &TargetReadMessageForOFD::slotGetGetStatusFN);
     connect(&objGetSettings, &TGetSettings::signalGetFiscalizationResultFN, task,
             &TargetReadMessageForOFD::slotGetFiscalizationResultFN);
     connect(&objGetSettings, &TGetSettings::signalSessionCompleted, task,
             &TargetReadMessageForOFD::slotSessionCompleted);
     connect(&objGetSettings, &TProtocol::signalCompleted, task, &TargetReadMessageForOFD::signalCompleted);
 
-    connect(task, &TargetReadMessageForOFD::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
+    connect(task, &TargetReadMessageForOFD::signalCompleted, this,
+            qOverload<>(&MainStackedWidget::slotNoEvents));
     connect(this, &MainStackedWidget::signalConnectFR, task, &TargetReadMessageForOFD::slotConnectFR);
     connect(this, &MainStackedWidget::signalUpdateSettingsOFD, task, &TargetReadMessageForOFD::slotConnectFR);
     connect(this, &MainStackedWidget::signalDisconnectFR, task, &TargetReadMessageForOFD::slotDisconnectFR);
@@ -892,13 +931,13 @@ void MainStackedWidget::connectReadMessageForOFD()
 void MainStackedWidget::connectProgramSettingsPage()
 {
     auto* settingsPage = getProgramSettingsPage();
-    connect(settingsPage, &FormProgramSettings::signalInspectorMode, this, &MainStackedWidget::slotInspectorMode);
+    connect(settingsPage, &FormProgramSettings::signalInspectorMode, this,
+            &MainStackedWidget::slotInspectorMode);
 
     // The documents read the settlement and agent requisites from the page's current fields.
     const QPointer<FormProgramSettings> page(settingsPage);
-    auto from = [page](QString (FormProgramSettings::*getter)() const) -> TDocumentRequisites::Getter {
-        return [page, getter]() { return page ? (page.data()->*getter)() : QString(); };
-    };
+    auto from = [page](QString (FormProgramSettings::*getter)() const) -> TDocumentRequisites::Getter
+    { return [page, getter]() { return page ? (page.data()->*getter)() : QString(); }; };
     TDocumentRequisites requisites;
     requisites.getAddressBlock = from(&FormProgramSettings::getAddressBlock);
     requisites.getPlaceText = from(&FormProgramSettings::getPlaceText);
@@ -952,7 +991,8 @@ void MainStackedWidget::connectPrintLogo()
 {
     connect(&objTargetPrintLogo, &TargetPrintLogo::signalPrintLogo, &objPrintBarQRCode,
             &TPrintBarQRCode::slotPrintLogo);
-    connect(&objPrintBarQRCode, &TProtocol::signalCompleted, &objTargetPrintLogo, &TargetPrintLogo::signalCompleted);
+    connect(&objPrintBarQRCode, &TProtocol::signalCompleted, &objTargetPrintLogo,
+            &TargetPrintLogo::signalCompleted);
     connect(&objTargetPrintLogo, &TargetPrintLogo::signalCompleted, this,
             qOverload<>(&MainStackedWidget::slotNoEvents));
 }
@@ -1013,7 +1053,8 @@ void MainStackedWidget::connectAgentCorrectionPage()
 
 // ---- task panel
 
-namespace {
+namespace
+{
 FlowLayout* createFlowLayout(TActionBox* box)
 {
     auto* layout = new FlowLayout(-1, -1, -1);
@@ -1025,7 +1066,7 @@ QSettings programSettings()
 {
     return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
 }
-}
+} // namespace
 
 TActionBox* MainStackedWidget::actionBox(const char* name) const
 {
@@ -1048,7 +1089,8 @@ void MainStackedWidget::buildTaskPanel()
         const char* icon;
         const char* title;
     };
-    auto open = [this](const BoxHeading& heading) {
+    auto open = [this](const BoxHeading& heading)
+    {
         TActionBox* box = actionBox(heading.name);
         box->setIcon(QPixmap(QString::fromLatin1(heading.icon)));
         box->header()->setText(QString::fromUtf8(heading.title));
@@ -1068,7 +1110,8 @@ void MainStackedWidget::buildTaskPanel()
     pending(registration->createItem(QStringLiteral("Коррекция"), layout));
     pending(registration->createItem(QStringLiteral("Коррекция (агент)"), layout));
     pending(registration->createItem(QStringLiteral("Коррекция (агенты)"), layout));
-    joinPageItem(registration->createItem(QStringLiteral("Копия документа"), layout), PrintBufferDocumentFNPage);
+    joinPageItem(registration->createItem(QStringLiteral("Копия документа"), layout),
+                 PrintBufferDocumentFNPage);
     joinPageItem(registration->createItem(QStringLiteral("Внесение наличных"), layout), InputCashPage);
     joinPageItem(registration->createItem(QStringLiteral("Изъятие наличных"), layout), OutputCashPage);
     joinPageItem(registration->createItem(QStringLiteral("Файл"), layout), PrintFilePage);
@@ -1161,14 +1204,14 @@ void MainStackedWidget::applyInspectorMode(int intState)
 {
     // The tax inspector sees only his own box and the program set-up.
     const bool visible = intState != 2;
-    for (QWidget* widget : {static_cast<QWidget*>(actionBox("objActionBoxRegistration")),
-                            static_cast<QWidget*>(actionBox("objActionBoxReports")),
-                            static_cast<QWidget*>(pItemInitFN.data()),
-                            static_cast<QWidget*>(actionBox("objActionBoxFN")),
-                            static_cast<QWidget*>(actionBox("objActionBoxProgram")),
-                            static_cast<QWidget*>(actionBox("objActionBoxInfo")),
-                            static_cast<QWidget*>(actionBox("objActionBoxTest")),
-                            static_cast<QWidget*>(actionBox("objActionBoxTools"))})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(actionBox("objActionBoxRegistration")),
+          static_cast<QWidget*>(actionBox("objActionBoxReports")), static_cast<QWidget*>(pItemInitFN.data()),
+          static_cast<QWidget*>(actionBox("objActionBoxFN")),
+          static_cast<QWidget*>(actionBox("objActionBoxProgram")),
+          static_cast<QWidget*>(actionBox("objActionBoxInfo")),
+          static_cast<QWidget*>(actionBox("objActionBoxTest")),
+          static_cast<QWidget*>(actionBox("objActionBoxTools"))})
         if (widget)
             widget->setVisible(visible);
 }
@@ -1180,14 +1223,16 @@ void MainStackedWidget::slotInspectorMode(int intState)
 
 // ---- interface switching
 
-namespace {
+namespace
+{
 const char* const IconNoInterface = ":/main/plug-disconnect.png";
 const int USBRetryLimit = 300;
-}
+} // namespace
 
 TInterfaceThread* MainStackedWidget::link(quint8 quint8Type)
 {
-    switch (quint8Type) {
+    switch (quint8Type)
+    {
     case 1:
         return &objRS232Thread;
     case 2:
@@ -1211,7 +1256,8 @@ void MainStackedWidget::initInterface()
 {
     setNoInterface();
     QSettings settings = programSettings();
-    if (settings.contains(QStringLiteral("interface")) && settings.contains(QStringLiteral("ID"))) {
+    if (settings.contains(QStringLiteral("interface")) && settings.contains(QStringLiteral("ID")))
+    {
         const QString id = settings.value(QStringLiteral("ID")).toString();
         const quint8 type = quint8(settings.value(QStringLiteral("interface")).toUInt());
         connectByType(type, id);
@@ -1228,8 +1274,10 @@ void MainStackedWidget::copyDeviceStrings(TInterfaceThread* joined)
     qstrPort.clear();
     qstrDevice.clear();
     qstrIdentifier = id;
-    for (int i = 0; i + 2 < joined->getDeviceCount(); i += 3) {
-        if (id.isEmpty() || joined->getDeviceInfo(i + 2) == id) {
+    for (int i = 0; i + 2 < joined->getDeviceCount(); i += 3)
+    {
+        if (id.isEmpty() || joined->getDeviceInfo(i + 2) == id)
+        {
             qstrPort = joined->getDeviceInfo(i);
             qstrDevice = joined->getDeviceInfo(i + 1);
             qstrIdentifier = joined->getDeviceInfo(i + 2);
@@ -1251,54 +1299,64 @@ void MainStackedWidget::joinInterface(quint8 quint8Type)
 {
     quint8TypeInterface = quint8Type;
     TCommonProtocolLayer* layer = &objProtocolLayer;
-    auto common = [this, layer](auto* thread) {
+    auto common = [this, layer](auto* thread)
+    {
         using Link = std::remove_pointer_t<decltype(thread)>;
-        qvecLinkConnections << connect(layer, &TCommonProtocolLayer::sendFullCommand, thread, &Link::slotFullCommand)
-                            << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, thread,
-                                       &Link::slotSetConfirmation)
-                            << connect(thread, &Link::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer);
+        qvecLinkConnections
+            << connect(layer, &TCommonProtocolLayer::sendFullCommand, thread, &Link::slotFullCommand)
+            << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, thread, &Link::slotSetConfirmation)
+            << connect(thread, &Link::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer);
     };
-    switch (quint8Type) {
+    switch (quint8Type)
+    {
     case 2:
         common(&objUSBThread);
-        qvecLinkConnections
-            << connect(&objUSBThread, &USBThread::sendNoEvents, layer, &TCommonProtocolLayer::sendNoEvents)
-            << connect(&objUSBThread, &USBThread::sendCommandIsExecuted, layer,
-                       &TCommonProtocolLayer::slotCommandIsExecuted)
-            << connect(&objUSBThread, &USBThread::sendErrorExecuted, layer, &TCommonProtocolLayer::slotErrorExecuted)
-            << connect(&objUSBThread, &USBThread::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend);
+        qvecLinkConnections << connect(&objUSBThread, &USBThread::sendNoEvents, layer,
+                                       &TCommonProtocolLayer::sendNoEvents)
+                            << connect(&objUSBThread, &USBThread::sendCommandIsExecuted, layer,
+                                       &TCommonProtocolLayer::slotCommandIsExecuted)
+                            << connect(&objUSBThread, &USBThread::sendErrorExecuted, layer,
+                                       &TCommonProtocolLayer::slotErrorExecuted)
+                            << connect(&objUSBThread, &USBThread::sendCommandIsSend, layer,
+                                       &TCommonProtocolLayer::slotCommandIsSend);
         setInterfaceIcon(QStringLiteral(":/main/usb_connection.png"));
         break;
-    case 1: {
+    case 1:
+    {
         common(&objRS232Thread);
         RS232Thread* thread = &objRS232Thread;
-        qvecLinkConnections
-            << connect(thread, &RS232Thread::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend)
-            << connect(thread, &RS232Thread::sendStartCommunication, layer,
-                       &TCommonProtocolLayer::slotSendStartCommunication)
-            << connect(thread, &RS232Thread::sendWrittenToPort, layer, &TCommonProtocolLayer::slotSendWrittenToPort);
+        qvecLinkConnections << connect(thread, &RS232Thread::sendCommandIsSend, layer,
+                                       &TCommonProtocolLayer::slotCommandIsSend)
+                            << connect(thread, &RS232Thread::sendStartCommunication, layer,
+                                       &TCommonProtocolLayer::slotSendStartCommunication)
+                            << connect(thread, &RS232Thread::sendWrittenToPort, layer,
+                                       &TCommonProtocolLayer::slotSendWrittenToPort);
         setInterfaceIcon(QStringLiteral(":/main/rs232.png"));
         break;
     }
-    case 3: {
+    case 3:
+    {
         common(&objEthernetThread);
         EthernetThread* thread = &objEthernetThread;
-        qvecLinkConnections
-            << connect(thread, &EthernetThread::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend)
-            << connect(thread, &EthernetThread::sendStartCommunication, layer,
-                       &TCommonProtocolLayer::slotSendStartCommunication)
-            << connect(thread, &EthernetThread::sendWrittenToPort, layer, &TCommonProtocolLayer::slotSendWrittenToPort);
+        qvecLinkConnections << connect(thread, &EthernetThread::sendCommandIsSend, layer,
+                                       &TCommonProtocolLayer::slotCommandIsSend)
+                            << connect(thread, &EthernetThread::sendStartCommunication, layer,
+                                       &TCommonProtocolLayer::slotSendStartCommunication)
+                            << connect(thread, &EthernetThread::sendWrittenToPort, layer,
+                                       &TCommonProtocolLayer::slotSendWrittenToPort);
         setInterfaceIcon(QStringLiteral(":/main/ethernet.png"));
         break;
     }
-    case 4: {
+    case 4:
+    {
         common(&objWiFiThread);
         WiFiThread* thread = &objWiFiThread;
-        qvecLinkConnections
-            << connect(thread, &WiFiThread::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend)
-            << connect(thread, &WiFiThread::sendStartCommunication, layer,
-                       &TCommonProtocolLayer::slotSendStartCommunication)
-            << connect(thread, &WiFiThread::sendWrittenToPort, layer, &TCommonProtocolLayer::slotSendWrittenToPort);
+        qvecLinkConnections << connect(thread, &WiFiThread::sendCommandIsSend, layer,
+                                       &TCommonProtocolLayer::slotCommandIsSend)
+                            << connect(thread, &WiFiThread::sendStartCommunication, layer,
+                                       &TCommonProtocolLayer::slotSendStartCommunication)
+                            << connect(thread, &WiFiThread::sendWrittenToPort, layer,
+                                       &TCommonProtocolLayer::slotSendWrittenToPort);
         setInterfaceIcon(QStringLiteral(":/main/wifi.png"));
         break;
     }
@@ -1311,7 +1369,8 @@ void MainStackedWidget::joinInterface(quint8 quint8Type)
 
 void MainStackedWidget::disconnectInterface()
 {
-    if (quint8TypeInterface == 0) {
+    if (quint8TypeInterface == 0)
+    {
         disconnect(qconnNotConnected);
         qconnNotConnected = QMetaObject::Connection();
         return;
@@ -1330,7 +1389,8 @@ void MainStackedWidget::disconnectInterface()
 
 bool MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
 {
-    if (quint8Type == 0) {
+    if (quint8Type == 0)
+    {
         cancelUSBChain();
         disconnectInterface();
         setNoInterface();
@@ -1346,7 +1406,8 @@ bool MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
     setInterfaceIcon(QString());
     if (quint8Type == 4)
         objWiFiThread.readSettings();
-    if (target->connectToDevice(qstrID) != 0) {
+    if (target->connectToDevice(qstrID) != 0)
+    {
         setInterfaceIcon(QString::fromLatin1(IconNoInterface));
         return false;
     }
@@ -1369,7 +1430,8 @@ void MainStackedWidget::waitForIdleLayer()
     quiet.start();
     // Events are processed by hand: a nested event loop would not run once the application
     // has been told to quit.
-    while (quiet.elapsed() < settleMs && clock.elapsed() <= limit) {
+    while (quiet.elapsed() < settleMs && clock.elapsed() <= limit)
+    {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
         QThread::msleep(2);
         if (!idle())
@@ -1386,7 +1448,8 @@ void MainStackedWidget::slotPrepareScan()
     // the layer has nothing more in its hands, so no answer is lost.
     emit signalDisconnectFR();
     waitForIdleLayer();
-    if (!boolPartedForScan) {
+    if (!boolPartedForScan)
+    {
         boolPartedForScan = true;
         quint8TypeBeforeScan = quint8TypeInterface;
         qstrIdentifierBeforeScan = qstrIdentifier;
@@ -1399,7 +1462,8 @@ void MainStackedWidget::slotGoToSelectInterface()
 {
     cancelUSBChain();
     int preselect = 0;
-    switch (quint8TypeInterface) {
+    switch (quint8TypeInterface)
+    {
     case 2:
         preselect = 1;
         break;
@@ -1422,21 +1486,27 @@ void MainStackedWidget::slotGoToSelectInterface()
     boolPartedForScan = false;
     emit signalWizardCreated(wizard);
 
-    if (wizard->exec() == QDialog::Accepted) {
+    if (wizard->exec() == QDialog::Accepted)
+    {
         qstrPort = wizard->getPort();
         qstrDevice = wizard->getDevice();
         qstrIdentifier = wizard->getIdentifier();
         const quint8 type = wizard->getTypeInterface();
         QSettings settings = programSettings();
-        if (wizard->getSaveSettings()) {
+        if (wizard->getSaveSettings())
+        {
             settings.setValue(QStringLiteral("interface"), uint(type));
             settings.setValue(QStringLiteral("ID"), qstrIdentifier);
-        } else {
+        }
+        else
+        {
             settings.remove(QStringLiteral("interface"));
             settings.remove(QStringLiteral("ID"));
         }
         connectByType(type, qstrIdentifier);
-    } else if (boolPartedForScan) {
+    }
+    else if (boolPartedForScan)
+    {
         // Cancelled after a scan let go of the link: the register in use before is joined again.
         connectByType(quint8TypeBeforeScan, qstrIdentifierBeforeScan);
     }
@@ -1446,17 +1516,21 @@ void MainStackedWidget::slotGoToSelectInterface()
 
 void MainStackedWidget::slotUSBDeviceNodesChanged()
 {
-    switch (quint8TypeInterface) {
-    case 0: {
+    switch (quint8TypeInterface)
+    {
+    case 0:
+    {
         QSettings settings = programSettings();
-        if (settings.contains(QStringLiteral("interface")) && settings.contains(QStringLiteral("ID"))
-            && settings.contains(QStringLiteral("key")) && settings.value(QStringLiteral("interface")).toUInt() == 2)
+        if (settings.contains(QStringLiteral("interface")) && settings.contains(QStringLiteral("ID")) &&
+            settings.contains(QStringLiteral("key")) &&
+            settings.value(QStringLiteral("interface")).toUInt() == 2)
             startUSBChain();
         break;
     }
     case 2:
         // 1 present, negative: the bus could not be read; only a register surely gone is let go.
-        if (objUSBThread.isDevicePresent() == 0) {
+        if (objUSBThread.isDevicePresent() == 0)
+        {
             disconnectInterface();
             setNoInterface();
         }
@@ -1481,7 +1555,8 @@ void MainStackedWidget::slotReconnectUSB()
 {
     if (pUSBAttempt)
         return;
-    if (quint8TypeInterface != 0) {
+    if (quint8TypeInterface != 0)
+    {
         boolUSBChain = false;
         return;
     }
@@ -1491,7 +1566,8 @@ void MainStackedWidget::slotReconnectUSB()
     // nothing else uses the USB link (no interface is joined and the chain runs alone).
     atomicUSBResult.store(-1);
     pUSBAttempt = QThread::create([this, id]() { atomicUSBResult.store(objUSBThread.connectToDevice(id)); });
-    connect(pUSBAttempt, &QThread::finished, this, &MainStackedWidget::finishUSBAttempt, Qt::QueuedConnection);
+    connect(pUSBAttempt, &QThread::finished, this, &MainStackedWidget::finishUSBAttempt,
+            Qt::QueuedConnection);
     pUSBAttempt->start();
 }
 
@@ -1503,22 +1579,29 @@ void MainStackedWidget::finishUSBAttempt()
     delete pUSBAttempt;
     pUSBAttempt = nullptr;
     const bool joined = atomicUSBResult.load() == 0;
-    if (joined) {
-        if (quint8TypeInterface == 0 && boolUSBChain) {
+    if (joined)
+    {
+        if (quint8TypeInterface == 0 && boolUSBChain)
+        {
             disconnectInterface();
             joinInterface(2);
             copyDeviceStrings(&objUSBThread);
-        } else {
+        }
+        else
+        {
             // Given up meanwhile: the register found is let go again.
             objUSBThread.stop();
         }
         boolUSBChain = false;
         return;
     }
-    if (boolUSBChain && intUSBRetryCount < USBRetryLimit) {
+    if (boolUSBChain && intUSBRetryCount < USBRetryLimit)
+    {
         ++intUSBRetryCount;
         qtimerUSBRetry.start();
-    } else {
+    }
+    else
+    {
         boolUSBChain = false;
     }
 }
@@ -1544,8 +1627,9 @@ void MainStackedWidget::slotGetTypeInterface(quint16 quint16Session)
 void MainStackedWidget::slotGetNameInterface(quint16 quint16Session)
 {
     static const char* const names[] = {"NONE", "RS-232", "USB", "ETHERNET", "WI-FI"};
-    emit signalGetNameInterface(quint16Session,
-                                quint8TypeInterface <= 4 ? QString::fromLatin1(names[quint8TypeInterface]) : QString());
+    emit signalGetNameInterface(quint16Session, quint8TypeInterface <= 4
+                                                    ? QString::fromLatin1(names[quint8TypeInterface])
+                                                    : QString());
 }
 
 void MainStackedWidget::slotGetCurrentIndexBaudRate(quint16 quint16Session)

@@ -120,7 +120,8 @@ void TargetReadMessageForOFD::slotGetGetStatusFN(quint16 quint16Session, LS::TSt
     objStatusFN = obj;
 }
 
-void TargetReadMessageForOFD::slotGetFiscalizationResultFN(quint16 quint16Session, LS::TFiscalizationResultFN& obj)
+void TargetReadMessageForOFD::slotGetFiscalizationResultFN(quint16 quint16Session,
+                                                           LS::TFiscalizationResultFN& obj)
 {
     if (quint16Session != SessionFiscalization)
         return;
@@ -183,7 +184,8 @@ void TargetReadMessageForOFD::slotReadMessageForOFD()
     emit signalReadMessageForOFD();
 }
 
-void TargetReadMessageForOFD::slotMessageForOFD(qint32 qint32Number, qint32 qint32Date, QByteArray& qbaMessageOFD)
+void TargetReadMessageForOFD::slotMessageForOFD(qint32 qint32Number, qint32 qint32Date,
+                                                QByteArray& qbaMessageOFD)
 {
     // One message at a time: a second one (a poll asked for by hand) waits in the ФН, and so
     // does one whose poll answered after the link was let go.

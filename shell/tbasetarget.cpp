@@ -1,8 +1,5 @@
 #include "tbasetarget.h"
 
-TBaseTarget::TBaseTarget(QObject* parent)
-    : QObject(parent)
-{
-}
+TBaseTarget::TBaseTarget(QObject* parent) : QObject(parent) {}
 
 TBaseTarget::~TBaseTarget() = default;

@@ -4,10 +4,7 @@
 
 #include <QStackedWidget>
 
-TBaseWidget::TBaseWidget(QWidget* parent)
-    : QWidget(parent)
-{
-}
+TBaseWidget::TBaseWidget(QWidget* parent) : QWidget(parent) {}
 
 TBaseWidget::~TBaseWidget() = default;
 

@@ -37,8 +37,8 @@ TCommunicationWizard::TCommunicationWizard(int intInterface, QWidget* parent)
     connect(this, &QWizard::customButtonClicked, pSelectPage, &TSelectCRWizardPage::slotRefreshButtonClicked);
     connect(this, &TCommunicationWizard::setupInterface, pSetupPage, &TSetupWizardPage::slotDisplayInterface);
     connect(this, &QWizard::currentIdChanged, this, &TCommunicationWizard::slotCurrentIdChanged);
-    connect(pSelectPage, &TSelectCRWizardPage::signalBeforeScan, this, &TCommunicationWizard::signalBeforeScan,
-            Qt::DirectConnection);
+    connect(pSelectPage, &TSelectCRWizardPage::signalBeforeScan, this,
+            &TCommunicationWizard::signalBeforeScan, Qt::DirectConnection);
 }
 
 TCommunicationWizard::~TCommunicationWizard() = default;
@@ -98,7 +98,8 @@ void TCommunicationWizard::slotCurrentIdChanged(int intID)
 {
     // "Обновить" belongs to the device page only.
     setOption(QWizard::HaveCustomButton1, intID == PageSelectCR);
-    switch (intID) {
+    switch (intID)
+    {
     case PageSetupWiFi:
         button(QWizard::BackButton)->setVisible(true);
         button(QWizard::NextButton)->setVisible(true);
@@ -108,7 +109,8 @@ void TCommunicationWizard::slotCurrentIdChanged(int intID)
         if (!pSelectPage->foundDevices())
             button(QWizard::FinishButton)->setVisible(false);
         break;
-    case PageSetup: {
+    case PageSetup:
+    {
         QString port;
         QString equipment;
         QString identifier;

@@ -12,8 +12,7 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
-TSelectCRWizardPage::TSelectCRWizardPage(QWidget* parent)
-    : QWizardPage(parent)
+TSelectCRWizardPage::TSelectCRWizardPage(QWidget* parent) : QWizardPage(parent)
 {
     setObjectName(QStringLiteral("TSelectCRWizardPage"));
     resize(538, 358);
@@ -43,17 +42,19 @@ TSelectCRWizardPage::TSelectCRWizardPage(QWidget* parent)
     layout->addWidget(tableWidgetSelectCR);
 
     // Next follows the selection: the summary is built from the selected row.
-    connect(tableWidgetSelectCR, &QTableWidget::itemSelectionChanged, this, &TSelectCRWizardPage::completeChanged);
+    connect(tableWidgetSelectCR, &QTableWidget::itemSelectionChanged, this,
+            &TSelectCRWizardPage::completeChanged);
 }
 
 TSelectCRWizardPage::~TSelectCRWizardPage() = default;
 
 TInterfaceThread* TSelectCRWizardPage::chosenThread()
 {
-    switch (field(QStringLiteral("RS232")).toBool() ? 1
-            : field(QStringLiteral("USB")).toBool() ? 2
+    switch (field(QStringLiteral("RS232")).toBool()      ? 1
+            : field(QStringLiteral("USB")).toBool()      ? 2
             : field(QStringLiteral("Ethernet")).toBool() ? 3
-                                                        : 4) {
+                                                         : 4)
+    {
     case 1:
         return pRS232Thread;
     case 2:
@@ -61,7 +62,8 @@ TInterfaceThread* TSelectCRWizardPage::chosenThread()
     case 3:
         return pEthernetThread;
     default:
-        if (pWiFiThread) {
+        if (pWiFiThread)
+        {
             bool ok = false;
             quint16 port = field(QStringLiteral("port")).toString().toUShort(&ok);
             if (!ok)
@@ -89,12 +91,16 @@ void TSelectCRWizardPage::initializePage()
     tableWidgetSelectCR->setRowCount(rowCount);
     for (int row = 0; row < rowCount; ++row)
         for (int column = 0; column < 3; ++column)
-            tableWidgetSelectCR->setItem(row, column, new QTableWidgetItem(thread->getDeviceInfo(row * 3 + column)));
+            tableWidgetSelectCR->setItem(row, column,
+                                         new QTableWidgetItem(thread->getDeviceInfo(row * 3 + column)));
 
-    if (rowCount > 0) {
+    if (rowCount > 0)
+    {
         tableWidgetSelectCR->selectRow(0);
         intNextPageId = TCommunicationWizard::PageSetup;
-    } else {
+    }
+    else
+    {
         intNextPageId = -1;
     }
     QApplication::restoreOverrideCursor();
@@ -130,7 +136,8 @@ bool TSelectCRWizardPage::selectedDevice(QString& port, QString& equipment, QStr
     if (selected.isEmpty())
         return false;
     const int row = selected.first().row();
-    auto cell = [this, row](int column) {
+    auto cell = [this, row](int column)
+    {
         const QTableWidgetItem* item = tableWidgetSelectCR->item(row, column);
         return item ? item->text() : QString();
     };

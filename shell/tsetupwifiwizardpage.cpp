@@ -12,8 +12,7 @@
 #include <QLineEdit>
 #include <QSettings>
 
-TSetupWiFiWizardPage::TSetupWiFiWizardPage(QWidget* parent)
-    : QWizardPage(parent)
+TSetupWiFiWizardPage::TSetupWiFiWizardPage(QWidget* parent) : QWizardPage(parent)
 {
     setObjectName(QStringLiteral("TSetupWiFiWizardPage"));
     resize(400, 300);
@@ -57,20 +56,21 @@ TSetupWiFiWizardPage::~TSetupWiFiWizardPage() = default;
 void TSetupWiFiWizardPage::initializePage()
 {
     QSettings settings;
-    comboBoxProtocol->setCurrentIndex(
-        int(settings.value(QLatin1String(WiFiThread::KeyProtocol), uint(WiFiThread::DefaultProtocol)).toUInt()));
-    const quint32 ip =
-        settings.value(QLatin1String(WiFiThread::KeyIP), QHostAddress(QLatin1String(WiFiThread::DefaultHost)).toIPv4Address())
-            .toUInt();
+    comboBoxProtocol->setCurrentIndex(int(
+        settings.value(QLatin1String(WiFiThread::KeyProtocol), uint(WiFiThread::DefaultProtocol)).toUInt()));
+    const quint32 ip = settings
+                           .value(QLatin1String(WiFiThread::KeyIP),
+                                  QHostAddress(QLatin1String(WiFiThread::DefaultHost)).toIPv4Address())
+                           .toUInt();
     lineEditIP->setText(QHostAddress(ip).toString());
-    lineEditPort->setText(
-        QString::number(settings.value(QLatin1String(WiFiThread::KeyPort), uint(WiFiThread::DefaultPort)).toUInt()));
+    lineEditPort->setText(QString::number(
+        settings.value(QLatin1String(WiFiThread::KeyPort), uint(WiFiThread::DefaultPort)).toUInt()));
 }
 
 bool TSetupWiFiWizardPage::isComplete() const
 {
-    return !lineEditIP->text().isEmpty() && lineEditIP->hasAcceptableInput() && !lineEditPort->text().isEmpty()
-           && lineEditPort->hasAcceptableInput();
+    return !lineEditIP->text().isEmpty() && lineEditIP->hasAcceptableInput() &&
+           !lineEditPort->text().isEmpty() && lineEditPort->hasAcceptableInput();
 }
 
 bool TSetupWiFiWizardPage::validatePage()

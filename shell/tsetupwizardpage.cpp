@@ -4,8 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-TSetupWizardPage::TSetupWizardPage(QWidget* parent)
-    : QWizardPage(parent)
+TSetupWizardPage::TSetupWizardPage(QWidget* parent) : QWizardPage(parent)
 {
     setObjectName(QStringLiteral("TSetupWizardPage"));
     resize(476, 301);
@@ -13,7 +12,8 @@ TSetupWizardPage::TSetupWizardPage(QWidget* parent)
     setSubTitle(QStringLiteral("Для подключения оборудования нажмите кнопку \"Завершить\"."));
 
     auto* grid = new QGridLayout(this);
-    auto addRow = [this, grid](int row, const QString& caption, const QString& name) {
+    auto addRow = [this, grid](int row, const QString& caption, const QString& name)
+    {
         auto* label = new QLabel(caption, this);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* value = new QLabel(this);

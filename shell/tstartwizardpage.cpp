@@ -7,13 +7,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TStartWizardPage::TStartWizardPage(QWidget* parent)
-    : QWizardPage(parent)
+TStartWizardPage::TStartWizardPage(QWidget* parent) : QWizardPage(parent)
 {
     setObjectName(QStringLiteral("TStartWizardPage"));
     resize(538, 358);
     setTitle(QStringLiteral("Выбор интерфейса подключения ККТ."));
-    setSubTitle(QStringLiteral("Включите питание ККТ. Дождитесь окончания распечатки отчёта \"Тестирование\". "));
+    setSubTitle(
+        QStringLiteral("Включите питание ККТ. Дождитесь окончания распечатки отчёта \"Тестирование\". "));
 
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
@@ -24,7 +24,8 @@ TStartWizardPage::TStartWizardPage(QWidget* parent)
     auto* groupLayout = new QVBoxLayout(groupBox);
 
     // The four buttons share one parent, so exactly one of them is on.
-    auto makeButton = [groupBox, groupLayout](const QString& name, const QString& text) {
+    auto makeButton = [groupBox, groupLayout](const QString& name, const QString& text)
+    {
         auto* button = new QRadioButton(text, groupBox);
         button->setObjectName(name);
         groupLayout->addWidget(button);
@@ -55,12 +56,14 @@ TStartWizardPage::~TStartWizardPage() = default;
 
 int TStartWizardPage::nextId() const
 {
-    return radioButtonWiFi->isChecked() ? TCommunicationWizard::PageSetupWiFi : TCommunicationWizard::PageSelectCR;
+    return radioButtonWiFi->isChecked() ? TCommunicationWizard::PageSetupWiFi
+                                        : TCommunicationWizard::PageSelectCR;
 }
 
 void TStartWizardPage::selectInterface(int index)
 {
-    switch (index) {
+    switch (index)
+    {
     case 1:
         radioButtonUSB->setChecked(true);
         break;

@@ -44,11 +44,12 @@ int answerSize()
 // A register and its locator, shared by every case of the run.
 struct Peers
 {
-    NetRegisterPeer reg{[] {
-        NetRegisterConfig c;
-        c.greeting = QByteArray::fromHex("fffb01fffb03");
-        return c;
-    }()};
+    NetRegisterPeer reg{[]
+                        {
+                            NetRegisterConfig c;
+                            c.greeting = QByteArray::fromHex("fffb01fffb03");
+                            return c;
+                        }()};
     LocatorPeer locator{{{QHostAddress(QHostAddress::LocalHost), {LocatorPeer::reply(kTitle)}}}};
 };
 Peers* peers = nullptr;
@@ -56,17 +57,18 @@ Peers* peers = nullptr;
 class LinkRig
 {
 public:
-    template <class Link>
-    void attach(Link& link)
+    template <class Link> void attach(Link& link)
     {
         QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &Link::slotFullCommand);
         QObject::connect(&link, &Link::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
         QObject::connect(&link, &Link::sendCommandIsSend, &layer, &TCommonProtocolLayer::slotCommandIsSend);
         QObject::connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &loop, &QEventLoop::quit);
-        QObject::connect(&layer, &TCommonProtocolLayer::signalError, &loop, [this] {
-            failed = true;
-            loop.quit();
-        });
+        QObject::connect(&layer, &TCommonProtocolLayer::signalError, &loop,
+                         [this]
+                         {
+                             failed = true;
+                             loop.quit();
+                         });
     }
     bool roundTrip()
     {
@@ -80,8 +82,7 @@ public:
     bool failed = false;
 };
 
-template <class Link>
-void runLink(benchmark::State& state, Link& link)
+template <class Link> void runLink(benchmark::State& state, Link& link)
 {
     LinkRig rig;
     rig.attach(link);
@@ -184,8 +185,7 @@ double idleCpuShare(int milliseconds)
     return (cpuSeconds() - before) / (double(wall.elapsed()) / 1000.0);
 }
 
-template <class Connect>
-void idleCase(benchmark::State& state, const char* name, Connect connectLink)
+template <class Connect> void idleCase(benchmark::State& state, const char* name, Connect connectLink)
 {
     for (auto _ : state)
     {
@@ -208,12 +208,14 @@ void BM_IdleUnconnected(benchmark::State& state)
 void BM_IdleEthernetLink(benchmark::State& state)
 {
     EthernetThread link;
-    idleCase(state, "Ethernet link", [&] {
-        link.finder().setLocator(QHostAddress(QHostAddress::LocalHost), peers->locator.port(), 0);
-        link.setModulePort(peers->reg.tcpPort());
-        link.setProbeWaits(1000, 50, 1000);
-        return link.connectToDevice("00000042") == 0;
-    });
+    idleCase(state, "Ethernet link",
+             [&]
+             {
+                 link.finder().setLocator(QHostAddress(QHostAddress::LocalHost), peers->locator.port(), 0);
+                 link.setModulePort(peers->reg.tcpPort());
+                 link.setProbeWaits(1000, 50, 1000);
+                 return link.connectToDevice("00000042") == 0;
+             });
     link.stop();
 }
 
@@ -221,11 +223,14 @@ void BM_IdleWiFiLink(benchmark::State& state)
 {
     const quint8 protocol = quint8(state.range(0));
     WiFiThread link;
-    idleCase(state, protocol ? "Wi-Fi link over TCP" : "Wi-Fi link over UDP", [&] {
-        link.setParameters(protocol, "127.0.0.1", protocol ? peers->reg.tcpPort() : peers->reg.udpPort());
-        link.setProbeWaits(1000, 50, 1000);
-        return link.connectToDevice("00000042") == 0;
-    });
+    idleCase(state, protocol ? "Wi-Fi link over TCP" : "Wi-Fi link over UDP",
+             [&]
+             {
+                 link.setParameters(protocol, "127.0.0.1",
+                                    protocol ? peers->reg.tcpPort() : peers->reg.udpPort());
+                 link.setProbeWaits(1000, 50, 1000);
+                 return link.connectToDevice("00000042") == 0;
+             });
     link.stop();
 }
 } // namespace

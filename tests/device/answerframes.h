@@ -63,8 +63,8 @@ inline QByteArray ibm866(const QString& text)
 }
 
 // The identification answer: three text fields padded with zero bytes, version and build.
-inline QByteArray aboutAnswer(const QString& number, const QString& name, const QString& maker, quint16 version,
-                              quint16 build)
+inline QByteArray aboutAnswer(const QString& number, const QString& name, const QString& maker,
+                              quint16 version, quint16 build)
 {
     QByteArray data;
     data.append(ibm866(number).leftJustified(20, '\0', true));
@@ -76,8 +76,7 @@ inline QByteArray aboutAnswer(const QString& number, const QString& name, const 
 }
 
 // QQueue has no list constructor.
-template <typename T>
-QQueue<T> queueOf(std::initializer_list<T> items)
+template <typename T> QQueue<T> queueOf(std::initializer_list<T> items)
 {
     QQueue<T> queue;
     for (const T& item : items)

@@ -56,7 +56,8 @@ private:
         case 0x5C:
             if (refused.contains(number))
                 return {FakeLink::answerFrame(0x5C, 0, refused[number], 0)};
-            return {FakeLink::answerFrame(0x5C, 0, 0, 0, testframes::parameterValue(number, parameters[number]))};
+            return {
+                FakeLink::answerFrame(0x5C, 0, 0, 0, testframes::parameterValue(number, parameters[number]))};
         case 0x57:
             if (refused.contains(number))
                 return {FakeLink::answerFrame(0x57, 0, refused[number], 0)};

@@ -104,12 +104,15 @@ void TestDocumentAnswers::init()
     setActiveOwnerId(0);
     setDocumentRequisites(TDocumentRequisites());
     // Each frame gets the next planned answer; without a plan the register stays silent.
-    link->setResponder([this](const QByteArray& frame) {
-        if (planned.isEmpty())
-            return QList<QByteArray>();
-        const Planned answer = planned.takeFirst();
-        return FakeLink::chunks(FakeLink::answerFrame(quint8(frame[3]), 0, answer.result, 0, answer.data), 7);
-    });
+    link->setResponder(
+        [this](const QByteArray& frame)
+        {
+            if (planned.isEmpty())
+                return QList<QByteArray>();
+            const Planned answer = planned.takeFirst();
+            return FakeLink::chunks(FakeLink::answerFrame(quint8(frame[3]), 0, answer.result, 0, answer.data),
+                                    7);
+        });
 }
 
 void TestDocumentAnswers::cleanup()
@@ -128,10 +131,11 @@ void TestDocumentAnswers::attach(TProtocol* object)
 void TestDocumentAnswers::watch(TDocument* document, const QString& name)
 {
     attach(document);
-    connect(document, &TDocument::signalSendMessage, this, [this, name](QString& email, QString& message) {
-        events << name + ":mail " + email + " " + message;
-    });
-    connect(document, &TDocument::signalCompletedReceipt, this, [this, name] { events << name + ":receipt"; });
+    connect(document, &TDocument::signalSendMessage, this,
+            [this, name](QString& email, QString& message)
+            { events << name + ":mail " + email + " " + message; });
+    connect(document, &TDocument::signalCompletedReceipt, this,
+            [this, name] { events << name + ":receipt"; });
     connect(document, &TDocument::signalCancelReceipt, this, [this, name] { events << name + ":cancel"; });
     connect(document, &TProtocol::signalCompleted, this, [this, name] { events << name + ":completed"; });
     connect(document, qOverload<quint16>(&TProtocol::signalError), this,
@@ -153,11 +157,12 @@ void TestDocumentAnswers::saleAccepted()
     QTRY_COMPARE(events, (QStringList{"sale:receipt", "sale:completed"}));
     QCOMPARE(link->frames().size(), 1);
     QCOMPARE(quint8(link->frames().first()[3]), quint8(0x53));
-    QCOMPARE(payloadOf(link->frames().first()).toHex(' '),
-             QByteArray::fromHex("04004200 23042400 06040400 95ABA5A1 37040200 8813 FF030300 03E803 85030100 01"
-                                 "BC040100 01 BE040100 04 FD030600 8AA0E1E1A8E0 1F040100 01 1E040100 01"
-                                 "07040200 8813")
-                 .toHex(' '));
+    QCOMPARE(
+        payloadOf(link->frames().first()).toHex(' '),
+        QByteArray::fromHex("04004200 23042400 06040400 95ABA5A1 37040200 8813 FF030300 03E803 85030100 01"
+                            "BC040100 01 BE040100 04 FD030600 8AA0E1E1A8E0 1F040100 01 1E040100 01"
+                            "07040200 8813")
+            .toHex(' '));
 }
 
 void TestDocumentAnswers::buyerMessage_data()
@@ -169,11 +174,12 @@ void TestDocumentAnswers::buyerMessage_data()
         << nested(903, {text, makeTextItem(1008, "buyer@shop.ru")})
         << QStringList{"sale:mail buyer@shop.ru Спасибо", "sale:receipt", "sale:completed"};
     // Nobody to write to: no e-mail, the receipt still completes.
-    QTest::newRow("message without address") << nested(903, {text})
-                                             << QStringList{"sale:receipt", "sale:completed"};
+    QTest::newRow("message without address")
+        << nested(903, {text}) << QStringList{"sale:receipt", "sale:completed"};
     QTest::newRow("phone is left to the register") << nested(903, {text, makeTextItem(1008, "+79990001122")})
                                                    << QStringList{"sale:receipt", "sale:completed"};
-    QTest::newRow("no 903") << makeTextItem(1008, "buyer@shop.ru") << QStringList{"sale:receipt", "sale:completed"};
+    QTest::newRow("no 903") << makeTextItem(1008, "buyer@shop.ru")
+                            << QStringList{"sale:receipt", "sale:completed"};
 }
 
 void TestDocumentAnswers::buyerMessage()
@@ -309,10 +315,12 @@ void TestDocumentAnswers::portionReceipt()
     check.qvecGoods.clear();
     check.quint8RequisitesAdded = 0;
     // The page in portion mode: each accepted line goes at once and is marked sent when done.
-    connect(&document, &TDocument::signalCompletedReceipt, this, [&check] {
-        for (LS::TGoods& line : check.qvecGoods)
-            line.quint8Sent = 1;
-    });
+    connect(&document, &TDocument::signalCompletedReceipt, this,
+            [&check]
+            {
+                for (LS::TGoods& line : check.qvecGoods)
+                    line.quint8Sent = 1;
+            });
     const QStringList names{"Хлеб", "Молоко", "Сыр"};
     for (const QString& name : names)
     {
@@ -343,25 +351,34 @@ void TestDocumentAnswers::archiveReceiptReadBack()
 {
     TReadArchiveDocumentFN reader;
     attach(&reader);
-    connect(&reader, &TReadArchiveDocumentFN::signalReceipt, this, [this](LS::TReadArchiveDocumentData& data) {
-        events << QString("receipt %1 goods %2 %3").arg(data.quint32NFD).arg(data.qlistGoods.size())
-                      .arg(data.qlistGoods.value(0).dSum);
-    });
+    connect(&reader, &TReadArchiveDocumentFN::signalReceipt, this,
+            [this](LS::TReadArchiveDocumentData& data)
+            {
+                events << QString("receipt %1 goods %2 %3")
+                              .arg(data.quint32NFD)
+                              .arg(data.qlistGoods.size())
+                              .arg(data.qlistGoods.value(0).dSum);
+            });
     connect(&reader, &TReadArchiveDocumentFN::signalConfirmationOperator, this,
-            [this](time_t when, QString& fpo, uint number) { events << QString("confirmation %1 %2 %3").arg(when).arg(fpo).arg(number); });
+            [this](time_t when, QString& fpo, uint number)
+            { events << QString("confirmation %1 %2 %3").arg(when).arg(fpo).arg(number); });
     connect(&reader, &TProtocol::signalCompleted, this, [this] { events << "completed"; });
     QByteArray fpo;
     for (int i = 0; i < 16; ++i)
         fpo.append(char(i));
-    QList<QByteArray> items{makeUInt32Item(1012, 1580551200), makeUInt32Item(1040, 5), makeUInt32Item(1077, 7),
-                            nested(1059, {makeTextItem(1030, "Хлеб"), makeQuantityItem(1023, 1.0),
-                                          makeMoneyItem(1043, 50.0), makeByteItem(1212, 1)}),
-                            makeMoneyItem(1031, 50.0),
-                            nested(7, {makeUInt32Item(1012, 1580551300), makeUInt32Item(1040, 5), makeItem(1078, fpo)})};
+    QList<QByteArray> items{
+        makeUInt32Item(1012, 1580551200),
+        makeUInt32Item(1040, 5),
+        makeUInt32Item(1077, 7),
+        nested(1059, {makeTextItem(1030, "Хлеб"), makeQuantityItem(1023, 1.0), makeMoneyItem(1043, 50.0),
+                      makeByteItem(1212, 1)}),
+        makeMoneyItem(1031, 50.0),
+        nested(7, {makeUInt32Item(1012, 1580551300), makeUInt32Item(1040, 5), makeItem(1078, fpo)})};
     plan(0, nested(3, items));
     reader.slotReadArchiveDocumentFN(5);
-    QTRY_COMPARE(events, (QStringList{"receipt 5 goods 1 50", "confirmation 1580551300 000102030405060708090A0B0C0D0E0F 5",
-                                      "completed"}));
+    QTRY_COMPARE(events,
+                 (QStringList{"receipt 5 goods 1 50",
+                              "confirmation 1580551300 000102030405060708090A0B0C0D0E0F 5", "completed"}));
     QCOMPARE(payloadOf(link->frames().first()), QByteArray::fromHex("57000800 10040400 05000000"));
 }
 
@@ -370,7 +387,8 @@ void TestDocumentAnswers::archiveErrorKeepsRecord()
     TReadArchiveDocumentFN reader;
     attach(&reader);
     QList<quint16> errors;
-    connect(&reader, qOverload<quint16>(&TProtocol::signalError), this, [&errors](quint16 code) { errors << code; });
+    connect(&reader, qOverload<quint16>(&TProtocol::signalError), this,
+            [&errors](quint16 code) { errors << code; });
     plan(0, nested(2, {makeUInt32Item(1038, 12)}));
     plan(0x1F);
     reader.slotReadArchiveDocumentFN(1);

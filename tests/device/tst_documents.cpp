@@ -40,7 +40,8 @@ struct Sent
     void watch(TProtocol* object)
     {
         QObject::connect(object, &TProtocol::signalCommand, object,
-                         [this](quint8 command, QByteArray& data, quint8) {
+                         [this](quint8 command, QByteArray& data, quint8)
+                         {
                              commands.append(command);
                              payloads.append(data);
                          });
@@ -126,10 +127,10 @@ LS::TCheck sale()
 
 using Build = std::function<QByteArray()>;
 
-template <typename T, typename Call>
-Build build(Call call)
+template <typename T, typename Call> Build build(Call call)
 {
-    return [call] {
+    return [call]
+    {
         T object;
         Sent sent;
         sent.watch(&object);
@@ -199,69 +200,101 @@ void TestDocuments::documentBytes_data()
     QTest::addColumn<Build>("make");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("cancel") << build<TDocument>([](TDocument& d) { d.slotCommonCancelReceipt(); }) << hex("00000000");
+    QTest::newRow("cancel") << build<TDocument>([](TDocument& d) { d.slotCommonCancelReceipt(); })
+                            << hex("00000000");
     QTest::newRow("shift report") << build<TShiftReportFN>([](TShiftReportFN& d) { d.slotSiftReport(); })
                                   << hex("5C000000");
     QTest::newRow("calculation report")
-        << build<TCalculationReport>([](TCalculationReport& d) { d.slotPrintTCalculationReport(); }) << hex("17000000");
-    QTest::newRow("cash in 100.00") << build<TInputCash>([](TInputCash& d) {
-        QString name = cashier();
-        d.slotInputCash(name, 100.0);
-    }) << hex("5D001000 FD030600 8AA0E1E1A8E0 93030200 1027");
-    QTest::newRow("cash out 0") << build<TOutputCash>([](TOutputCash& d) {
-        QString name = cashier();
-        d.slotOutputCash(name, 0.0);
-    }) << hex("5E000F00 FD030600 8AA0E1E1A8E0 93030100 00");
-    QTest::newRow("open shift, no INN") << build<TOpenShift>([](TOpenShift& d) {
-        QString name = cashier(), inn;
-        d.slotOperatorRegistration(name, inn);
-    }) << hex("02000A00 FD030600 8AA0E1E1A8E0");
-    QTest::newRow("open shift, no name") << build<TOpenShift>([](TOpenShift& d) {
-        QString name, inn;
-        d.slotOperatorRegistration(name, inn);
-    }) << hex("02000400 FD030000");
-    QTest::newRow("close shift with INN") << build<TCloseShift>([](TCloseShift& d) {
-        QString name = "Ivan", inn = "123";
-        d.slotCloseShift(name, inn);
-    }) << hex("08000F00 FD030400 4976616E B3040300 313233");
+        << build<TCalculationReport>([](TCalculationReport& d) { d.slotPrintTCalculationReport(); })
+        << hex("17000000");
+    QTest::newRow("cash in 100.00") << build<TInputCash>(
+                                           [](TInputCash& d)
+                                           {
+                                               QString name = cashier();
+                                               d.slotInputCash(name, 100.0);
+                                           })
+                                    << hex("5D001000 FD030600 8AA0E1E1A8E0 93030200 1027");
+    QTest::newRow("cash out 0") << build<TOutputCash>(
+                                       [](TOutputCash& d)
+                                       {
+                                           QString name = cashier();
+                                           d.slotOutputCash(name, 0.0);
+                                       })
+                                << hex("5E000F00 FD030600 8AA0E1E1A8E0 93030100 00");
+    QTest::newRow("open shift, no INN") << build<TOpenShift>(
+                                               [](TOpenShift& d)
+                                               {
+                                                   QString name = cashier(), inn;
+                                                   d.slotOperatorRegistration(name, inn);
+                                               })
+                                        << hex("02000A00 FD030600 8AA0E1E1A8E0");
+    QTest::newRow("open shift, no name") << build<TOpenShift>(
+                                                [](TOpenShift& d)
+                                                {
+                                                    QString name, inn;
+                                                    d.slotOperatorRegistration(name, inn);
+                                                })
+                                         << hex("02000400 FD030000");
+    QTest::newRow("close shift with INN") << build<TCloseShift>(
+                                                 [](TCloseShift& d)
+                                                 {
+                                                     QString name = "Ivan", inn = "123";
+                                                     d.slotCloseShift(name, inn);
+                                                 })
+                                          << hex("08000F00 FD030400 4976616E B3040300 313233");
     QTest::newRow("archive registration report 255")
-        << build<TPrintArchiveRegistration>([](TPrintArchiveRegistration& d) { d.slotPrintArchiveRegistration(255); })
+        << build<TPrintArchiveRegistration>([](TPrintArchiveRegistration& d)
+                                            { d.slotPrintArchiveRegistration(255); })
         << hex("53000500 8B030100 FF");
     QTest::newRow("print archive document")
         << build<TPrintArchiveDocumentFN>([](TPrintArchiveDocumentFN& d) { d.slotPrintArchiveDocumentFN(5); })
         << hex("52000800 10040400 05000000");
     QTest::newRow("print buffer document")
-        << build<TPrintBufferDocumentFN>([](TPrintBufferDocumentFN& d) { d.slotPrintBufferDocumentFN(0x01020304); })
+        << build<TPrintBufferDocumentFN>([](TPrintBufferDocumentFN& d)
+                                         { d.slotPrintBufferDocumentFN(0x01020304); })
         << hex("56000800 10040400 04030201");
     QTest::newRow("read archive document")
         << build<TReadArchiveDocumentFN>([](TReadArchiveDocumentFN& d) { d.slotReadArchiveDocumentFN(77); })
         << hex("57000800 10040400 4D000000");
-    QTest::newRow("last EGAIS report") << build<TLastReportEGAIS>([](TLastReportEGAIS& d) {
-        QString kep = "AB", url;
-        d.slotLastReportEGAIS(kep, url);
-    }) << hex("51000A00 89030200 4142 8A030000");
-    QTest::newRow("sale of one bread") << build<TDocument>([](TDocument& d) {
-        LS::TCheck check = sale();
-        d.slotReceipt(check);
-    }) << hex("04004200 23042400 06040400 95ABA5A1 37040200 8813 FF030300 03E803 85030100 01 BC040100 01"
-              "BE040100 04 FD030600 8AA0E1E1A8E0 1F040100 01 1E040100 01 07040200 8813");
-    QTest::newRow("short correction, all sums zero") << build<TShortCorrection>([](TShortCorrection& d) {
-        LS::TCorrectionCheck check;
-        check.qstrCashier = cashier();
-        check.quint8TaxSystem = 1;
-        check.iCalculationSign = 1;
-        check.qint64CorrectionDate = 1580551200;
-        check.qstrCorrectionNumber = "1";
-        d.slotCorrection(check);
-    }) << hex("14006100 FD030600 8AA0E1E1A8E0 1F040100 01"
-              "4E040100 00 4F040100 00 50040100 00 51040100 00 52040100 00 53040100 00"
-              "95040100 00 96040D00 9A040400 204C355E 9B040100 31 1E040100 01"
-              "07040100 00 39040100 00 BF040100 00 C0040100 00 C1040100 00");
-    const Build basis = build<TShortCorrection>([](TShortCorrection& d) {
-        LS::TCorrectionCheck check;
-        check.qint64CorrectionDate = (qint64(1) << 32) + 5;
-        d.slotCorrection(check);
-    });
+    QTest::newRow("last EGAIS report") << build<TLastReportEGAIS>(
+                                              [](TLastReportEGAIS& d)
+                                              {
+                                                  QString kep = "AB", url;
+                                                  d.slotLastReportEGAIS(kep, url);
+                                              })
+                                       << hex("51000A00 89030200 4142 8A030000");
+    QTest::newRow("sale of one bread")
+        << build<TDocument>(
+               [](TDocument& d)
+               {
+                   LS::TCheck check = sale();
+                   d.slotReceipt(check);
+               })
+        << hex("04004200 23042400 06040400 95ABA5A1 37040200 8813 FF030300 03E803 85030100 01 BC040100 01"
+               "BE040100 04 FD030600 8AA0E1E1A8E0 1F040100 01 1E040100 01 07040200 8813");
+    QTest::newRow("short correction, all sums zero")
+        << build<TShortCorrection>(
+               [](TShortCorrection& d)
+               {
+                   LS::TCorrectionCheck check;
+                   check.qstrCashier = cashier();
+                   check.quint8TaxSystem = 1;
+                   check.iCalculationSign = 1;
+                   check.qint64CorrectionDate = 1580551200;
+                   check.qstrCorrectionNumber = "1";
+                   d.slotCorrection(check);
+               })
+        << hex("14006100 FD030600 8AA0E1E1A8E0 1F040100 01"
+               "4E040100 00 4F040100 00 50040100 00 51040100 00 52040100 00 53040100 00"
+               "95040100 00 96040D00 9A040400 204C355E 9B040100 31 1E040100 01"
+               "07040100 00 39040100 00 BF040100 00 C0040100 00 C1040100 00");
+    const Build basis = build<TShortCorrection>(
+        [](TShortCorrection& d)
+        {
+            LS::TCorrectionCheck check;
+            check.qint64CorrectionDate = (qint64(1) << 32) + 5;
+            d.slotCorrection(check);
+        });
     // 1021 empty, 1055, six VAT sums and 1173 come first: 4 + 4 + 5 + 30 + 5 bytes.
     QTest::newRow("correction basis keeps the low 32 bits")
         << Build([basis] { return basis().mid(48, 16); }) << hex("96040C00 9A040400 05000000 9B040000");
@@ -279,7 +312,8 @@ void TestDocuments::egaisTimeUnderTimeZones_data()
     QTest::addColumn<QByteArray>("tz");
     QTest::addColumn<QString>("shift");
     QTest::addColumn<QByteArray>("expected");
-    const QByteArray report = hex("50002200 0E040400 0C000000 12040400 59010000 F4030400 204C355E 89030200 4142 8A030000");
+    const QByteArray report =
+        hex("50002200 0E040400 0C000000 12040400 59010000 F4030400 204C355E 89030200 4142 8A030000");
     QTest::newRow("three hours east") << QByteArray("UTC-3") << "12" << report;
     QTest::newRow("five hours west") << QByteArray("UTC+5") << "12" << report;
     QByteArray noShift = report;
@@ -336,7 +370,8 @@ void TestDocuments::receiptRules_data()
     QTest::newRow("country 000") << check << head + ",1031";
     check.qvecGoods[0].qstrCountry = "643";
     check.qvecGoods[0].qstrDeclaration = "10702070/010120/0000001";
-    QTest::newRow("country 643") << check << "1059[1030,1230,1231,1079,1023,901,1212,1214],1021,1055,1054,1031";
+    QTest::newRow("country 643") << check
+                                 << "1059[1030,1230,1231,1079,1023,901,1212,1214],1021,1055,1054,1031";
     check = sale();
     check.qvecGoods[0].quint8Excise = 2;
     QTest::newRow("excise flag 2") << check << head + ",1031";
@@ -344,8 +379,8 @@ void TestDocuments::receiptRules_data()
     check.qvecGoods[0].qbaItemCode = "DM\x01";
     check.qvecGoods[0].qstrUnit = "шт";
     check.qvecGoods[0].qstrSupplierINN = "7701234567";
-    QTest::newRow("every goods item") << check
-                                      << "1059[1030,1079,1023,1229,901,1212,1162,1197,1214,1226],1021,1055,1054,1031";
+    QTest::newRow("every goods item")
+        << check << "1059[1030,1079,1023,1229,901,1212,1162,1197,1214,1226],1021,1055,1054,1031";
 
     check = sale();
     check.qstrCashierINN = "123456789012";
@@ -388,10 +423,18 @@ void TestDocuments::settlementRequisites_data()
     QTest::addColumn<quint8>("workModes");
     QTest::addColumn<QString>("tags");
     const QString rest = "1059[1030,1079,1023,901,1212,1214]";
-    QTest::newRow("nothing from the ФН") << "" << "" << "" << quint8(0) << "1009,1187," + rest;
-    QTest::newRow("automat without number") << "" << "" << "" << quint8(4) << "1009,1187,1036," + rest;
-    QTest::newRow("all from the ФН") << "ул. 1" << "Зал" << "7" << quint8(4) << rest;
-    QTest::newRow("automat with number") << "" << "Зал" << "7" << quint8(0x3F) << "1009," + rest;
+    QTest::newRow("nothing from the ФН") << ""
+                                         << ""
+                                         << "" << quint8(0) << "1009,1187," + rest;
+    QTest::newRow("automat without number") << ""
+                                            << ""
+                                            << "" << quint8(4) << "1009,1187,1036," + rest;
+    QTest::newRow("all from the ФН") << "ул. 1"
+                                     << "Зал"
+                                     << "7" << quint8(4) << rest;
+    QTest::newRow("automat with number") << ""
+                                         << "Зал"
+                                         << "7" << quint8(0x3F) << "1009," + rest;
 }
 
 void TestDocuments::settlementRequisites()
@@ -434,24 +477,27 @@ void TestDocuments::agentDocuments_data()
     QTest::newRow("multi-agent receipt, bank agent line")
         << 0 << quint8(1) << 89 << 10
         << agentGoods.arg("1223[1075,1075,1044,1073,1026,1005,1016]") + ",1021,1055,1054" + pay;
-    QTest::newRow("multi-agent receipt, sign 3") << 0 << quint8(3) << 89 << 10
-                                                 << QString(agentGoods).replace("%1,", "") + ",1021,1055,1054" + pay;
-    QTest::newRow("multi-agent receipt, sign 8") << 0 << quint8(8) << 89 << 10
-                                                 << agentGoods.arg("1223[1073,1074,1074]") + ",1021,1055,1054" + pay;
-    QTest::newRow("multi-agent correction")
-        << 1 << quint8(16) << 96 << -1
-        << QString(agentGoods).replace("%1,", "") + ",1021,1055,1054,1173,1174[1178,1179]" + ",1031,1227,1008";
+    QTest::newRow("multi-agent receipt, sign 3")
+        << 0 << quint8(3) << 89 << 10 << QString(agentGoods).replace("%1,", "") + ",1021,1055,1054" + pay;
+    QTest::newRow("multi-agent receipt, sign 8")
+        << 0 << quint8(8) << 89 << 10 << agentGoods.arg("1223[1073,1074,1074]") + ",1021,1055,1054" + pay;
+    QTest::newRow("multi-agent correction") << 1 << quint8(16) << 96 << -1
+                                            << QString(agentGoods).replace("%1,", "") +
+                                                   ",1021,1055,1054,1173,1174[1178,1179]" + ",1031,1227,1008";
     // The agent documents: the agent data of the whole receipt.
     QTest::newRow("bank agent") << 2 << quint8(0) << 85 << 8
-                                << plainGoods + ",1021,1054,1055,1057,1073,1075,1075,1171,1026,1005,1016,1044" + pay;
+                                << plainGoods +
+                                       ",1021,1054,1055,1057,1073,1075,1075,1171,1026,1005,1016,1044" + pay;
     QTest::newRow("payment agent") << 3 << quint8(0) << 84 << 8
                                    << plainGoods + ",1021,1054,1055,1057,1073,1074,1074,1171" + pay;
-    QTest::newRow("other agent") << 4 << quint8(0) << 4 << 8 << plainGoods + ",1021,1054,1055,1057,1171" + pay;
+    QTest::newRow("other agent") << 4 << quint8(0) << 4 << 8
+                                 << plainGoods + ",1021,1054,1055,1057,1171" + pay;
     QTest::newRow("bank agent correction")
         << 5 << quint8(0) << 98 << 7
-        << plainGoods + ",1021,1054,1055,1057,1073,1075,1075,1171,1026,1005,1016,1044,1173,1174[1178,1179]" + pay;
-    QTest::newRow("other agent correction") << 6 << quint8(0) << 95 << 7
-                                            << plainGoods + ",1021,1054,1055,1057,1171,1173,1174[1178,1179]" + pay;
+        << plainGoods + ",1021,1054,1055,1057,1073,1075,1075,1171,1026,1005,1016,1044,1173,1174[1178,1179]" +
+               pay;
+    QTest::newRow("other agent correction")
+        << 6 << quint8(0) << 95 << 7 << plainGoods + ",1021,1054,1055,1057,1171,1173,1174[1178,1179]" + pay;
     QTest::newRow("correction") << 7 << quint8(0) << 95 << 11
                                 << plainGoods + ",1021,1055,1054,1173,1174[1178,1179],1031,1227,1008";
 }
@@ -483,14 +529,30 @@ void TestDocuments::agentDocuments()
     sent.watch(&agent);
     switch (slot)
     {
-    case 0: document.slotMultiAgentsReceipt(check); break;
-    case 1: document.slotMultiAgentsCorrection(check); break;
-    case 2: agent.slotBankAgent(check); break;
-    case 3: agent.slotAgent(check); break;
-    case 4: agent.slotOtherAgent(check); break;
-    case 5: agent.slotCorrectionBankAgent(check); break;
-    case 6: agent.slotCorrectionOtherAgent(check); break;
-    case 7: document.slotCorrection(check); break;
+    case 0:
+        document.slotMultiAgentsReceipt(check);
+        break;
+    case 1:
+        document.slotMultiAgentsCorrection(check);
+        break;
+    case 2:
+        agent.slotBankAgent(check);
+        break;
+    case 3:
+        agent.slotAgent(check);
+        break;
+    case 4:
+        agent.slotOtherAgent(check);
+        break;
+    case 5:
+        agent.slotCorrectionBankAgent(check);
+        break;
+    case 6:
+        agent.slotCorrectionOtherAgent(check);
+        break;
+    case 7:
+        document.slotCorrection(check);
+        break;
     }
     QCOMPARE(sent.payloads.size(), 1);
     QCOMPARE(int(u16(sent.last(), 0)), type);

@@ -34,7 +34,8 @@ void TestLayerLinkParted::partedWhileBusy()
     link.setResponder([](const QByteArray&) { return QList<QByteArray>{QByteArray(1, '\x06')}; });
     QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
     QSignalSpy answers(&layer, &TCommonProtocolLayer::sendResponseToCommand);
-    for (int i = 0; i <= queued; ++i) {
+    for (int i = 0; i <= queued; ++i)
+    {
         QByteArray data("\x0A\x00", 2);
         layer.slotCommand(0x5C, data, 0);
     }

@@ -112,7 +112,8 @@ void TestProtocolLayer::chainFromAnswerHandler()
     link->setResponder(&TestProtocolLayer::echoAnswer);
     const QList<quint8> chain = {0x45, 0x5C, 0x57, 0x65};
     connect(layer, &TCommonProtocolLayer::sendResponseToCommand, this,
-            [this, chain](quint8 command, quint16, quint16, quint8, QByteArray&) {
+            [this, chain](quint8 command, quint16, quint16, quint8, QByteArray&)
+            {
                 const int next = chain.indexOf(command) + 1;
                 if (next < chain.size())
                     request(chain.at(next));
@@ -158,9 +159,8 @@ void TestProtocolLayer::damagedAnswers_data()
 void TestProtocolLayer::damagedAnswers()
 {
     QFETCH(QByteArray, reply);
-    link->setResponder([reply](const QByteArray& frame) {
-        return commandOf(frame) == 0x45 ? QList<QByteArray>{reply} : echoAnswer(frame);
-    });
+    link->setResponder([reply](const QByteArray& frame)
+                       { return commandOf(frame) == 0x45 ? QList<QByteArray>{reply} : echoAnswer(frame); });
     request(0x45);
     request(0x5C, hex("0A00"));
     QTRY_COMPARE(answers.size(), 1);
@@ -197,13 +197,15 @@ void TestProtocolLayer::workingByteKeepsCommandAlive()
     layer->setAnswerTimeout(1500);
     link->setChunkPause(250);
     // Ten 0x06 bytes 250 ms apart span 2.5 s, longer than the time-out, then the answer.
-    link->setResponder([](const QByteArray& frame) {
-        QList<QByteArray> reply;
-        for (int i = 0; i < 10; ++i)
-            reply.append(hex("06"));
-        reply.append(FakeLink::answerFrame(commandOf(frame), 0, 0, 0));
-        return reply;
-    });
+    link->setResponder(
+        [](const QByteArray& frame)
+        {
+            QList<QByteArray> reply;
+            for (int i = 0; i < 10; ++i)
+                reply.append(hex("06"));
+            reply.append(FakeLink::answerFrame(commandOf(frame), 0, 0, 0));
+            return reply;
+        });
     QSignalSpy executing(layer, &TCommonProtocolLayer::sendCommandIsExecuted);
     request(0x53, hex("0100"));
     QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 10000);
@@ -233,9 +235,10 @@ void TestProtocolLayer::confirmationPassesThrough()
 
 void TestProtocolLayer::silentWithAckZero()
 {
-    link->setResponder([](const QByteArray& frame) {
-        return QList<QByteArray>{hex("06"), FakeLink::answerFrame(commandOf(frame), 0, 0, 0, hex("01"))};
-    });
+    link->setResponder(
+        [](const QByteArray& frame) {
+            return QList<QByteArray>{hex("06"), FakeLink::answerFrame(commandOf(frame), 0, 0, 0, hex("01"))};
+        });
     QSignalSpy sent(layer, &TCommonProtocolLayer::sendCommandIsSend);
     QSignalSpy executing(layer, &TCommonProtocolLayer::sendCommandIsExecuted);
     QSignalSpy reads(layer, &TCommonProtocolLayer::sendReadAnswer);

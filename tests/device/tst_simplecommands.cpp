@@ -80,9 +80,15 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("ean-13") << 0 << QString("4601234567893")
-                                << QByteArray("\x00\x00\x0D\x00" "4601234567893", 17);
-        QTest::newRow("code 39") << 3 << QString("AB-12") << QByteArray("\x03\x00\x05\x00" "AB-12", 9);
-        QTest::newRow("qr cyrillic") << 4 << QString::fromUtf8("Чек") << QByteArray("\x04\x00\x03\x00\x97\xA5\xAA", 7);
+                                << QByteArray("\x00\x00\x0D\x00"
+                                              "4601234567893",
+                                              17);
+        QTest::newRow("code 39") << 3 << QString("AB-12")
+                                 << QByteArray("\x03\x00\x05\x00"
+                                               "AB-12",
+                                               9);
+        QTest::newRow("qr cyrillic") << 4 << QString::fromUtf8("Чек")
+                                     << QByteArray("\x04\x00\x03\x00\x97\xA5\xAA", 7);
         QTest::newRow("empty") << 1 << QString() << QByteArray("\x01\x00\x00\x00", 4);
     }
 

@@ -20,9 +20,8 @@ private:
     void record(TAbout& about)
     {
         connect(&about, &TAbout::signalAbout, this,
-                [this](quint16 s, QString& n, QString& m, QString& f, QString& v, QString& b) {
-                    events << QString("about %1 %2|%3|%4|%5|%6").arg(s).arg(n, m, f, v, b);
-                });
+                [this](quint16 s, QString& n, QString& m, QString& f, QString& v, QString& b)
+                { events << QString("about %1 %2|%3|%4|%5|%6").arg(s).arg(n, m, f, v, b); });
         connect(&about, &TProtocol::signalSessionCompleted, this,
                 [this](quint16 s) { events << QString("session %1").arg(s); });
         connect(&about, &TProtocol::signalCompleted, this, [this] { events << "completed"; });
@@ -38,24 +37,30 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QStringList>("fields");
 
-        const QByteArray full = aboutAnswer("12345678", QString::fromUtf8("Тальвир-Ф"), "Quorvane", 0x13, 0x0102);
+        const QByteArray full =
+            aboutAnswer("12345678", QString::fromUtf8("Тальвир-Ф"), "Quorvane", 0x13, 0x0102);
         QTest::newRow("full") << full
-                              << QStringList{"12345678", QString::fromUtf8("Тальвир-Ф"), "Quorvane", "19", "258"};
+                              << QStringList{"12345678", QString::fromUtf8("Тальвир-Ф"), "Quorvane", "19",
+                                             "258"};
         QTest::newRow("trailing crc bytes ignored")
             << (full + QByteArray("\xAA\xBB", 2))
             << QStringList{"12345678", QString::fromUtf8("Тальвир-Ф"), "Quorvane", "19", "258"};
         QTest::newRow("empty") << QByteArray() << QStringList{"", "", "", "", ""};
         QTest::newRow("inside number") << full.left(5) << QStringList{"12345", "", "", "", ""};
-        QTest::newRow("inside name") << full.left(24) << QStringList{"12345678", QString::fromUtf8("Таль"), "", "", ""};
+        QTest::newRow("inside name") << full.left(24)
+                                     << QStringList{"12345678", QString::fromUtf8("Таль"), "", "", ""};
         QTest::newRow("no version") << full.left(80)
-                                    << QStringList{"12345678", QString::fromUtf8("Тальвир-Ф"), "Quorvane", "", ""};
-        QTest::newRow("half a version") << full.left(81)
-                                        << QStringList{"12345678", QString::fromUtf8("Тальвир-Ф"), "Quorvane", "", ""};
+                                    << QStringList{"12345678", QString::fromUtf8("Тальвир-Ф"), "Quorvane", "",
+                                                   ""};
+        QTest::newRow("half a version")
+            << full.left(81) << QStringList{"12345678", QString::fromUtf8("Тальвир-Ф"), "Quorvane", "", ""};
         QTest::newRow("no build") << full.left(83)
-                                  << QStringList{"12345678", QString::fromUtf8("Тальвир-Ф"), "Quorvane", "19", ""};
+                                  << QStringList{"12345678", QString::fromUtf8("Тальвир-Ф"), "Quorvane", "19",
+                                                 ""};
         // A field filled to its last byte has no terminator; it must end at the field.
-        QTest::newRow("full-width fields") << aboutAnswer(QString(20, 'N'), QString(30, 'M'), QString(30, 'F'), 1, 2)
-                                           << QStringList{QString(20, 'N'), QString(30, 'M'), QString(30, 'F'), "1", "2"};
+        QTest::newRow("full-width fields")
+            << aboutAnswer(QString(20, 'N'), QString(30, 'M'), QString(30, 'F'), 1, 2)
+            << QStringList{QString(20, 'N'), QString(30, 'M'), QString(30, 'F'), "1", "2"};
     }
 
     void decodeAnswer()
@@ -69,8 +74,8 @@ private slots:
 
         TAbout about;
         about.parseAnswer(answer);
-        QCOMPARE((QStringList{about.getFRNumber(), about.getName(), about.getManufacturer(), about.getVersion(),
-                              about.getBuild()}),
+        QCOMPARE((QStringList{about.getFRNumber(), about.getName(), about.getManufacturer(),
+                              about.getVersion(), about.getBuild()}),
                  fields);
     }
 

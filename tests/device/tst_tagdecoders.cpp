@@ -66,31 +66,41 @@ void TestTagDecoders::buyerMessage_data()
 
     const QByteArray email = makeTextItem(1008, QStringLiteral("buyer@shop.ru"));
     const QByteArray text = makeTextItem(904, QStringLiteral("Чек №1"));
-    QTest::newRow("address and message") << nested(903, {text, email}) << true << "buyer@shop.ru" << "Чек №1";
-    QTest::newRow("message only") << nested(903, {text}) << true << "" << "Чек №1";
-    QTest::newRow("other tag skipped") << nested(903, {makeByteItem(1054, 1), email}) << true << "buyer@shop.ru" << "";
-    QTest::newRow("not a 903 answer") << nested(904, {email}) << false << "" << "";
-    QTest::newRow("header only") << nested(903, {}) << false << "" << "";
+    QTest::newRow("address and message") << nested(903, {text, email}) << true << "buyer@shop.ru"
+                                         << "Чек №1";
+    QTest::newRow("message only") << nested(903, {text}) << true << ""
+                                  << "Чек №1";
+    QTest::newRow("other tag skipped")
+        << nested(903, {makeByteItem(1054, 1), email}) << true << "buyer@shop.ru"
+        << "";
+    QTest::newRow("not a 903 answer") << nested(904, {email}) << false << ""
+                                      << "";
+    QTest::newRow("header only") << nested(903, {}) << false << ""
+                                 << "";
 
     // The 903 length covers the message only; the address after it is not part of the list.
     QByteArray shortList = nested(903, {text});
     shortList.append(email);
-    QTest::newRow("item outside the 903 length") << shortList << true << "" << "Чек №1";
+    QTest::newRow("item outside the 903 length") << shortList << true << ""
+                                                 << "Чек №1";
 
     // An item that claims more than the 903 length holds is not read.
     QByteArray overrun = nested(903, {text, email});
     overrun[2] = char(overrun[2] - 2);
-    QTest::newRow("item past the 903 length") << overrun << true << "" << "Чек №1";
+    QTest::newRow("item past the 903 length") << overrun << true << ""
+                                              << "Чек №1";
 
     // A 903 length beyond the data: the walk ends with the data.
     QByteArray cut = nested(903, {text, email});
     cut.chop(3);
-    QTest::newRow("data ends inside an item") << cut << true << "" << "Чек №1";
+    QTest::newRow("data ends inside an item") << cut << true << ""
+                                              << "Чек №1";
 
     QByteArray lying = nested(903, {text});
     lying[2] = char(0xFF);
     lying[3] = char(0xFF);
-    QTest::newRow("903 length beyond the data") << lying << true << "" << "Чек №1";
+    QTest::newRow("903 length beyond the data") << lying << true << ""
+                                                << "Чек №1";
 }
 
 void TestTagDecoders::buyerMessage()
@@ -108,15 +118,15 @@ void TestTagDecoders::buyerMessage()
 
 void TestTagDecoders::archiveReceipt()
 {
-    const QByteArray goods = nested(1059, {makeQuantityItem(1023, 2.0), makeMoneyItem(1043, 100.0),
-                                           raw(1162, QByteArray::fromHex("444D0102")), makeByteItem(1212, 1),
-                                           makeByteItem(1214, 4), makeTextItem(1226, QStringLiteral("771234567890")),
-                                           makeByteItem(1222, 2)});
-    const QByteArray data =
-        answer(3, {makeUInt32Item(1012, 1580551200), makeUInt32Item(1040, 17), makeUInt32Item(1077, 0xA1B2C3D4),
-                   makeByteItem(1054, 1), makeMoneyItem(1020, 150.0), goods, makeMoneyItem(1031, 100.0),
-                   makeMoneyItem(1081, 50.0), makeTextItem(1018, QStringLiteral("7701234567  ")),
-                   makeMoneyItem(1139, 16.67), raw(4321, "skip")});
+    const QByteArray goods = nested(
+        1059, {makeQuantityItem(1023, 2.0), makeMoneyItem(1043, 100.0),
+               raw(1162, QByteArray::fromHex("444D0102")), makeByteItem(1212, 1), makeByteItem(1214, 4),
+               makeTextItem(1226, QStringLiteral("771234567890")), makeByteItem(1222, 2)});
+    const QByteArray data = answer(
+        3, {makeUInt32Item(1012, 1580551200), makeUInt32Item(1040, 17), makeUInt32Item(1077, 0xA1B2C3D4),
+            makeByteItem(1054, 1), makeMoneyItem(1020, 150.0), goods, makeMoneyItem(1031, 100.0),
+            makeMoneyItem(1081, 50.0), makeTextItem(1018, QStringLiteral("7701234567  ")),
+            makeMoneyItem(1139, 16.67), raw(4321, "skip")});
     LS::TReadArchiveDocumentData record;
     const TagDecoders::ArchiveDocument document = TagDecoders::decodeArchiveDocument(data, record);
     QCOMPARE(document.quint16Type, quint16(3));
@@ -171,12 +181,13 @@ void TestTagDecoders::archiveFields_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("value");
     QTest::newRow("1192 of 5 bytes") << raw(1192, "12345") << "1192" << QVariant(QByteArray("12345"));
-    QTest::newRow("1192 cut at 16") << raw(1192, QByteArray(20, '7')) << "1192" << QVariant(QByteArray(16, '7'));
+    QTest::newRow("1192 cut at 16") << raw(1192, QByteArray(20, '7')) << "1192"
+                                    << QVariant(QByteArray(16, '7'));
     QTest::newRow("300 whole") << raw(300, QByteArray(40, 'z')) << "300" << QVariant(QByteArray(40, 'z'));
-    QTest::newRow("1040 of 2 bytes, zero-extended") << raw(1040, QByteArray::fromHex("0102")) << "1040"
-                                                    << QVariant(0x0201u);
-    QTest::newRow("1040 of 6 bytes, first four") << raw(1040, QByteArray::fromHex("010203040506")) << "1040"
-                                                 << QVariant(0x04030201u);
+    QTest::newRow("1040 of 2 bytes, zero-extended")
+        << raw(1040, QByteArray::fromHex("0102")) << "1040" << QVariant(0x0201u);
+    QTest::newRow("1040 of 6 bytes, first four")
+        << raw(1040, QByteArray::fromHex("010203040506")) << "1040" << QVariant(0x04030201u);
     QTest::newRow("1054 empty") << raw(1054, QByteArray()) << "1054" << QVariant(0u);
     QTest::newRow("1207 sets the extra flag") << makeByteItem(1207, 0) << "extra" << QVariant(1u);
     QTest::newRow("no extra item") << makeByteItem(1054, 2) << "extra" << QVariant(0u);
@@ -224,7 +235,8 @@ void TestTagDecoders::archiveGoodsBoundedByList()
 {
     // The 1059 length ends in the middle of the supplier INN: that item is not read, and
     // the bytes after the list are read as items of the document again.
-    QByteArray goods = nested(1059, {makeByteItem(1212, 3), makeTextItem(1226, QStringLiteral("123456789012345"))});
+    QByteArray goods =
+        nested(1059, {makeByteItem(1212, 3), makeTextItem(1226, QStringLiteral("123456789012345"))});
     goods[2] = char(goods[2] - 6);
     QByteArray data = answer(3, {goods});
     LS::TReadArchiveDocumentData record;

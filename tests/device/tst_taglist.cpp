@@ -31,7 +31,8 @@ void TestTagList::items_data()
     QTest::newRow("text АБВ") << TagList::makeTextItem(1021, QStringLiteral("АБВ")) << hex("FD03030080 8182");
     QTest::newRow("empty text") << TagList::makeTextItem(1021, QString()) << hex("FD030000");
     // A character the code page lacks becomes "?" and keeps its one byte.
-    QTest::newRow("text outside IBM-866") << TagList::makeTextItem(1021, QStringLiteral("A€")) << hex("FD0302004 13F");
+    QTest::newRow("text outside IBM-866")
+        << TagList::makeTextItem(1021, QStringLiteral("A€")) << hex("FD0302004 13F");
     QTest::newRow("money 0") << TagList::makeMoneyItem(915, 0.0) << hex("9303010000");
     QTest::newRow("money 2.56") << TagList::makeMoneyItem(915, 2.56) << hex("930302000001");
     QTest::newRow("money 100.00") << TagList::makeMoneyItem(915, 100.0) << hex("930302001027");
@@ -57,7 +58,8 @@ void TestTagList::nestedListAddsItsSize()
     QVERIFY(TagList::appendItem(basis, TagList::makeTextItem(1179, QStringLiteral("1"))));
     QVERIFY(TagList::appendList(document, basis));
     QCOMPARE(TagList::listLength(document), quint16(17));
-    QCOMPARE(TagList::join(document).toHex(' '), hex("5D001100 96040D00 9A040400 204C355E 9B040100 31").toHex(' '));
+    QCOMPARE(TagList::join(document).toHex(' '),
+             hex("5D001100 96040D00 9A040400 204C355E 9B040100 31").toHex(' '));
 }
 
 void TestTagList::listLengthStopsAt16Bits()

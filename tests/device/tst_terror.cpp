@@ -9,10 +9,12 @@ class BoxLog
 public:
     BoxLog()
     {
-        TError::setPresenter([this](const TError::Box& box) {
-            boxes.append(box);
-            events << "box";
-        });
+        TError::setPresenter(
+            [this](const TError::Box& box)
+            {
+                boxes.append(box);
+                events << "box";
+            });
     }
     ~BoxLog() { TError::setPresenter(nullptr); }
     void watch(TError& error)
@@ -34,26 +36,30 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         QTest::newRow("0") << 0x0000 << QString::fromUtf8("Выполнено успешно.");
-        QTest::newRow("4") << 0x0004
-                           << QString::fromUtf8(
-                                  "Оформление документа прервано по окончанию времени ожидания готовности принтера.");
+        QTest::newRow("4")
+            << 0x0004
+            << QString::fromUtf8(
+                   "Оформление документа прервано по окончанию времени ожидания готовности принтера.");
         QTest::newRow("13 trailing space") << 0x000D << QString::fromUtf8("Переполнение приёмного буфера. ");
-        QTest::newRow("14 double space") << 0x000E << QString::fromUtf8("Неверная  контрольная сумма команды.");
+        QTest::newRow("14 double space")
+            << 0x000E << QString::fromUtf8("Неверная  контрольная сумма команды.");
         QTest::newRow("26 inner quotes")
             << 0x001A << QString::fromUtf8("Ошибка использования реквизита \"Признак способа расчёта\".");
         QTest::newRow("30") << 0x001E << QString::fromUtf8("Смена открыта.");
         QTest::newRow("32 no stop") << 0x0020 << QString::fromUtf8("Ошибка использования реквизита Акциз");
         QTest::newRow("117") << 0x0075 << QString::fromUtf8("Сумма акциза больше стоимости предмета расчета");
-        QTest::newRow("260") << 0x0104 << QString::fromUtf8("Ошибка КС (криптографического сопроцессора) ФН.");
+        QTest::newRow("260") << 0x0104
+                             << QString::fromUtf8("Ошибка КС (криптографического сопроцессора) ФН.");
         QTest::newRow("288") << 0x0120 << QString::fromUtf8("Сообщение от ОФД не может быть принято ФН.");
         QTest::newRow("4096") << 0x1000 << QString::fromUtf8("Не настроен интерфейс подключения ККМ.");
         QTest::newRow("4110 leading space") << 0x100E << QString::fromUtf8(" нет данных.");
         QTest::newRow("4113") << 0x1011 << QString::fromUtf8("ККМ не отвечает.");
         QTest::newRow("4115") << 0x1013 << QString::fromUtf8("Ошибка окрытия БД");
         QTest::newRow("4126") << 0x101E << QString::fromUtf8("Заводской номер ККТ не запрограммирован");
-        QTest::newRow("damaged answer") << int(ErrorCode::DamagedAnswer) << QString::fromUtf8("Ответ ККМ повреждён.");
-        QTest::newRow("command too long")
-            << int(ErrorCode::CommandTooLong) << QString::fromUtf8("Команда слишком длинная для передачи в ККМ.");
+        QTest::newRow("damaged answer")
+            << int(ErrorCode::DamagedAnswer) << QString::fromUtf8("Ответ ККМ повреждён.");
+        QTest::newRow("command too long") << int(ErrorCode::CommandTooLong)
+                                          << QString::fromUtf8("Команда слишком длинная для передачи в ККМ.");
     }
 
     void tableTexts()
@@ -78,13 +84,17 @@ private slots:
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no answer") << 0x1011 << QString::fromUtf8("<h3>ККМ не отвечает.</h3>\nКод ошибки 1011H");
+        QTest::newRow("no answer") << 0x1011
+                                   << QString::fromUtf8("<h3>ККМ не отвечает.</h3>\nКод ошибки 1011H");
         QTest::newRow("hex in lower case")
-            << 0x101E << QString::fromUtf8("<h3>Заводской номер ККТ не запрограммирован</h3>\nКод ошибки 101eH");
+            << 0x101E
+            << QString::fromUtf8("<h3>Заводской номер ККТ не запрограммирован</h3>\nКод ошибки 101eH");
         QTest::newRow("padded to four digits")
             << 0x0006
-            << QString::fromUtf8("<h3>Текущее состояние ККТ не позволяет выполнить операцию.</h3>\nКод ошибки 0006H");
-        QTest::newRow("unknown") << 0x1234 << QString::fromUtf8("<h3>Неизвестная ошибка</h3>\nКод ошибки 1234H");
+            << QString::fromUtf8(
+                   "<h3>Текущее состояние ККТ не позволяет выполнить операцию.</h3>\nКод ошибки 0006H");
+        QTest::newRow("unknown") << 0x1234
+                                 << QString::fromUtf8("<h3>Неизвестная ошибка</h3>\nКод ошибки 1234H");
     }
 
     void codeBoxes()
@@ -108,7 +118,8 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("heading");
 
-        const QString missing = QString::fromUtf8("Отсутствуют данные, необходимые для корректного учета в ФН.");
+        const QString missing =
+            QString::fromUtf8("Отсутствуют данные, необходимые для корректного учета в ФН.");
         const QString refused = QString::fromUtf8("Сообщение от ОФД не может быть принято ФН.");
         QTest::newRow("269 cash and advance")
             << 269 << QByteArray("\x01\x00\x05", 3)

@@ -13,8 +13,7 @@ using namespace testframes;
 
 namespace
 {
-template <typename Record>
-QString recordHex(const Record& record)
+template <typename Record> QString recordHex(const Record& record)
 {
     return QByteArray(reinterpret_cast<const char*>(&record), int(sizeof(Record))).toHex();
 }
@@ -26,14 +25,15 @@ class SettingsLog : public QObject
 public:
     explicit SettingsLog(TGetSettings& get)
     {
-#define KD_WORD(sig, type)                                                                                             \
+#define KD_WORD(sig, type)                                                                                   \
     connect(&get, &TGetSettings::sig, this, [this](quint16 s, type v) { add(#sig, s, QString::number(v)); });
-#define KD_TEXT(sig)                                                                                                   \
+#define KD_TEXT(sig)                                                                                         \
     connect(&get, &TGetSettings::sig, this, [this](quint16 s, QString& v) { add(#sig, s, "'" + v + "'"); });
-#define KD_BYTES(sig)                                                                                                  \
-    connect(&get, &TGetSettings::sig, this,                                                                            \
-            [this](quint16 s, QByteArray& v) { add(#sig, s, QString("%1:%2").arg(v.size()).arg(qHash(v))); });
-#define KD_RECORD(sig, type)                                                                                           \
+#define KD_BYTES(sig)                                                                                        \
+    connect(&get, &TGetSettings::sig, this,                                                                  \
+            [this](quint16 s, QByteArray& v)                                                                 \
+            { add(#sig, s, QString("%1:%2").arg(v.size()).arg(qHash(v))); });
+#define KD_RECORD(sig, type)                                                                                 \
     connect(&get, &TGetSettings::sig, this, [this](quint16 s, type& v) { add(#sig, s, recordHex(v)); });
         KD_RECORD(signalGetStatusFN, LS::TStatusFN)
         KD_RECORD(signalGetFiscalizationResultFN, LS::TFiscalizationResultFN)
@@ -42,12 +42,14 @@ public:
         KD_RECORD(signalGetStatusInformationExchangeFN, LS::TStatusInformationExchangeFN)
         KD_WORD(signalGetQuantityUnacknowledgedDocumentsFN, quint16)
         KD_RECORD(signalGetCurrentShiftParametersFN, LS::TCurrentShiftParametersFN)
-        connect(&get, &TGetSettings::signalLogo, this, [this](quint16 s, LS::TLogo& v) {
-            add("signalLogo", s,
-                QString("%1x%2 %3 ").arg(v.quint8Width).arg(v.quint8Height).arg(v.quint8Mode) +
-                    QByteArray(reinterpret_cast<const char*>(v.quint8Rows), 4).toHex() +
-                    QString(" last %1").arg(v.quint8Rows[LS::TLogo::MaxRowBytes - 1]));
-        });
+        connect(&get, &TGetSettings::signalLogo, this,
+                [this](quint16 s, LS::TLogo& v)
+                {
+                    add("signalLogo", s,
+                        QString("%1x%2 %3 ").arg(v.quint8Width).arg(v.quint8Height).arg(v.quint8Mode) +
+                            QByteArray(reinterpret_cast<const char*>(v.quint8Rows), 4).toHex() +
+                            QString(" last %1").arg(v.quint8Rows[LS::TLogo::MaxRowBytes - 1]));
+                });
         KD_WORD(signalModePrintCancelDocument, quint16)
         KD_WORD(signalPrintProductFlag, quint16)
         KD_WORD(signalDiagnosticOpenShift, quint16)
@@ -86,11 +88,12 @@ public:
         KD_WORD(signalVersionFFDCR, quint8)
         KD_WORD(signalVersionFFDFN, quint8)
         KD_WORD(signalModePrintLogo, quint16)
-        connect(&get, &TGetSettings::signalSumCounter, this, [this](quint16 s, quint16 n, double v) {
-            add("signalSumCounter", s, QString("%1 %2").arg(n).arg(v, 0, 'f', 2));
-        });
+        connect(&get, &TGetSettings::signalSumCounter, this,
+                [this](quint16 s, quint16 n, double v)
+                { add("signalSumCounter", s, QString("%1 %2").arg(n).arg(v, 0, 'f', 2)); });
         connect(&get, &TGetSettings::signalOperationCounter, this,
-                [this](quint16 s, quint16 n, quint32 v) { add("signalOperationCounter", s, QString("%1 %2").arg(n).arg(v)); });
+                [this](quint16 s, quint16 n, quint32 v)
+                { add("signalOperationCounter", s, QString("%1 %2").arg(n).arg(v)); });
         KD_WORD(signalStatusClearCash, quint16)
         KD_TEXT(signalUpdateServer)
         KD_WORD(signalUpdatePort, quint16)
@@ -141,7 +144,10 @@ struct Rig
     TGetSettings get;
     SettingsLog log{get};
     Rig() { get.attachTo(&layer); }
-    void answer(quint16 result, const QByteArray& data) { layer.slotGetAnswer(answerFrame(0x5C, result, data)); }
+    void answer(quint16 result, const QByteArray& data)
+    {
+        layer.slotGetAnswer(answerFrame(0x5C, result, data));
+    }
 };
 
 class TestTGetSettings : public QObject
@@ -157,37 +163,64 @@ private slots:
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QString>("line");
 
-        const QList<QPair<int, const char*>> words = {
-            {1, "signalBaudRateCOM1"},        {2, "signalBaudRateCOM2"},
-            {3, "signalGetReceiptWidth"},     {4, "signalGetContrast"},
-            {5, "signalGetDelayPrinterReady"}, {6, "signalGetDelayDisplayReady"},
-            {7, "signalModeCutter"},          {8, "signalGetAutocutDocument"},
-            {9, "signalProtocol"},            {12, "signalGetDatePeriodCRFM"},
-            {13, "signalModelCutter"},        {14, "signalShiftReportSettings"},
-            {15, "signalModePrintCancelDocument"}, {16, "signalModePrinter"},
-            {18, "signalModePrintLogo"},      {19, "signalStatusClearCash"},
-            {20, "signalPrintProductFlag"},   {62, "signalPortOFD"},
-            {63, "signalTimerFN"},            {64, "signalTimerServer"},
-            {71, "signalPortSMTP"},           {72, "signalSSLSMTP"},
-            {81, "signalUpdatePort"},         {82, "signalUpdateMode"},
-            {84, "signalBootloaderVersion"},  {205, "signalGetQuantityUnacknowledgedDocumentsFN"},
-            {250, "signalDiagnosticOpenShift"}, {251, "signalDiagnosticCloseShift"},
-            {252, "signalDiagnosticReceipt"}};
+        const QList<QPair<int, const char*>> words = {{1, "signalBaudRateCOM1"},
+                                                      {2, "signalBaudRateCOM2"},
+                                                      {3, "signalGetReceiptWidth"},
+                                                      {4, "signalGetContrast"},
+                                                      {5, "signalGetDelayPrinterReady"},
+                                                      {6, "signalGetDelayDisplayReady"},
+                                                      {7, "signalModeCutter"},
+                                                      {8, "signalGetAutocutDocument"},
+                                                      {9, "signalProtocol"},
+                                                      {12, "signalGetDatePeriodCRFM"},
+                                                      {13, "signalModelCutter"},
+                                                      {14, "signalShiftReportSettings"},
+                                                      {15, "signalModePrintCancelDocument"},
+                                                      {16, "signalModePrinter"},
+                                                      {18, "signalModePrintLogo"},
+                                                      {19, "signalStatusClearCash"},
+                                                      {20, "signalPrintProductFlag"},
+                                                      {62, "signalPortOFD"},
+                                                      {63, "signalTimerFN"},
+                                                      {64, "signalTimerServer"},
+                                                      {71, "signalPortSMTP"},
+                                                      {72, "signalSSLSMTP"},
+                                                      {81, "signalUpdatePort"},
+                                                      {82, "signalUpdateMode"},
+                                                      {84, "signalBootloaderVersion"},
+                                                      {205, "signalGetQuantityUnacknowledgedDocumentsFN"},
+                                                      {250, "signalDiagnosticOpenShift"},
+                                                      {251, "signalDiagnosticCloseShift"},
+                                                      {252, "signalDiagnosticReceipt"}};
         for (const auto& word : words)
             QTest::newRow(qPrintable(QString("u16 %1").arg(word.first)))
                 << word.first << QByteArray("\x80\x25", 2) << QString("%1 7 9600").arg(word.second);
 
-        const QList<QPair<int, const char*>> texts = {
-            {10, "signalGetCRNumber"},   {50, "signalGetKPP"},         {60, "signalIPReceiptOFD"},
-            {61, "signalIPOFD"},         {65, "signalSiteFNS"},        {70, "signalIPSMTP"},
-            {73, "signalUserSMTP"},      {74, "signalPasswordSMTP"},   {75, "signalAddressEmail"},
-            {76, "signalSubjectEmail"},  {80, "signalUpdateServer"},   {83, "signalUpdateFile"},
-            {86, "signalDocumentationServer"}, {208, "signalAddressFN"}, {212, "signalAutomatNumber"},
-            {216, "signalPlaceFN"},      {207, "signalUserFN"},        {209, "signalINNOFD"},
-            {210, "signalNameOFD"},      {211, "signalOperatorFN"},    {217, "signalOperatorINN"}};
+        const QList<QPair<int, const char*>> texts = {{10, "signalGetCRNumber"},
+                                                      {50, "signalGetKPP"},
+                                                      {60, "signalIPReceiptOFD"},
+                                                      {61, "signalIPOFD"},
+                                                      {65, "signalSiteFNS"},
+                                                      {70, "signalIPSMTP"},
+                                                      {73, "signalUserSMTP"},
+                                                      {74, "signalPasswordSMTP"},
+                                                      {75, "signalAddressEmail"},
+                                                      {76, "signalSubjectEmail"},
+                                                      {80, "signalUpdateServer"},
+                                                      {83, "signalUpdateFile"},
+                                                      {86, "signalDocumentationServer"},
+                                                      {208, "signalAddressFN"},
+                                                      {212, "signalAutomatNumber"},
+                                                      {216, "signalPlaceFN"},
+                                                      {207, "signalUserFN"},
+                                                      {209, "signalINNOFD"},
+                                                      {210, "signalNameOFD"},
+                                                      {211, "signalOperatorFN"},
+                                                      {217, "signalOperatorINN"}};
         for (const auto& text : texts)
             QTest::newRow(qPrintable(QString("text %1").arg(text.first)))
-                << text.first << ibm866(QString::fromUtf8("Тальвир 1")) << QString::fromUtf8("%1 7 'Тальвир 1'").arg(text.second);
+                << text.first << ibm866(QString::fromUtf8("Тальвир 1"))
+                << QString::fromUtf8("%1 7 'Тальвир 1'").arg(text.second);
 
         const QList<QPair<int, const char*>> blocks = {{85, "signalSettingsBackup"},
                                                        {218, "signalRegistrationParameterFN"},
@@ -206,18 +239,20 @@ private slots:
 
         // Texts: bounded by the value's length, cut at the first zero byte.
         QTest::newRow("text digits") << 10 << QByteArray("00001234") << "signalGetCRNumber 7 '00001234'";
-        QTest::newRow("text trailing zeros") << 10 << QByteArray("1234\0\0\0\0", 8) << "signalGetCRNumber 7 '1234'";
+        QTest::newRow("text trailing zeros")
+            << 10 << QByteArray("1234\0\0\0\0", 8) << "signalGetCRNumber 7 '1234'";
         QTest::newRow("text empty") << 50 << QByteArray() << "signalGetKPP 7 ''";
-        QTest::newRow("text without terminator") << 61 << QByteArray(300, 'a')
-                                                 << "signalIPOFD 7 '" + QString(300, 'a') + "'";
+        QTest::newRow("text without terminator")
+            << 61 << QByteArray(300, 'a') << "signalIPOFD 7 '" + QString(300, 'a') + "'";
 
         // Time: four bytes widened; fewer are zero-extended, more are not read.
         QTest::newRow("time zero") << 11 << QByteArray(4, '\0') << "signalDateTime 7 0";
         QTest::newRow("time") << 11 << QByteArray("\x00\x5E\xE1\x5F", 4) << "signalDateTime 7 1608605184";
-        QTest::newRow("time eight bytes") << 11 << QByteArray("\xFF\xFF\xFF\xFF\x00\x00\x00\x00", 8)
-                                          << "signalDateTime 7 4294967295";
+        QTest::newRow("time eight bytes")
+            << 11 << QByteArray("\xFF\xFF\xFF\xFF\x00\x00\x00\x00", 8) << "signalDateTime 7 4294967295";
         QTest::newRow("time short") << 11 << QByteArray("\x10\x00", 2) << "signalDateTime 7 16";
-        QTest::newRow("time 213") << 213 << QByteArray("\x00\x5E\xE1\x5F", 4) << "signalGetFirstDataFN 7 1608605184";
+        QTest::newRow("time 213") << 213 << QByteArray("\x00\x5E\xE1\x5F", 4)
+                                  << "signalGetFirstDataFN 7 1608605184";
 
         // u8.
         QTest::newRow("u8 214") << 214 << QByteArray("\x04\x09", 2) << "signalVersionFFDCR 7 4";
@@ -230,7 +265,8 @@ private slots:
         QTest::newRow("amount 304") << 304 << QByteArray("\x00\xE4\x0B\x54\x02", 5)
                                     << "signalSumCounter 7 304 100000000.00";
         QTest::newRow("amount 305 empty") << 305 << QByteArray() << "signalSumCounter 7 305 0.00";
-        QTest::newRow("u32 301") << 301 << QByteArray("\x01\x02\x03\x04", 4) << "signalOperationCounter 7 301 67305985";
+        QTest::newRow("u32 301") << 301 << QByteArray("\x01\x02\x03\x04", 4)
+                                 << "signalOperationCounter 7 301 67305985";
         QTest::newRow("u32 303 short") << 303 << QByteArray("\x07", 1) << "signalOperationCounter 7 303 7";
 
         // Records: exact, short (zero-filled), long (cut to the record).
@@ -240,44 +276,53 @@ private slots:
         status.append(QByteArray("9999078900012345", 16));
         appendLe32(status, 77);
         QTest::newRow("record 200") << 200 << status << "signalGetStatusFN 7 " + QString(status.toHex());
-        QTest::newRow("record 200 short") << 200 << status.left(5)
-                                          << "signalGetStatusFN 7 " + QString((status.left(5) + QByteArray(24, '\0')).toHex());
-        QTest::newRow("record 200 empty") << 200 << QByteArray()
-                                          << "signalGetStatusFN 7 " + QString(QByteArray(29, '\0').toHex());
-        QTest::newRow("record 200 long") << 200 << (status + QByteArray(40, '\x55'))
-                                         << "signalGetStatusFN 7 " + QString(status.toHex());
+        QTest::newRow("record 200 short")
+            << 200 << status.left(5)
+            << "signalGetStatusFN 7 " + QString((status.left(5) + QByteArray(24, '\0')).toHex());
+        QTest::newRow("record 200 empty")
+            << 200 << QByteArray() << "signalGetStatusFN 7 " + QString(QByteArray(29, '\0').toHex());
+        QTest::newRow("record 200 long")
+            << 200 << (status + QByteArray(40, '\x55')) << "signalGetStatusFN 7 " + QString(status.toHex());
         const QByteArray fiscal = QByteArray("\x01\x02\x03\x04", 4) + QByteArray("770123456789") +
-                                  QByteArray("0000000001012345    ") + QByteArray("\x01\x22\x04\x01\x05\x00\x00\x00", 8);
-        QTest::newRow("record 201") << 201 << fiscal << "signalGetFiscalizationResultFN 7 " + QString(fiscal.toHex());
+                                  QByteArray("0000000001012345    ") +
+                                  QByteArray("\x01\x22\x04\x01\x05\x00\x00\x00", 8);
+        QTest::newRow("record 201") << 201 << fiscal
+                                    << "signalGetFiscalizationResultFN 7 " + QString(fiscal.toHex());
         QTest::newRow("record 201 short") << 201 << fiscal.left(10)
                                           << "signalGetFiscalizationResultFN 7 " +
                                                  QString((fiscal.left(10) + QByteArray(34, '\0')).toHex());
         const QByteArray validity("\x80\x00\x00\x60\x0B\x01", 6);
-        QTest::newRow("record 202") << 202 << validity << "signalGetValidityFN 7 " + QString(validity.toHex());
+        QTest::newRow("record 202") << 202 << validity
+                                    << "signalGetValidityFN 7 " + QString(validity.toHex());
         const QByteArray version = QByteArray("fn-2.07.1\0\0\0\0\0\0\0\x01", 17);
         QTest::newRow("record 203") << 203 << version << "signalGetVersionFN 7 " + QString(version.toHex());
-        QTest::newRow("record 203 long") << 203 << (version + "xyz") << "signalGetVersionFN 7 " + QString(version.toHex());
+        QTest::newRow("record 203 long")
+            << 203 << (version + "xyz") << "signalGetVersionFN 7 " + QString(version.toHex());
         const QByteArray exchange("\x01\x02\x03\x00\x10\x00\x00\x00\x20\x00\x00\x00", 12);
         QTest::newRow("record 204") << 204 << exchange
                                     << "signalGetStatusInformationExchangeFN 7 " + QString(exchange.toHex());
         const QByteArray shift("\x01\x05\x00\x11\x00\x00\x5E\xE1\x5F\x2A\x00\x00\x00", 13);
-        QTest::newRow("record 206") << 206 << shift << "signalGetCurrentShiftParametersFN 7 " + QString(shift.toHex());
+        QTest::newRow("record 206") << 206 << shift
+                                    << "signalGetCurrentShiftParametersFN 7 " + QString(shift.toHex());
         QTest::newRow("record 206 short") << 206 << shift.left(12)
                                           << "signalGetCurrentShiftParametersFN 7 " +
                                                  QString((shift.left(12) + QByteArray(1, '\0')).toHex());
-        QTest::newRow("logo") << 17 << QByteArray("\x02\x01\x80\xF0\x0F", 5) << "signalLogo 7 2x1 128 f00f0000 last 0";
-        QTest::newRow("logo header only") << 17 << QByteArray("\x46", 1) << "signalLogo 7 70x0 0 00000000 last 0";
+        QTest::newRow("logo") << 17 << QByteArray("\x02\x01\x80\xF0\x0F", 5)
+                              << "signalLogo 7 2x1 128 f00f0000 last 0";
+        QTest::newRow("logo header only")
+            << 17 << QByteArray("\x46", 1) << "signalLogo 7 70x0 0 00000000 last 0";
 
         // A settings block far beyond 9108 bytes arrives whole.
         QByteArray backup(20000, '\0');
         for (int i = 0; i < backup.size(); ++i)
             backup[i] = char(i * 7);
-        QTest::newRow("bytes 85 of 20000") << 85 << backup
-                                           << QString("signalSettingsBackup 7 20000:%1").arg(qHash(backup));
-        QTest::newRow("bytes 85 of 9105") << 85 << backup.left(9105)
-                                          << QString("signalSettingsBackup 7 9105:%1").arg(qHash(backup.left(9105)));
-        QTest::newRow("bytes 1157 empty") << 1157 << QByteArray()
-                                          << QString("signalTotalCountersFN 7 0:%1").arg(qHash(QByteArray()));
+        QTest::newRow("bytes 85 of 20000")
+            << 85 << backup << QString("signalSettingsBackup 7 20000:%1").arg(qHash(backup));
+        QTest::newRow("bytes 85 of 9105")
+            << 85 << backup.left(9105)
+            << QString("signalSettingsBackup 7 9105:%1").arg(qHash(backup.left(9105)));
+        QTest::newRow("bytes 1157 empty")
+            << 1157 << QByteArray() << QString("signalTotalCountersFN 7 0:%1").arg(qHash(QByteArray()));
 
         // Numbers outside the table and numbers whose answers are not whole emit nothing.
         QTest::newRow("unknown number") << 999 << QByteArray("\x01\x00", 2) << QString();
@@ -312,7 +357,9 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("number only") << QByteArray("\x0A\x00", 2);
         QTest::newRow("half the length") << QByteArray("\x0A\x00\x08", 3);
-        QTest::newRow("length runs past") << QByteArray("\x0A\x00\x08\x00" "1234", 8);
+        QTest::newRow("length runs past") << QByteArray("\x0A\x00\x08\x00"
+                                                        "1234",
+                                                        8);
         QTest::newRow("length far past") << QByteArray("\xC8\x00\xFF\xFF\x03", 5);
     }
 
@@ -386,7 +433,8 @@ private slots:
     {
         Rig rig;
         QQueue<quint16> numbers = queueOf<quint16>({1157, 1158});
-        QQueue<QByteArray> values = queueOf<QByteArray>({QByteArray("\x01\x02\x03", 3), QByteArray("ignored")});
+        QQueue<QByteArray> values =
+            queueOf<QByteArray>({QByteArray("\x01\x02\x03", 3), QByteArray("ignored")});
         rig.get.slotGetSettings(5, numbers, values);
         QCOMPARE(rig.link.frames[0].data, QByteArray("\x85\x04\x03\x00\x01\x02\x03", 7));
         rig.answer(0, parameterValue(1157, "A"));
@@ -402,7 +450,9 @@ private slots:
         QVERIFY(get.parseTextAnswer(parameterValue(10, "00012345") + QByteArray("\x3F\xF6", 2)));
         QCOMPARE(get.getText(), QString("00012345"));
         QCOMPARE(get.getNumber(), quint16(10));
-        QVERIFY(!get.parseTextAnswer(QByteArray("\x0A\x00\x08\x00" "12", 6)));
+        QVERIFY(!get.parseTextAnswer(QByteArray("\x0A\x00\x08\x00"
+                                                "12",
+                                                6)));
         QCOMPARE(get.getText(), QString());
     }
 
@@ -428,9 +478,10 @@ private slots:
         QQueue<quint16> numbers = queueOf<quint16>({200, 201, 212});
         get.slotGetSettings(48, numbers);
         QVERIFY(done.wait(5000));
-        QCOMPARE(log.lines, (QStringList{"signalGetStatusFN 48 " + QString(status.toHex()),
-                                         "signalGetFiscalizationResultFN 48 " + QString(fiscal.toHex()),
-                                         QString::fromUtf8("signalAutomatNumber 48 'АВТОМАТ-7'"), "session 48"}));
+        QCOMPARE(log.lines,
+                 (QStringList{"signalGetStatusFN 48 " + QString(status.toHex()),
+                              "signalGetFiscalizationResultFN 48 " + QString(fiscal.toHex()),
+                              QString::fromUtf8("signalAutomatNumber 48 'АВТОМАТ-7'"), "session 48"}));
         QCOMPARE(link.frames().size(), 3);
     }
 
@@ -451,7 +502,8 @@ private slots:
         QQueue<quint16> numbers = queueOf<quint16>({1, 2, 3});
         get.slotGetSettings(11, numbers);
         QVERIFY(done.wait(5000));
-        QCOMPARE(log.lines, (QStringList{"signalBaudRateCOM1 11 49664", "signalGetReceiptWidth 11 80", "session 11"}));
+        QCOMPARE(log.lines,
+                 (QStringList{"signalBaudRateCOM1 11 49664", "signalGetReceiptWidth 11 80", "session 11"}));
     }
 
     // A second session asked for while the first runs waits behind it; both complete, in
@@ -488,10 +540,12 @@ private slots:
         QQueue<quint16> a = queueOf<quint16>({1});
         QQueue<quint16> b = queueOf<quint16>({2});
         QQueue<quint16> c = queueOf<quint16>({3});
-        connect(&rig.get, &TProtocol::signalSessionCompleted, this, [&](quint16 s) {
-            if (s == 1)
-                rig.get.slotGetSettings(3, c);
-        });
+        connect(&rig.get, &TProtocol::signalSessionCompleted, this,
+                [&](quint16 s)
+                {
+                    if (s == 1)
+                        rig.get.slotGetSettings(3, c);
+                });
         rig.get.slotGetSettings(1, a);
         rig.get.slotGetSettings(2, b);
         rig.answer(0, parameterValue(1, QByteArray("\x01\x00", 2)));

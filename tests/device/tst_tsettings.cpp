@@ -30,8 +30,10 @@ private slots:
 
     void requestLayout()
     {
-        QCOMPARE(TSettings::buildRequest(62, QByteArray("\x15\x00", 2)), QByteArray("\x3E\x00\x02\x00\x15\x00", 6));
-        QCOMPARE(TSettings::buildRequest(85, QByteArray(300, 'x')).left(4), QByteArray("\x55\x00\x2C\x01", 4));
+        QCOMPARE(TSettings::buildRequest(62, QByteArray("\x15\x00", 2)),
+                 QByteArray("\x3E\x00\x02\x00\x15\x00", 6));
+        QCOMPARE(TSettings::buildRequest(85, QByteArray(300, 'x')).left(4),
+                 QByteArray("\x55\x00\x2C\x01", 4));
     }
 
     // The first write refused: one error, the second still written, then its completion
@@ -49,7 +51,8 @@ private slots:
 
         QSignalSpy done(&set, &TProtocol::signalSessionCompleted);
         QQueue<quint16> numbers = queueOf<quint16>({60, 62});
-        QQueue<QByteArray> values = queueOf<QByteArray>({QByteArray("ofd.example"), QByteArray("\x15\x00", 2)});
+        QQueue<QByteArray> values =
+            queueOf<QByteArray>({QByteArray("ofd.example"), QByteArray("\x15\x00", 2)});
         set.slotSettings(25, numbers, values);
         QVERIFY(done.wait(5000));
         QCOMPARE(events, (QStringList{"error 14", "completed", "session 25"}));
@@ -79,7 +82,8 @@ private slots:
         record(set);
 
         QQueue<quint16> numbers = queueOf<quint16>({85, 63});
-        QQueue<QByteArray> values = queueOf<QByteArray>({QByteArray(Frame::MaxCommandData, 'x'), QByteArray("\x3C\x00", 2)});
+        QQueue<QByteArray> values =
+            queueOf<QByteArray>({QByteArray(Frame::MaxCommandData, 'x'), QByteArray("\x3C\x00", 2)});
         set.slotSettings(3, numbers, values);
         QCOMPARE(events, QStringList{QString("error %1").arg(ErrorCode::CommandTooLong, 0, 16)});
         QCOMPARE(link.frames.size(), 1);

@@ -48,7 +48,9 @@ private slots:
         rig.test.slotExTest(55, tests, texts);
         QCOMPARE(rig.link.frames.size(), 1);
         QCOMPARE(rig.link.frames[0].command, quint8(0x65));
-        QCOMPARE(rig.link.frames[0].data, QByteArray("\x02\x00" "00001234", 10));
+        QCOMPARE(rig.link.frames[0].data, QByteArray("\x02\x00"
+                                                     "00001234",
+                                                     10));
         rig.answer(0);
         QCOMPARE(rig.events, (QStringList{"completed", "session 55"}));
     }
@@ -59,7 +61,9 @@ private slots:
         QQueue<quint16> tests = queueOf<quint16>({2});
         QQueue<QString> texts = queueOf<QString>({QString("42")});
         rig.test.slotExTest(55, tests, texts);
-        QCOMPARE(rig.link.frames[0].data, QByteArray("\x02\x00" "42\0\0\0\0\0\0", 10));
+        QCOMPARE(rig.link.frames[0].data, QByteArray("\x02\x00"
+                                                     "42\0\0\0\0\0\0",
+                                                     10));
     }
 
     // A factory number that does not fit is refused, never sent cut.
@@ -97,11 +101,15 @@ private slots:
         QQueue<QString> texts = queueOf<QString>({QString("first"), QString("00000007")});
         rig.test.slotExTest(9, tests, texts);
         // The first test takes a text whatever its number.
-        QCOMPARE(rig.link.frames[0].data, QByteArray("\x01\x00" "first\0\0\0", 10));
+        QCOMPARE(rig.link.frames[0].data, QByteArray("\x01\x00"
+                                                     "first\0\0\0",
+                                                     10));
         rig.answer(0);
         QCOMPARE(rig.link.frames[1].data, QByteArray("\x00\x00", 2));
         rig.answer(0);
-        QCOMPARE(rig.link.frames[2].data, QByteArray("\x02\x00" "00000007", 10));
+        QCOMPARE(rig.link.frames[2].data, QByteArray("\x02\x00"
+                                                     "00000007",
+                                                     10));
         rig.answer(0);
         QCOMPARE(rig.events, (QStringList{"completed", "completed", "completed", "session 9"}));
     }

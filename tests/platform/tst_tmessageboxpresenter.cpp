@@ -45,13 +45,15 @@ private slots:
         QWidget stack;
         TError error(&stack);
         QString seen;
-        QTimer::singleShot(0, [&seen] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            seen = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        QTimer::singleShot(0,
+                           [&seen]
+                           {
+                               auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                               if (!box)
+                                   return;
+                               seen = box->text();
+                               box->button(QMessageBox::Ok)->click();
+                           });
         error.slotError(quint16(0x1011));
         QCOMPARE(seen, QString::fromUtf8("<h3>ККМ не отвечает.</h3>\nКод ошибки 1011H"));
         TError::setPresenter(nullptr);

@@ -15,9 +15,11 @@
 #include <chrono>
 #include <cstring>
 
-namespace rawclient {
+namespace rawclient
+{
 
-namespace {
+namespace
+{
 
 qint64 nowMs()
 {
@@ -44,7 +46,8 @@ bool waitReadable(int fd, int ms)
 // An echoed request or garbage may come first: any start byte can begin the answer.
 bool frameComplete(const QByteArray& bytes)
 {
-    for (int i = bytes.indexOf(char(0x02)); i >= 0; i = bytes.indexOf(char(0x02), i + 1)) {
+    for (int i = bytes.indexOf(char(0x02)); i >= 0; i = bytes.indexOf(char(0x02), i + 1))
+    {
         const regsim::AnswerFrame frame = regsim::parseAnswerFrame(bytes.mid(i));
         if (frame.complete && (frame.crcOk || i + frame.frameSize == bytes.size()))
             return true;
@@ -54,13 +57,20 @@ bool frameComplete(const QByteArray& bytes)
 
 speed_t speedOf(int baud)
 {
-    switch (baud) {
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;
+    switch (baud)
+    {
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return B0;
     }
 }
 
@@ -70,7 +80,8 @@ int connectTcp(quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr = loopback(port);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    {
         ::close(fd);
         return -1;
     }
@@ -81,7 +92,8 @@ int openUdp()
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr = loopback(0);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    {
         ::close(fd);
         return -1;
     }
@@ -92,8 +104,7 @@ bool sendUdp(int fd, quint16 port, const QByteArray& bytes)
 {
     sockaddr_in addr = loopback(port);
     return ::sendto(fd, bytes.constData(), size_t(bytes.size()), 0, reinterpret_cast<sockaddr*>(&addr),
-                    sizeof addr)
-           == bytes.size();
+                    sizeof addr) == bytes.size();
 }
 
 QByteArray receiveUdp(int fd, int timeoutMs, quint16* fromPort)
@@ -127,7 +138,8 @@ int openSerial(const QString& path, int baudRate)
     const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    if (!setSerialSpeed(fd, baudRate)) {
+    if (!setSerialSpeed(fd, baudRate))
+    {
         ::close(fd);
         return -1;
     }
@@ -138,7 +150,8 @@ int openSerial(const QString& path, int baudRate)
 bool writeAll(int fd, const QByteArray& bytes)
 {
     int done = 0;
-    while (done < bytes.size()) {
+    while (done < bytes.size())
+    {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n <= 0)
             return false;
@@ -151,7 +164,8 @@ QByteArray readFor(int fd, int ms)
 {
     QByteArray out;
     const qint64 end = nowMs() + ms;
-    for (qint64 left = ms; left > 0; left = end - nowMs()) {
+    for (qint64 left = ms; left > 0; left = end - nowMs())
+    {
         if (!waitReadable(fd, int(left)))
             break;
         char buffer[4096];
@@ -168,7 +182,8 @@ QList<QByteArray> readPieces(int fd, int timeoutMs)
     QList<QByteArray> pieces;
     QByteArray all;
     const qint64 end = nowMs() + timeoutMs;
-    while (!frameComplete(all)) {
+    while (!frameComplete(all))
+    {
         const qint64 left = end - nowMs();
         if (left <= 0 || !waitReadable(fd, int(left)))
             break;
@@ -194,7 +209,8 @@ QByteArray readCount(int fd, int count, int timeoutMs)
 {
     QByteArray out;
     const qint64 end = nowMs() + timeoutMs;
-    while (out.size() < count) {
+    while (out.size() < count)
+    {
         const qint64 left = end - nowMs();
         if (left <= 0 || !waitReadable(fd, int(left)))
             break;

@@ -7,10 +7,11 @@
 #include <QByteArray>
 #include <QString>
 
-namespace rawclient {
+namespace rawclient
+{
 
 int connectTcp(quint16 port);
-int openUdp();  // bound to 127.0.0.1, any port
+int openUdp(); // bound to 127.0.0.1, any port
 bool sendUdp(int fd, quint16 port, const QByteArray& bytes);
 // One datagram within the time, with the sender's port.
 QByteArray receiveUdp(int fd, int timeoutMs, quint16* fromPort = nullptr);

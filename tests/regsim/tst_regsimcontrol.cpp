@@ -17,7 +17,8 @@
 using namespace regsim;
 using namespace rawclient;
 
-namespace {
+namespace
+{
 
 QByteArray hex(const char* text)
 {
@@ -41,8 +42,10 @@ struct Program
             return false;
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 10000) {
-            while (process.canReadLine()) {
+        while (timer.elapsed() < 10000)
+        {
+            while (process.canReadLine())
+            {
                 const QString line = QString::fromLocal8Bit(process.readLine()).trimmed();
                 const QStringList words = line.split(QLatin1Char(' '));
                 if (words.size() >= 3 && words[0] == QLatin1String("regsim:"))
@@ -60,7 +63,8 @@ struct Program
     }
     ~Program()
     {
-        if (process.state() != QProcess::NotRunning) {
+        if (process.state() != QProcess::NotRunning)
+        {
             process.terminate();
             process.waitForFinished(5000);
         }
@@ -98,12 +102,14 @@ void TestRegsimControl::handlesRequests_data()
     QTest::newRow("ping") << QByteArray(R"({"op":"ping"})") << true;
     QTest::newRow("not json") << QByteArray("{op:") << false;
     QTest::newRow("unknown op") << QByteArray(R"({"op":"explode"})") << false;
-    QTest::newRow("fault with text delay") << QByteArray(R"({"op":"armFault","fault":{"delayMs":"x"}})") << false;
+    QTest::newRow("fault with text delay")
+        << QByteArray(R"({"op":"armFault","fault":{"delayMs":"x"}})") << false;
     QTest::newRow("unknown parameter") << QByteArray(R"({"op":"getParameter","number":999})") << false;
-    QTest::newRow("text into u16") << QByteArray(R"({"op":"setParameter","number":62,"value":"abc"})") << false;
+    QTest::newRow("text into u16") << QByteArray(R"({"op":"setParameter","number":62,"value":"abc"})")
+                                   << false;
     QTest::newRow("port") << QByteArray(R"({"op":"setParameter","number":62,"value":7000})") << true;
-    QTest::newRow("read-only record") << QByteArray(R"({"op":"setParameter","number":200,"value":{"hex":"00"}})")
-                                      << false;
+    QTest::newRow("read-only record")
+        << QByteArray(R"({"op":"setParameter","number":200,"value":{"hex":"00"}})") << false;
     QTest::newRow("bad state") << QByteArray(R"({"op":"setState","state":{"phase":"x"}})") << false;
     QTest::newRow("no such document") << QByteArray(R"({"op":"archiveDocument","number":77})") << false;
 }
@@ -136,9 +142,13 @@ void TestRegsimControl::programAnswersRawClient()
     QLocalSocket socket;
     socket.connectToServer(control);
     QVERIFY(socket.waitForConnected(3000));
-    QVERIFY(ask(socket, {{"op", "setState"}, {"state", QJsonObject{{"shiftOpen", true}}}}).value("ok").toBool());
-    QVERIFY(ask(socket, {{"op", "setStatus"}, {"ecrStatus", 0x0203}, {"printerStatus", 0x10}}).value("ok").toBool());
-    QVERIFY(ask(socket, {{"op", "armFault"}, {"fault", QJsonObject{{"command", 0x5C}, {"parameter", 62}, {"result", 4}}}})
+    QVERIFY(
+        ask(socket, {{"op", "setState"}, {"state", QJsonObject{{"shiftOpen", true}}}}).value("ok").toBool());
+    QVERIFY(ask(socket, {{"op", "setStatus"}, {"ecrStatus", 0x0203}, {"printerStatus", 0x10}})
+                .value("ok")
+                .toBool());
+    QVERIFY(ask(socket, {{"op", "armFault"},
+                         {"fault", QJsonObject{{"command", 0x5C}, {"parameter", 62}, {"result", 4}}}})
                 .value("ok")
                 .toBool());
 

@@ -12,7 +12,8 @@
 
 using namespace regsim;
 
-namespace {
+namespace
+{
 
 QByteArray hex(const char* text)
 {
@@ -45,8 +46,10 @@ struct Conversation
     {
         const qint64 end = now + ms;
         QByteArray out;
-        for (;;) {
-            for (const QByteArray& c : session.takeDueChunks(now)) {
+        for (;;)
+        {
+            for (const QByteArray& c : session.takeDueChunks(now))
+            {
                 chunks.append(c);
                 out += c;
             }
@@ -179,10 +182,10 @@ void TestRegsimCore::tagListExamples()
     QCOMPARE(doc.items.size(), 5);
     QCOMPARE(doc.items[0].tag, quint16(1059));
 
-    QVERIFY(!parseTagDocument(hex("5D 00"), &doc));                       // no header
-    QVERIFY(!parseTagDocument(hex("5D 00 10 00 FD 03 06 00"), &doc));     // declared past the data
-    QVERIFY(!parseTagDocument(hex("5D 00 05 00 FD 03 09 00 41"), &doc));  // item past the list
-    QVERIFY(!parseTagDocument(hex("04 00 08 00 23 04 04 00 06 04 09 00"), &doc));  // inside 1059
+    QVERIFY(!parseTagDocument(hex("5D 00"), &doc));                               // no header
+    QVERIFY(!parseTagDocument(hex("5D 00 10 00 FD 03 06 00"), &doc));             // declared past the data
+    QVERIFY(!parseTagDocument(hex("5D 00 05 00 FD 03 09 00 41"), &doc));          // item past the list
+    QVERIFY(!parseTagDocument(hex("04 00 08 00 23 04 04 00 06 04 09 00"), &doc)); // inside 1059
 }
 
 void TestRegsimCore::identification()
@@ -264,25 +267,27 @@ void TestRegsimCore::refusesDamagedInput_data()
     QTest::newRow("length too small for a command") << hex("02 01 00 45") << quint8(0) << quint16(14);
     QTest::newRow("zero length") << hex("02 00 00") << quint8(0) << quint16(14);
     QTest::newRow("unknown command") << buildCommandFrame(0x99) << quint8(0x99) << quint16(15);
-    QTest::newRow("parameter read without number") << buildCommandFrame(0x5C, hex("0A")) << quint8(0x5C)
-                                                   << quint16(16);
-    QTest::newRow("unknown parameter") << buildCommandFrame(0x5C, hex("E7 03")) << quint8(0x5C) << quint16(20);
-    QTest::newRow("write value past data") << buildCommandFrame(0x57, hex("3E 00 05 00 01")) << quint8(0x57)
-                                           << quint16(16);
-    QTest::newRow("write u16 with 3 bytes") << buildCommandFrame(0x57, hex("3E 00 03 00 01 02 03"))
-                                            << quint8(0x57) << quint16(17);
-    QTest::newRow("write read-only record") << buildCommandFrame(0x57, writeRequest(200, QByteArray(29, 0)))
-                                            << quint8(0x57) << quint16(20);
+    QTest::newRow("parameter read without number")
+        << buildCommandFrame(0x5C, hex("0A")) << quint8(0x5C) << quint16(16);
+    QTest::newRow("unknown parameter")
+        << buildCommandFrame(0x5C, hex("E7 03")) << quint8(0x5C) << quint16(20);
+    QTest::newRow("write value past data")
+        << buildCommandFrame(0x57, hex("3E 00 05 00 01")) << quint8(0x57) << quint16(16);
+    QTest::newRow("write u16 with 3 bytes")
+        << buildCommandFrame(0x57, hex("3E 00 03 00 01 02 03")) << quint8(0x57) << quint16(17);
+    QTest::newRow("write read-only record")
+        << buildCommandFrame(0x57, writeRequest(200, QByteArray(29, 0))) << quint8(0x57) << quint16(20);
     QTest::newRow("short tag list") << buildCommandFrame(0x53, hex("5D 00")) << quint8(0x53) << quint16(16);
-    QTest::newRow("tag list past data") << buildCommandFrame(0x53, hex("5D 00 10 00 FD 03 06 00"))
-                                        << quint8(0x53) << quint16(16);
-    QTest::newRow("unknown document type") << buildCommandFrame(0x53, hex("63 00 00 00")) << quint8(0x53)
-                                           << quint16(20);
-    QTest::newRow("bar code past data") << buildCommandFrame(0xA0, hex("00 00 0D 00 31 32")) << quint8(0xA0)
-                                        << quint16(16);
+    QTest::newRow("tag list past data")
+        << buildCommandFrame(0x53, hex("5D 00 10 00 FD 03 06 00")) << quint8(0x53) << quint16(16);
+    QTest::newRow("unknown document type")
+        << buildCommandFrame(0x53, hex("63 00 00 00")) << quint8(0x53) << quint16(20);
+    QTest::newRow("bar code past data")
+        << buildCommandFrame(0xA0, hex("00 00 0D 00 31 32")) << quint8(0xA0) << quint16(16);
     QTest::newRow("ticket type 7") << buildCommandFrame(0xA2, hex("07 00 00 00")) << quint8(0xA2)
                                    << quint16(20);
-    QTest::newRow("bar code type alone") << buildCommandFrame(0xA0, hex("00 00")) << quint8(0xA0) << quint16(16);
+    QTest::newRow("bar code type alone")
+        << buildCommandFrame(0xA0, hex("00 00")) << quint8(0xA0) << quint16(16);
 }
 
 void TestRegsimCore::refusesDamagedInput()
@@ -314,7 +319,7 @@ void TestRegsimCore::cutFrameIsDroppedAfterTheGap()
     Conversation c;
     c.simulator.setFrameGapMs(500);
     QCOMPARE(c.talk(hex("02 05 00 5C"), 400), QByteArray());
-    QCOMPARE(c.run(200), QByteArray());  // dropped, nothing answered
+    QCOMPARE(c.run(200), QByteArray()); // dropped, nothing answered
     QCOMPARE(c.command(0x45).result, quint16(0));
     QCOMPARE(c.simulator.commandLog().size(), 1);
 }
@@ -325,11 +330,13 @@ void TestRegsimCore::randomInputNeverBreaksTheRegister()
     c.openShift();
     QRandomGenerator random(20261214);
     const quint8 commands[] = {0x45, 0x5C, 0x57, 0x53, 0xA0, 0xA1, 0xA2, 0x65, 0x38, 0x52, 0x60, 0x30};
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 3000; ++round)
+    {
         QByteArray data(int(random.bounded(40)), '\0');
         for (char& b : data)
             b = char(random.bounded(256));
-        if (round % 3 == 0 && data.size() >= 4) {
+        if (round % 3 == 0 && data.size() >= 4)
+        {
             // A plausible document type and length, the items left to chance.
             const quint16 types[] = {0, 2, 4, 8, 20, 23, 82, 87, 89, 93, 94, 95};
             data[0] = char(types[random.bounded(12)]);
@@ -395,9 +402,9 @@ void TestRegsimCore::receiptInPortions()
     Conversation c;
     c.openShift();
     const QByteArray sale = hex(kSaleBread).mid(4);
-    const QByteArray goods = sale.left(40);  // the 1059 item only
+    const QByteArray goods = sale.left(40); // the 1059 item only
     QCOMPARE(c.document(makeTagDocument(4, goods)).result, quint16(0));
-    QCOMPARE(quint8(c.simulator.parameter(200)[1]), quint8(4));  // a receipt is open
+    QCOMPARE(quint8(c.simulator.parameter(200)[1]), quint8(4)); // a receipt is open
     // A correction cannot start while the receipt is open.
     QCOMPARE(c.document(makeTagDocument(95, goods)).result, quint16(6));
     QCOMPARE(c.document(makeTagDocument(4, sale.mid(40))).result, quint16(0));
@@ -435,23 +442,25 @@ void TestRegsimCore::documentRules_data()
     QTest::newRow("open shift before registration") << 1 << false << open << quint16(11);
     QTest::newRow("sale after fiscal mode closed") << 7 << true << hex(kSaleBread) << quint16(29);
     QTest::newRow("open shift while reading archive") << 15 << false << open << quint16(258);
-    QTest::newRow("cash out more than held") << 3 << true
-                                             << makeTagDocument(94, makeTagItem(1021, "A") + makeTagItem(915, hex("10 27")))
-                                             << quint16(85);
-    QTest::newRow("cash in without sum") << 3 << true << makeTagDocument(93, makeTagItem(1021, "A")) << quint16(16);
+    QTest::newRow("cash out more than held")
+        << 3 << true << makeTagDocument(94, makeTagItem(1021, "A") + makeTagItem(915, hex("10 27")))
+        << quint16(85);
+    QTest::newRow("cash in without sum")
+        << 3 << true << makeTagDocument(93, makeTagItem(1021, "A")) << quint16(16);
     QTest::newRow("underpaid sale") << 3 << true
-                                    << makeTagDocument(4, hex(kSaleBread).mid(4, 60) + makeTagItem(1031, hex("0A")))
+                                    << makeTagDocument(4, hex(kSaleBread).mid(4, 60) +
+                                                              makeTagItem(1031, hex("0A")))
                                     << quint16(113);
     QTest::newRow("receipt too large for a frame")
         << 3 << true << makeTagDocument(4, makeTagItem(1059, makeTagItem(1030, QByteArray(60000, 'A'))))
         << quint16(272);
     QTest::newRow("shift report") << 3 << false << hex("5C 00 00 00") << quint16(0);
-    QTest::newRow("read archive number 99") << 3 << false << makeTagDocument(87, makeTagItemU32(1040, 99))
-                                            << quint16(264);
-    QTest::newRow("print archive number 1") << 3 << false << makeTagDocument(82, makeTagItemU32(1040, 1))
-                                            << quint16(0);
-    QTest::newRow("registration report 255") << 3 << false << makeTagDocument(83, makeTagItemU8(907, 255))
-                                             << quint16(264);
+    QTest::newRow("read archive number 99")
+        << 3 << false << makeTagDocument(87, makeTagItemU32(1040, 99)) << quint16(264);
+    QTest::newRow("print archive number 1")
+        << 3 << false << makeTagDocument(82, makeTagItemU32(1040, 1)) << quint16(0);
+    QTest::newRow("registration report 255")
+        << 3 << false << makeTagDocument(83, makeTagItemU8(907, 255)) << quint16(264);
 }
 
 void TestRegsimCore::documentRules()
@@ -461,10 +470,12 @@ void TestRegsimCore::documentRules()
     QFETCH(QByteArray, tagList);
     QFETCH(quint16, result);
     Conversation c;
-    c.simulator.modifyState([&](RegisterState& s) {
-        s.phase = quint8(phase);
-        s.shiftOpen = shiftOpen;
-    });
+    c.simulator.modifyState(
+        [&](RegisterState& s)
+        {
+            s.phase = quint8(phase);
+            s.shiftOpen = shiftOpen;
+        });
     QCOMPARE(c.document(tagList).result, result);
     QCOMPARE(c.simulator.documentLog().last().data, tagList);
 }
@@ -569,17 +580,21 @@ void TestRegsimCore::pauseThenContinueOrAbort()
 void TestRegsimCore::faultsOnTheStream_data()
 {
     QTest::addColumn<QJsonObject>("fault");
-    QTest::addColumn<QByteArray>("expected");  // empty: checked below by name
+    QTest::addColumn<QByteArray>("expected"); // empty: checked below by name
     const QByteArray identity = buildCommandFrame(0x45);
-    QTest::newRow("result with details") << QJsonObject{{"command", 0x53}, {"result", 269}, {"resultData", "01 00 05"}}
-                                         << buildAnswerFrame(0x53, 0, 269, 0, hex("01 00 05"));
-    QTest::newRow("ticket refused") << QJsonObject{{"command", 0x53}, {"result", 288}, {"resultData", "01 00 05"}}
+    QTest::newRow("result with details")
+        << QJsonObject{{"command", 0x53}, {"result", 269}, {"resultData", "01 00 05"}}
+        << buildAnswerFrame(0x53, 0, 269, 0, hex("01 00 05"));
+    QTest::newRow("ticket refused") << QJsonObject{{"command", 0x53},
+                                                   {"result", 288},
+                                                   {"resultData", "01 00 05"}}
                                     << buildAnswerFrame(0x53, 0, 288, 0, hex("01 00 05"));
     QTest::newRow("silence") << QJsonObject{{"command", 0x53}, {"silent", true}} << QByteArray();
     QTest::newRow("garbage first") << QJsonObject{{"command", 0x53}, {"garbage", "FF 00 13"}}
                                    << hex("FF 00 13") + buildAnswerFrame(0x53, 0, 0, 0);
     QTest::newRow("echo first") << QJsonObject{{"command", 0x53}, {"echo", true}}
-                                << buildCommandFrame(0x53, hex("5C 00 00 00")) + buildAnswerFrame(0x53, 0, 0, 0);
+                                << buildCommandFrame(0x53, hex("5C 00 00 00")) +
+                                       buildAnswerFrame(0x53, 0, 0, 0);
     QByteArray damaged = buildAnswerFrame(0x53, 0, 0, 0);
     damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 0x5A);
     QTest::newRow("bad crc") << QJsonObject{{"command", 0x53}, {"badCrc", true}} << damaged;
@@ -627,7 +642,8 @@ void TestRegsimCore::faultPerParameter()
     QCOMPARE(first.size(), 1);
     QCOMPARE(first[0].size(), 4);
     QByteArray rest = first[0];
-    for (const QByteArray& piece : c.session.takeDueChunks(sent + 400 + 50 * 30)) {
+    for (const QByteArray& piece : c.session.takeDueChunks(sent + 400 + 50 * 30))
+    {
         QVERIFY(piece.size() <= 4);
         rest += piece;
     }

@@ -17,7 +17,8 @@
 using namespace regsim;
 using namespace rawclient;
 
-namespace {
+namespace
+{
 
 QByteArray hex(const char* text)
 {
@@ -88,7 +89,7 @@ void TestRegsimTransports::ptyToleratesProbeByte()
     QVERIFY(writeAll(fd, hex("05")));
     QCOMPARE(readFor(fd, 200), QByteArray());
     QVERIFY(writeAll(fd, buildCommandFrame(0x53, hex(kCashIn100))));
-    QCOMPARE(parseAnswerFrame(readAnswer(fd, 3000)).result, quint16(31));  // no shift open yet
+    QCOMPARE(parseAnswerFrame(readAnswer(fd, 3000)).result, quint16(31)); // no shift open yet
     QCOMPARE(simulator.documentLog().last().data, hex(kCashIn100));
     closeFd(fd);
 }
@@ -107,7 +108,8 @@ void TestRegsimTransports::ptyWorksWithQSerialPort()
     QByteArray wire;
     QElapsedTimer timer;
     timer.start();
-    while (!parseAnswerFrame(wire).complete && timer.elapsed() < 5000) {
+    while (!parseAnswerFrame(wire).complete && timer.elapsed() < 5000)
+    {
         port.waitForReadyRead(100);
         wire += port.readAll();
     }
@@ -164,7 +166,7 @@ void TestRegsimTransports::tcpServesSeveralConnections()
     QCOMPARE(parseAnswerFrame(readAnswer(a, 3000)).command, quint8(0x45));
     closeFd(a);
     tcp.dropConnections();
-    QCOMPARE(readFor(b, 500), QByteArray());  // closed by the far end
+    QCOMPARE(readFor(b, 500), QByteArray()); // closed by the far end
     closeFd(b);
 }
 
@@ -193,51 +195,78 @@ void TestRegsimTransports::faultsSeenOnTheWire()
 
     FaultSpec fault;
     fault.command = 0x45;
-    if (kind == "result") {
+    if (kind == "result")
+    {
         fault.result = 269;
         fault.resultData = hex("01 00 05");
-    } else if (kind == "silent") {
+    }
+    else if (kind == "silent")
+    {
         fault.silent = true;
-    } else if (kind == "delay") {
+    }
+    else if (kind == "delay")
+    {
         fault.delayMs = 400;
-    } else if (kind == "badCrc") {
+    }
+    else if (kind == "badCrc")
+    {
         fault.badCrc = true;
-    } else if (kind == "chunks") {
+    }
+    else if (kind == "chunks")
+    {
         fault.chunkSize = 40;
         fault.chunkGapMs = 150;
-    } else if (kind == "echo") {
+    }
+    else if (kind == "echo")
+    {
         fault.echo = true;
-    } else if (kind == "garbage") {
+    }
+    else if (kind == "garbage")
+    {
         fault.garbage = hex("13 37 FF");
     }
     simulator.armFault(fault);
     QVERIFY(writeAll(fd, request));
 
-    if (kind == "result") {
+    if (kind == "result")
+    {
         QCOMPARE(readAnswer(fd, 3000), buildAnswerFrame(0x45, 0, 269, 0, hex("01 00 05")));
-    } else if (kind == "silent") {
+    }
+    else if (kind == "silent")
+    {
         QCOMPARE(readFor(fd, 500), QByteArray());
-    } else if (kind == "delay") {
+    }
+    else if (kind == "delay")
+    {
         QCOMPARE(readFor(fd, 150), QByteArray());
         QCOMPARE(readAnswer(fd, 3000), normal);
-    } else if (kind == "badCrc") {
+    }
+    else if (kind == "badCrc")
+    {
         const QByteArray wire = readCount(fd, normal.size(), 3000);
         QCOMPARE(wire.left(wire.size() - 1), normal.left(normal.size() - 1));
         QVERIFY(!parseAnswerFrame(wire).crcOk);
-    } else if (kind == "chunks") {
+    }
+    else if (kind == "chunks")
+    {
         // A slow reader may take two pieces at once, but never a piece cut where the
         // register did not cut it.
         const QList<QByteArray> pieces = readPieces(fd, 5000);
         QVERIFY2(pieces.size() >= 2, qPrintable(QString::number(pieces.size())));
         QByteArray all;
-        for (const QByteArray& piece : pieces) {
+        for (const QByteArray& piece : pieces)
+        {
             all += piece;
             QVERIFY(all.size() % 40 == 0 || all.size() == normal.size());
         }
         QCOMPARE(all, normal);
-    } else if (kind == "echo") {
+    }
+    else if (kind == "echo")
+    {
         QCOMPARE(readCount(fd, request.size() + normal.size(), 3000), request + normal);
-    } else if (kind == "garbage") {
+    }
+    else if (kind == "garbage")
+    {
         QCOMPARE(readCount(fd, 3 + normal.size(), 3000), hex("13 37 FF") + normal);
     }
     // The fault is spent: the next identification is normal.
@@ -315,7 +344,7 @@ void TestRegsimTransports::locatorReplies()
     QString error;
     QVERIFY2(locator.start(QStringLiteral("127.0.0.1"), 0, &error), qPrintable(error));
     const int fd = openUdp();
-    QVERIFY(sendUdp(fd, locator.port(), hex("FF 04 02 FA")));  // bad checksum: no reply
+    QVERIFY(sendUdp(fd, locator.port(), hex("FF 04 02 FA"))); // bad checksum: no reply
     QCOMPARE(receiveUdp(fd, 200), QByteArray());
     QVERIFY(sendUdp(fd, locator.port(), hex("FF 04 02 FB")));
     const QByteArray reply = receiveUdp(fd, 3000);
@@ -360,16 +389,23 @@ void TestRegsimTransports::locatorReplyFaults()
     quint8 sum = 0;
     for (char c : reply)
         sum = quint8(sum + quint8(c));
-    if (fault == "title") {
+    if (fault == "title")
+    {
         QCOMPARE(QByteArray(reply.constData() + 19), QByteArray("Some Other Module"));
         QCOMPARE(sum, quint8(0));
-    } else if (fault == "short") {
+    }
+    else if (fault == "short")
+    {
         QCOMPARE(reply.size(), 83);
         QCOMPARE(quint8(reply[1]), quint8(83));
         QCOMPARE(sum, quint8(0));
-    } else if (fault == "checksum") {
+    }
+    else if (fault == "checksum")
+    {
         QVERIFY(sum != 0);
-    } else {
+    }
+    else
+    {
         QCOMPARE(receiveUdp(fd, 3000), reply);
     }
     closeFd(fd);

@@ -14,7 +14,8 @@
 
 using namespace regsim;
 
-namespace {
+namespace
+{
 
 QByteArray hex(const char* text)
 {
@@ -60,7 +61,8 @@ QByteArray transact(usb_dev_handle* handle, const QByteArray& frame, int timeout
     QByteArray answer;
     QElapsedTimer timer;
     timer.start();
-    while (!parseAnswerFrame(answer).complete && timer.elapsed() < timeoutMs) {
+    while (!parseAnswerFrame(answer).complete && timer.elapsed() < timeoutMs)
+    {
         const int ready = bytesReady(handle);
         if (ready <= 0)
             continue;
@@ -95,11 +97,25 @@ void TestRegsimUsb::loadsByNameWithEveryEntryPoint()
     QVERIFY2(library, dlerror());
     // The same library as the one this test is linked with, not the system's.
     QCOMPARE(dlsym(library, "regsim_usb_add_device"), reinterpret_cast<void*>(&regsim_usb_add_device));
-    const char* entries[] = {"usb_init", "usb_find_busses", "usb_find_devices", "usb_get_busses", "usb_open",
-                             "usb_close", "usb_claim_interface", "usb_release_interface", "usb_reap_async",
-                             "usb_free_async", "usb_submit_async", "usb_bulk_setup_async", "usb_bulk_write",
-                             "usb_bulk_read", "usb_control_msg", "usb_set_configuration", "usb_strerror",
-                             "usb_get_string_simple", "usb_reset"};
+    const char* entries[] = {"usb_init",
+                             "usb_find_busses",
+                             "usb_find_devices",
+                             "usb_get_busses",
+                             "usb_open",
+                             "usb_close",
+                             "usb_claim_interface",
+                             "usb_release_interface",
+                             "usb_reap_async",
+                             "usb_free_async",
+                             "usb_submit_async",
+                             "usb_bulk_setup_async",
+                             "usb_bulk_write",
+                             "usb_bulk_read",
+                             "usb_control_msg",
+                             "usb_set_configuration",
+                             "usb_strerror",
+                             "usb_get_string_simple",
+                             "usb_reset"};
     for (const char* name : entries)
         QVERIFY2(dlsym(library, name), name);
     dlclose(library);
@@ -113,7 +129,8 @@ void TestRegsimUsb::scanAndIdentify()
     const QList<struct usb_device*> devices = listDevices();
     QCOMPARE(devices.size(), 2);
     QStringList numbers;
-    for (struct usb_device* dev : devices) {
+    for (struct usb_device* dev : devices)
+    {
         QCOMPARE(dev->descriptor.idVendor, quint16(0x0483));
         QCOMPARE(dev->descriptor.idProduct, quint16(0xFFF0));
         QCOMPARE(QByteArray(dev->bus->dirname), QByteArray("001"));
@@ -208,7 +225,7 @@ void TestRegsimUsb::faultsOverUsb()
     usb_dev_handle* handle = usb_open(listDevices().first());
     const AnswerFrame refused = parseAnswerFrame(transact(handle, buildCommandFrame(0x45)));
     QCOMPARE(refused.result, quint16(4));
-    QCOMPARE(core(0)->commandLog().size(), 0);  // a refused command is not carried out
+    QCOMPARE(core(0)->commandLog().size(), 0); // a refused command is not carried out
     const AnswerFrame frame = parseAnswerFrame(transact(handle, buildCommandFrame(0x45)));
     QCOMPARE(frame.result, quint16(0));
     QCOMPARE(core(0)->commandLog().size(), 1);

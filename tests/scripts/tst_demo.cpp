@@ -109,8 +109,8 @@ void TestDemo::connectsAndStopsClean()
     QProcess run;
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(xvfbRun, {"-a", "-s", "-screen 0 1280x800x24", "bash", QStringLiteral(KD_SOURCE_DIR) + "/scripts/demo.sh",
-                        QStringLiteral(KD_BUILD_DIR)});
+    run.start(xvfbRun, {"-a", "-s", "-screen 0 1280x800x24", "bash",
+                        QStringLiteral(KD_SOURCE_DIR) + "/scripts/demo.sh", QStringLiteral(KD_BUILD_DIR)});
     QVERIFY(run.waitForStarted(5000));
 
     // kassadesk reconnects by itself: the register sees the identifier read (parameter 10)
@@ -134,7 +134,8 @@ void TestDemo::connectsAndStopsClean()
         QTest::qWait(250);
     }
     for (const QString& w : wanted)
-        QVERIFY2(seen.contains(w), qPrintable("parameter read " + w + " not seen; output:\n" + run.readAll()));
+        QVERIFY2(seen.contains(w),
+                 qPrintable("parameter read " + w + " not seen; output:\n" + run.readAll()));
 
     // The demonstration profile, not the user's store, holds the connection.
     QSettings profile(demo + "/config/Quorvane/Кассадеск.conf", QSettings::IniFormat);

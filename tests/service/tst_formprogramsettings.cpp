@@ -16,7 +16,8 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 using Getter = QString (FormProgramSettings::*)() const;
 
@@ -76,8 +77,7 @@ void store(const QString& key, const QVariant& value)
     settings->setValue(key, value);
 }
 
-template<typename T>
-T* child(const QWidget& page, const char* name)
+template <typename T> T* child(const QWidget& page, const char* name)
 {
     T* widget = page.findChild<T*>(QString::fromLatin1(name));
     if (!widget)
@@ -87,9 +87,9 @@ T* child(const QWidget& page, const char* name)
 
 // The widgets that inspector mode hides.
 const char* const kRegistrationWidgets[] = {
-    "labelSparator1",   "groupBoxRegistration", "checkBoxPortionPrintSales",
-    "checkBoxLastDocumentEGAIS", "groupBoxBankAgent", "groupBoxBankSubAgent",
-    "groupBoxPayAgent", "groupBoxPaySubAgent",  "pushButtonProviders",
+    "labelSparator1",      "groupBoxRegistration", "checkBoxPortionPrintSales", "checkBoxLastDocumentEGAIS",
+    "groupBoxBankAgent",   "groupBoxBankSubAgent", "groupBoxPayAgent",          "groupBoxPaySubAgent",
+    "pushButtonProviders",
 };
 
 QString centred(int left, const QString& text, int right)
@@ -196,7 +196,8 @@ void tst_FormProgramSettings::methodOrder()
                                    "slotSaveSettings(QString)",
                                    "slotUpdateModeChanged(int)",
                                    "slotProviders()"};
-    for (int i = 0; i < int(std::size(expected)); ++i) {
+    for (int i = 0; i < int(std::size(expected)); ++i)
+    {
         QCOMPARE(mo.method(offset + 1 + i).methodSignature(), expected[i]);
         QCOMPARE(mo.method(offset + 1 + i).methodType(), QMetaMethod::Slot);
     }
@@ -244,7 +245,8 @@ void tst_FormProgramSettings::textKeyStoredAtEachChange_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("typed");
-    for (int i = 0; i < int(std::size(kTextKeys)); ++i) {
+    for (int i = 0; i < int(std::size(kTextKeys)); ++i)
+    {
         const TextKey& key = kTextKeys[i];
         QString typed = QStringLiteral("ul. Lenina 1");
         if (key.phone)
@@ -269,7 +271,8 @@ void tst_FormProgramSettings::textKeyStoredAtEachChange()
         QVERIFY(!stored(name).isValid());
 
         // Each keystroke stores the whole text at once.
-        for (int i = 0; i < typed.size(); ++i) {
+        for (int i = 0; i < typed.size(); ++i)
+        {
             QTest::keyClicks(edit, typed.mid(i, 1));
             QCOMPARE(edit->text(), typed.left(i + 1));
             QCOMPARE(stored(name).toString(), typed.left(i + 1));
@@ -301,9 +304,12 @@ void tst_FormProgramSettings::checkBoxKeyStoredAndReopened_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("key");
-    QTest::newRow("inspector") << "checkBoxInspectorMode" << "InspectorMode";
-    QTest::newRow("portion") << "checkBoxPortionPrintSales" << "PortionPrintSales";
-    QTest::newRow("EGAIS last") << "checkBoxLastDocumentEGAIS" << "Report";
+    QTest::newRow("inspector") << "checkBoxInspectorMode"
+                               << "InspectorMode";
+    QTest::newRow("portion") << "checkBoxPortionPrintSales"
+                             << "PortionPrintSales";
+    QTest::newRow("EGAIS last") << "checkBoxLastDocumentEGAIS"
+                                << "Report";
 }
 
 void tst_FormProgramSettings::checkBoxKeyStoredAndReopened()
@@ -354,7 +360,8 @@ void tst_FormProgramSettings::invalidStatesResetOnOpening_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("after");
-    for (const char* key : {"PortionPrintSales", "SalesSlip", "Invoice"}) {
+    for (const char* key : {"PortionPrintSales", "SalesSlip", "Invoice"})
+    {
         QTest::addRow("%s 1", key) << key << 1 << 0;
         QTest::addRow("%s 5", key) << key << 5 << 0;
         QTest::addRow("%s -1", key) << key << -1 << 0;
@@ -387,8 +394,10 @@ void tst_FormProgramSettings::strayStatesDoNotMakeTriState_data()
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("shown");
     // The shell hides its groups only for 2; the EGAIS page reports on the last receipt for any non-zero.
-    QTest::newRow("inspector 1") << "checkBoxInspectorMode" << "InspectorMode" << 1 << int(Qt::Unchecked);
-    QTest::newRow("report 1") << "checkBoxLastDocumentEGAIS" << "Report" << 1 << int(Qt::Checked);
+    QTest::newRow("inspector 1") << "checkBoxInspectorMode"
+                                 << "InspectorMode" << 1 << int(Qt::Unchecked);
+    QTest::newRow("report 1") << "checkBoxLastDocumentEGAIS"
+                              << "Report" << 1 << int(Qt::Checked);
 }
 
 void tst_FormProgramSettings::strayStatesDoNotMakeTriState()
@@ -411,11 +420,23 @@ void tst_FormProgramSettings::staticAccessors_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<int>("accessor");
     QTest::addColumn<int>("expected");
-    enum { Inspector, Portion, Report, Invoice, SalesSlip, Printer, Operator, Update };
+    enum
+    {
+        Inspector,
+        Portion,
+        Report,
+        Invoice,
+        SalesSlip,
+        Printer,
+        Operator,
+        Update
+    };
     QTest::newRow("portion missing") << "" << QVariant() << int(Portion) << 0;
     QTest::newRow("portion 2") << "PortionPrintSales" << QVariant(2) << int(Portion) << 2;
-    QTest::newRow("portion as text") << "PortionPrintSales" << QVariant(QStringLiteral("2")) << int(Portion) << 2;
-    QTest::newRow("portion unreadable") << "PortionPrintSales" << QVariant(QStringLiteral("x")) << int(Portion) << 0;
+    QTest::newRow("portion as text") << "PortionPrintSales" << QVariant(QStringLiteral("2")) << int(Portion)
+                                     << 2;
+    QTest::newRow("portion unreadable")
+        << "PortionPrintSales" << QVariant(QStringLiteral("x")) << int(Portion) << 0;
     QTest::newRow("inspector 2") << "InspectorMode" << QVariant(2) << int(Inspector) << 2;
     QTest::newRow("report 2") << "Report" << QVariant(2) << int(Report) << 2;
     QTest::newRow("invoice 2") << "Invoice" << QVariant(2) << int(Invoice) << 2;
@@ -437,10 +458,10 @@ void tst_FormProgramSettings::staticAccessors()
     if (!key.isEmpty())
         store(key, value);
     int (*const accessors[])() = {
-        &FormProgramSettings::getInspectorMode, &FormProgramSettings::getPortionPrintSales,
+        &FormProgramSettings::getInspectorMode,     &FormProgramSettings::getPortionPrintSales,
         &FormProgramSettings::getLastDocumentEGAIS, &FormProgramSettings::getInvoice,
-        &FormProgramSettings::getSalesSlip, &FormProgramSettings::getPrinter,
-        &FormProgramSettings::getOperator, &FormProgramSettings::getUpdateMode,
+        &FormProgramSettings::getSalesSlip,         &FormProgramSettings::getPrinter,
+        &FormProgramSettings::getOperator,          &FormProgramSettings::getUpdateMode,
     };
     QCOMPARE(accessors[accessor](), expected);
 }
@@ -565,7 +586,8 @@ void tst_FormProgramSettings::folderChooser()
     QString seenStart;
     QWidget* seenParent = nullptr;
     FormProgramSettings::setDirectoryChooser(
-        [&](QWidget* parent, const QString& title, const QString& start) {
+        [&](QWidget* parent, const QString& title, const QString& start)
+        {
             seenParent = parent;
             seenTitle = title;
             seenStart = start;
@@ -633,8 +655,10 @@ void tst_FormProgramSettings::addressBlock_data()
     QTest::newRow("one character") << QStringList{"A", e, e, e, e, e} << centred(20, "A", 19);
     QTest::newRow("two characters") << QStringList{"AB", e, e, e, e, e} << centred(19, "AB", 19);
     QTest::newRow("three characters") << QStringList{"ABC", e, e, e, e, e} << centred(19, "ABC", 18);
-    QTest::newRow("twenty characters") << QStringList{forty.left(20), e, e, e, e, e} << centred(10, forty.left(20), 10);
-    QTest::newRow("39 characters") << QStringList{forty.left(39), e, e, e, e, e} << centred(1, forty.left(39), 0);
+    QTest::newRow("twenty characters")
+        << QStringList{forty.left(20), e, e, e, e, e} << centred(10, forty.left(20), 10);
+    QTest::newRow("39 characters") << QStringList{forty.left(39), e, e, e, e, e}
+                                   << centred(1, forty.left(39), 0);
     QTest::newRow("40 characters") << QStringList{forty, e, e, e, e, e} << forty;
     QTest::newRow("lines 1 and 3") << QStringList{"Москва", e, "ул. Тверская, 1", e, e, e}
                                    << centred(17, "Москва", 17) + centred(13, "ул. Тверская, 1", 12);
@@ -643,7 +667,8 @@ void tst_FormProgramSettings::addressBlock_data()
     QTest::newRow("a space alone") << QStringList{" ", e, e, e, e, e} << QString(40, QLatin1Char(' '));
     QStringList six;
     QString sixExpected;
-    for (int i = 1; i <= 6; ++i) {
+    for (int i = 1; i <= 6; ++i)
+    {
         six << QString::number(i);
         sixExpected += centred(20, QString::number(i), 19);
     }
@@ -668,9 +693,11 @@ void tst_FormProgramSettings::placeText_data()
     QTest::addColumn<QString>("expected");
     const QString e;
     QTest::newRow("all empty") << QStringList{e, e, e, e, e, e} << QString();
-    QTest::newRow("2 and 5") << QStringList{e, "Магазин", e, e, "касса 2", e} << QStringLiteral("Магазин\nкасса 2");
+    QTest::newRow("2 and 5") << QStringList{e, "Магазин", e, e, "касса 2", e}
+                             << QStringLiteral("Магазин\nкасса 2");
     QTest::newRow("one") << QStringList{" Киоск ", e, e, e, e, e} << QStringLiteral(" Киоск ");
-    QTest::newRow("all six") << QStringList{"1", "2", "3", "4", "5", "6"} << QStringLiteral("1\n2\n3\n4\n5\n6");
+    QTest::newRow("all six") << QStringList{"1", "2", "3", "4", "5", "6"}
+                             << QStringLiteral("1\n2\n3\n4\n5\n6");
 }
 
 void tst_FormProgramSettings::placeText()
@@ -694,14 +721,16 @@ void tst_FormProgramSettings::providersButton()
     QPointer<QDialog> shown;
     QWidget* seenParent = nullptr;
     int executed = 0;
-    FormProgramSettings::setProvidersDialogFactory([&](QWidget* parent) {
-        seenParent = parent;
-        auto* dialog = new QDialog(parent);
-        connect(dialog, &QDialog::finished, [&executed] { ++executed; });
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-        shown = dialog;
-        return dialog;
-    });
+    FormProgramSettings::setProvidersDialogFactory(
+        [&](QWidget* parent)
+        {
+            seenParent = parent;
+            auto* dialog = new QDialog(parent);
+            connect(dialog, &QDialog::finished, [&executed] { ++executed; });
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+            shown = dialog;
+            return dialog;
+        });
     FormProgramSettings page;
     auto* button = child<QPushButton>(page, "pushButtonProviders");
     QVERIFY(button->isEnabled());
@@ -718,7 +747,8 @@ void tst_FormProgramSettings::fieldsLineUp()
     page.resize(534, 1134);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    const auto leftOf = [&page](const char* name) {
+    const auto leftOf = [&page](const char* name)
+    {
         QWidget* edit = child<QWidget>(page, name);
         return edit->mapTo(&page, QPoint(0, 0)).x();
     };

@@ -91,9 +91,9 @@ void TestDialogSerialNumber::okAcceptsCancelRejects()
     for (auto button : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel})
     {
         TDialogSerialNumber dialog;
-        QTimer::singleShot(0, &dialog, [&dialog, button] {
-            dialog.findChild<QDialogButtonBox*>()->button(button)->click();
-        });
+        QTimer::singleShot(0, &dialog,
+                           [&dialog, button]
+                           { dialog.findChild<QDialogButtonBox*>()->button(button)->click(); });
         const int result = dialog.exec();
         QCOMPARE(result, button == QDialogButtonBox::Ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
     }

@@ -10,7 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace SignalCount {
+namespace SignalCount
+{
 
 inline QStringList& capturedLines()
 {
@@ -43,9 +44,11 @@ inline QMap<QString, int> receivers(const QObject* object)
     QMap<QString, int> counts;
     bool out = false;
     QString current;
-    for (const QString& raw : capturedLines()) {
+    for (const QString& raw : capturedLines())
+    {
         const QString line = raw.trimmed();
-        if (line == QLatin1String("SIGNALS OUT")) {
+        if (line == QLatin1String("SIGNALS OUT"))
+        {
             out = true;
             continue;
         }
@@ -53,10 +56,13 @@ inline QMap<QString, int> receivers(const QObject* object)
             break;
         if (!out)
             continue;
-        if (line.startsWith(QLatin1String("signal: "))) {
+        if (line.startsWith(QLatin1String("signal: ")))
+        {
             current = normalized(line.mid(8));
             counts[current] = 0;
-        } else if (!current.isEmpty() && line != QLatin1String("<None>")) {
+        }
+        else if (!current.isEmpty() && line != QLatin1String("<None>"))
+        {
             ++counts[current];
         }
     }

@@ -1,22 +1,23 @@
 // Audit of the page stack's wiring: every command object meets the layer exactly once, errors
 // reach the stack, the fan-out signals have their receivers, and the pages get their joins.
 
-#include "programstore.h"
 #include "errorboxes.h"
 #include "mainstackedwidget.h"
+#include "programstore.h"
 #include "signalcount.h"
 #include "tbasewidget.h"
 #include "tdocument.h"
 #include "tdocumentallagent.h"
 
-#include <QSettings>
 #include "terror.h"
+#include <QSettings>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 const char* const Command = "signalCommand(quint8,QByteArray&,quint8)";
 const char* const Error = "signalError(quint16)";
@@ -47,7 +48,8 @@ void TestConnectionAudit::initTestCase()
 {
     QVERIFY(tmp.isValid());
     useTemporaryProgramStore(tmp.path());
-    QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).setValue("Update", 1);
+    QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
+        .setValue("Update", 1);
 }
 
 void TestConnectionAudit::everyCommandObjectMeetsTheLayerOnce()
@@ -57,7 +59,8 @@ void TestConnectionAudit::everyCommandObjectMeetsTheLayerOnce()
     QCOMPARE(objects.size(), 32);
     QSet<TProtocol*> distinct(objects.begin(), objects.end());
     QCOMPARE(distinct.size(), objects.size());
-    for (TProtocol* object : objects) {
+    for (TProtocol* object : objects)
+    {
         const QMap<QString, int> counts = SignalCount::receivers(object);
         const QByteArray name = object->metaObject()->className();
         // The layer, and the object's own count of commands awaiting an answer.
@@ -71,7 +74,8 @@ void TestConnectionAudit::documentObjectsReportDetails()
     MainStackedWidget stack;
     int documents = 0;
     QList<int> owners;
-    for (TProtocol* object : stack.commandObjects()) {
+    for (TProtocol* object : stack.commandObjects())
+    {
         auto* document = qobject_cast<TDocumentFN*>(object);
         if (!qobject_cast<TDocument*>(object) && !qobject_cast<TDocumentAllAgent*>(object))
             continue;
@@ -101,7 +105,9 @@ void TestConnectionAudit::layerFanOut()
     MainStackedWidget stack;
     const QMap<QString, int> counts = SignalCount::receivers(stack.protocolLayer());
     // Every command object and the unused one get every answer.
-    QCOMPARE(counts.value(SignalCount::normalized("sendResponseToCommand(quint8,quint16,quint16,quint8,QByteArray&)")), 33);
+    QCOMPARE(counts.value(
+                 SignalCount::normalized("sendResponseToCommand(quint8,quint16,quint16,quint8,QByteArray&)")),
+             33);
     // The stack, and every command object's lost-answer check.
     QCOMPARE(counts.value(SignalCount::normalized("signalError(quint16)")), 33);
     QCOMPARE(counts.value(SignalCount::normalized("sendECRStatus(quint16)")), 1);
@@ -128,8 +134,7 @@ void TestConnectionAudit::stackFanOut()
     QCOMPARE(counts.value(SignalCount::normalized("sendSetConfirmation(quint8,int)")), 1);
 }
 
-template <class T>
-static T* commandOf(MainStackedWidget& stack)
+template <class T> static T* commandOf(MainStackedWidget& stack)
 {
     for (TProtocol* object : stack.commandObjects())
         if (auto* found = qobject_cast<T*>(object))
@@ -142,7 +147,8 @@ void TestConnectionAudit::completionFanOut()
     // Completions reach every page that uses the object (as far as the pages are built) and
     // the tasks, whichever of them asked.
     MainStackedWidget stack;
-    auto built = [&stack](std::initializer_list<int> indexes) {
+    auto built = [&stack](std::initializer_list<int> indexes)
+    {
         int n = 0;
         for (int index : indexes)
             n += qobject_cast<TBaseWidget*>(stack.widget(index)) ? 1 : 0;
@@ -175,7 +181,8 @@ void TestConnectionAudit::pagesGetTheirCommonJoins()
 {
     MainStackedWidget stack;
     int pages = 0;
-    for (int index = 1; index < stack.count(); ++index) {
+    for (int index = 1; index < stack.count(); ++index)
+    {
         auto* page = qobject_cast<TBaseWidget*>(stack.widget(index));
         if (!page)
             continue;
@@ -188,10 +195,13 @@ void TestConnectionAudit::pagesGetTheirCommonJoins()
         QVERIFY2(counts.value(SignalCount::normalized("signalError(quint16)")) == 1, name);
         QVERIFY2(counts.value(SignalCount::normalized("signalExError(QString,quint16)")) == 1, name);
         // The receipt and cash pages close the dialog twice.
-        const bool twice = index == MainStackedWidget::ReceiptPage || index == MainStackedWidget::InputCashPage
-                           || index == MainStackedWidget::OutputCashPage;
+        const bool twice = index == MainStackedWidget::ReceiptPage ||
+                           index == MainStackedWidget::InputCashPage ||
+                           index == MainStackedWidget::OutputCashPage;
         QVERIFY2(counts.value(SignalCount::normalized("signalCompleted()")) == (twice ? 2 : 1), name);
-        QVERIFY2(counts.value(SignalCount::normalized("signalError(QString)")) == (index == MainStackedWidget::BackupPage ? 1 : 0), name);
+        QVERIFY2(counts.value(SignalCount::normalized("signalError(QString)")) ==
+                     (index == MainStackedWidget::BackupPage ? 1 : 0),
+                 name);
     }
     QVERIFY(pages >= 1);
     QCOMPARE(SignalCount::receivers(stack.getProgramSettingsPage(), "signalInspectorMode(int)"), 1);
@@ -204,7 +214,8 @@ void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
     stack.initInterface();
     ErrorBoxes errors;
     int sent = 0;
-    for (TProtocol* object : stack.commandObjects()) {
+    for (TProtocol* object : stack.commandObjects())
+    {
         QByteArray data("\x0A\x00", 2);
         emit object->signalCommand(0x5C, data, 0);
         ++sent;

@@ -1,7 +1,7 @@
 // Restoring the saved RS-232 register at start and handing it over to nakopa, against a small
 // register on a pseudo-terminal.
-#include "programstore.h"
 #include "mainstackedwidget.h"
+#include "programstore.h"
 #include "ptyresponder.h"
 #include "terror.h"
 #include "tprocesslauncher.h"

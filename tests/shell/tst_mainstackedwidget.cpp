@@ -1,12 +1,12 @@
 // The page stack against a protocol layer with a fake link behind it: progress, pauses, errors,
 // notifications, the documentation address and the hand-over to nakopa.
-#include "programstore.h"
 #include "fakelink.h"
 #include "formprogramsettings.h"
 #include "lsrecords.h"
 #include "mainstackedwidget.h"
 #include "mainwindow.h"
 #include "osdpretty.h"
+#include "programstore.h"
 #include "tbasewidget.h"
 #include "tdialogcommandisexecuted.h"
 #include "tdialogerrorcr.h"
@@ -18,8 +18,8 @@
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QLineEdit>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -570,30 +570,34 @@ void TestMainStackedWidget::tasksReachTheRegister()
 void TestMainStackedWidget::identificationAsksFactoryNumber()
 {
     JoinedStack s;
-    s.link.setResponder([](const QByteArray& frame) {
-        const quint8 command = quint8(frame.at(3));
-        QByteArray data;
-        if (command == 0x5C)
+    s.link.setResponder(
+        [](const QByteArray& frame)
         {
-            LS::TStatusFN status{};
-            status.quint8Phase = 1;
-            const QByteArray value(reinterpret_cast<const char*>(&status), int(sizeof status));
-            data = frame.mid(4, 2);
-            data.append(char(value.size() & 0xFF)).append(char(value.size() >> 8)).append(value);
-        }
-        return QList<QByteArray>{FakeLink::answerFrame(command, 0, 0, 0, data)};
-    });
+            const quint8 command = quint8(frame.at(3));
+            QByteArray data;
+            if (command == 0x5C)
+            {
+                LS::TStatusFN status{};
+                status.quint8Phase = 1;
+                const QByteArray value(reinterpret_cast<const char*>(&status), int(sizeof status));
+                data = frame.mid(4, 2);
+                data.append(char(value.size() & 0xFF)).append(char(value.size() >> 8)).append(value);
+            }
+            return QList<QByteArray>{FakeLink::answerFrame(command, 0, 0, 0, data)};
+        });
     bool dialogSeen = false;
     QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&dialogSeen] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<TDialogSerialNumber*>(w); dialog && dialog->isVisible())
+    connect(&poll, &QTimer::timeout, this,
+            [&dialogSeen]
             {
-                dialogSeen = true;
-                dialog->spinBox()->setValue(1234);
-                dialog->accept();
-            }
-    });
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<TDialogSerialNumber*>(w); dialog && dialog->isVisible())
+                    {
+                        dialogSeen = true;
+                        dialog->spinBox()->setValue(1234);
+                        dialog->accept();
+                    }
+            });
     poll.start(20);
     s.stack.targetTestCR()->slotIdentificator();
     QTRY_VERIFY2(dialogSeen, qPrintable(QString("frames: %1, locked: %2")

@@ -1,9 +1,9 @@
 // The main window: its remembered place, the hidden tool bar, the way home, device changes.
-#include "programstore.h"
 #include "mainstackedwidget.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
 #include "pagestackpointer.h"
+#include "programstore.h"
 #include "tbasewidget.h"
 #include "tdevicechangenotifier.h"
 

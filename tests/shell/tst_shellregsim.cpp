@@ -4,9 +4,9 @@
 // register that stops answering. What reaches the register is read from the simulator's logs
 // and, for the confirmation bytes, from a recording relay on the Wi-Fi wire.
 
-#include "programstore.h"
-#include "errorboxes.h"
 #include "connection/connectionfixture.h"
+#include "errorboxes.h"
+#include "programstore.h"
 
 #include "osdpretty.h"
 #include "tdialogcommandisexecuted.h"
@@ -31,7 +31,8 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace
+{
 
 QByteArray u16(quint16 value)
 {
@@ -56,23 +57,28 @@ public:
     {
         server = new QTcpServer(this);
         server->listen(QHostAddress::LocalHost, 0);
-        connect(server, &QTcpServer::newConnection, this, [this]() {
-            while (QTcpSocket* in = server->nextPendingConnection()) {
-                auto* out = new QTcpSocket(in);
-                out->connectToHost(QHostAddress::LocalHost, target);
-                connect(in, &QTcpSocket::readyRead, out, [this, in, out]() {
-                    const QByteArray bytes = in->readAll();
+        connect(server, &QTcpServer::newConnection, this,
+                [this]()
+                {
+                    while (QTcpSocket* in = server->nextPendingConnection())
                     {
-                        QMutexLocker lock(&mutex);
-                        upstream += bytes;
+                        auto* out = new QTcpSocket(in);
+                        out->connectToHost(QHostAddress::LocalHost, target);
+                        connect(in, &QTcpSocket::readyRead, out,
+                                [this, in, out]()
+                                {
+                                    const QByteArray bytes = in->readAll();
+                                    {
+                                        QMutexLocker lock(&mutex);
+                                        upstream += bytes;
+                                    }
+                                    out->write(bytes);
+                                });
+                        connect(out, &QTcpSocket::readyRead, in, [in, out]() { in->write(out->readAll()); });
+                        connect(in, &QTcpSocket::disconnected, in, &QObject::deleteLater);
+                        connect(out, &QTcpSocket::disconnected, in, [in]() { in->disconnectFromHost(); });
                     }
-                    out->write(bytes);
                 });
-                connect(out, &QTcpSocket::readyRead, in, [in, out]() { in->write(out->readAll()); });
-                connect(in, &QTcpSocket::disconnected, in, &QObject::deleteLater);
-                connect(out, &QTcpSocket::disconnected, in, [in]() { in->disconnectFromHost(); });
-            }
-        });
     }
 };
 
@@ -83,11 +89,13 @@ public:
     {
         worker->moveToThread(&thread);
         thread.start();
-        QMetaObject::invokeMethod(worker, [this]() { worker->listen(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [this]() { worker->listen(); }, Qt::BlockingQueuedConnection);
     }
     ~WireTap()
     {
-        QMetaObject::invokeMethod(worker, [this]() { delete worker; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [this]() { delete worker; }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
     }
@@ -108,8 +116,10 @@ public:
         }
         QList<quint8> lone;
         int i = 0;
-        while (i < wire.size()) {
-            if (quint8(wire[i]) == 0x02 && i + 2 < wire.size()) {
+        while (i < wire.size())
+        {
+            if (quint8(wire[i]) == 0x02 && i + 2 < wire.size())
+            {
                 i += 3 + (quint8(wire[i + 1]) | (quint8(wire[i + 2]) << 8));
                 continue;
             }
@@ -126,21 +136,24 @@ private:
 
 // Acts once on the first visible top-level widget of type T (a modal dialog opened from a slot
 // under test); polls, as the dialog's own loop runs the events.
-template <class T>
-class WhenShown
+template <class T> class WhenShown
 {
 public:
     explicit WhenShown(std::function<void(T*)> act)
     {
-        QObject::connect(&timer, &QTimer::timeout, [this, act]() {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* found = qobject_cast<T*>(widget);
-                if (found && found->isVisible() && !done) {
-                    done = true;
-                    act(found);
-                }
-            }
-        });
+        QObject::connect(&timer, &QTimer::timeout,
+                         [this, act]()
+                         {
+                             for (QWidget* widget : QApplication::topLevelWidgets())
+                             {
+                                 auto* found = qobject_cast<T*>(widget);
+                                 if (found && found->isVisible() && !done)
+                                 {
+                                     done = true;
+                                     act(found);
+                                 }
+                             }
+                         });
         timer.start(20);
     }
     bool done = false;
@@ -208,7 +221,10 @@ struct Rig
                 types << entry.documentType;
         return types;
     }
-    bool idle() const { return !stack->protocolLayer()->isBusy() && stack->protocolLayer()->queuedFrames() == 0; }
+    bool idle() const
+    {
+        return !stack->protocolLayer()->isBusy() && stack->protocolLayer()->queuedFrames() == 0;
+    }
 };
 
 // The loopback ОФД server: keeps what each connection sent and answers it with a ticket.
@@ -222,20 +238,26 @@ public:
     OfdServer()
     {
         server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this]() {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                const int index = received.size();
-                received << QByteArray();
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket, index]() {
-                    const bool first = received[index].isEmpty();
-                    received[index] += socket->readAll();
-                    // The message comes in one write; the ticket follows once it is in.
-                    if (first)
-                        QTimer::singleShot(30, socket, [this, socket]() { socket->write(ticket); });
+        connect(&server, &QTcpServer::newConnection, this,
+                [this]()
+                {
+                    while (QTcpSocket* socket = server.nextPendingConnection())
+                    {
+                        const int index = received.size();
+                        received << QByteArray();
+                        connect(socket, &QTcpSocket::readyRead, this,
+                                [this, socket, index]()
+                                {
+                                    const bool first = received[index].isEmpty();
+                                    received[index] += socket->readAll();
+                                    // The message comes in one write; the ticket follows once it is in.
+                                    if (first)
+                                        QTimer::singleShot(30, socket,
+                                                           [this, socket]() { socket->write(ticket); });
+                                });
+                        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                    }
                 });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
     }
 };
 
@@ -305,18 +327,22 @@ void TestShellRegsim::pauseDialog_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
 
-    const QString s2C = QStringLiteral("Готовность дисплея - нет\nСостояние датчика денежного ящика - замкнут\n"
-                                       "Режим работы - основной\nОшибка принтера - нет\nОтрезной нож - включен\n"
-                                       "Конец бумаги - да\n");
-    const QString s00 = QStringLiteral("Готовность дисплея - нет\nСостояние датчика денежного ящика - замкнут\n"
-                                       "Режим работы - технологический\nОшибка принтера - да\n"
-                                       "Отрезной нож - включен\nКонец бумаги - нет\n");
-    const QString s3F = QStringLiteral("Готовность дисплея - да\nСостояние датчика денежного ящика - разомкнут\n"
-                                       "Режим работы - основной\nОшибка принтера - нет\nОтрезной нож - выключен\n"
-                                       "Конец бумаги - да\n");
-    const QString s13 = QStringLiteral("Готовность дисплея - да\nСостояние датчика денежного ящика - разомкнут\n"
-                                       "Режим работы - технологический\nОшибка принтера - да\n"
-                                       "Отрезной нож - выключен\nКонец бумаги - нет\n");
+    const QString s2C =
+        QStringLiteral("Готовность дисплея - нет\nСостояние датчика денежного ящика - замкнут\n"
+                       "Режим работы - основной\nОшибка принтера - нет\nОтрезной нож - включен\n"
+                       "Конец бумаги - да\n");
+    const QString s00 =
+        QStringLiteral("Готовность дисплея - нет\nСостояние датчика денежного ящика - замкнут\n"
+                       "Режим работы - технологический\nОшибка принтера - да\n"
+                       "Отрезной нож - включен\nКонец бумаги - нет\n");
+    const QString s3F =
+        QStringLiteral("Готовность дисплея - да\nСостояние датчика денежного ящика - разомкнут\n"
+                       "Режим работы - основной\nОшибка принтера - нет\nОтрезной нож - выключен\n"
+                       "Конец бумаги - да\n");
+    const QString s13 =
+        QStringLiteral("Готовность дисплея - да\nСостояние датчика денежного ящика - разомкнут\n"
+                       "Режим работы - технологический\nОшибка принтера - да\n"
+                       "Отрезной нож - выключен\nКонец бумаги - нет\n");
     QTest::newRow("Wi-Fi, Продолжить") << Wire::WiFiTcp << PauseAnswer::Retry << 0x2C << s2C;
     QTest::newRow("Wi-Fi, Esc") << Wire::WiFiTcp << PauseAnswer::Escape << 0x00 << s00;
     QTest::newRow("Wi-Fi, Прервать") << Wire::WiFiTcp << PauseAnswer::AbortButton << 0x3F << s3F;
@@ -349,7 +375,8 @@ void TestShellRegsim::pauseDialog()
     QCOMPARE(stack.pauseDialog()->windowTitle(), QStringLiteral("Ошибка"));
     QCOMPARE(stack.pauseDialog()->status(), text);
 
-    switch (answer) {
+    switch (answer)
+    {
     case PauseAnswer::Retry:
         QTest::mouseClick(stack.pauseDialog()->retryButton(), Qt::LeftButton);
         break;
@@ -365,12 +392,15 @@ void TestShellRegsim::pauseDialog()
     QVERIFY(!stack.pauseDialog()->isVisible());
     const quint8 expected = answer == PauseAnswer::Retry ? 0x04 : 0x01;
 
-    if (answer == PauseAnswer::Retry) {
+    if (answer == PauseAnswer::Retry)
+    {
         // The register carries the report out.
         QTRY_COMPARE(rig.documentTypes(), QList<quint16>{23});
         QTRY_VERIFY(rig.idle());
         QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
-    } else {
+    }
+    else
+    {
         // The register gives the command up with result 10, which the error table shows.
         QTRY_COMPARE(errors.count(), 1);
         QCOMPARE(errors.boxes.first().title, QStringLiteral("Ошибка"));
@@ -428,9 +458,8 @@ void TestShellRegsim::progressDialog()
     // Each close: whether the register had carried the report out by then, and whether the
     // layer still waited for the answer.
     QList<QPair<int, bool>> closes;
-    connect(dialog, &QDialog::finished, this, [&]() {
-        closes << qMakePair(rig.sim->documentLog().size(), stack.protocolLayer()->isBusy());
-    });
+    connect(dialog, &QDialog::finished, this,
+            [&]() { closes << qMakePair(rig.sim->documentLog().size(), stack.protocolLayer()->isBusy()); });
     stack.targetCalculationReport()->slotPrintCalculationReport();
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Выполнение"));
@@ -440,13 +469,16 @@ void TestShellRegsim::progressDialog()
     QVERIFY(!dialog->isTimeoutRunning());
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 
-    if (closesItself) {
+    if (closesItself)
+    {
         // Closed by its own timer while the register still worked, opened again by the answer's
         // bytes and closed by the completion.
         QCOMPARE(closes.size(), 2);
         QCOMPARE(closes.at(0), qMakePair(0, true));
         QCOMPARE(closes.at(1).first, 1);
-    } else {
+    }
+    else
+    {
         // Each 0x06 restarted the count: the one close came with the completion.
         QCOMPARE(closes.size(), 1);
         QCOMPARE(closes.at(0).first, 1);
@@ -488,7 +520,7 @@ void TestShellRegsim::identification_data()
     QTest::addColumn<Wire>("wire");
     QTest::addColumn<int>("phase");
     QTest::addColumn<bool>("refuseStatus");
-    QTest::addColumn<int>("typed");   // factory number typed into the dialog; 0 cancels it
+    QTest::addColumn<int>("typed"); // factory number typed into the dialog; 0 cancels it
     QTest::addColumn<bool>("asks");
     QTest::newRow("fiscal mode") << Wire::WiFiTcp << 3 << false << 0 << false;
     QTest::newRow("post-fiscal mode, RS-232") << Wire::RS232 << 7 << false << 0 << false;
@@ -509,7 +541,8 @@ void TestShellRegsim::identification()
     Rig rig(wire);
     rig.sim->modifyState([phase](regsim::RegisterState& s) { s.phase = quint8(phase); });
     QVERIFY(rig.join());
-    if (refuseStatus) {
+    if (refuseStatus)
+    {
         regsim::FaultSpec refuse;
         refuse.command = 0x5C;
         refuse.parameter = 200;
@@ -519,18 +552,24 @@ void TestShellRegsim::identification()
     TargetTestCR* task = rig.stack->targetTestCR();
 
     bool commandDialogOpenAtAsking = true;
-    WhenShown<TDialogSerialNumber> answerer([&](TDialogSerialNumber* dialog) {
-        commandDialogOpenAtAsking = rig.stack->commandDialog()->isVisible();
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("Введите заводской номер ККТ"));
-        if (typed == 0) {
-            dialog->reject();
-        } else {
-            dialog->spinBox()->setValue(typed);
-            dialog->accept();
-        }
-    });
+    WhenShown<TDialogSerialNumber> answerer(
+        [&](TDialogSerialNumber* dialog)
+        {
+            commandDialogOpenAtAsking = rig.stack->commandDialog()->isVisible();
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Введите заводской номер ККТ"));
+            if (typed == 0)
+            {
+                dialog->reject();
+            }
+            else
+            {
+                dialog->spinBox()->setValue(typed);
+                dialog->accept();
+            }
+        });
     task->slotIdentificator();
-    QTRY_VERIFY_WITH_TIMEOUT(!task->requestLock()->isLocked() && rig.idle() && (!asks || answerer.done), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!task->requestLock()->isLocked() && rig.idle() && (!asks || answerer.done),
+                             8000);
     QTest::qWait(50);
     QCOMPARE(answerer.done, asks);
     if (asks)
@@ -542,12 +581,17 @@ void TestShellRegsim::identification()
     if (!refuseStatus)
         QCOMPARE(reads.first().data, u16(200));
     const QList<regsim::RegisterSimulator::CommandLogEntry> tests = rig.log(0x65);
-    if (!asks) {
+    if (!asks)
+    {
         QCOMPARE(tests.size(), 1);
         QCOMPARE(tests.first().data, u16(1));
-    } else if (typed == 0) {
+    }
+    else if (typed == 0)
+    {
         QVERIFY(tests.isEmpty());
-    } else {
+    }
+    else
+    {
         QCOMPARE(tests.size(), 1);
         const QByteArray digits = QByteArray::number(typed).rightJustified(8, '0');
         QCOMPARE(tests.first().data, u16(2) + digits);
@@ -581,15 +625,17 @@ void TestShellRegsim::initFN()
     QVERIFY(rig.join());
     QString title, text;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-    WhenShown<QMessageBox> answerer([&](QMessageBox* box) {
-        title = box->windowTitle();
-        text = box->text();
-        defaultButton = box->standardButton(box->defaultButton());
-        if (button == 0)
-            QTest::keyClick(box, Qt::Key_Escape);
-        else
-            box->button(QMessageBox::StandardButton(button))->click();
-    });
+    WhenShown<QMessageBox> answerer(
+        [&](QMessageBox* box)
+        {
+            title = box->windowTitle();
+            text = box->text();
+            defaultButton = box->standardButton(box->defaultButton());
+            if (button == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(QMessageBox::StandardButton(button))->click();
+        });
     TargetInitFN* task = rig.stack->targetInitFN();
     task->slotInitFN();
     QVERIFY(answerer.done);
@@ -597,10 +643,13 @@ void TestShellRegsim::initFN()
     QCOMPARE(text, QStringLiteral("<h3>Выполнить инициализацию ФН?</h3>"));
     QCOMPARE(defaultButton, QMessageBox::No);
     const bool yes = button == QMessageBox::Yes;
-    if (yes) {
+    if (yes)
+    {
         QTRY_VERIFY(!task->requestLock()->isLocked());
         QTRY_VERIFY(rig.idle());
-    } else {
+    }
+    else
+    {
         QTest::qWait(200);
     }
     QCOMPARE(rig.commands(), yes ? QList<quint8>{0x60} : QList<quint8>{});
@@ -626,10 +675,13 @@ void TestShellRegsim::reports()
     QVERIFY(rig.join());
     MainStackedWidget& stack = *rig.stack;
     TRequestLock* lock = nullptr;
-    if (task == 0) {
+    if (task == 0)
+    {
         stack.targetShiftReport()->slotShiftReport();
         lock = stack.targetShiftReport()->requestLock();
-    } else {
+    }
+    else
+    {
         stack.targetCalculationReport()->slotPrintCalculationReport();
         lock = stack.targetCalculationReport()->requestLock();
     }
@@ -652,12 +704,15 @@ void TestShellRegsim::ofdExchange()
     const QByteArray first = QByteArray::fromHex("0102030405060708090A") + QByteArray("первое сообщение");
     const QByteArray second = QByteArray(300, '\x5A');
     // 01.02.2020 10:00 and 11:30 on the register's clock.
-    rig.sim->modifyState([&](regsim::RegisterState& s) {
-        s.phase = 3;
-        s.workModes = 0;
-        s.ofdQueue.clear();
-        s.ofdQueue << regsim::OfdMessage{123, 1580551200, first} << regsim::OfdMessage{124, 1580556600, second};
-    });
+    rig.sim->modifyState(
+        [&](regsim::RegisterState& s)
+        {
+            s.phase = 3;
+            s.workModes = 0;
+            s.ofdQueue.clear();
+            s.ofdQueue << regsim::OfdMessage{123, 1580551200, first}
+                       << regsim::OfdMessage{124, 1580556600, second};
+        });
     rig.sim->setParameter(61, QByteArray("127.0.0.1"));
     rig.sim->setParameter(62, u16(ofd.server.serverPort()));
     rig.sim->setParameter(63, u16(1));
@@ -666,13 +721,16 @@ void TestShellRegsim::ofdExchange()
     // Short timers on the task: the reads of the connection give its intervals in register
     // seconds, here 40 ms each.
     QList<QString> notifications;
-    QVERIFY(rig.join(true, [&](MainStackedWidget& stack) {
-        TargetReadMessageForOFD* task = stack.targetReadMessageForOFD();
-        task->setSecondLength(40);
-        task->setCollectTime(150);
-        task->setServerWait(3000);
-        connect(task, &TargetReadMessageForOFD::signalOSD, this, [&](QString& text) { notifications << text; });
-    }));
+    QVERIFY(rig.join(true,
+                     [&](MainStackedWidget& stack)
+                     {
+                         TargetReadMessageForOFD* task = stack.targetReadMessageForOFD();
+                         task->setSecondLength(40);
+                         task->setCollectTime(150);
+                         task->setServerWait(3000);
+                         connect(task, &TargetReadMessageForOFD::signalOSD, this,
+                                 [&](QString& text) { notifications << text; });
+                     }));
     MainStackedWidget& stack = *rig.stack;
 
     QTRY_VERIFY_WITH_TIMEOUT(rig.sim->state().ofdQueue.isEmpty(), 15000);
@@ -710,20 +768,24 @@ void TestShellRegsim::scanStopsExchange()
     OfdServer ofd;
     QVERIFY(ofd.server.isListening());
     Rig rig(Wire::WiFiTcp);
-    rig.sim->modifyState([](regsim::RegisterState& s) {
-        s.ofdQueue.clear();
-        s.ofdQueue << regsim::OfdMessage{7, 1580551200, QByteArray("сообщение")};
-    });
+    rig.sim->modifyState(
+        [](regsim::RegisterState& s)
+        {
+            s.ofdQueue.clear();
+            s.ofdQueue << regsim::OfdMessage{7, 1580551200, QByteArray("сообщение")};
+        });
     rig.sim->setParameter(61, QByteArray("127.0.0.1"));
     rig.sim->setParameter(62, u16(ofd.server.serverPort()));
     rig.sim->setParameter(63, u16(1));
     // Polls 300 ms apart, each longer than the parameter reads but shorter than the interval.
     // The step under way takes a while, so the scan starts in the middle of it.
     rig.sim->setWorkTimeMs(polling ? 0xA1 : 0x5C, polling ? 200 : 40);
-    QVERIFY(rig.join(true, [](MainStackedWidget& stack) {
-        stack.targetReadMessageForOFD()->setSecondLength(300);
-        stack.targetReadMessageForOFD()->setCollectTime(100);
-    }));
+    QVERIFY(rig.join(true,
+                     [](MainStackedWidget& stack)
+                     {
+                         stack.targetReadMessageForOFD()->setSecondLength(300);
+                         stack.targetReadMessageForOFD()->setCollectTime(100);
+                     }));
     MainStackedWidget& stack = *rig.stack;
     TargetReadMessageForOFD* task = stack.targetReadMessageForOFD();
     if (polling)
@@ -734,19 +796,23 @@ void TestShellRegsim::scanStopsExchange()
     QList<QByteArray> readsDuringScan;
     QList<quint8> commandsDuringScan;
     bool pollingDuringScan = true;
-    runWizard(stack, [&](TCommunicationWizard* wizard) {
-        const int before = rig.sim->commandLog().size();
-        emit wizard->signalBeforeScan();
-        QTest::qWait(500);
-        const auto log = rig.sim->commandLog();
-        for (int i = before; i < log.size(); ++i) {
-            commandsDuringScan << log.at(i).command;
-            if (log.at(i).command == 0x5C)
-                readsDuringScan << log.at(i).data;
-        }
-        pollingDuringScan = task->isPolling();
-    });
-    QVERIFY2(!readsDuringScan.contains(u16(201)), "the fiscalisation result was read after the link was let go");
+    runWizard(stack,
+              [&](TCommunicationWizard* wizard)
+              {
+                  const int before = rig.sim->commandLog().size();
+                  emit wizard->signalBeforeScan();
+                  QTest::qWait(500);
+                  const auto log = rig.sim->commandLog();
+                  for (int i = before; i < log.size(); ++i)
+                  {
+                      commandsDuringScan << log.at(i).command;
+                      if (log.at(i).command == 0x5C)
+                          readsDuringScan << log.at(i).data;
+                  }
+                  pollingDuringScan = task->isPolling();
+              });
+    QVERIFY2(!readsDuringScan.contains(u16(201)),
+             "the fiscalisation result was read after the link was let go");
     // Only the poll already with the register when the scan began.
     QVERIFY(commandsDuringScan.count(0xA1) <= (polling ? 1 : 0));
     QVERIFY(!commandsDuringScan.contains(0xA2));
@@ -790,7 +856,8 @@ void TestShellRegsim::silentRegister()
     task->slotTest();
     QTRY_COMPARE(errors.count(), 1);
     QCOMPARE(errors.boxes.first().title, QStringLiteral("Ошибка"));
-    QCOMPARE(errors.boxes.first().text, QStringLiteral("<h3>ККМ не отвечает.</h3>") + TError::codeLine(0x1011));
+    QCOMPARE(errors.boxes.first().text,
+             QStringLiteral("<h3>ККМ не отвечает.</h3>") + TError::codeLine(0x1011));
     QVERIFY(!stack.commandDialog()->isVisible());
     QTRY_VERIFY(!task->requestLock()->isLocked());
     QVERIFY(rig.commands().isEmpty()); // the silent register did not carry it out

@@ -1,10 +1,10 @@
 // The task panel of the main page: its nine boxes and their items in order, the headers, the
 // wrapping of a narrow window, the inspector mode and where the items lead.
 
-#include "programstore.h"
 #include "flowlayout.h"
 #include "formprogramsettings.h"
 #include "mainstackedwidget.h"
+#include "programstore.h"
 #include "signalcount.h"
 #include "tactionbox.h"
 #include "tactionlabel.h"
@@ -17,7 +17,8 @@
 #include <QTimer>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // The items standing in a box, in layout order.
 QList<TActionLabel*> itemsOf(TActionBox* box)
@@ -50,9 +51,9 @@ TActionBox* box(MainStackedWidget& stack, const char* name)
 const char* const Boxes[] = {"objActionBoxRegistration", "objActionBoxReports", "objActionBoxFN",
                              "objActionBoxInspector",    "objActionBoxProgram", "objActionBoxInfo",
                              "objActionBoxTest",         "objActionBoxTools",   "objActionBoxSetup"};
-const char* const HiddenForInspector[] = {"objActionBoxRegistration", "objActionBoxReports", "objActionBoxFN",
-                                          "objActionBoxProgram",      "objActionBoxInfo",    "objActionBoxTest",
-                                          "objActionBoxTools"};
+const char* const HiddenForInspector[] = {
+    "objActionBoxRegistration", "objActionBoxReports", "objActionBoxFN",   "objActionBoxProgram",
+    "objActionBoxInfo",         "objActionBoxTest",    "objActionBoxTools"};
 
 } // namespace
 
@@ -101,30 +102,55 @@ void TestTaskPanel::boxesAndItemsInOrder_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("registration") << "objActionBoxRegistration" << "Регистрация"
-                                  << QStringList{"Чек", "Чек (агент)", "Чек (агенты)", "Подотчёт чека ЕГАИС",
-                                                 "Коррекция", "Коррекция (агент)", "Коррекция (агенты)",
-                                                 "Копия документа", "Внесение наличных", "Изъятие наличных", "Файл",
-                                                 "EAN-13", "EAN-8", "UPC-A", "Code 39", "QR code", "Логотип"};
-    QTest::newRow("reports") << "objActionBoxReports" << "Отчёты"
+    QTest::newRow("registration") << "objActionBoxRegistration"
+                                  << "Регистрация"
+                                  << QStringList{"Чек",
+                                                 "Чек (агент)",
+                                                 "Чек (агенты)",
+                                                 "Подотчёт чека ЕГАИС",
+                                                 "Коррекция",
+                                                 "Коррекция (агент)",
+                                                 "Коррекция (агенты)",
+                                                 "Копия документа",
+                                                 "Внесение наличных",
+                                                 "Изъятие наличных",
+                                                 "Файл",
+                                                 "EAN-13",
+                                                 "EAN-8",
+                                                 "UPC-A",
+                                                 "Code 39",
+                                                 "QR code",
+                                                 "Логотип"};
+    QTest::newRow("reports") << "objActionBoxReports"
+                             << "Отчёты"
                              << QStringList{"Открытие смены", "Закрытие смены", "C\u043cенный отчёт"};
-    QTest::newRow("fn") << "objActionBoxFN" << "Фискальный накопитель"
+    QTest::newRow("fn") << "objActionBoxFN"
+                        << "Фискальный накопитель"
                         << QStringList{"Сервис ФН", "Инициализация технологического ФН"};
-    QTest::newRow("inspector") << "objActionBoxInspector" << "Налоговый инспектор"
+    QTest::newRow("inspector") << "objActionBoxInspector"
+                               << "Налоговый инспектор"
                                << QStringList{"Отчёт о текущем состоянии расчетов",
-                                              "Распечатать документ из архива ФН", "Считать документ из архива ФН",
+                                              "Распечатать документ из архива ФН",
+                                              "Считать документ из архива ФН",
                                               "Отчёт регистрации из буфера ФН"};
-    QTest::newRow("program") << "objActionBoxProgram" << "Программирование ККТ"
-                             << QStringList{"Дата, время", "Параметры", "Логотип", "Заводской номер", "КПП", "ОФД",
-                                            "Email", "Параметры обновления ПО ККТ"};
-    QTest::newRow("info") << "objActionBoxInfo" << "Информация"
+    QTest::newRow("program") << "objActionBoxProgram"
+                             << "Программирование ККТ"
+                             << QStringList{
+                                    "Дата, время", "Параметры", "Логотип", "Заводской номер",
+                                    "КПП",         "ОФД",       "Email",   "Параметры обновления ПО ККТ"};
+    QTest::newRow("info") << "objActionBoxInfo"
+                          << "Информация"
                           << QStringList{"О ККТ", "О ресурсах и статусе", "Счётчики", "Документация"};
-    QTest::newRow("test") << "objActionBoxTest" << "Тестирование"
-                          << QStringList{"Однократный тест", "Идентификатор ККТ", "Прогон / отрез чековой ленты",
-                                         "Дисплей покупателя", "Денежный ящик"};
-    QTest::newRow("tools") << "objActionBoxTools" << "Инструменты"
+    QTest::newRow("test") << "objActionBoxTest"
+                          << "Тестирование"
+                          << QStringList{"Однократный тест", "Идентификатор ККТ",
+                                         "Прогон / отрез чековой ленты", "Дисплей покупателя",
+                                         "Денежный ящик"};
+    QTest::newRow("tools") << "objActionBoxTools"
+                           << "Инструменты"
                            << QStringList{"Резервное копирование настроек ККТ", "Обновление ПО ККТ"};
-    QTest::newRow("setup") << "objActionBoxSetup" << "Настройка программы"
+    QTest::newRow("setup") << "objActionBoxSetup"
+                           << "Настройка программы"
                            << QStringList{"Интерфейс подключения", "Настройки", "О программе"};
 }
 
@@ -147,7 +173,8 @@ void TestTaskPanel::boxesAndItemsInOrder()
 void TestTaskPanel::columnsHoldTheirBoxes()
 {
     MainStackedWidget stack;
-    auto columnOf = [&stack](const char* layoutName) {
+    auto columnOf = [&stack](const char* layoutName)
+    {
         QStringList names;
         auto* column = stack.widget(0)->findChild<QVBoxLayout*>(QString::fromLatin1(layoutName));
         for (int i = 0; column && i < column->count(); ++i)
@@ -156,16 +183,17 @@ void TestTaskPanel::columnsHoldTheirBoxes()
         return names;
     };
     QCOMPARE(columnOf("verticalLayout"), (QStringList{"objActionBoxRegistration", "objActionBoxReports",
-                                                       "objActionBoxFN", "objActionBoxTest"}));
-    QCOMPARE(columnOf("verticalLayout_2"), (QStringList{"objActionBoxProgram", "objActionBoxInspector",
-                                                         "objActionBoxInfo", "objActionBoxTools",
-                                                         "objActionBoxSetup"}));
+                                                      "objActionBoxFN", "objActionBoxTest"}));
+    QCOMPARE(columnOf("verticalLayout_2"),
+             (QStringList{"objActionBoxProgram", "objActionBoxInspector", "objActionBoxInfo",
+                          "objActionBoxTools", "objActionBoxSetup"}));
 }
 
 void TestTaskPanel::headersAreCaptions()
 {
     MainStackedWidget stack;
-    for (const char* name : Boxes) {
+    for (const char* name : Boxes)
+    {
         TActionLabel* header = box(stack, name)->header();
         QVERIFY2(!header->isEnabled(), name);
         QSignalSpy clicks(header, &QAbstractButton::clicked);
@@ -177,7 +205,8 @@ void TestTaskPanel::headersAreCaptions()
 void TestTaskPanel::narrowWindowWraps()
 {
     MainStackedWidget stack;
-    auto lines = [&stack]() {
+    auto lines = [&stack]()
+    {
         QSet<int> tops;
         for (TActionLabel* item : itemsOf(box(stack, "objActionBoxRegistration")))
             tops << item->geometry().top();
@@ -244,9 +273,12 @@ void TestTaskPanel::itemsLeadSomewhere()
     // An enabled item is joined to its page or slot; an item whose page is not built waits disabled.
     MainStackedWidget stack;
     QStringList joined;
-    for (const char* name : Boxes) {
-        for (TActionLabel* item : itemsOf(box(stack, name))) {
-            if (item->isEnabled()) {
+    for (const char* name : Boxes)
+    {
+        for (TActionLabel* item : itemsOf(box(stack, name)))
+        {
+            if (item->isEnabled())
+            {
                 QVERIFY2(SignalCount::receivers(item, "clicked(bool)") > 0, qPrintable(item->text()));
                 joined << item->text();
             }
@@ -281,12 +313,16 @@ void TestTaskPanel::interfaceItemOpensTheWizard()
     TActionLabel* item = itemsOf(box(stack, "objActionBoxSetup")).at(0);
     QVERIFY(!item->icon().isNull());
     QString title;
-    connect(&stack, &MainStackedWidget::signalWizardCreated, this, [&title](QWidget* wizard) {
-        QTimer::singleShot(0, wizard, [wizard, &title]() {
-            title = wizard->windowTitle();
-            static_cast<QDialog*>(wizard)->reject();
-        });
-    });
+    connect(&stack, &MainStackedWidget::signalWizardCreated, this,
+            [&title](QWidget* wizard)
+            {
+                QTimer::singleShot(0, wizard,
+                                   [wizard, &title]()
+                                   {
+                                       title = wizard->windowTitle();
+                                       static_cast<QDialog*>(wizard)->reject();
+                                   });
+            });
     item->click();
     QCOMPARE(title, QStringLiteral("Настройка интерфейса подключения ККТ"));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
@@ -296,11 +332,16 @@ void TestTaskPanel::taskItemsReachTheirCommands_data()
 {
     QTest::addColumn<QString>("boxName");
     QTest::addColumn<QString>("text");
-    QTest::newRow("logo") << "objActionBoxRegistration" << "Логотип";
-    QTest::newRow("shift report") << "objActionBoxReports" << "C\u043cенный отчёт";
-    QTest::newRow("calculation report") << "objActionBoxInspector" << "Отчёт о текущем состоянии расчетов";
-    QTest::newRow("one-off test") << "objActionBoxTest" << "Однократный тест";
-    QTest::newRow("identification") << "objActionBoxTest" << "Идентификатор ККТ";
+    QTest::newRow("logo") << "objActionBoxRegistration"
+                          << "Логотип";
+    QTest::newRow("shift report") << "objActionBoxReports"
+                                  << "C\u043cенный отчёт";
+    QTest::newRow("calculation report") << "objActionBoxInspector"
+                                        << "Отчёт о текущем состоянии расчетов";
+    QTest::newRow("one-off test") << "objActionBoxTest"
+                                  << "Однократный тест";
+    QTest::newRow("identification") << "objActionBoxTest"
+                                    << "Идентификатор ККТ";
 }
 
 void TestTaskPanel::taskItemsReachTheirCommands()

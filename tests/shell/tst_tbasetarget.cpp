@@ -5,7 +5,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // Stands in for a device command object: the task relays its completion and errors.
 class CommandProbe : public QObject

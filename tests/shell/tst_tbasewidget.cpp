@@ -94,7 +94,8 @@ void tst_TBaseWidget::goToPage()
     auto* stack = new QStackedWidget;
     window->setCentralWidget(stack);
     QList<TBaseWidget*> pages;
-    for (int i = 0; i < pageCount; ++i) {
+    for (int i = 0; i < pageCount; ++i)
+    {
         auto* page = new TBaseWidget;
         stack->addWidget(page);
         connect(page, &TBaseWidget::signalShowMe, stack, &QStackedWidget::setCurrentIndex);

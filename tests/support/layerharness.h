@@ -28,17 +28,18 @@ public:
                 [this](quint8 command, quint16, quint16 result, quint8, QByteArray& data) {
                     answers.append({command, result, data});
                 });
-        connect(&layer, &TCommonProtocolLayer::signalError, this, [this](quint16 code) { errors.append(code); });
+        connect(&layer, &TCommonProtocolLayer::signalError, this,
+                [this](quint16 code) { errors.append(code); });
     }
 
-    template <class Link>
-    void attach(Link& link)
+    template <class Link> void attach(Link& link)
     {
         connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &Link::slotFullCommand);
         connect(&layer, &TCommonProtocolLayer::sendSetConfirmation, &link, &Link::slotSetConfirmation);
         connect(&link, &Link::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
         connect(&link, &Link::sendCommandIsSend, &layer, &TCommonProtocolLayer::slotCommandIsSend);
-        connect(&link, &Link::sendStartCommunication, &layer, &TCommonProtocolLayer::slotSendStartCommunication);
+        connect(&link, &Link::sendStartCommunication, &layer,
+                &TCommonProtocolLayer::slotSendStartCommunication);
         connect(&link, &Link::sendWrittenToPort, &layer, &TCommonProtocolLayer::slotSendWrittenToPort);
     }
 
@@ -51,7 +52,8 @@ public:
         timer.start();
         while (answers.size() == before && errors.isEmpty() && timer.elapsed() < timeoutMs)
             QTest::qWait(5);
-        return answers.size() == before + 1 && answers.last().command == command && answers.last().result == 0;
+        return answers.size() == before + 1 && answers.last().command == command &&
+               answers.last().result == 0;
     }
 
     TCommonProtocolLayer layer;

@@ -51,11 +51,13 @@ private:
             }
             sockets_.append(socket);
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readStream(socket); });
-            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-                sockets_.removeAll(socket);
-                pending_.remove(socket);
-                socket->deleteLater();
-            });
+            QObject::connect(socket, &QTcpSocket::disconnected, this,
+                             [this, socket]
+                             {
+                                 sockets_.removeAll(socket);
+                                 pending_.remove(socket);
+                                 socket->deleteLater();
+                             });
             if (!config_.greeting.isEmpty())
                 socket->write(config_.greeting);
         }
@@ -67,10 +69,12 @@ private:
         QByteArray& pending = pending_[socket];
         pending.append(bytes);
         QPointer<QTcpSocket> guard(socket);
-        handle(pending, bytes, [this, guard](const QByteArray& answer) {
-            if (guard)
-                guard->write(answer);
-        });
+        handle(pending, bytes,
+               [this, guard](const QByteArray& answer)
+               {
+                   if (guard)
+                       guard->write(answer);
+               });
     }
 
     void readDatagrams()
@@ -84,14 +88,13 @@ private:
             lastSender_ = sender;
             lastSenderPort_ = port;
             QByteArray pending = datagram;
-            handle(pending, datagram, [this, sender, port](const QByteArray& answer) {
-                udp_->writeDatagram(answer, sender, port);
-            });
+            handle(pending, datagram,
+                   [this, sender, port](const QByteArray& answer)
+                   { udp_->writeDatagram(answer, sender, port); });
         }
     }
 
-    template <class Send>
-    void handle(QByteArray& pending, const QByteArray& bytes, Send send)
+    template <class Send> void handle(QByteArray& pending, const QByteArray& bytes, Send send)
     {
         {
             QMutexLocker lock(&mutex);
@@ -138,18 +141,21 @@ private:
     quint16 lastSenderPort_ = 0;
 };
 
-NetRegisterPeer::NetRegisterPeer(const NetRegisterConfig& config, const QHostAddress& address, quint16 tcpPort)
+NetRegisterPeer::NetRegisterPeer(const NetRegisterConfig& config, const QHostAddress& address,
+                                 quint16 tcpPort)
     : worker_(new NetRegisterWorker(config))
 {
     worker_->moveToThread(&thread_);
     thread_.start();
-    QMetaObject::invokeMethod(worker_, [this, address, tcpPort] { worker_->start(address, tcpPort); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [this, address, tcpPort] { worker_->start(address, tcpPort); },
+        Qt::BlockingQueuedConnection);
 }
 
 NetRegisterPeer::~NetRegisterPeer()
 {
-    QMetaObject::invokeMethod(worker_, [this] { delete worker_; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [this] { delete worker_; }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }
@@ -189,10 +195,12 @@ int NetRegisterPeer::connections() const
 
 void NetRegisterPeer::push(const QByteArray& bytes)
 {
-    QMetaObject::invokeMethod(worker_, [this, bytes] { worker_->push(bytes); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [this, bytes] { worker_->push(bytes); }, Qt::BlockingQueuedConnection);
 }
 
-QByteArray NetRegisterPeer::answerFrame(quint8 command, quint16 ecrStatus, quint16 result, const QByteArray& data)
+QByteArray NetRegisterPeer::answerFrame(quint8 command, quint16 ecrStatus, quint16 result,
+                                        const QByteArray& data)
 {
     return FakeLink::answerFrame(command, ecrStatus, result, 0, data);
 }
@@ -290,12 +298,14 @@ LocatorPeer::LocatorPeer(const Replies& replies) : worker_(new LocatorWorker(rep
 {
     worker_->moveToThread(&thread_);
     thread_.start();
-    QMetaObject::invokeMethod(worker_, [this] { worker_->start(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [this] { worker_->start(); }, Qt::BlockingQueuedConnection);
 }
 
 LocatorPeer::~LocatorPeer()
 {
-    QMetaObject::invokeMethod(worker_, [this] { delete worker_; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker_, [this] { delete worker_; }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }

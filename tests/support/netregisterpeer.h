@@ -25,10 +25,10 @@ struct NetRegisterConfig
     quint16 ecrStatus = 0;
     quint16 aboutResult = 0;
     quint16 identifierResult = 0;
-    QByteArray greeting;   // sent to every new TCP connection
-    int splitAt = 0;       // > 0: every answer goes out in two pieces cut after this many bytes
-    int splitPauseMs = 0;  // pause between the two pieces
-    bool silent = false;   // takes everything, answers nothing
+    QByteArray greeting;  // sent to every new TCP connection
+    int splitAt = 0;      // > 0: every answer goes out in two pieces cut after this many bytes
+    int splitPauseMs = 0; // pause between the two pieces
+    bool silent = false;  // takes everything, answers nothing
 };
 
 class NetRegisterWorker;
@@ -36,8 +36,8 @@ class NetRegisterWorker;
 class NetRegisterPeer
 {
 public:
-    explicit NetRegisterPeer(const NetRegisterConfig& config, const QHostAddress& address = QHostAddress::LocalHost,
-                             quint16 tcpPort = 0);
+    explicit NetRegisterPeer(const NetRegisterConfig& config,
+                             const QHostAddress& address = QHostAddress::LocalHost, quint16 tcpPort = 0);
     ~NetRegisterPeer();
 
     bool isListening() const;

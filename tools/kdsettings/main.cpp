@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QPoint>
 #include <QRegularExpression>
-#include <QSize>
 #include <QSettings>
+#include <QSize>
 #include <QTextStream>
 
 // "@Size(W H)" and "@Point(X Y)" are stored as a size and a point, as the programs read them.

@@ -2,18 +2,24 @@
 
 #include "regsimcodec.h"
 
-namespace regsim {
+namespace regsim
+{
 
 void CommandFrameParser::feed(const QByteArray& bytes, qint64 nowMs, QList<Event>* events)
 {
     expire(nowMs);
-    for (int i = 0; i < bytes.size(); ++i) {
+    for (int i = 0; i < bytes.size(); ++i)
+    {
         const quint8 byte = quint8(bytes[i]);
-        if (!m_inFrame) {
-            if (byte == 0x02) {
+        if (!m_inFrame)
+        {
+            if (byte == 0x02)
+            {
                 m_inFrame = true;
                 m_raw = QByteArray(1, char(0x02));
-            } else {
+            }
+            else
+            {
                 Event event;
                 event.kind = Event::SingleByte;
                 event.byte = byte;
@@ -29,15 +35,21 @@ void CommandFrameParser::feed(const QByteArray& bytes, qint64 nowMs, QList<Event
             continue;
         Event event;
         event.raw = m_raw;
-        if (length < 3) {
+        if (length < 3)
+        {
             event.kind = Event::DamagedFrame;
-        } else {
+        }
+        else
+        {
             event.command = quint8(m_raw[3]);
             const quint16 crc = readU16(m_raw, 1 + length);
-            if (crc16(m_raw.constData() + 1, length) == crc) {
+            if (crc16(m_raw.constData() + 1, length) == crc)
+            {
                 event.kind = Event::Frame;
                 event.data = m_raw.mid(4, length - 3);
-            } else {
+            }
+            else
+            {
                 event.kind = Event::DamagedFrame;
             }
         }
@@ -50,7 +62,8 @@ void CommandFrameParser::feed(const QByteArray& bytes, qint64 nowMs, QList<Event
 
 void CommandFrameParser::expire(qint64 nowMs)
 {
-    if (m_inFrame && nowMs - m_lastByteMs > m_frameGapMs) {
+    if (m_inFrame && nowMs - m_lastByteMs > m_frameGapMs)
+    {
         m_inFrame = false;
         m_raw.clear();
     }

@@ -4,7 +4,8 @@
 #include <QByteArray>
 #include <QList>
 
-namespace regsim {
+namespace regsim
+{
 
 // Reads what the program sends to the register: command frames, and single bytes
 // between frames (0x04 / 0x01 answers to a pause, a lone 0x05 probe, noise).
@@ -15,12 +16,17 @@ class CommandFrameParser
 public:
     struct Event
     {
-        enum Kind { Frame, DamagedFrame, SingleByte };
+        enum Kind
+        {
+            Frame,
+            DamagedFrame,
+            SingleByte
+        };
         Kind kind = Frame;
-        quint8 command = 0;  // Frame, DamagedFrame (0 when the frame was too short to hold one)
-        QByteArray data;     // Frame: command data
-        QByteArray raw;      // Frame, DamagedFrame: the bytes from 0x02 to the CRC
-        quint8 byte = 0;     // SingleByte
+        quint8 command = 0; // Frame, DamagedFrame (0 when the frame was too short to hold one)
+        QByteArray data;    // Frame: command data
+        QByteArray raw;     // Frame, DamagedFrame: the bytes from 0x02 to the CRC
+        quint8 byte = 0;    // SingleByte
     };
 
     void feed(const QByteArray& bytes, qint64 nowMs, QList<Event>* events);

@@ -16,9 +16,11 @@
 #include <cerrno>
 #include <cstring>
 
-namespace regsim {
+namespace regsim
+{
 
-namespace {
+namespace
+{
 
 // A line longer than this is not a request; the connection is closed.
 constexpr int kMaxLine = 1 << 20;
@@ -36,7 +38,8 @@ QJsonObject success(QJsonObject fields = QJsonObject())
 
 bool parameterValue(quint16 number, const QJsonValue& json, QByteArray* value, QString* error)
 {
-    if (json.isObject()) {
+    if (json.isObject())
+    {
         *value = fromHex(json.toObject().value(QStringLiteral("hex")).toString());
         return true;
     }
@@ -51,15 +54,13 @@ bool parameterValue(quint16 number, const QJsonValue& json, QByteArray* value, Q
 
 } // namespace
 
-ControlChannel::ControlChannel(RegisterSimulator* simulator)
-    : m_simulator(simulator)
-{
-}
+ControlChannel::ControlChannel(RegisterSimulator* simulator) : m_simulator(simulator) {}
 
 ControlChannel::~ControlChannel()
 {
     stop();
-    if (m_listenFd >= 0) {
+    if (m_listenFd >= 0)
+    {
         ::close(m_listenFd);
         ::unlink(m_path.toLocal8Bit().constData());
     }
@@ -71,7 +72,8 @@ bool ControlChannel::start(const QString& socketPath, QString* error)
     sockaddr_un addr;
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
-    if (path.isEmpty() || path.size() >= int(sizeof addr.sun_path)) {
+    if (path.isEmpty() || path.size() >= int(sizeof addr.sun_path))
+    {
         if (error)
             *error = QStringLiteral("bad socket path: %1").arg(socketPath);
         return false;
@@ -79,8 +81,9 @@ bool ControlChannel::start(const QString& socketPath, QString* error)
     std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
     ::unlink(path.constData());
     m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
-        || ::listen(m_listenFd, 4) != 0) {
+    if (m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(m_listenFd, 4) != 0)
+    {
         if (error)
             *error = QStringLiteral("%1: %2").arg(socketPath, QString::fromLocal8Bit(std::strerror(errno)));
         if (m_listenFd >= 0)
@@ -96,8 +99,9 @@ QByteArray ControlChannel::handleLine(RegisterSimulator& simulator, const QByteA
 {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
-    const QJsonObject answer = doc.isObject() ? handle(simulator, doc.object())
-                                              : failure(QStringLiteral("not a JSON object: %1").arg(parseError.errorString()));
+    const QJsonObject answer =
+        doc.isObject() ? handle(simulator, doc.object())
+                       : failure(QStringLiteral("not a JSON object: %1").arg(parseError.errorString()));
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
@@ -109,12 +113,14 @@ QJsonObject ControlChannel::handle(RegisterSimulator& simulator, const QJsonObje
         return success();
     if (op == QLatin1String("state"))
         return success({{"state", simulator.stateJson()}});
-    if (op == QLatin1String("setState")) {
+    if (op == QLatin1String("setState"))
+    {
         if (!simulator.mergeStateJson(request.value(QStringLiteral("state")).toObject(), &error))
             return failure(error);
         return success();
     }
-    if (op == QLatin1String("getParameter") || op == QLatin1String("setParameter")) {
+    if (op == QLatin1String("getParameter") || op == QLatin1String("setParameter"))
+    {
         const int number = request.value(QStringLiteral("number")).toInt(-1);
         if (number < 0 || number > 0xFFFF || !parameterInfo(quint16(number)))
             return failure(QStringLiteral("unknown parameter"));
@@ -128,31 +134,36 @@ QJsonObject ControlChannel::handle(RegisterSimulator& simulator, const QJsonObje
             return failure(QStringLiteral("the register refused the value (result %1)").arg(result));
         return success();
     }
-    if (op == QLatin1String("setStatus")) {
+    if (op == QLatin1String("setStatus"))
+    {
         if (request.contains(QStringLiteral("ecrStatus")))
             simulator.setEcrStatus(quint16(request.value(QStringLiteral("ecrStatus")).toInt()));
         if (request.contains(QStringLiteral("printerStatus")))
             simulator.setPrinterStatus(quint8(request.value(QStringLiteral("printerStatus")).toInt()));
         return success();
     }
-    if (op == QLatin1String("armFault")) {
+    if (op == QLatin1String("armFault"))
+    {
         FaultSpec fault;
         if (!FaultSpec::fromJson(request.value(QStringLiteral("fault")).toObject(), &fault, &error))
             return failure(error);
         simulator.armFault(fault);
         return success();
     }
-    if (op == QLatin1String("clearFaults")) {
+    if (op == QLatin1String("clearFaults"))
+    {
         simulator.clearFaults();
         return success();
     }
-    if (op == QLatin1String("faults")) {
+    if (op == QLatin1String("faults"))
+    {
         QJsonArray list;
         for (const FaultSpec& f : simulator.faults())
             list.append(f.toJson());
         return success({{"faults", list}});
     }
-    if (op == QLatin1String("setTiming")) {
+    if (op == QLatin1String("setTiming"))
+    {
         if (request.contains(QStringLiteral("keepAliveMs")))
             simulator.setKeepAliveIntervalMs(request.value(QStringLiteral("keepAliveMs")).toInt());
         if (request.contains(QStringLiteral("frameGapMs")))
@@ -162,33 +173,41 @@ QJsonObject ControlChannel::handle(RegisterSimulator& simulator, const QJsonObje
                                     request.value(QStringLiteral("workMs")).toInt());
         return success();
     }
-    if (op == QLatin1String("documentLog")) {
+    if (op == QLatin1String("documentLog"))
+    {
         QJsonArray list;
         for (const auto& entry : simulator.documentLog())
-            list.append(QJsonObject{{"type", entry.documentType}, {"hex", toHex(entry.data)}, {"result", entry.result}});
+            list.append(QJsonObject{
+                {"type", entry.documentType}, {"hex", toHex(entry.data)}, {"result", entry.result}});
         return success({{"log", list}});
     }
-    if (op == QLatin1String("clearDocumentLog")) {
+    if (op == QLatin1String("clearDocumentLog"))
+    {
         simulator.clearDocumentLog();
         return success();
     }
-    if (op == QLatin1String("commandLog")) {
+    if (op == QLatin1String("commandLog"))
+    {
         QJsonArray list;
         for (const auto& entry : simulator.commandLog())
             list.append(QJsonObject{{"command", entry.command}, {"hex", toHex(entry.data)}});
         return success({{"log", list}});
     }
-    if (op == QLatin1String("clearCommandLog")) {
+    if (op == QLatin1String("clearCommandLog"))
+    {
         simulator.clearCommandLog();
         return success();
     }
-    if (op == QLatin1String("archiveDocument")) {
-        const QByteArray bytes = simulator.archiveDocumentBytes(quint32(request.value(QStringLiteral("number")).toDouble()));
+    if (op == QLatin1String("archiveDocument"))
+    {
+        const QByteArray bytes =
+            simulator.archiveDocumentBytes(quint32(request.value(QStringLiteral("number")).toDouble()));
         if (bytes.isEmpty())
             return failure(QStringLiteral("no such document"));
         return success({{"hex", toHex(bytes)}});
     }
-    if (op == QLatin1String("save")) {
+    if (op == QLatin1String("save"))
+    {
         if (!simulator.saveStateFile(request.value(QStringLiteral("path")).toString(), &error))
             return failure(error);
         return success();
@@ -206,17 +225,20 @@ void ControlChannel::loop()
     };
     std::vector<Client> clients;
     std::vector<pollfd> fds;
-    for (;;) {
+    for (;;)
+    {
         fds.clear();
         fds.push_back(pollfd{m_listenFd, POLLIN, 0});
         for (const Client& c : clients)
             fds.push_back(pollfd{c.fd, short(POLLIN | (c.output.isEmpty() ? 0 : POLLOUT)), 0});
         if (!waitForEvents(fds, -1))
             break;
-        for (size_t i = clients.size(); i-- > 0;) {
+        for (size_t i = clients.size(); i-- > 0;)
+        {
             Client& c = clients[i];
             bool closed = false;
-            if (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) {
+            if (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))
+            {
                 char buffer[4096];
                 const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
                 if (n > 0)
@@ -224,7 +246,8 @@ void ControlChannel::loop()
                 else if (n == 0 || (errno != EAGAIN && errno != EINTR))
                     closed = true;
             }
-            for (int newline = c.input.indexOf('\n'); newline >= 0; newline = c.input.indexOf('\n')) {
+            for (int newline = c.input.indexOf('\n'); newline >= 0; newline = c.input.indexOf('\n'))
+            {
                 const QByteArray line = c.input.left(newline).trimmed();
                 c.input.remove(0, newline + 1);
                 if (!line.isEmpty())
@@ -232,20 +255,24 @@ void ControlChannel::loop()
             }
             if (c.input.size() > kMaxLine)
                 closed = true;
-            while (!closed && !c.output.isEmpty()) {
+            while (!closed && !c.output.isEmpty())
+            {
                 const ssize_t n = ::send(c.fd, c.output.constData(), size_t(c.output.size()), MSG_NOSIGNAL);
-                if (n < 0) {
+                if (n < 0)
+                {
                     closed = errno != EAGAIN && errno != EINTR;
                     break;
                 }
                 c.output.remove(0, int(n));
             }
-            if (closed) {
+            if (closed)
+            {
                 ::close(c.fd);
                 clients.erase(clients.begin() + long(i));
             }
         }
-        if (fds[0].revents & POLLIN) {
+        if (fds[0].revents & POLLIN)
+        {
             const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd >= 0)
                 clients.push_back(Client{fd, QByteArray(), QByteArray()});

@@ -5,7 +5,8 @@
 
 #include <QJsonObject>
 
-namespace regsim {
+namespace regsim
+{
 
 class RegisterSimulator;
 

@@ -2,17 +2,20 @@
 
 #include "regsimcodec.h"
 
-namespace regsim {
+namespace regsim
+{
 
 bool FaultSpec::matches(quint8 cmd, const QByteArray& data) const
 {
     if (command >= 0 && command != cmd)
         return false;
-    if (parameter >= 0) {
+    if (parameter >= 0)
+    {
         if ((cmd != 0x5C && cmd != 0x57) || data.size() < 2 || readU16(data, 0) != parameter)
             return false;
     }
-    if (documentType >= 0) {
+    if (documentType >= 0)
+    {
         if (cmd != 0x53 || data.size() < 2 || readU16(data, 0) != documentType)
             return false;
     }
@@ -44,11 +47,13 @@ QJsonObject FaultSpec::toJson() const
 bool FaultSpec::fromJson(const QJsonObject& o, FaultSpec* fault, QString* error)
 {
     FaultSpec f;
-    auto integer = [&](const char* name, int* out) {
+    auto integer = [&](const char* name, int* out)
+    {
         const QJsonValue v = o.value(QLatin1String(name));
         if (v.isUndefined())
             return true;
-        if (!v.isDouble()) {
+        if (!v.isDouble())
+        {
             *error = QStringLiteral("%1 must be a number").arg(QLatin1String(name));
             return false;
         }
@@ -56,11 +61,11 @@ bool FaultSpec::fromJson(const QJsonObject& o, FaultSpec* fault, QString* error)
         return true;
     };
     int pauseStatus = 0;
-    if (!integer("command", &f.command) || !integer("parameter", &f.parameter)
-        || !integer("documentType", &f.documentType) || !integer("result", &f.result)
-        || !integer("delayMs", &f.delayMs) || !integer("workMs", &f.workMs)
-        || !integer("pauseStatus", &pauseStatus) || !integer("chunkSize", &f.chunkSize)
-        || !integer("chunkGapMs", &f.chunkGapMs) || !integer("times", &f.times))
+    if (!integer("command", &f.command) || !integer("parameter", &f.parameter) ||
+        !integer("documentType", &f.documentType) || !integer("result", &f.result) ||
+        !integer("delayMs", &f.delayMs) || !integer("workMs", &f.workMs) ||
+        !integer("pauseStatus", &pauseStatus) || !integer("chunkSize", &f.chunkSize) ||
+        !integer("chunkGapMs", &f.chunkGapMs) || !integer("times", &f.times))
         return false;
     f.pauseStatus = quint8(pauseStatus);
     f.silent = o.value(QStringLiteral("silent")).toBool();
@@ -69,7 +74,8 @@ bool FaultSpec::fromJson(const QJsonObject& o, FaultSpec* fault, QString* error)
     f.echo = o.value(QStringLiteral("echo")).toBool();
     f.resultData = fromHex(o.value(QStringLiteral("resultData")).toString());
     f.garbage = fromHex(o.value(QStringLiteral("garbage")).toString());
-    if (f.result > 0xFFFF || f.delayMs < 0 || f.chunkSize < 0 || f.chunkGapMs < 0 || f.times < 0) {
+    if (f.result > 0xFFFF || f.delayMs < 0 || f.chunkSize < 0 || f.chunkGapMs < 0 || f.times < 0)
+    {
         *error = QStringLiteral("value out of range");
         return false;
     }

@@ -5,31 +5,32 @@
 #include <QJsonObject>
 #include <QString>
 
-namespace regsim {
+namespace regsim
+{
 
 // A misbehaviour armed on the simulator for the next matching command(s).
 struct FaultSpec
 {
     // Which commands it hits: -1 matches any.
     int command = -1;
-    int parameter = -1;     // 0x5C / 0x57: only this parameter number
-    int documentType = -1;  // 0x53: only this document type
+    int parameter = -1;    // 0x5C / 0x57: only this parameter number
+    int documentType = -1; // 0x53: only this document type
 
     // What happens. A result (>= 0) or silence means the command is not carried out.
-    int result = -1;          // answer with this result code ...
-    QByteArray resultData;    // ... and this answer data (details of 269, 288)
-    bool silent = false;      // no answer at all
-    int delayMs = 0;          // quiet time before the answer
-    int workMs = -1;          // 0x06 bytes for this long first (-1: the command's usual time)
-    bool pause = false;       // 0x05 + pauseStatus, then wait for 0x04 or 0x01
+    int result = -1;       // answer with this result code ...
+    QByteArray resultData; // ... and this answer data (details of 269, 288)
+    bool silent = false;   // no answer at all
+    int delayMs = 0;       // quiet time before the answer
+    int workMs = -1;       // 0x06 bytes for this long first (-1: the command's usual time)
+    bool pause = false;    // 0x05 + pauseStatus, then wait for 0x04 or 0x01
     quint8 pauseStatus = 0;
-    bool badCrc = false;      // the answer's CRC is damaged
-    int chunkSize = 0;        // > 0: the answer goes out in pieces of this size ...
-    int chunkGapMs = 20;      // ... this far apart
-    bool echo = false;        // the request frame comes back before the answer
-    QByteArray garbage;       // bytes sent before the answer
+    bool badCrc = false; // the answer's CRC is damaged
+    int chunkSize = 0;   // > 0: the answer goes out in pieces of this size ...
+    int chunkGapMs = 20; // ... this far apart
+    bool echo = false;   // the request frame comes back before the answer
+    QByteArray garbage;  // bytes sent before the answer
 
-    int times = 1;  // how many commands it hits; 0 = until cleared
+    int times = 1; // how many commands it hits; 0 = until cleared
 
     bool matches(quint8 cmd, const QByteArray& data) const;
     QJsonObject toJson() const;

@@ -7,14 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace regsim {
+namespace regsim
+{
 
 const char* const LocatorResponder::kModuleTitle = "TI Stellaris Serial2Ethernet Module";
 
-LocatorResponder::LocatorResponder()
-    : m_title(kModuleTitle)
-{
-}
+LocatorResponder::LocatorResponder() : m_title(kModuleTitle) {}
 
 LocatorResponder::~LocatorResponder()
 {
@@ -70,8 +68,8 @@ int LocatorResponder::requestCount() const
 
 bool LocatorResponder::isLocatorRequest(const QByteArray& d)
 {
-    return d.size() == 4 && quint8(d[0]) == 0xFF && quint8(d[1]) == 0x04 && quint8(d[2]) == 0x02
-           && quint8(d[3]) == 0xFB;
+    return d.size() == 4 && quint8(d[0]) == 0xFF && quint8(d[1]) == 0x04 && quint8(d[2]) == 0x02 &&
+           quint8(d[3]) == 0xFB;
 }
 
 QByteArray LocatorResponder::reply() const
@@ -81,14 +79,14 @@ QByteArray LocatorResponder::reply() const
     r[0] = char(0xFE);
     r[1] = char(m_length);
     r[2] = char(0x02);
-    r[3] = char(0x01);  // board type
-    r[4] = char(0x01);  // board id
-    for (int i = 0; i < 4; ++i)  // address as it appears on the wire
+    r[3] = char(0x01);          // board type
+    r[4] = char(0x01);          // board id
+    for (int i = 0; i < 4; ++i) // address as it appears on the wire
         r[5 + i] = char((m_address >> (8 * (3 - i))) & 0xFF);
     const unsigned char mac[6] = {0x00, 0x1A, 0xB6, 0x00, 0x00, 0x42};
     for (int i = 0; i < 6; ++i)
         r[9 + i] = char(mac[i]);
-    r[15] = char(0x01);  // firmware version 1
+    r[15] = char(0x01); // firmware version 1
     const QByteArray title = m_title.left(63);
     for (int i = 0; i < title.size(); ++i)
         r[19 + i] = title[i];
@@ -103,7 +101,8 @@ QByteArray LocatorResponder::reply() const
 void LocatorResponder::loop()
 {
     std::vector<pollfd> fds;
-    for (;;) {
+    for (;;)
+    {
         fds.clear();
         fds.push_back(pollfd{m_fd, POLLIN, 0});
         if (!waitForEvents(fds, -1))
@@ -113,7 +112,8 @@ void LocatorResponder::loop()
         char buffer[2048];
         sockaddr_in from;
         socklen_t length = sizeof from;
-        const ssize_t n = ::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        const ssize_t n =
+            ::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
         if (n <= 0 || !isLocatorRequest(QByteArray(buffer, int(n))))
             continue;
         int copies;

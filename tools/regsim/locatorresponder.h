@@ -7,7 +7,8 @@
 
 #include <mutex>
 
-namespace regsim {
+namespace regsim
+{
 
 // The serial-to-Ethernet module's answer to the locator request (FF 04 02 FB): a reply
 // with its address, MAC, version and application title, as the Ethernet search expects.
@@ -24,11 +25,11 @@ public:
     bool start(const QString& address, quint16 port, QString* error = nullptr);
     quint16 port() const { return m_port; }
 
-    void setModuleAddress(quint32 ipv4);  // host order; default 127.0.0.1
+    void setModuleAddress(quint32 ipv4); // host order; default 127.0.0.1
     void setTitle(const QByteArray& title);
-    void setReplyLength(int length);     // default 84 (title included)
+    void setReplyLength(int length); // default 84 (title included)
     void setBadChecksum(bool bad);
-    void setCopies(int copies);          // replies per request, default 1
+    void setCopies(int copies); // replies per request, default 1
     int requestCount() const;
 
     // The reply as configured.

@@ -18,7 +18,8 @@
 
 using namespace regsim;
 
-namespace {
+namespace
+{
 
 const char* const kUsage =
     "Usage: regsim [options]\n"
@@ -59,15 +60,18 @@ int main(int argc, char** argv)
     QString tcpAddress, udpAddress, locatorAddress, moduleAddress, controlPath, stateFile, factoryNumber;
     bool pty = false;
     int baud = 115200, keepAlive = -1, work = -1;
-    for (int i = 0; i < args.size(); ++i) {
+    for (int i = 0; i < args.size(); ++i)
+    {
         const QString& a = args[i];
-        auto value = [&](QString* out) {
+        auto value = [&](QString* out)
+        {
             if (i + 1 >= args.size())
                 return false;
             *out = args[++i];
             return true;
         };
-        auto number = [&](int* out) {
+        auto number = [&](int* out)
+        {
             QString text;
             bool ok = false;
             if (value(&text))
@@ -75,32 +79,57 @@ int main(int argc, char** argv)
             return ok;
         };
         bool ok = true;
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+        {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (a == QLatin1String("--tcp")) {
+        }
+        else if (a == QLatin1String("--tcp"))
+        {
             ok = value(&tcpAddress);
-        } else if (a == QLatin1String("--udp")) {
+        }
+        else if (a == QLatin1String("--udp"))
+        {
             ok = value(&udpAddress);
-        } else if (a == QLatin1String("--locator")) {
+        }
+        else if (a == QLatin1String("--locator"))
+        {
             ok = value(&locatorAddress);
-        } else if (a == QLatin1String("--module")) {
+        }
+        else if (a == QLatin1String("--module"))
+        {
             ok = value(&moduleAddress);
-        } else if (a == QLatin1String("--control")) {
+        }
+        else if (a == QLatin1String("--control"))
+        {
             ok = value(&controlPath);
-        } else if (a == QLatin1String("--state")) {
+        }
+        else if (a == QLatin1String("--state"))
+        {
             ok = value(&stateFile);
-        } else if (a == QLatin1String("--factory-number")) {
+        }
+        else if (a == QLatin1String("--factory-number"))
+        {
             ok = value(&factoryNumber);
-        } else if (a == QLatin1String("--pty")) {
+        }
+        else if (a == QLatin1String("--pty"))
+        {
             pty = true;
-        } else if (a == QLatin1String("--baud")) {
+        }
+        else if (a == QLatin1String("--baud"))
+        {
             ok = number(&baud);
-        } else if (a == QLatin1String("--keepalive")) {
+        }
+        else if (a == QLatin1String("--keepalive"))
+        {
             ok = number(&keepAlive);
-        } else if (a == QLatin1String("--work")) {
+        }
+        else if (a == QLatin1String("--work"))
+        {
             ok = number(&work);
-        } else {
+        }
+        else
+        {
             std::fputs(kUsage, stderr);
             return fail(QStringLiteral("unknown option %1").arg(a));
         }
@@ -118,7 +147,8 @@ int main(int argc, char** argv)
 
     RegisterSimulator simulator;
     QString error;
-    if (!stateFile.isEmpty()) {
+    if (!stateFile.isEmpty())
+    {
         if (QFile::exists(stateFile) && !simulator.loadStateFile(stateFile, &error))
             return fail(QStringLiteral("%1: %2").arg(stateFile, error));
         if (!simulator.saveStateFile(stateFile, &error))
@@ -141,7 +171,8 @@ int main(int argc, char** argv)
     QString host;
     quint16 port = 0;
 
-    if (!tcpAddress.isEmpty()) {
+    if (!tcpAddress.isEmpty())
+    {
         if (!parseHostPort(tcpAddress, &host, &port))
             return fail(QStringLiteral("--tcp wants HOST:PORT"));
         tcp = std::make_unique<TcpTransport>(&simulator);
@@ -149,7 +180,8 @@ int main(int argc, char** argv)
             return fail(error);
         say(QStringLiteral("tcp %1:%2").arg(host).arg(tcp->port()));
     }
-    if (!udpAddress.isEmpty()) {
+    if (!udpAddress.isEmpty())
+    {
         if (!parseHostPort(udpAddress, &host, &port))
             return fail(QStringLiteral("--udp wants HOST:PORT"));
         udp = std::make_unique<UdpTransport>(&simulator);
@@ -157,7 +189,8 @@ int main(int argc, char** argv)
             return fail(error);
         say(QStringLiteral("udp %1:%2").arg(host).arg(udp->port()));
     }
-    if (!moduleAddress.isEmpty()) {
+    if (!moduleAddress.isEmpty())
+    {
         if (!parseHostPort(moduleAddress, &host, &port))
             return fail(QStringLiteral("--module wants HOST:PORT"));
         module = std::make_unique<ModulePort>(&simulator);
@@ -165,7 +198,8 @@ int main(int argc, char** argv)
             return fail(error);
         say(QStringLiteral("module %1:%2").arg(host).arg(module->port()));
     }
-    if (!locatorAddress.isEmpty()) {
+    if (!locatorAddress.isEmpty())
+    {
         QString moduleHost = host;
         if (!parseHostPort(locatorAddress, &host, &port))
             return fail(QStringLiteral("--locator wants HOST:PORT"));
@@ -177,19 +211,22 @@ int main(int argc, char** argv)
             return fail(error);
         say(QStringLiteral("locator %1:%2").arg(host).arg(locator->port()));
     }
-    if (pty) {
+    if (pty)
+    {
         serial = std::make_unique<PtyTransport>(&simulator);
         if (!serial->start(baud, &error))
             return fail(error);
         say(QStringLiteral("pty %1 %2").arg(serial->slavePath()).arg(baud));
     }
-    if (!controlPath.isEmpty()) {
+    if (!controlPath.isEmpty())
+    {
         control = std::make_unique<ControlChannel>(&simulator);
         if (!control->start(controlPath, &error))
             return fail(error);
         say(QStringLiteral("control %1").arg(controlPath));
     }
-    if (!tcp && !udp && !serial && !locator && !module && !control) {
+    if (!tcp && !udp && !serial && !locator && !module && !control)
+    {
         std::fputs(kUsage, stderr);
         return fail(QStringLiteral("no transport given"));
     }

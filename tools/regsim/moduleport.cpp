@@ -1,6 +1,7 @@
 #include "moduleport.h"
 
-namespace regsim {
+namespace regsim
+{
 
 QByteArray ModulePort::defaultGreeting()
 {
@@ -8,8 +9,7 @@ QByteArray ModulePort::defaultGreeting()
     return QByteArray::fromHex("FFFB01FFFB00");
 }
 
-ModulePort::ModulePort(RegisterSimulator* simulator)
-    : TcpTransport(simulator)
+ModulePort::ModulePort(RegisterSimulator* simulator) : TcpTransport(simulator)
 {
     setGreeting(defaultGreeting());
 }

@@ -3,7 +3,8 @@
 
 #include "tcptransport.h"
 
-namespace regsim {
+namespace regsim
+{
 
 // The serial-to-Ethernet module's TCP port: the register's stream, but each new
 // connection first gets six bytes of the module's own, which the Ethernet link discards.

@@ -12,7 +12,8 @@
 
 #include "registersimulator.h"
 
-namespace regsim {
+namespace regsim
+{
 
 PollingTransport::PollingTransport()
 {
@@ -30,12 +31,14 @@ PollingTransport::~PollingTransport()
 
 bool PollingTransport::startThread(QString* error)
 {
-    if (m_thread.joinable()) {
+    if (m_thread.joinable())
+    {
         if (error)
             *error = QStringLiteral("already running");
         return false;
     }
-    if (m_wakePipe[0] < 0) {
+    if (m_wakePipe[0] < 0)
+    {
         if (error)
             *error = QStringLiteral("no wake-up pipe");
         return false;
@@ -55,7 +58,8 @@ void PollingTransport::stop()
 
 void PollingTransport::wake()
 {
-    if (m_wakePipe[1] >= 0) {
+    if (m_wakePipe[1] >= 0)
+    {
         const char byte = 1;
         ssize_t written = ::write(m_wakePipe[1], &byte, 1);
         (void)written;
@@ -68,12 +72,15 @@ bool PollingTransport::waitForEvents(std::vector<pollfd>& fds, int timeoutMs)
         return false;
     fds.push_back(pollfd{m_wakePipe[0], POLLIN, 0});
     int rc;
-    do {
+    do
+    {
         rc = ::poll(fds.data(), nfds_t(fds.size()), timeoutMs);
     } while (rc < 0 && errno == EINTR);
-    if (fds.back().revents & POLLIN) {
+    if (fds.back().revents & POLLIN)
+    {
         char drain[64];
-        while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {
+        while (::read(m_wakePipe[0], drain, sizeof drain) > 0)
+        {
         }
     }
     fds.pop_back();
@@ -108,20 +115,23 @@ int bindInet(int type, const QString& address, quint16 port, QString* error)
     std::memset(&addr, 0, sizeof addr);
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    if (::inet_pton(AF_INET, address.toLatin1().constData(), &addr.sin_addr) != 1) {
+    if (::inet_pton(AF_INET, address.toLatin1().constData(), &addr.sin_addr) != 1)
+    {
         if (error)
             *error = QStringLiteral("not an IPv4 address: %1").arg(address);
         return -1;
     }
     const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
+    if (fd < 0)
+    {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
         return -1;
     }
     const int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    {
         if (error)
             *error = QStringLiteral("bind %1:%2: %3")
                          .arg(address)

@@ -9,7 +9,8 @@
 
 struct pollfd;
 
-namespace regsim {
+namespace regsim
+{
 
 // Base of the simulator's transports: a plain thread that waits with poll() on its
 // sockets, its session deadlines and a wake-up pipe, so that a test whose own thread

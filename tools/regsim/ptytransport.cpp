@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <climits>
 
-namespace regsim {
+namespace regsim
+{
 
-namespace {
+namespace
+{
 
 struct Rate
 {
@@ -38,10 +40,7 @@ int baudOf(speed_t speed)
 
 } // namespace
 
-PtyTransport::PtyTransport(RegisterSimulator* simulator)
-    : m_simulator(simulator)
-{
-}
+PtyTransport::PtyTransport(RegisterSimulator* simulator) : m_simulator(simulator) {}
 
 PtyTransport::~PtyTransport()
 {
@@ -56,7 +55,8 @@ bool PtyTransport::start(int baudRate, QString* error)
 {
     setBaudRate(baudRate);
     char name[PATH_MAX] = {0};
-    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
+    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+    {
         if (error)
             *error = QStringLiteral("openpty failed");
         return false;
@@ -67,7 +67,8 @@ bool PtyTransport::start(int baudRate, QString* error)
     ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     // Binary line without echo or translations; the speed stays for the program to set.
     termios tio;
-    if (::tcgetattr(m_slave, &tio) == 0) {
+    if (::tcgetattr(m_slave, &tio) == 0)
+    {
         ::cfmakeraw(&tio);
         ::tcsetattr(m_slave, TCSANOW, &tio);
     }
@@ -108,7 +109,8 @@ void PtyTransport::loop()
     RegisterSession session(m_simulator, RegisterSession::Mode::Stream);
     QByteArray unsent;
     std::vector<pollfd> fds;
-    for (;;) {
+    for (;;)
+    {
         fds.clear();
         short events = POLLIN;
         if (!unsent.isEmpty())
@@ -118,31 +120,39 @@ void PtyTransport::loop()
             break;
         const qint64 now = monotonicMs();
         const bool speedMatches = lineBaudRate() == baudRate();
-        if (fds[0].revents & POLLIN) {
+        if (fds[0].revents & POLLIN)
+        {
             char buffer[4096];
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            if (n > 0) {
-                if (speedMatches) {
+            if (n > 0)
+            {
+                if (speedMatches)
+                {
                     session.feed(QByteArray(buffer, int(n)), now);
-                } else {
+                }
+                else
+                {
                     // At the wrong speed the register hears only noise.
                     std::lock_guard<std::mutex> lock(m_mutex);
                     m_dropped += int(n);
                 }
             }
         }
-        for (const QByteArray& chunk : session.takeDueChunks(now)) {
+        for (const QByteArray& chunk : session.takeDueChunks(now))
+        {
             if (speedMatches)
                 unsent += chunk;
         }
-        while (!unsent.isEmpty()) {
+        while (!unsent.isEmpty())
+        {
             const ssize_t n = ::write(m_master, unsent.constData(), size_t(unsent.size()));
             if (n <= 0)
                 break;
             unsent.remove(0, int(n));
         }
         // Nobody reads the line while it hangs up (EIO); do not spin on it.
-        if (fds[0].revents & (POLLHUP | POLLERR)) {
+        if (fds[0].revents & (POLLHUP | POLLERR))
+        {
             std::vector<pollfd> none;
             waitForEvents(none, 20);
         }

@@ -7,7 +7,8 @@
 
 #include <mutex>
 
-namespace regsim {
+namespace regsim
+{
 
 class RegisterSimulator;
 
@@ -35,7 +36,7 @@ protected:
 private:
     RegisterSimulator* m_simulator;
     int m_master = -1;
-    int m_slave = -1;  // kept open so that the line survives the program closing it
+    int m_slave = -1; // kept open so that the line survives the program closing it
     QString m_slavePath;
     mutable std::mutex m_mutex;
     int m_baudRate = 115200;

@@ -1,18 +1,19 @@
 #include "registersession.h"
 
-#include "regsimcodec.h"
 #include "registersimulator.h"
+#include "regsimcodec.h"
 
-namespace regsim {
+namespace regsim
+{
 
-namespace {
+namespace
+{
 // Frames that arrive while one is being answered wait; a flood beyond this is dropped.
 constexpr int kMaxWaitingFrames = 32;
-}
+} // namespace
 
 RegisterSession::RegisterSession(RegisterSimulator* simulator, Mode mode)
-    : m_simulator(simulator)
-    , m_mode(mode)
+    : m_simulator(simulator), m_mode(mode)
 {
     m_parser.setFrameGapMs(simulator->frameGapMs());
 }
@@ -30,8 +31,10 @@ void RegisterSession::feed(const QByteArray& bytes, qint64 nowMs)
     m_parser.setFrameGapMs(m_simulator->frameGapMs());
     QList<CommandFrameParser::Event> events;
     m_parser.feed(bytes, nowMs, &events);
-    for (const CommandFrameParser::Event& event : events) {
-        if (event.kind == CommandFrameParser::Event::SingleByte) {
+    for (const CommandFrameParser::Event& event : events)
+    {
+        if (event.kind == CommandFrameParser::Event::SingleByte)
+        {
             // 0x04 and 0x01 answer a pause; anything else between frames (a lone 0x05
             // probe, noise) is ignored.
             if (m_mode == Mode::Stream && m_phase == Phase::Paused)
@@ -54,30 +57,37 @@ void RegisterSession::confirm(quint8 code, qint64 nowMs)
 {
     if (m_phase != Phase::Paused)
         return;
-    if (code == 0x04) {
+    if (code == 0x04)
+    {
         const int work = m_job.hasFault && m_job.fault.workMs >= 0 ? m_job.fault.workMs
                                                                    : m_simulator->workTimeMs(m_job.command);
         m_phase = Phase::Working;
         m_job.workUntil = nowMs + work;
         m_job.nextKeepAlive = nowMs + m_simulator->keepAliveIntervalMs();
         advance(nowMs);
-    } else if (code == 0x01) {
+    }
+    else if (code == 0x01)
+    {
         finishJob(nowMs, true);
     }
 }
 
 void RegisterSession::startNext(qint64 nowMs)
 {
-    while (m_phase == Phase::Idle && !m_waiting.isEmpty()) {
+    while (m_phase == Phase::Idle && !m_waiting.isEmpty())
+    {
         m_job = m_waiting.takeFirst();
-        if (m_job.damaged) {
+        if (m_job.damaged)
+        {
             finishJob(nowMs, false);
             continue;
         }
         m_job.hasFault = m_simulator->takeFault(m_job.command, m_job.data, &m_job.fault);
-        if (m_job.hasFault && m_job.fault.pause) {
+        if (m_job.hasFault && m_job.fault.pause)
+        {
             m_phase = Phase::Paused;
-            if (m_mode == Mode::Stream) {
+            if (m_mode == Mode::Stream)
+            {
                 QByteArray pause(1, char(0x05));
                 pause.append(char(m_job.fault.pauseStatus));
                 push(pause, nowMs);
@@ -86,7 +96,8 @@ void RegisterSession::startNext(qint64 nowMs)
         }
         const int work = m_job.hasFault && m_job.fault.workMs >= 0 ? m_job.fault.workMs
                                                                    : m_simulator->workTimeMs(m_job.command);
-        if (work > 0) {
+        if (work > 0)
+        {
             m_phase = Phase::Working;
             m_job.workUntil = nowMs + work;
             m_job.nextKeepAlive = nowMs + m_simulator->keepAliveIntervalMs();
@@ -102,19 +113,28 @@ void RegisterSession::finishJob(qint64 nowMs, bool aborted)
 {
     RegisterSimulator::Reply reply;
     const FaultSpec fault = m_job.hasFault ? m_job.fault : FaultSpec();
-    if (m_job.damaged) {
+    if (m_job.damaged)
+    {
         reply = m_simulator->damagedFrame(m_job.command);
-    } else if (aborted) {
+    }
+    else if (aborted)
+    {
         reply.command = m_job.command;
         reply.result = Result::UserBreak;
-    } else if (fault.silent) {
+    }
+    else if (fault.silent)
+    {
         m_phase = Phase::Idle;
         return;
-    } else if (fault.result >= 0) {
+    }
+    else if (fault.result >= 0)
+    {
         reply.command = m_job.command;
         reply.result = quint16(fault.result);
         reply.data = fault.resultData;
-    } else {
+    }
+    else
+    {
         reply = m_simulator->execute(m_job.command, m_job.data);
     }
 
@@ -128,11 +148,14 @@ void RegisterSession::finishJob(qint64 nowMs, bool aborted)
     bytes += frame;
 
     const qint64 start = nowMs + fault.delayMs;
-    if (fault.chunkSize > 0) {
+    if (fault.chunkSize > 0)
+    {
         int index = 0;
         for (int offset = 0; offset < bytes.size(); offset += fault.chunkSize, ++index)
             push(bytes.mid(offset, fault.chunkSize), start + qint64(index) * fault.chunkGapMs);
-    } else {
+    }
+    else
+    {
         push(bytes, start);
     }
     m_phase = Phase::Answering;
@@ -148,9 +171,12 @@ void RegisterSession::push(const QByteArray& bytes, qint64 dueMs)
 void RegisterSession::advance(qint64 nowMs)
 {
     m_parser.expire(nowMs);
-    for (int guard = 0; guard < 1000; ++guard) {
-        if (m_phase == Phase::Working) {
-            while (m_job.nextKeepAlive <= nowMs && m_job.nextKeepAlive < m_job.workUntil) {
+    for (int guard = 0; guard < 1000; ++guard)
+    {
+        if (m_phase == Phase::Working)
+        {
+            while (m_job.nextKeepAlive <= nowMs && m_job.nextKeepAlive < m_job.workUntil)
+            {
                 if (m_mode == Mode::Stream)
                     push(QByteArray(1, char(0x06)), m_job.nextKeepAlive);
                 m_job.nextKeepAlive += m_simulator->keepAliveIntervalMs();
@@ -160,12 +186,14 @@ void RegisterSession::advance(qint64 nowMs)
             finishJob(nowMs, false);
             continue;
         }
-        if (m_phase == Phase::Answering) {
+        if (m_phase == Phase::Answering)
+        {
             if (!m_out.empty() && m_out.back().due > nowMs)
                 return;
             m_phase = Phase::Idle;
         }
-        if (m_phase == Phase::Idle && !m_waiting.isEmpty()) {
+        if (m_phase == Phase::Idle && !m_waiting.isEmpty())
+        {
             startNext(nowMs);
             continue;
         }
@@ -177,7 +205,8 @@ QList<QByteArray> RegisterSession::takeDueChunks(qint64 nowMs)
 {
     advance(nowMs);
     QList<QByteArray> out;
-    while (!m_out.empty() && m_out.front().due <= nowMs) {
+    while (!m_out.empty() && m_out.front().due <= nowMs)
+    {
         out.append(m_out.front().bytes);
         m_out.pop_front();
     }
@@ -188,7 +217,8 @@ int RegisterSession::dueByteCount(qint64 nowMs)
 {
     advance(nowMs);
     int count = 0;
-    for (const Chunk& chunk : m_out) {
+    for (const Chunk& chunk : m_out)
+    {
         if (chunk.due > nowMs)
             break;
         count += chunk.bytes.size();
@@ -200,7 +230,8 @@ QByteArray RegisterSession::takeDueBytes(qint64 nowMs, int max)
 {
     advance(nowMs);
     QByteArray out;
-    while (!m_out.empty() && m_out.front().due <= nowMs && out.size() < max) {
+    while (!m_out.empty() && m_out.front().due <= nowMs && out.size() < max)
+    {
         Chunk& chunk = m_out.front();
         const int take = qMin(max - out.size(), chunk.bytes.size());
         out += chunk.bytes.left(take);
@@ -217,10 +248,13 @@ QByteArray RegisterSession::usbStatus(quint8 confirmation, qint64 nowMs)
     if (confirmation == 0x04 || confirmation == 0x01)
         confirm(confirmation, nowMs);
     QByteArray status(2, '\0');
-    if (m_phase == Phase::Paused) {
+    if (m_phase == Phase::Paused)
+    {
         status[0] = char(5);
         status[1] = char(m_job.fault.pauseStatus);
-    } else if (m_phase == Phase::Working) {
+    }
+    else if (m_phase == Phase::Working)
+    {
         status[0] = char(6);
     }
     return status;
@@ -229,14 +263,16 @@ QByteArray RegisterSession::usbStatus(quint8 confirmation, qint64 nowMs)
 qint64 RegisterSession::nextDeadlineMs() const
 {
     qint64 next = -1;
-    auto consider = [&next](qint64 t) {
+    auto consider = [&next](qint64 t)
+    {
         if (t >= 0 && (next < 0 || t < next))
             next = t;
     };
     consider(m_parser.deadline());
     if (!m_out.empty())
         consider(m_out.front().due);
-    if (m_phase == Phase::Working) {
+    if (m_phase == Phase::Working)
+    {
         consider(m_job.workUntil);
         consider(m_job.nextKeepAlive);
     }

@@ -9,7 +9,8 @@
 
 #include <deque>
 
-namespace regsim {
+namespace regsim
+{
 
 class RegisterSimulator;
 
@@ -23,7 +24,11 @@ class RegisterSession
 public:
     // Stream: serial and network byte streams with the single bytes 0x06 / 0x05.
     // Usb: no single bytes; the same conditions are reported by usbStatus().
-    enum class Mode { Stream, Usb };
+    enum class Mode
+    {
+        Stream,
+        Usb
+    };
 
     RegisterSession(RegisterSimulator* simulator, Mode mode);
 
@@ -45,7 +50,13 @@ public:
     bool isBusy() const { return m_phase != Phase::Idle; }
 
 private:
-    enum class Phase { Idle, Paused, Working, Answering };
+    enum class Phase
+    {
+        Idle,
+        Paused,
+        Working,
+        Answering
+    };
     struct Job
     {
         bool damaged = false;

@@ -11,7 +11,8 @@
 
 #include <chrono>
 
-namespace regsim {
+namespace regsim
+{
 
 qint64 monotonicMs()
 {
@@ -19,7 +20,8 @@ qint64 monotonicMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-namespace {
+namespace
+{
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -33,8 +35,7 @@ qint64 localWallClock()
 // A register left running for days must not grow its logs for ever.
 constexpr int kMaxLogEntries = 20000;
 
-template <typename T>
-void appendCapped(QList<T>& log, const T& entry)
+template <typename T> void appendCapped(QList<T>& log, const T& entry)
 {
     if (log.size() >= kMaxLogEntries)
         log.removeFirst();
@@ -76,14 +77,10 @@ quint64 amountOf(const QList<TagItem>& items, quint16 tag)
 
 } // namespace
 
-RegisterSimulator::RegisterSimulator()
-    : RegisterSimulator(RegisterState::fiscalDefaults())
-{
-}
+RegisterSimulator::RegisterSimulator() : RegisterSimulator(RegisterState::fiscalDefaults()) {}
 
 RegisterSimulator::RegisterSimulator(const RegisterState& state)
-    : m_state(state)
-    , m_clockSetAtMs(monotonicMs())
+    : m_state(state), m_clockSetAtMs(monotonicMs())
 {
     if (m_state.clock == 0)
         m_state.clock = localWallClock();
@@ -126,7 +123,8 @@ bool RegisterSimulator::mergeStateJson(const QJsonObject& object, QString* error
     RegisterState next = m_state;
     next.clock = nowLocked();
     QString message;
-    if (!next.mergeJson(object, &message)) {
+    if (!next.mergeJson(object, &message))
+    {
         if (error)
             *error = message;
         return false;
@@ -140,14 +138,16 @@ bool RegisterSimulator::mergeStateJson(const QJsonObject& object, QString* error
 bool RegisterSimulator::loadStateFile(const QString& path, QString* error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly))
+    {
         if (error)
             *error = file.errorString();
         return false;
     }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (!doc.isObject()) {
+    if (!doc.isObject())
+    {
         if (error)
             *error = parseError.errorString();
         return false;
@@ -158,13 +158,15 @@ bool RegisterSimulator::loadStateFile(const QString& path, QString* error)
 bool RegisterSimulator::saveStateFile(const QString& path, QString* error) const
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly))
+    {
         if (error)
             *error = file.errorString();
         return false;
     }
     file.write(QJsonDocument(stateJson()).toJson());
-    if (!file.commit()) {
+    if (!file.commit())
+    {
         if (error)
             *error = file.errorString();
         return false;
@@ -275,7 +277,8 @@ QList<FaultSpec> RegisterSimulator::faults() const
 bool RegisterSimulator::takeFault(quint8 command, const QByteArray& data, FaultSpec* fault)
 {
     Lock lock(m_mutex);
-    for (int i = 0; i < m_faults.size(); ++i) {
+    for (int i = 0; i < m_faults.size(); ++i)
+    {
         if (!m_faults[i].matches(command, data))
             continue;
         *fault = m_faults[i];
@@ -371,7 +374,8 @@ RegisterSimulator::Reply RegisterSimulator::execute(quint8 command, const QByteA
 
 quint16 RegisterSimulator::fiscalRefusal() const
 {
-    switch (m_state.phase) {
+    switch (m_state.phase)
+    {
     case 3:
         return Result::Ok;
     case 0:
@@ -393,21 +397,26 @@ RegisterSimulator::Reply RegisterSimulator::executeLocked(quint8 command, const 
                                                           bool* changed)
 {
     Reply reply;
-    switch (command) {
-    case 0x45: {
-        reply.data = fixedIbm866(m_state.factoryNumber, 20) + fixedIbm866(m_state.model, 30)
-                     + fixedIbm866(m_state.maker, 30);
+    switch (command)
+    {
+    case 0x45:
+    {
+        reply.data = fixedIbm866(m_state.factoryNumber, 20) + fixedIbm866(m_state.model, 30) +
+                     fixedIbm866(m_state.maker, 30);
         appendU16(reply.data, m_state.version);
         appendU16(reply.data, m_state.build);
         break;
     }
-    case 0x5C: {
-        if (data.size() < 2) {
+    case 0x5C:
+    {
+        if (data.size() < 2)
+        {
             reply.result = Result::BadFormat;
             break;
         }
         const quint16 number = readU16(data, 0);
-        if (!parameterInfo(number)) {
+        if (!parameterInfo(number))
+        {
             reply.result = Result::OutOfRange;
             break;
         }
@@ -417,8 +426,10 @@ RegisterSimulator::Reply RegisterSimulator::executeLocked(quint8 command, const 
         reply.data.append(value);
         break;
     }
-    case 0x57: {
-        if (data.size() < 4 || readU16(data, 2) > data.size() - 4) {
+    case 0x57:
+    {
+        if (data.size() < 4 || readU16(data, 2) > data.size() - 4)
+        {
             reply.result = Result::BadFormat;
             break;
         }
@@ -437,29 +448,38 @@ RegisterSimulator::Reply RegisterSimulator::executeLocked(quint8 command, const 
             reply.result = Result::BadFormat;
         break;
     case 0x60:
-        if (m_state.phase == 0) {
+        if (m_state.phase == 0)
+        {
             m_state.phase = 1;
             *changed = true;
-        } else if (m_state.phase != 1) {
+        }
+        else if (m_state.phase != 1)
+        {
             reply.result = Result::FnWrongState;
         }
         break;
-    case 0x65: {
-        if (data.size() != 2 && data.size() != 10) {
+    case 0x65:
+    {
+        if (data.size() != 2 && data.size() != 10)
+        {
             reply.result = Result::BadFormat;
             break;
         }
         const quint16 test = readU16(data, 0);
-        if (test > 2) {
+        if (test > 2)
+        {
             reply.result = Result::OutOfRange;
-        } else if (test == 2 && data.size() == 10 && m_state.phase < 3) {
+        }
+        else if (test == 2 && data.size() == 10 && m_state.phase < 3)
+        {
             // Before fiscalisation the number typed in by the engineer becomes the register's.
             m_state.factoryNumber = fromIbm866(data.mid(2, 8));
             *changed = true;
         }
         break;
     }
-    case 0xA0: {
+    case 0xA0:
+    {
         // The stored logo (type 5) is asked for by its type alone.
         if (data.size() == 2 && readU16(data, 0) == 5)
             break;
@@ -469,8 +489,10 @@ RegisterSimulator::Reply RegisterSimulator::executeLocked(quint8 command, const 
             reply.result = Result::OutOfRange;
         break;
     }
-    case 0xA1: {
-        if (m_state.ofdQueue.isEmpty()) {
+    case 0xA1:
+    {
+        if (m_state.ofdQueue.isEmpty())
+        {
             reply.data = QByteArray(10, '\0');
             break;
         }
@@ -481,25 +503,36 @@ RegisterSimulator::Reply RegisterSimulator::executeLocked(quint8 command, const 
         reply.data.append(message.message);
         break;
     }
-    case 0xA2: {
-        if (data.size() < 4 || readU16(data, 2) > data.size() - 4) {
+    case 0xA2:
+    {
+        if (data.size() < 4 || readU16(data, 2) > data.size() - 4)
+        {
             reply.result = Result::BadFormat;
             break;
         }
         const quint16 type = readU16(data, 0);
         const QByteArray ticket = data.mid(4, readU16(data, 2));
-        if (type > 2) {
+        if (type > 2)
+        {
             reply.result = Result::OutOfRange;
-        } else if (type == 0) {
-            if (m_state.ofdQueue.isEmpty()) {
+        }
+        else if (type == 0)
+        {
+            if (m_state.ofdQueue.isEmpty())
+            {
                 reply.result = Result::FnNoData;
-            } else if (ticket.isEmpty()) {
+            }
+            else if (ticket.isEmpty())
+            {
                 reply.result = Result::FnTicketRefused;
                 appendU16(reply.data, 0);
                 appendU8(reply.data, 1);
-            } else {
+            }
+            else
+            {
                 const OfdMessage message = m_state.ofdQueue.takeFirst();
-                for (ArchiveDocument& d : m_state.archive) {
+                for (ArchiveDocument& d : m_state.archive)
+                {
                     if (d.number != message.number)
                         continue;
                     d.confirmed = true;
@@ -533,7 +566,8 @@ QByteArray RegisterSimulator::parameterLocked(quint16 number) const
 
     const RegisterState& s = m_state;
     QByteArray out;
-    switch (number) {
+    switch (number)
+    {
     case 10:
         out = toIbm866(s.factoryNumber);
         break;
@@ -542,13 +576,15 @@ QByteArray RegisterSimulator::parameterLocked(quint16 number) const
         appendU32(out, 0);
         break;
     case 85:
-        for (auto it = s.parameters.constBegin(); it != s.parameters.constEnd(); ++it) {
+        for (auto it = s.parameters.constBegin(); it != s.parameters.constEnd(); ++it)
+        {
             appendU16(out, it.key());
             appendU16(out, quint16(it.value().size()));
             out.append(it.value());
         }
         break;
-    case 200: {
+    case 200:
+    {
         appendU8(out, s.phase);
         appendU8(out, s.openDocument);
         appendU8(out, s.pendingItems.isEmpty() ? 0 : 1);
@@ -629,12 +665,17 @@ quint16 RegisterSimulator::setParameterLocked(quint16 number, const QByteArray& 
         return Result::OutOfRange;
     if (!isValidParameterValue(number, value))
         return Result::BadFieldFormat;
-    if (number == 10) {
+    if (number == 10)
+    {
         m_state.factoryNumber = fromIbm866(value);
-    } else if (number == 11) {
+    }
+    else if (number == 11)
+    {
         m_state.clock = readU32(value, 0);
         m_clockSetAtMs = monotonicMs();
-    } else {
+    }
+    else
+    {
         m_state.parameters.insert(number, value);
     }
     return Result::Ok;
@@ -648,8 +689,7 @@ const ArchiveDocument* RegisterSimulator::findDocument(quint32 number) const
     return nullptr;
 }
 
-ArchiveDocument& RegisterSimulator::addDocument(quint16 ffdType, quint16 sourceType,
-                                                const QByteArray& tags)
+ArchiveDocument& RegisterSimulator::addDocument(quint16 ffdType, quint16 sourceType, const QByteArray& tags)
 {
     ArchiveDocument d;
     d.ffdType = ffdType;
@@ -661,7 +701,8 @@ ArchiveDocument& RegisterSimulator::addDocument(quint16 ffdType, quint16 sourceT
     d.tags = tags;
     m_state.archive.append(d);
     // In autonomous mode nothing waits for the ОФД.
-    if (!(m_state.workModes & 0x02)) {
+    if (!(m_state.workModes & 0x02))
+    {
         OfdMessage message;
         message.number = d.number;
         message.time = d.time;
@@ -687,10 +728,11 @@ QByteArray RegisterSimulator::documentBytesLocked(const ArchiveDocument& d) cons
     if (d.ffdType != 1 && d.ffdType != 11 && d.ffdType != 6)
         items += makeTagItemU32(1038, d.shift);
     items += d.tags;
-    if (d.confirmed) {
-        const QByteArray confirmation = makeTagItemU32(1012, d.confirmationTime)
-                                        + makeTagItemU32(1040, d.number)
-                                        + makeTagItem(1078, d.confirmationSign);
+    if (d.confirmed)
+    {
+        const QByteArray confirmation = makeTagItemU32(1012, d.confirmationTime) +
+                                        makeTagItemU32(1040, d.number) +
+                                        makeTagItem(1078, d.confirmationSign);
         items += makeTagItem(7, confirmation);
     }
     return makeTagDocument(d.ffdType, items);
@@ -702,7 +744,8 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
     DocumentLogEntry entry;
     entry.data = data;
     entry.documentType = readU16(data, 0);
-    auto finish = [&](quint16 result) {
+    auto finish = [&](quint16 result)
+    {
         reply.result = result;
         entry.result = result;
         appendCapped(m_documentLog, entry);
@@ -716,7 +759,8 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
     const QByteArray items = data.mid(4, doc.declaredLength);
     RegisterState& s = m_state;
 
-    if (type == 0) {
+    if (type == 0)
+    {
         // Cancelling with nothing open is harmless.
         s.pendingType = 0;
         s.pendingItems.clear();
@@ -725,14 +769,15 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
         return finish(Result::Ok);
     }
 
-    const bool known = type == 2 || type == 8 || type == 20 || type == 23 || isReceiptType(type)
-                       || isCorrectionType(type) || (type >= 80 && type <= 87 && type != 84 && type != 85)
-                       || type == 92 || type == 93 || type == 94;
+    const bool known = type == 2 || type == 8 || type == 20 || type == 23 || isReceiptType(type) ||
+                       isCorrectionType(type) || (type >= 80 && type <= 87 && type != 84 && type != 85) ||
+                       type == 92 || type == 93 || type == 94;
     if (!known)
         return finish(Result::OutOfRange);
 
     // Reading and printing the archive works in every phase that has one.
-    if (type == 82 || type == 86 || type == 87) {
+    if (type == 82 || type == 86 || type == 87)
+    {
         const TagItem* number = findTag(doc.items, 1040);
         if (!number || number->value.size() != 4)
             return finish(Result::BadFormat);
@@ -743,7 +788,8 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
             reply.data = documentBytesLocked(*d);
         return finish(Result::Ok);
     }
-    if (type == 83) {
+    if (type == 83)
+    {
         const TagItem* number = findTag(doc.items, 907);
         if (!number || number->value.size() != 1)
             return finish(Result::BadFormat);
@@ -760,8 +806,10 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
     if (refusal != Result::Ok)
         return finish(refusal);
 
-    switch (type) {
-    case 2: {
+    switch (type)
+    {
+    case 2:
+    {
         if (s.shiftOpen)
             return finish(Result::ShiftOpen);
         if (s.pendingType != 0)
@@ -776,7 +824,8 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
         *changed = true;
         return finish(Result::Ok);
     }
-    case 8: {
+    case 8:
+    {
         if (!s.shiftOpen)
             return finish(Result::ShiftNotOpen);
         if (s.pendingType != 0)
@@ -790,7 +839,8 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
         *changed = true;
         return finish(Result::Ok);
     }
-    case 23: {
+    case 23:
+    {
         QByteArray report = makeTagItemU32(1097, quint32(s.ofdQueue.size()));
         report += makeTagItemU32(1098, s.ofdQueue.isEmpty() ? 0 : s.ofdQueue.first().time);
         addDocument(21, type, report);
@@ -802,18 +852,22 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
     case 92:
         return finish(Result::Ok);
     case 93:
-    case 94: {
+    case 94:
+    {
         if (!s.shiftOpen)
             return finish(Result::ShiftNotOpen);
         const TagItem* sum = findTag(doc.items, 915);
         if (!sum || sum->value.isEmpty() || sum->value.size() > 7)
             return finish(Result::BadFormat);
         const qint64 kopecks = qint64(decodeVln(sum->value));
-        if (type == 93) {
+        if (type == 93)
+        {
             s.drawerCash += kopecks;
             s.depositSum += kopecks;
             ++s.depositCount;
-        } else {
+        }
+        else
+        {
             if (kopecks > s.drawerCash)
                 return finish(Result::NotEnoughCash);
             s.drawerCash -= kopecks;
@@ -837,7 +891,8 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
     // The stored document and its read-back must stay within one frame.
     if (s.pendingItems.size() + items.size() > kMaxDocumentItems)
         return finish(Result::FnTlvTooLarge);
-    if (!whole) {
+    if (!whole)
+    {
         s.pendingType = type;
         s.pendingItems += items;
         s.openDocument = correction ? 20 : 4;
@@ -849,8 +904,10 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
     parseTagItems(s.pendingItems + items, &all);
     QByteArray stored;
     quint64 total = 0;
-    for (const TagItem& item : all) {
-        if (item.tag != 1059) {
+    for (const TagItem& item : all)
+    {
+        if (item.tag != 1059)
+        {
             stored += makeTagItem(item.tag, item.value);
             continue;
         }
@@ -861,8 +918,8 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
         stored += makeTagItem(1059, item.value + makeTagItem(1043, encodeVln(line)));
     }
     const quint64 cash = amountOf(all, 1031);
-    const quint64 paid = cash + amountOf(all, 1081) + amountOf(all, 1215) + amountOf(all, 1216)
-                         + amountOf(all, 1217);
+    const quint64 paid =
+        cash + amountOf(all, 1081) + amountOf(all, 1215) + amountOf(all, 1216) + amountOf(all, 1217);
     if (stored.size() > kMaxDocumentItems)
         return finish(Result::FnTlvTooLarge);
     if (type != 20 && paid < total)
@@ -890,7 +947,8 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
     *changed = true;
 
     const TagItem* contact = findTag(all, 1008);
-    if (contact && !contact->value.isEmpty() && contact->value[0] != '+') {
+    if (contact && !contact->value.isEmpty() && contact->value[0] != '+')
+    {
         const QString text = QStringLiteral("Кассовый чек №%1\nИТОГ: %2.%3\nФД: %4 ФП: %5")
                                  .arg(s.receiptNumber)
                                  .arg(total / 100)

@@ -13,10 +13,12 @@
 #include <functional>
 #include <mutex>
 
-namespace regsim {
+namespace regsim
+{
 
 // Result codes the register gives.
-namespace Result {
+namespace Result
+{
 constexpr quint16 Ok = 0;
 constexpr quint16 StateForbids = 6;
 constexpr quint16 UserBreak = 10;
@@ -53,8 +55,8 @@ public:
     struct DocumentLogEntry
     {
         quint16 documentType = 0;
-        QByteArray data;     // the whole tag list of command 0x53, header included
-        quint16 result = 0;  // what the register answered
+        QByteArray data;    // the whole tag list of command 0x53, header included
+        quint16 result = 0; // what the register answered
     };
     struct CommandLogEntry
     {

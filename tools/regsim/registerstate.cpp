@@ -8,15 +8,18 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
-namespace regsim {
+namespace regsim
+{
 
-namespace {
+namespace
+{
 
 QJsonValue parameterToJson(quint16 number, const QByteArray& value)
 {
     const ParameterInfo* info = parameterInfo(number);
     const ParameterEncoding encoding = info ? info->encoding : ParameterEncoding::Bytes;
-    switch (encoding) {
+    switch (encoding)
+    {
     case ParameterEncoding::U16:
         if (value.size() == 2)
             return int(readU16(value, 0));
@@ -45,26 +48,31 @@ QJsonValue parameterToJson(quint16 number, const QByteArray& value)
 bool parameterFromJson(quint16 number, const QJsonValue& json, QByteArray* value, QString* error)
 {
     const ParameterInfo* info = parameterInfo(number);
-    if (json.isObject()) {
+    if (json.isObject())
+    {
         *value = fromHex(json.toObject().value(QStringLiteral("hex")).toString());
         return true;
     }
     const ParameterEncoding encoding = info ? info->encoding : ParameterEncoding::Bytes;
     value->clear();
-    if (json.isString()) {
-        if (encoding != ParameterEncoding::Text) {
+    if (json.isString())
+    {
+        if (encoding != ParameterEncoding::Text)
+        {
             *error = QStringLiteral("parameter %1 is not a text").arg(number);
             return false;
         }
         *value = toIbm866(json.toString());
         return true;
     }
-    if (!json.isDouble()) {
+    if (!json.isDouble())
+    {
         *error = QStringLiteral("parameter %1: unexpected value").arg(number);
         return false;
     }
     const qint64 n = qint64(json.toDouble());
-    switch (encoding) {
+    switch (encoding)
+    {
     case ParameterEncoding::U16:
         appendU16(*value, quint16(n));
         return true;
@@ -117,39 +125,49 @@ ArchiveDocument documentFromJson(const QJsonObject& o)
 }
 
 // Field tables keep the JSON names and the members together.
-template <typename T>
-struct Field
+template <typename T> struct Field
 {
     const char* name;
     T RegisterState::*member;
 };
 
 const Field<QString> kTexts[] = {
-    {"factoryNumber", &RegisterState::factoryNumber}, {"model", &RegisterState::model},
-    {"maker", &RegisterState::maker}, {"fnNumber", &RegisterState::fnNumber},
-    {"fnVersion", &RegisterState::fnVersion}, {"inn", &RegisterState::inn},
+    {"factoryNumber", &RegisterState::factoryNumber},
+    {"model", &RegisterState::model},
+    {"maker", &RegisterState::maker},
+    {"fnNumber", &RegisterState::fnNumber},
+    {"fnVersion", &RegisterState::fnVersion},
+    {"inn", &RegisterState::inn},
     {"rn", &RegisterState::rn},
 };
 const Field<quint8> kBytes[] = {
-    {"printerStatus", &RegisterState::printerStatus}, {"phase", &RegisterState::phase},
-    {"openDocument", &RegisterState::openDocument}, {"warnings", &RegisterState::warnings},
+    {"printerStatus", &RegisterState::printerStatus},
+    {"phase", &RegisterState::phase},
+    {"openDocument", &RegisterState::openDocument},
+    {"warnings", &RegisterState::warnings},
     {"fnFirmwareType", &RegisterState::fnFirmwareType},
     {"reregistrationsLeft", &RegisterState::reregistrationsLeft},
     {"registrationsMade", &RegisterState::registrationsMade},
     {"exchangeState", &RegisterState::exchangeState},
     {"messageReadState", &RegisterState::messageReadState},
-    {"taxSystems", &RegisterState::taxSystems}, {"workModes", &RegisterState::workModes},
-    {"agentKinds", &RegisterState::agentKinds}, {"extendedModes", &RegisterState::extendedModes},
+    {"taxSystems", &RegisterState::taxSystems},
+    {"workModes", &RegisterState::workModes},
+    {"agentKinds", &RegisterState::agentKinds},
+    {"extendedModes", &RegisterState::extendedModes},
 };
 const Field<quint16> kWords[] = {
-    {"version", &RegisterState::version}, {"build", &RegisterState::build},
-    {"ecrStatus", &RegisterState::ecrStatus}, {"shiftNumber", &RegisterState::shiftNumber},
-    {"receiptNumber", &RegisterState::receiptNumber}, {"pendingType", &RegisterState::pendingType},
+    {"version", &RegisterState::version},
+    {"build", &RegisterState::build},
+    {"ecrStatus", &RegisterState::ecrStatus},
+    {"shiftNumber", &RegisterState::shiftNumber},
+    {"receiptNumber", &RegisterState::receiptNumber},
+    {"pendingType", &RegisterState::pendingType},
 };
 const Field<quint32> kLongs[] = {
     {"documentCounter", &RegisterState::documentCounter},
     {"fiscalSignSeed", &RegisterState::fiscalSignSeed},
-    {"validityEnd", &RegisterState::validityEnd}, {"shiftTime", &RegisterState::shiftTime},
+    {"validityEnd", &RegisterState::validityEnd},
+    {"shiftTime", &RegisterState::shiftTime},
     {"shiftDocument", &RegisterState::shiftDocument},
     {"registrationTime", &RegisterState::registrationTime},
     {"registrationDocument", &RegisterState::registrationDocument},
@@ -157,12 +175,15 @@ const Field<quint32> kLongs[] = {
     {"withdrawalCount", &RegisterState::withdrawalCount},
 };
 const Field<qint64> kMoney[] = {
-    {"clock", &RegisterState::clock}, {"depositSum", &RegisterState::depositSum},
+    {"clock", &RegisterState::clock},
+    {"depositSum", &RegisterState::depositSum},
     {"withdrawalSum", &RegisterState::withdrawalSum},
-    {"shiftStartCash", &RegisterState::shiftStartCash}, {"drawerCash", &RegisterState::drawerCash},
+    {"shiftStartCash", &RegisterState::shiftStartCash},
+    {"drawerCash", &RegisterState::drawerCash},
 };
 const Field<bool> kFlags[] = {
-    {"clockRunning", &RegisterState::clockRunning}, {"shiftOpen", &RegisterState::shiftOpen},
+    {"clockRunning", &RegisterState::clockRunning},
+    {"shiftOpen", &RegisterState::shiftOpen},
 };
 
 } // namespace
@@ -196,7 +217,8 @@ QJsonObject RegisterState::toJson() const
     o.insert(QStringLiteral("archive"), docs);
 
     QJsonArray queue;
-    for (const OfdMessage& m : ofdQueue) {
+    for (const OfdMessage& m : ofdQueue)
+    {
         QJsonObject mo;
         mo.insert(QStringLiteral("number"), double(m.number));
         mo.insert(QStringLiteral("time"), double(m.time));
@@ -210,60 +232,70 @@ QJsonObject RegisterState::toJson() const
 bool RegisterState::mergeJson(const QJsonObject& o, QString* error)
 {
     RegisterState next = *this;
-    auto number = [&](const char* name, double* out) {
+    auto number = [&](const char* name, double* out)
+    {
         const QJsonValue v = o.value(QLatin1String(name));
         if (v.isUndefined())
             return true;
-        if (!v.isDouble()) {
+        if (!v.isDouble())
+        {
             *error = QStringLiteral("%1 must be a number").arg(QLatin1String(name));
             return false;
         }
         *out = v.toDouble();
         return true;
     };
-    for (const auto& f : kTexts) {
+    for (const auto& f : kTexts)
+    {
         const QJsonValue v = o.value(QLatin1String(f.name));
         if (v.isUndefined())
             continue;
-        if (!v.isString()) {
+        if (!v.isString())
+        {
             *error = QStringLiteral("%1 must be a text").arg(QLatin1String(f.name));
             return false;
         }
         next.*f.member = v.toString();
     }
     double n = 0;
-    for (const auto& f : kBytes) {
+    for (const auto& f : kBytes)
+    {
         n = next.*f.member;
         if (!number(f.name, &n))
             return false;
         next.*f.member = quint8(n);
     }
-    for (const auto& f : kWords) {
+    for (const auto& f : kWords)
+    {
         n = next.*f.member;
         if (!number(f.name, &n))
             return false;
         next.*f.member = quint16(n);
     }
-    for (const auto& f : kLongs) {
+    for (const auto& f : kLongs)
+    {
         n = next.*f.member;
         if (!number(f.name, &n))
             return false;
         next.*f.member = quint32(n);
     }
-    for (const auto& f : kMoney) {
+    for (const auto& f : kMoney)
+    {
         n = double(next.*f.member);
         if (!number(f.name, &n))
             return false;
         next.*f.member = qint64(n);
     }
-    for (const auto& f : kFlags) {
+    for (const auto& f : kFlags)
+    {
         const QJsonValue v = o.value(QLatin1String(f.name));
         if (!v.isUndefined())
             next.*f.member = v.toBool();
     }
     // A running clock kept on while the file lay on disk, as the register's does.
     const QJsonValue savedAt = o.value(QStringLiteral("clockSavedAt"));
-    if (o.contains(QStringLiteral("clock")) && savedAt.isDouble() && next.clockRunning) {
+    if (o.contains(QStringLiteral("clock")) && savedAt.isDouble() && next.clockRunning)
+    {
         const qint64 away = QDateTime::currentSecsSinceEpoch() - qint64(savedAt.toDouble());
         if (away > 0)
             next.clock += away;
@@ -272,10 +304,12 @@ bool RegisterState::mergeJson(const QJsonObject& o, QString* error)
         next.pendingItems = fromHex(o.value(QStringLiteral("pendingItems")).toString());
 
     const QJsonObject params = o.value(QStringLiteral("parameters")).toObject();
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+    {
         bool ok = false;
         const uint key = it.key().toUInt(&ok);
-        if (!ok || key > 0xFFFF) {
+        if (!ok || key > 0xFFFF)
+        {
             *error = QStringLiteral("bad parameter number %1").arg(it.key());
             return false;
         }
@@ -284,14 +318,17 @@ bool RegisterState::mergeJson(const QJsonObject& o, QString* error)
             return false;
         next.parameters.insert(quint16(key), value);
     }
-    if (o.contains(QStringLiteral("archive"))) {
+    if (o.contains(QStringLiteral("archive")))
+    {
         next.archive.clear();
         for (const QJsonValue& v : o.value(QStringLiteral("archive")).toArray())
             next.archive.append(documentFromJson(v.toObject()));
     }
-    if (o.contains(QStringLiteral("ofdQueue"))) {
+    if (o.contains(QStringLiteral("ofdQueue")))
+    {
         next.ofdQueue.clear();
-        for (const QJsonValue& v : o.value(QStringLiteral("ofdQueue")).toArray()) {
+        for (const QJsonValue& v : o.value(QStringLiteral("ofdQueue")).toArray())
+        {
             const QJsonObject mo = v.toObject();
             OfdMessage m;
             m.number = quint32(mo.value(QStringLiteral("number")).toDouble());
@@ -307,7 +344,8 @@ bool RegisterState::mergeJson(const QJsonObject& o, QString* error)
 RegisterState RegisterState::fiscalDefaults()
 {
     RegisterState state;
-    for (quint16 number : knownParameters()) {
+    for (quint16 number : knownParameters())
+    {
         const ParameterInfo* info = parameterInfo(number);
         if (info && !info->derived)
             state.parameters.insert(number, defaultParameterValue(number));
@@ -317,8 +355,8 @@ RegisterState RegisterState::fiscalDefaults()
     registration.number = 1;
     registration.time = state.registrationTime;
     registration.fiscalSign = 0x0A1B2C3D;
-    registration.tags = makeTagItem(1018, toIbm866(state.inn)) + makeTagItem(1037, toIbm866(state.rn))
-                        + makeTagItemU8(1062, state.taxSystems) + makeTagItemU8(900, state.workModes);
+    registration.tags = makeTagItem(1018, toIbm866(state.inn)) + makeTagItem(1037, toIbm866(state.rn)) +
+                        makeTagItemU8(1062, state.taxSystems) + makeTagItemU8(900, state.workModes);
     state.archive.append(registration);
     state.documentCounter = 1;
     state.registrationDocument = 1;

@@ -7,21 +7,22 @@
 #include <QMap>
 #include <QString>
 
-namespace regsim {
+namespace regsim
+{
 
 // One document kept in the ФН's archive.
 struct ArchiveDocument
 {
-    quint16 ffdType = 0;     // 1 registration, 2 shift opening, 3 receipt, 5 shift closing, 21, 31 ...
-    quint16 sourceType = 0;  // the 0x53 document type that made it (0 for documents made otherwise)
+    quint16 ffdType = 0;    // 1 registration, 2 shift opening, 3 receipt, 5 shift closing, 21, 31 ...
+    quint16 sourceType = 0; // the 0x53 document type that made it (0 for documents made otherwise)
     quint32 number = 0;
-    quint32 time = 0;        // register seconds since 1970
+    quint32 time = 0; // register seconds since 1970
     quint32 fiscalSign = 0;
     quint32 shift = 0;
-    QByteArray tags;         // items as the register keeps them (no header)
-    bool confirmed = false;  // the ОФД ticket was written
+    QByteArray tags;        // items as the register keeps them (no header)
+    bool confirmed = false; // the ОФД ticket was written
     quint32 confirmationTime = 0;
-    QByteArray confirmationSign;  // 16 bytes of the operator's sign (tag 1078)
+    QByteArray confirmationSign; // 16 bytes of the operator's sign (tag 1078)
 };
 
 // A message that the ФН holds for the ОФД.
@@ -55,16 +56,16 @@ struct RegisterState
     bool clockRunning = true;
 
     // ФН.
-    quint8 phase = 3;         // 0, 1, 3, 7, 15
+    quint8 phase = 3; // 0, 1, 3, 7, 15
     bool shiftOpen = false;
-    quint8 openDocument = 0;  // the open-document code of the ФН status
+    quint8 openDocument = 0; // the open-document code of the ФН status
     quint32 documentCounter = 1;
     quint32 fiscalSignSeed = 0x5EED1234;
     QString fnNumber = QStringLiteral("9999078900012345");
     quint8 warnings = 0;
     QString fnVersion = QStringLiteral("fn-2.0.1");
     quint8 fnFirmwareType = 1;
-    quint32 validityEnd = 1924905600;  // 31.12.2030
+    quint32 validityEnd = 1924905600; // 31.12.2030
     quint8 reregistrationsLeft = 11;
     quint8 registrationsMade = 1;
     quint16 shiftNumber = 0;
@@ -79,7 +80,7 @@ struct RegisterState
     QString inn = QStringLiteral("7701234567");
     QString rn = QStringLiteral("0000000001012345");
     quint8 taxSystems = 0x01;
-    quint8 workModes = 0;     // bit 1 autonomous, bit 2 automatic
+    quint8 workModes = 0; // bit 1 autonomous, bit 2 automatic
     quint8 agentKinds = 0;
     quint8 extendedModes = 0;
     quint32 registrationDocument = 1;

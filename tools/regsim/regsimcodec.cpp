@@ -2,16 +2,19 @@
 
 #include <QTextCodec>
 
-namespace regsim {
+namespace regsim
+{
 
-namespace {
+namespace
+{
 
 struct CrcTable
 {
     quint16 entries[256];
     CrcTable()
     {
-        for (int i = 0; i < 256; ++i) {
+        for (int i = 0; i < 256; ++i)
+        {
             quint16 crc = quint16(i << 8);
             for (int bit = 0; bit < 8; ++bit)
                 crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
@@ -37,7 +40,10 @@ quint16 crc16(const char* bytes, int count)
     return crc;
 }
 
-void appendU8(QByteArray& out, quint8 value) { out.append(char(value)); }
+void appendU8(QByteArray& out, quint8 value)
+{
+    out.append(char(value));
+}
 
 void appendU16(QByteArray& out, quint16 value)
 {
@@ -107,7 +113,7 @@ AnswerFrame parseAnswerFrame(const QByteArray& bytes)
         return frame;
     frame.complete = true;
     frame.frameSize = 3 + length;
-    const QByteArray body = bytes.mid(start + 1, length);  // length field .. end of data
+    const QByteArray body = bytes.mid(start + 1, length); // length field .. end of data
     const quint16 crc = readU16(bytes, start + 1 + length);
     frame.crcOk = crc16(body) == crc;
     frame.command = quint8(bytes[start + 3]);
@@ -121,7 +127,8 @@ AnswerFrame parseAnswerFrame(const QByteArray& bytes)
 QByteArray encodeVln(quint64 value)
 {
     QByteArray out;
-    do {
+    do
+    {
         out.append(char(value & 0xFF));
         value >>= 8;
     } while (value != 0);

@@ -8,11 +8,15 @@
 #include <QByteArray>
 #include <QString>
 
-namespace regsim {
+namespace regsim
+{
 
 // CRC-16/CCITT-FALSE (polynomial 0x1021, initial 0xFFFF, not reflected, no final XOR).
 quint16 crc16(const char* bytes, int count);
-inline quint16 crc16(const QByteArray& bytes) { return crc16(bytes.constData(), bytes.size()); }
+inline quint16 crc16(const QByteArray& bytes)
+{
+    return crc16(bytes.constData(), bytes.size());
+}
 
 void appendU8(QByteArray& out, quint8 value);
 void appendU16(QByteArray& out, quint16 value);
@@ -38,7 +42,7 @@ struct AnswerFrame
     quint16 result = 0;
     quint8 printerStatus = 0;
     QByteArray data;
-    int frameSize = 0;   // bytes taken from the input, from the start byte to the CRC
+    int frameSize = 0;    // bytes taken from the input, from the start byte to the CRC
     int startOffset = -1; // offset of the start byte in the input
 };
 // Looks for the first 0x02 in the bytes and decodes one answer frame from there.
@@ -58,8 +62,8 @@ QString fromIbm866(const QByteArray& bytes);
 // IBM-866 text padded with zero bytes (or cut) to exactly width bytes.
 QByteArray fixedIbm866(const QString& text, int width);
 
-QString toHex(const QByteArray& bytes);       // "02 03 00 45"
-QByteArray fromHex(const QString& text);      // accepts spaces
+QString toHex(const QByteArray& bytes);  // "02 03 00 45"
+QByteArray fromHex(const QString& text); // accepts spaces
 
 } // namespace regsim
 

@@ -6,9 +6,11 @@
 #include <QHash>
 #include <QString>
 
-namespace regsim {
+namespace regsim
+{
 
-namespace {
+namespace
+{
 
 using E = ParameterEncoding;
 
@@ -18,22 +20,32 @@ struct Row
     E encoding;
     bool derived;
     bool readOnly;
-    const char* text;  // default of a text parameter (UTF-8)
-    qint64 number16;   // default of a numeric parameter
+    const char* text; // default of a text parameter (UTF-8)
+    qint64 number16;  // default of a numeric parameter
 };
 
 // Every number of the shared parameter table (both programs' reads).
 const Row kRows[] = {
-    {1, E::U16, false, false, nullptr, 0},     {2, E::U16, false, false, nullptr, 0},
-    {3, E::U16, false, false, nullptr, 80},    {4, E::U16, false, false, nullptr, 3},
-    {5, E::U16, false, false, nullptr, 10},    {6, E::U16, false, false, nullptr, 10},
-    {7, E::U16, false, false, nullptr, 1},     {8, E::U16, false, false, nullptr, 1},
-    {9, E::U16, false, false, nullptr, 0},     {10, E::Text, true, false, nullptr, 0},
-    {11, E::Time, true, false, nullptr, 0},    {12, E::U16, false, false, nullptr, 5},
-    {13, E::U16, false, false, nullptr, 1},    {14, E::U16, false, false, nullptr, 0},
-    {15, E::U16, false, false, nullptr, 1},    {16, E::U16, false, false, nullptr, 1},
-    {17, E::Record, false, false, nullptr, 0}, {18, E::U16, false, false, nullptr, 1},
-    {19, E::U16, false, false, nullptr, 0},    {20, E::U16, false, false, nullptr, 1},
+    {1, E::U16, false, false, nullptr, 0},
+    {2, E::U16, false, false, nullptr, 0},
+    {3, E::U16, false, false, nullptr, 80},
+    {4, E::U16, false, false, nullptr, 3},
+    {5, E::U16, false, false, nullptr, 10},
+    {6, E::U16, false, false, nullptr, 10},
+    {7, E::U16, false, false, nullptr, 1},
+    {8, E::U16, false, false, nullptr, 1},
+    {9, E::U16, false, false, nullptr, 0},
+    {10, E::Text, true, false, nullptr, 0},
+    {11, E::Time, true, false, nullptr, 0},
+    {12, E::U16, false, false, nullptr, 5},
+    {13, E::U16, false, false, nullptr, 1},
+    {14, E::U16, false, false, nullptr, 0},
+    {15, E::U16, false, false, nullptr, 1},
+    {16, E::U16, false, false, nullptr, 1},
+    {17, E::Record, false, false, nullptr, 0},
+    {18, E::U16, false, false, nullptr, 1},
+    {19, E::U16, false, false, nullptr, 0},
+    {20, E::U16, false, false, nullptr, 1},
     {50, E::Text, false, false, "", 0},
     {60, E::Text, false, false, "www.nalog.gov.ru", 0},
     {61, E::Text, false, false, "127.0.0.1", 0},
@@ -55,9 +67,12 @@ const Row kRows[] = {
     {84, E::U16, false, true, nullptr, 3},
     {85, E::Bytes, true, true, nullptr, 0},
     {86, E::Text, false, false, "127.0.0.1", 0},
-    {200, E::Record, true, true, nullptr, 0},  {201, E::Record, true, true, nullptr, 0},
-    {202, E::Record, true, true, nullptr, 0},  {203, E::Record, true, true, nullptr, 0},
-    {204, E::Record, true, true, nullptr, 0},  {205, E::U16, true, true, nullptr, 0},
+    {200, E::Record, true, true, nullptr, 0},
+    {201, E::Record, true, true, nullptr, 0},
+    {202, E::Record, true, true, nullptr, 0},
+    {203, E::Record, true, true, nullptr, 0},
+    {204, E::Record, true, true, nullptr, 0},
+    {205, E::U16, true, true, nullptr, 0},
     {206, E::Record, true, true, nullptr, 0},
     {207, E::Text, false, false, "ООО \"Ромашка\"", 0},
     {208, E::Text, false, false, "г. Москва, ул. Тестовая, д. 1", 0},
@@ -71,20 +86,27 @@ const Row kRows[] = {
     {216, E::Text, false, false, "Магазин", 0},
     {217, E::Text, false, false, "500100732259", 0},
     {218, E::Bytes, false, true, nullptr, 0},
-    {250, E::U16, false, true, nullptr, 0},    {251, E::U16, false, true, nullptr, 0},
+    {250, E::U16, false, true, nullptr, 0},
+    {251, E::U16, false, true, nullptr, 0},
     {252, E::U16, false, true, nullptr, 0},
-    {300, E::Amount, true, true, nullptr, 0},  {301, E::U32, true, true, nullptr, 0},
-    {302, E::Amount, true, true, nullptr, 0},  {303, E::U32, true, true, nullptr, 0},
-    {304, E::Amount, true, true, nullptr, 0},  {305, E::Amount, true, true, nullptr, 0},
-    {1157, E::Bytes, false, true, nullptr, 0}, {1158, E::Bytes, false, true, nullptr, 0},
+    {300, E::Amount, true, true, nullptr, 0},
+    {301, E::U32, true, true, nullptr, 0},
+    {302, E::Amount, true, true, nullptr, 0},
+    {303, E::U32, true, true, nullptr, 0},
+    {304, E::Amount, true, true, nullptr, 0},
+    {305, E::Amount, true, true, nullptr, 0},
+    {1157, E::Bytes, false, true, nullptr, 0},
+    {1158, E::Bytes, false, true, nullptr, 0},
     {1194, E::Bytes, false, true, nullptr, 0},
 };
 
 const QHash<quint16, ParameterInfo>& table()
 {
-    static const QHash<quint16, ParameterInfo> rows = [] {
+    static const QHash<quint16, ParameterInfo> rows = []
+    {
         QHash<quint16, ParameterInfo> out;
-        for (const Row& row : kRows) {
+        for (const Row& row : kRows)
+        {
             ParameterInfo info;
             info.number = row.number;
             info.encoding = row.encoding;
@@ -110,7 +132,8 @@ const Row* findRow(quint16 number)
 QByteArray defaultCounterSet(bool uncommitted)
 {
     QByteArray items;
-    if (!uncommitted) {
+    if (!uncommitted)
+    {
         QByteArray shift;
         appendU16(shift, 0);
         items += makeTagItem(1038, shift);
@@ -142,7 +165,8 @@ QByteArray defaultParameterValue(quint16 number)
     if (!row)
         return QByteArray();
     QByteArray out;
-    switch (row->encoding) {
+    switch (row->encoding)
+    {
     case E::U16:
         appendU16(out, quint16(row->number16));
         break;
@@ -160,7 +184,8 @@ QByteArray defaultParameterValue(quint16 number)
         out = toIbm866(QString::fromUtf8(row->text ? row->text : ""));
         break;
     case E::Record:
-        if (number == 17) {
+        if (number == 17)
+        {
             // An 8 x 2 dot logo, switched on.
             out = QByteArray::fromHex("010200F00F");
         }
@@ -178,7 +203,8 @@ bool isValidParameterValue(quint16 number, const QByteArray& value)
     const ParameterInfo* info = parameterInfo(number);
     if (!info)
         return false;
-    switch (info->encoding) {
+    switch (info->encoding)
+    {
     case E::U16:
         return value.size() == 2;
     case E::U8:
@@ -191,8 +217,7 @@ bool isValidParameterValue(quint16 number, const QByteArray& value)
         return value.size() >= 1 && value.size() <= 8;
     case E::Record:
         if (number == 17)
-            return value.size() >= 3
-                   && value.size() == 3 + int(quint8(value[0])) * int(quint8(value[1]));
+            return value.size() >= 3 && value.size() == 3 + int(quint8(value[0])) * int(quint8(value[1]));
         return true;
     case E::Text:
         return value.size() <= 256;

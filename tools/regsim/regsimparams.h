@@ -7,9 +7,20 @@
 #include <QByteArray>
 #include <QList>
 
-namespace regsim {
+namespace regsim
+{
 
-enum class ParameterEncoding { U16, U8, Text, Time, Amount, U32, Bytes, Record };
+enum class ParameterEncoding
+{
+    U16,
+    U8,
+    Text,
+    Time,
+    Amount,
+    U32,
+    Bytes,
+    Record
+};
 
 struct ParameterInfo
 {

@@ -2,12 +2,14 @@
 
 #include "regsimcodec.h"
 
-namespace regsim {
+namespace regsim
+{
 
 bool parseTagItems(const QByteArray& bytes, QList<TagItem>* items)
 {
     int offset = 0;
-    while (offset < bytes.size()) {
+    while (offset < bytes.size())
+    {
         if (bytes.size() - offset < 4)
             return false;
         TagItem item;
@@ -22,7 +24,8 @@ bool parseTagItems(const QByteArray& bytes, QList<TagItem>* items)
     return true;
 }
 
-namespace {
+namespace
+{
 
 bool isNestedList(quint16 tag)
 {
@@ -33,7 +36,8 @@ bool checkNested(const QList<TagItem>& items, int depth)
 {
     if (depth > 8)
         return false;
-    for (const TagItem& item : items) {
+    for (const TagItem& item : items)
+    {
         if (!isNestedList(item.tag))
             continue;
         QList<TagItem> inner;

@@ -7,7 +7,8 @@
 #include <QByteArray>
 #include <QList>
 
-namespace regsim {
+namespace regsim
+{
 
 struct TagItem
 {

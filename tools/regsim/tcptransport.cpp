@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <memory>
 
-namespace regsim {
+namespace regsim
+{
 
-namespace {
+namespace
+{
 
 struct Client
 {
@@ -22,15 +24,16 @@ struct Client
     std::unique_ptr<RegisterSession> session;
     QByteArray greeting;
     qint64 greetingDue = 0;
-    QByteArray unsent;  // what the socket did not take yet
+    QByteArray unsent; // what the socket did not take yet
 };
 
 // Writes what the socket takes; keeps the rest.
 bool flushClient(Client& client)
 {
-    while (!client.unsent.isEmpty()) {
-        const ssize_t n = ::send(client.fd, client.unsent.constData(), size_t(client.unsent.size()),
-                                 MSG_NOSIGNAL);
+    while (!client.unsent.isEmpty())
+    {
+        const ssize_t n =
+            ::send(client.fd, client.unsent.constData(), size_t(client.unsent.size()), MSG_NOSIGNAL);
         if (n < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
         client.unsent.remove(0, int(n));
@@ -40,10 +43,7 @@ bool flushClient(Client& client)
 
 } // namespace
 
-TcpTransport::TcpTransport(RegisterSimulator* simulator)
-    : m_simulator(simulator)
-{
-}
+TcpTransport::TcpTransport(RegisterSimulator* simulator) : m_simulator(simulator) {}
 
 TcpTransport::~TcpTransport()
 {
@@ -57,7 +57,8 @@ bool TcpTransport::start(const QString& address, quint16 port, QString* error)
     m_listenFd = bindInet(SOCK_STREAM, address, port, error);
     if (m_listenFd < 0)
         return false;
-    if (::listen(m_listenFd, 8) != 0) {
+    if (::listen(m_listenFd, 8) != 0)
+    {
         if (error)
             *error = QStringLiteral("listen failed");
         ::close(m_listenFd);
@@ -100,11 +101,13 @@ void TcpTransport::loop()
 {
     std::vector<Client> clients;
     std::vector<pollfd> fds;
-    for (;;) {
+    for (;;)
+    {
         qint64 deadline = -1;
         fds.clear();
         fds.push_back(pollfd{m_listenFd, POLLIN, 0});
-        for (Client& c : clients) {
+        for (Client& c : clients)
+        {
             short events = POLLIN;
             if (!c.unsent.isEmpty())
                 events |= POLLOUT;
@@ -118,7 +121,8 @@ void TcpTransport::loop()
 
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_dropRequested) {
+            if (m_dropRequested)
+            {
                 m_dropRequested = false;
                 for (Client& c : clients)
                     ::close(c.fd);
@@ -130,9 +134,11 @@ void TcpTransport::loop()
 
         const qint64 now = monotonicMs();
         std::vector<bool> closed(clients.size(), false);
-        for (size_t i = 0; i < clients.size(); ++i) {
+        for (size_t i = 0; i < clients.size(); ++i)
+        {
             const short revents = fds[i + 1].revents;
-            if (revents & (POLLIN | POLLHUP | POLLERR)) {
+            if (revents & (POLLIN | POLLHUP | POLLERR))
+            {
                 char buffer[4096];
                 const ssize_t n = ::recv(clients[i].fd, buffer, sizeof buffer, 0);
                 if (n > 0)
@@ -141,21 +147,25 @@ void TcpTransport::loop()
                     closed[i] = true;
             }
         }
-        for (size_t i = 0; i < clients.size(); ++i) {
+        for (size_t i = 0; i < clients.size(); ++i)
+        {
             Client& c = clients[i];
             if (closed[i])
                 continue;
             // The greeting goes first; the register's bytes wait behind it.
-            if (!c.greeting.isEmpty()) {
+            if (!c.greeting.isEmpty())
+            {
                 if (c.greetingDue > now)
                     continue;
                 c.unsent += c.greeting;
                 c.greeting.clear();
             }
-            for (const QByteArray& chunk : c.session->takeDueChunks(now)) {
+            for (const QByteArray& chunk : c.session->takeDueChunks(now))
+            {
                 c.unsent += chunk;
                 // Pieces go out on their own so that a split answer is seen as such.
-                if (!flushClient(c)) {
+                if (!flushClient(c))
+                {
                     closed[i] = true;
                     break;
                 }
@@ -163,16 +173,19 @@ void TcpTransport::loop()
             if (!closed[i] && !flushClient(c))
                 closed[i] = true;
         }
-        for (size_t i = clients.size(); i-- > 0;) {
+        for (size_t i = clients.size(); i-- > 0;)
+        {
             if (!closed[i])
                 continue;
             ::close(clients[i].fd);
             clients.erase(clients.begin() + long(i));
         }
 
-        if (fds[0].revents & POLLIN) {
+        if (fds[0].revents & POLLIN)
+        {
             const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd >= 0) {
+            if (fd >= 0)
+            {
                 const int one = 1;
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 Client c;

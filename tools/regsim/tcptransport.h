@@ -7,7 +7,8 @@
 
 #include <mutex>
 
-namespace regsim {
+namespace regsim
+{
 
 class RegisterSimulator;
 

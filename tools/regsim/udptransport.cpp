@@ -12,17 +12,16 @@
 #include <memory>
 #include <utility>
 
-namespace regsim {
+namespace regsim
+{
 
-namespace {
+namespace
+{
 // A forgotten peer must not keep memory for ever.
 constexpr size_t kMaxPeers = 64;
-}
+} // namespace
 
-UdpTransport::UdpTransport(RegisterSimulator* simulator)
-    : m_simulator(simulator)
-{
-}
+UdpTransport::UdpTransport(RegisterSimulator* simulator) : m_simulator(simulator) {}
 
 UdpTransport::~UdpTransport()
 {
@@ -55,9 +54,11 @@ void UdpTransport::loop()
     };
     std::map<std::pair<quint32, quint16>, Peer> peers;
     std::vector<pollfd> fds;
-    for (;;) {
+    for (;;)
+    {
         qint64 deadline = -1;
-        for (auto& entry : peers) {
+        for (auto& entry : peers)
+        {
             const qint64 d = entry.second.session->nextDeadlineMs();
             if (d >= 0 && (deadline < 0 || d < deadline))
                 deadline = d;
@@ -67,25 +68,31 @@ void UdpTransport::loop()
         if (!waitForEvents(fds, timeoutUntil(deadline)))
             break;
         const qint64 now = monotonicMs();
-        if (fds[0].revents & POLLIN) {
+        if (fds[0].revents & POLLIN)
+        {
             char buffer[65536];
             sockaddr_in from;
             socklen_t length = sizeof from;
-            const ssize_t n = ::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
-            if (n > 0) {
+            const ssize_t n =
+                ::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+            if (n > 0)
+            {
                 const auto key = std::make_pair(quint32(from.sin_addr.s_addr), quint16(from.sin_port));
                 auto it = peers.find(key);
-                if (it == peers.end() && peers.size() < kMaxPeers) {
+                if (it == peers.end() && peers.size() < kMaxPeers)
+                {
                     Peer peer;
                     peer.address = from;
-                    peer.session = std::make_unique<RegisterSession>(m_simulator, RegisterSession::Mode::Stream);
+                    peer.session =
+                        std::make_unique<RegisterSession>(m_simulator, RegisterSession::Mode::Stream);
                     it = peers.emplace(key, std::move(peer)).first;
                 }
                 if (it != peers.end())
                     it->second.session->feed(QByteArray(buffer, int(n)), now);
             }
         }
-        for (auto& entry : peers) {
+        for (auto& entry : peers)
+        {
             Peer& peer = entry.second;
             for (const QByteArray& chunk : peer.session->takeDueChunks(now))
                 ::sendto(m_fd, chunk.constData(), size_t(chunk.size()), 0,

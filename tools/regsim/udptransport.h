@@ -5,7 +5,8 @@
 
 #include <mutex>
 
-namespace regsim {
+namespace regsim
+{
 
 class RegisterSimulator;
 

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "ethernetthread.h"
 #include "errorcodes.h"
+#include "ethernetthread.h"
 #include "framecodec.h"
 #include "layerharness.h"
 #include "linkprobe.h"
@@ -188,7 +188,8 @@ void TestEthernetLink::connectAndRoundTrip()
     for (quint16 number : {1, 11, 63})
     {
         QVERIFY2(harness.roundTrip(0x5C, parameterRequest(number)), qPrintable(QString::number(number)));
-        QCOMPARE(harness.answers.last().data, NetRegisterPeer::parameterData(number, parameterRequest(number)));
+        QCOMPARE(harness.answers.last().data,
+                 NetRegisterPeer::parameterData(number, parameterRequest(number)));
     }
     QVERIFY(harness.errors.isEmpty());
 
@@ -274,7 +275,8 @@ void TestEthernetLink::stopWhileBytesStreamIn()
     auto link = std::make_unique<EthernetThread>();
     configure(*link, locator, module.tcpPort());
     qint64 delivered = 0;
-    connect(link.get(), &TInterfaceThread::sendGetAnswer, this, [&delivered](QByteArray qba) { delivered += qba.size(); });
+    connect(link.get(), &TInterfaceThread::sendGetAnswer, this,
+            [&delivered](QByteArray qba) { delivered += qba.size(); });
     QCOMPARE(link->connectToDevice("00000042"), 0);
     const QByteArray noise(32 * 1024, '\x06');
     for (int i = 0; i < 16; ++i)

@@ -70,13 +70,14 @@ void TestNetClients::discover_data()
     QTest::newRow("good") << LocatorPeer::Replies{{kLocal, {good}}} << QStringList{"127.0.0.1"};
     QTest::newRow("bad checksum") << LocatorPeer::Replies{{kLocal, {LocatorPeer::reply(kTitle, 89, false)}}}
                                   << QStringList{};
-    QTest::newRow("83 bytes, no title") << LocatorPeer::Replies{{kLocal, {LocatorPeer::reply(kTitle, 83)}}}
-                                        << QStringList{};
+    QTest::newRow("83 bytes, no title")
+        << LocatorPeer::Replies{{kLocal, {LocatorPeer::reply(kTitle, 83)}}} << QStringList{};
     QTest::newRow("other title") << LocatorPeer::Replies{{kLocal, {LocatorPeer::reply("TI Stellaris Other")}}}
                                  << QStringList{};
     QTest::newRow("shorter than its length") << LocatorPeer::Replies{{kLocal, {truncated}}} << QStringList{};
     QTest::newRow("wrong marker") << LocatorPeer::Replies{{kLocal, {badMarker}}} << QStringList{};
-    QTest::newRow("same sender twice") << LocatorPeer::Replies{{kLocal, {good, good}}} << QStringList{"127.0.0.1"};
+    QTest::newRow("same sender twice")
+        << LocatorPeer::Replies{{kLocal, {good, good}}} << QStringList{"127.0.0.1"};
     QTest::newRow("other title, then good")
         << LocatorPeer::Replies{{kLocal, {LocatorPeer::reply("Other"), good}}} << QStringList{"127.0.0.1"};
     QTest::newRow("two modules") << LocatorPeer::Replies{{kLocal, {good}}, {kSecond, {good}}}
@@ -121,8 +122,7 @@ void TestNetClients::getAddressOutOfRange()
     QVERIFY(!finder.getModule(0));
 }
 
-template <class Client>
-static void checkWholeFrame(Client& client, NetRegisterPeer& peer, quint16 port)
+template <class Client> static void checkWholeFrame(Client& client, NetRegisterPeer& peer, quint16 port)
 {
     client.setAnswerWait(3000);
     client.connectToHost("127.0.0.1", port);
@@ -182,10 +182,12 @@ void TestNetClients::readAnswerIsBounded()
     for (int i = 0; i < 8; ++i)
         flood->write(noise);
     QTimer pump;
-    QObject::connect(&pump, &QTimer::timeout, flood, [flood, &noise] {
-        if (flood->bytesToWrite() < 4 * noise.size())
-            flood->write(noise);
-    });
+    QObject::connect(&pump, &QTimer::timeout, flood,
+                     [flood, &noise]
+                     {
+                         if (flood->bytesToWrite() < 4 * noise.size())
+                             flood->write(noise);
+                     });
     pump.start(1);
     resetAnswerParser();
     const QByteArray answer = client.readAnswer();

@@ -177,7 +177,8 @@ void TestWiFiLink::connectAndRoundTrip()
     for (quint16 number : {1, 11, 63})
     {
         QVERIFY2(harness.roundTrip(0x5C, parameterRequest(number)), qPrintable(QString::number(number)));
-        QCOMPARE(harness.answers.last().data, NetRegisterPeer::parameterData(number, parameterRequest(number)));
+        QCOMPARE(harness.answers.last().data,
+                 NetRegisterPeer::parameterData(number, parameterRequest(number)));
     }
 
     QSignalSpy sent(&link, &WiFiThread::sendCommandIsSend);

@@ -2,9 +2,9 @@
 
 #include <QtTest>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <ctime>
-#include <cmath>
 #include <limits>
 
 namespace
@@ -70,7 +70,8 @@ void TestLMathf::decodeVLN()
 {
     QFETCH(QByteArray, input);
     QFETCH(double, expected);
-    QCOMPARE(::decodeVLN(reinterpret_cast<const quint8*>(input.constData()), quint16(input.size())), expected);
+    QCOMPARE(::decodeVLN(reinterpret_cast<const quint8*>(input.constData()), quint16(input.size())),
+             expected);
 }
 
 void TestLMathf::decodeFVLN_data()
@@ -89,7 +90,8 @@ void TestLMathf::decodeFVLN()
 {
     QFETCH(QByteArray, input);
     QFETCH(double, expected);
-    QCOMPARE(::decodeFVLN(reinterpret_cast<const quint8*>(input.constData()), quint16(input.size())), expected);
+    QCOMPARE(::decodeFVLN(reinterpret_cast<const quint8*>(input.constData()), quint16(input.size())),
+             expected);
 }
 
 void TestLMathf::encoders_data()
@@ -174,7 +176,7 @@ void TestLMathf::compareMoney()
     QFETCH(double, b);
     QFETCH(int, expected);
     QCOMPARE(::compareMoney(a, b), expected);
-    QCOMPARE(compareMoneyWithZero(a) , ::compareMoney(a, 0.0));
+    QCOMPARE(compareMoneyWithZero(a), ::compareMoney(a, 0.0));
 }
 
 void TestLMathf::guardedSum_data()

@@ -58,10 +58,12 @@ void OfdServer::reply(QTcpSocket* socket, const QByteArray& message)
         socket->write(answer.left(half));
         socket->flush();
         QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(30, this, [guard, answer, half] {
-            if (guard && guard->state() == QAbstractSocket::ConnectedState)
-                guard->write(answer.mid(half));
-        });
+        QTimer::singleShot(30, this,
+                           [guard, answer, half]
+                           {
+                               if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                                   guard->write(answer.mid(half));
+                           });
         break;
     }
     case Silent:
@@ -70,10 +72,12 @@ void OfdServer::reply(QTcpSocket* socket, const QByteArray& message)
     {
         QPointer<QTcpSocket> guard(socket);
         const QByteArray answer = ticketFor(message);
-        QTimer::singleShot(slowDelay, this, [guard, answer] {
-            if (guard && guard->state() == QAbstractSocket::ConnectedState)
-                guard->write(answer);
-        });
+        QTimer::singleShot(slowDelay, this,
+                           [guard, answer]
+                           {
+                               if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                                   guard->write(answer);
+                           });
         break;
     }
     case CloseEarly:

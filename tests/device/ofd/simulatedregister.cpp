@@ -37,8 +37,8 @@ QList<QByteArray> SimulatedRegister::answer(const QByteArray& frame)
         if (fault.silent)
             return {};
         if (fault.result >= 0)
-            return {FakeLink::answerFrame(command, sim.ecrStatus(), quint16(fault.result), sim.printerStatus(),
-                                          fault.resultData)};
+            return {FakeLink::answerFrame(command, sim.ecrStatus(), quint16(fault.result),
+                                          sim.printerStatus(), fault.resultData)};
     }
     const regsim::RegisterSimulator::Reply reply = sim.execute(command, data);
     return {FakeLink::answerFrame(command, sim.ecrStatus(), reply.result, sim.printerStatus(), reply.data)};

@@ -79,7 +79,8 @@ void tst_OfdCommands::readMessage_data()
     const QByteArray message = QByteArray::fromHex("00ff0102") + QByteArray(36, '\x7e');
     QTest::newRow("flag 0, 10 bytes") << quint16(0) << head + QByteArray::fromHex("0000") << false;
     QTest::newRow("flag 1, 50 bytes") << quint16(0) << head + QByteArray::fromHex("0100") + message << true;
-    QTest::newRow("flag in the high byte") << quint16(0) << head + QByteArray::fromHex("0001") + message << true;
+    QTest::newRow("flag in the high byte")
+        << quint16(0) << head + QByteArray::fromHex("0001") + message << true;
     QTest::newRow("9 bytes") << quint16(0) << head + QByteArray::fromHex("01") << false;
     QTest::newRow("no data") << quint16(0) << QByteArray() << false;
     QTest::newRow("refused") << quint16(0x0C) << QByteArray() << false;
@@ -93,9 +94,8 @@ void tst_OfdCommands::readMessage()
 
     TReadMessageForOFD reader;
     reader.attachTo(layer.get());
-    link->setResponder([&](const QByteArray&) {
-        return QList<QByteArray>{FakeLink::answerFrame(0xA1, 0, result, 0, answer)};
-    });
+    link->setResponder([&](const QByteArray&)
+                       { return QList<QByteArray>{FakeLink::answerFrame(0xA1, 0, result, 0, answer)}; });
     struct Message
     {
         qint32 number;
@@ -104,7 +104,9 @@ void tst_OfdCommands::readMessage()
     };
     QList<Message> messages;
     connect(&reader, &TReadMessageForOFD::signalMessageForOFD, this,
-            [&](qint32 number, qint32 date, QByteArray& bytes) { messages.append({number, date, bytes}); });
+            [&](qint32 number, qint32 date, QByteArray& bytes) {
+                messages.append({number, date, bytes});
+            });
     QSignalSpy completed(&reader, &TReadMessageForOFD::signalCompleted);
     QSignalSpy errors(&reader, qOverload<quint16>(&TReadMessageForOFD::signalError));
 
@@ -131,7 +133,8 @@ void tst_OfdCommands::ticketRequest_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("ОФД ticket") << quint16(0) << QByteArray::fromHex("aabbcc") << QByteArray::fromHex("00000300aabbcc");
+    QTest::newRow("ОФД ticket") << quint16(0) << QByteArray::fromHex("aabbcc")
+                                << QByteArray::fromHex("00000300aabbcc");
     QTest::newRow("text to print") << quint16(1) << QByteArray("ab") << QByteArray::fromHex("010002006162");
     QTest::newRow("display, empty") << quint16(2) << QByteArray() << QByteArray::fromHex("02000000");
 }
@@ -144,7 +147,8 @@ void tst_OfdCommands::ticketRequest()
 
     TWriteTicketFromOFD writer;
     writer.attachTo(layer.get());
-    link->setResponder([](const QByteArray&) { return QList<QByteArray>{FakeLink::answerFrame(0xA2, 0, 0, 0)}; });
+    link->setResponder([](const QByteArray&)
+                       { return QList<QByteArray>{FakeLink::answerFrame(0xA2, 0, 0, 0)}; });
     QSignalSpy done(&writer, &TWriteTicketFromOFD::signalSessionCompleted);
 
     writer.slotWriteDateOFD(44, type, data);
@@ -184,9 +188,9 @@ void tst_OfdCommands::onlySenderTakesAnswer()
         errors.emplace_back(new QSignalSpy(&writer, qOverload<quint16>(&TWriteTicketFromOFD::signalError)));
     }
     int answered = 0;
-    link->setResponder([&](const QByteArray&) {
-        return QList<QByteArray>{FakeLink::answerFrame(0xA2, 0, quint16(results.at(answered++)), 0)};
-    });
+    link->setResponder(
+        [&](const QByteArray&)
+        { return QList<QByteArray>{FakeLink::answerFrame(0xA2, 0, quint16(results.at(answered++)), 0)}; });
 
     // All requests are made at once, so the later ones wait in the layer's queue.
     const quint16 sessions[3] = {44, 77, 88};
@@ -236,7 +240,8 @@ void tst_OfdCommands::oversizedData()
 
     TWriteTicketFromOFD writer;
     writer.attachTo(layer.get());
-    link->setResponder([](const QByteArray&) { return QList<QByteArray>{FakeLink::answerFrame(0xA2, 0, 0, 0)}; });
+    link->setResponder([](const QByteArray&)
+                       { return QList<QByteArray>{FakeLink::answerFrame(0xA2, 0, 0, 0)}; });
     QSignalSpy done(&writer, &TWriteTicketFromOFD::signalSessionCompleted);
     QSignalSpy errors(&writer, qOverload<quint16>(&TWriteTicketFromOFD::signalError));
     QSignalSpy layerErrors(layer.get(), &TCommonProtocolLayer::signalError);
@@ -248,7 +253,8 @@ void tst_OfdCommands::oversizedData()
         QTRY_COMPARE(done.count(), 1);
         QCOMPARE(acceptedTickets().size(), 1);
         const QByteArray ticket = acceptedTickets().first();
-        QCOMPARE(int(qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(ticket.constData()) + 2)), size);
+        QCOMPARE(int(qFromLittleEndian<quint16>(reinterpret_cast<const uchar*>(ticket.constData()) + 2)),
+                 size);
         QCOMPARE(ticket.mid(4), data);
         QCOMPARE(errors.count(), 0);
     }
@@ -271,11 +277,13 @@ void tst_OfdCommands::lostAnswerFreesTheRegister()
     TWriteTicketFromOFD ticket, print;
     ticket.attachTo(layer.get());
     print.attachTo(layer.get());
-    link->setResponder([](const QByteArray& frame) {
-        if (quint8(frame.at(4)) == 0) // type 0: the ticket
-            return QList<QByteArray>();
-        return QList<QByteArray>{FakeLink::answerFrame(0xA2, 0, 0, 0)};
-    });
+    link->setResponder(
+        [](const QByteArray& frame)
+        {
+            if (quint8(frame.at(4)) == 0) // type 0: the ticket
+                return QList<QByteArray>();
+            return QList<QByteArray>{FakeLink::answerFrame(0xA2, 0, 0, 0)};
+        });
     QSignalSpy ticketDone(&ticket, &TWriteTicketFromOFD::signalSessionCompleted);
     QSignalSpy printDone(&print, &TWriteTicketFromOFD::signalSessionCompleted);
     QSignalSpy layerErrors(layer.get(), &TCommonProtocolLayer::signalError);

@@ -66,8 +66,10 @@ struct Bench
         QObject::connect(&settings, &TGetSettings::signalGetFiscalizationResultFN, &task,
                          &TargetReadMessageForOFD::slotGetFiscalizationResultFN);
         QObject::connect(&settings, &TGetSettings::signalIPOFD, &task, &TargetReadMessageForOFD::slotIPOFD);
-        QObject::connect(&settings, &TGetSettings::signalPortOFD, &task, &TargetReadMessageForOFD::slotPortOFD);
-        QObject::connect(&settings, &TGetSettings::signalTimerFN, &task, &TargetReadMessageForOFD::slotTimerFN);
+        QObject::connect(&settings, &TGetSettings::signalPortOFD, &task,
+                         &TargetReadMessageForOFD::slotPortOFD);
+        QObject::connect(&settings, &TGetSettings::signalTimerFN, &task,
+                         &TargetReadMessageForOFD::slotTimerFN);
         QObject::connect(&settings, &TGetSettings::signalTimerServer, &task,
                          &TargetReadMessageForOFD::slotTimerServer);
         QObject::connect(&settings, &TGetSettings::signalSessionCompleted, &task,
@@ -161,9 +163,10 @@ void tst_OfdExchange::init()
 
 void tst_OfdExchange::threeMessagesRelayed()
 {
-    const QList<regsim::OfdMessage> messages{message(101, registerTime(2020, 2, 1, 10, 0), messageBytes(40, 1)),
-                                             message(102, registerTime(2021, 12, 31, 23, 59), messageBytes(700, 2)),
-                                             message(103, registerTime(2022, 6, 5, 0, 1), messageBytes(3, 3))};
+    const QList<regsim::OfdMessage> messages{
+        message(101, registerTime(2020, 2, 1, 10, 0), messageBytes(40, 1)),
+        message(102, registerTime(2021, 12, 31, 23, 59), messageBytes(700, 2)),
+        message(103, registerTime(2022, 6, 5, 0, 1), messageBytes(3, 3))};
     bench->holdMessages(messages);
     server->setExpectedLength(3);
 
@@ -224,14 +227,16 @@ void tst_OfdExchange::pollOnlyWhenAllowed()
         QTRY_VERIFY_WITH_TIMEOUT(bench->reads() > 0, Patience);
         sessionsBefore = 2;
     }
-    bench->reg.sim.modifyState([&](regsim::RegisterState& state) {
-        state.phase = quint8(phase);
-        state.workModes = quint8(workModes);
-        // A message from the start only: one held while the earlier polls ran could go out
-        // during the second reading, as it should.
-        if (!pollingBefore)
-            state.ofdQueue = {message(7, 0, messageBytes(20, 0))};
-    });
+    bench->reg.sim.modifyState(
+        [&](regsim::RegisterState& state)
+        {
+            state.phase = quint8(phase);
+            state.workModes = quint8(workModes);
+            // A message from the start only: one held while the earlier polls ran could go out
+            // during the second reading, as it should.
+            if (!pollingBefore)
+                state.ofdQueue = {message(7, 0, messageBytes(20, 0))};
+        });
     server->setExpectedLength(20);
 
     bench->task.slotConnectFR();
@@ -471,7 +476,8 @@ void tst_OfdExchange::notificationText()
     const QByteArray saved = qgetenv("TZ");
     qputenv("TZ", zone);
     tzset();
-    const QString text = TargetReadMessageForOFD::notificationText(123, qint32(registerTime(2020, 2, 1, 10, 0)));
+    const QString text =
+        TargetReadMessageForOFD::notificationText(123, qint32(registerTime(2020, 2, 1, 10, 0)));
     if (saved.isNull())
         qunsetenv("TZ");
     else

@@ -1,8 +1,8 @@
 #include "framecodec.h"
 #include "lsrecords.h"
 #include "ptytransport.h"
-#include "regsimcodec.h"
 #include "registersimulator.h"
+#include "regsimcodec.h"
 #include "rs232thread.h"
 #include "tabout.h"
 #include "tcommonprotocollayer.h"
@@ -27,8 +27,7 @@ constexpr int WaitMs = 10000;
 
 const QString FactoryNumber = QStringLiteral("00314159");
 
-template <typename Record>
-QByteArray recordBytes(const Record& record)
+template <typename Record> QByteArray recordBytes(const Record& record)
 {
     return QByteArray(reinterpret_cast<const char*>(&record), int(sizeof(Record)));
 }
@@ -115,9 +114,11 @@ void TestCommandsRegsim::init()
     layer.reset(new TCommonProtocolLayer);
     layer->setAnswerTimeout(5000);
     connect(layer.get(), &TCommonProtocolLayer::sendFullCommand, link.get(), &RS232Thread::slotFullCommand);
-    connect(layer.get(), &TCommonProtocolLayer::sendSetConfirmation, link.get(), &RS232Thread::slotSetConfirmation);
+    connect(layer.get(), &TCommonProtocolLayer::sendSetConfirmation, link.get(),
+            &RS232Thread::slotSetConfirmation);
     connect(link.get(), &RS232Thread::sendGetAnswer, layer.get(), &TCommonProtocolLayer::slotGetAnswer);
-    connect(link.get(), &RS232Thread::sendCommandIsSend, layer.get(), &TCommonProtocolLayer::slotCommandIsSend);
+    connect(link.get(), &RS232Thread::sendCommandIsSend, layer.get(),
+            &TCommonProtocolLayer::slotCommandIsSend);
     connect(layer.get(), &TCommonProtocolLayer::signalError, this,
             [this](quint16 code) { events << QStringLiteral("layer error %1").arg(code); });
 
@@ -128,14 +129,17 @@ void TestCommandsRegsim::init()
     about.reset(new TAbout);
     about->attachTo(layer.get());
     connect(about.get(), &TAbout::signalAbout, this,
-            [this](quint16 session, QString& number, QString& name, QString& maker, QString& version, QString& build)
+            [this](quint16 session, QString& number, QString& name, QString& maker, QString& version,
+                   QString& build)
             {
                 events << QStringLiteral("about %1|%2|%3|%4|%5|%6")
-                              .arg(session).arg(number, name, maker, version, build);
+                              .arg(session)
+                              .arg(number, name, maker, version, build);
             });
     connect(about.get(), &TProtocol::signalSessionCompleted, this,
             [this](quint16 session) { events << QStringLiteral("about session %1").arg(session); });
-    connect(about.get(), &TProtocol::signalCompleted, this, [this] { events << QStringLiteral("about completed"); });
+    connect(about.get(), &TProtocol::signalCompleted, this,
+            [this] { events << QStringLiteral("about completed"); });
     connect(about.get(), qOverload<quint16>(&TProtocol::signalError), this,
             [this](quint16 code) { events << QStringLiteral("about error %1").arg(code); });
 
@@ -145,7 +149,8 @@ void TestCommandsRegsim::init()
 
     settings.reset(new TSettings);
     settings->attachTo(layer.get());
-    connect(settings.get(), &TProtocol::signalCompleted, this, [this] { events << QStringLiteral("write completed"); });
+    connect(settings.get(), &TProtocol::signalCompleted, this,
+            [this] { events << QStringLiteral("write completed"); });
     connect(settings.get(), qOverload<quint16>(&TProtocol::signalError), this,
             [this](quint16 code) { events << QStringLiteral("write error %1").arg(code); });
     connect(settings.get(), &TProtocol::signalSessionCompleted, this,
@@ -168,9 +173,11 @@ void TestCommandsRegsim::joinReads()
                 events << QStringLiteral("fiscalization %1").arg(session);
             });
     connect(get, &TGetSettings::signalAutomatNumber, this,
-            [this](quint16 session, QString& text) { events << QStringLiteral("automat %1 %2").arg(session).arg(text); });
+            [this](quint16 session, QString& text)
+            { events << QStringLiteral("automat %1 %2").arg(session).arg(text); });
     connect(get, &TGetSettings::signalPortOFD, this,
-            [this](quint16 session, quint16 value) { events << QStringLiteral("port %1 %2").arg(session).arg(value); });
+            [this](quint16 session, quint16 value)
+            { events << QStringLiteral("port %1 %2").arg(session).arg(value); });
     connect(get, &TGetSettings::signalTimerServer, this,
             [this](quint16 session, quint16 value)
             { events << QStringLiteral("timer server %1 %2").arg(session).arg(value); });
@@ -302,8 +309,7 @@ void TestCommandsRegsim::refusedParameterSkipped_data()
 {
     QTest::addColumn<int>("refused");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("first") << 200
-                           << QStringList{"fiscalization 9", "automat 9 АВТ-7", "read session 9"};
+    QTest::newRow("first") << 200 << QStringList{"fiscalization 9", "automat 9 АВТ-7", "read session 9"};
     QTest::newRow("middle") << 201 << QStringList{"status 9", "automat 9 АВТ-7", "read session 9"};
     QTest::newRow("last") << 212 << QStringList{"status 9", "fiscalization 9", "read session 9"};
 }
@@ -356,7 +362,8 @@ void TestCommandsRegsim::refusedWriteReportedNextWritten()
     getSettings->slotGetSettings(quint16(16), readBack);
     QVERIFY2(waitCompletions(1), qPrintable(events.join("; ")));
     const quint16 port = quint16(quint8(portBefore[0]) | (quint8(portBefore[1]) << 8));
-    QCOMPARE(events, (QStringList{QStringLiteral("port 16 %1").arg(port), "timer server 16 77", "read session 16"}));
+    QCOMPARE(events,
+             (QStringList{QStringLiteral("port 16 %1").arg(port), "timer server 16 77", "read session 16"}));
 }
 
 void TestCommandsRegsim::overlappingReadsBothComplete_data()
@@ -388,8 +395,8 @@ void TestCommandsRegsim::overlappingReadsBothComplete()
         getSettings->slotGetSettings(quint16(2), second);
 
     QVERIFY2(waitCompletions(2), qPrintable(events.join("; ")));
-    QCOMPARE(events, (QStringList{"status 1", "automat 1 А-1", "read session 1", "fiscalization 2", "automat 2 А-1",
-                                  "read session 2"}));
+    QCOMPARE(events, (QStringList{"status 1", "automat 1 А-1", "read session 1", "fiscalization 2",
+                                  "automat 2 А-1", "read session 2"}));
     QCOMPARE(getSettings->pendingSessions(), 0);
     QVERIFY(!getSettings->isSessionRunning());
 }
@@ -398,12 +405,12 @@ void TestCommandsRegsim::overlappingRequestsOfEachObject_data()
 {
     QTest::addColumn<QString>("object");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("identification")
-        << "about"
-        << QStringList{"about 1|ID", "about session 1", "about completed",
-                       "about 2|ID", "about session 2", "about completed"};
+    QTest::newRow("identification") << "about"
+                                    << QStringList{"about 1|ID", "about session 1", "about completed",
+                                                   "about 2|ID", "about session 2", "about completed"};
     QTest::newRow("writes") << "write"
-                            << QStringList{"write completed", "write session 1", "write completed", "write session 2"};
+                            << QStringList{"write completed", "write session 1", "write completed",
+                                           "write session 2"};
 }
 
 // Every object serves a second request after the first instead of in its place.

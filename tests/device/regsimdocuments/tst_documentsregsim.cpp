@@ -1,7 +1,7 @@
 #include "framecodec.h"
 #include "lmathf.h"
-#include "registersimulator.h"
 #include "ptytransport.h"
+#include "registersimulator.h"
 #include "rs232thread.h"
 #include "tcalculationreport.h"
 #include "tcloseshift.h"
@@ -116,9 +116,11 @@ void TestDocumentsRegsim::init()
     layer.reset(new TCommonProtocolLayer);
     layer->setAnswerTimeout(5000);
     connect(layer.get(), &TCommonProtocolLayer::sendFullCommand, link.get(), &RS232Thread::slotFullCommand);
-    connect(layer.get(), &TCommonProtocolLayer::sendSetConfirmation, link.get(), &RS232Thread::slotSetConfirmation);
+    connect(layer.get(), &TCommonProtocolLayer::sendSetConfirmation, link.get(),
+            &RS232Thread::slotSetConfirmation);
     connect(link.get(), &RS232Thread::sendGetAnswer, layer.get(), &TCommonProtocolLayer::slotGetAnswer);
-    connect(link.get(), &RS232Thread::sendCommandIsSend, layer.get(), &TCommonProtocolLayer::slotCommandIsSend);
+    connect(link.get(), &RS232Thread::sendCommandIsSend, layer.get(),
+            &TCommonProtocolLayer::slotCommandIsSend);
     connect(layer.get(), &TCommonProtocolLayer::signalError, this,
             [this](quint16 code) { events << "layer error " + QString::number(code); });
     setDocumentRequisites(TDocumentRequisites());
@@ -163,11 +165,12 @@ void TestDocumentsRegsim::saleLoggedByteForByte()
     const QList<regsim::RegisterSimulator::DocumentLogEntry> log = sim->documentLog();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().result, quint16(0));
-    QCOMPARE(log.first().data.toHex(' '),
-             QByteArray::fromHex("04004200 23042400 06040400 95ABA5A1 37040200 8813 FF030300 03E803 85030100 01"
-                                 "BC040100 01 BE040100 04 FD030600 8AA0E1E1A8E0 1F040100 01 1E040100 01"
-                                 "07040200 8813")
-                 .toHex(' '));
+    QCOMPARE(
+        log.first().data.toHex(' '),
+        QByteArray::fromHex("04004200 23042400 06040400 95ABA5A1 37040200 8813 FF030300 03E803 85030100 01"
+                            "BC040100 01 BE040100 04 FD030600 8AA0E1E1A8E0 1F040100 01 1E040100 01"
+                            "07040200 8813")
+            .toHex(' '));
     QCOMPARE(sim->state().archive.last().ffdType, quint16(3));
 }
 
@@ -178,7 +181,8 @@ void TestDocumentsRegsim::buyerMessageLeadsToMail()
     attach(&document);
     QStringList order;
     connect(&document, &TDocument::signalSendMessage, this,
-            [&order](QString& email, QString& message) { order << "mail " + email + (message.isEmpty() ? "" : " +text"); });
+            [&order](QString& email, QString& message)
+            { order << "mail " + email + (message.isEmpty() ? "" : " +text"); });
     connect(&document, &TDocument::signalCompletedReceipt, this, [&order] { order << "receipt"; });
     connect(&document, &TProtocol::signalCompleted, this, [&order] { order << "completed"; });
     LS::TCheck check = sale();
@@ -198,27 +202,36 @@ void TestDocumentsRegsim::receiptReadBackFromArchive()
     QByteArray sign;
     for (int i = 0; i < 16; ++i)
         sign.append(char(0xA0 + i));
-    sim->modifyState([&sign](regsim::RegisterState& state) {
-        state.archive.last().confirmed = true;
-        state.archive.last().confirmationTime = 1700001000;
-        state.archive.last().confirmationSign = sign;
-    });
+    sim->modifyState(
+        [&sign](regsim::RegisterState& state)
+        {
+            state.archive.last().confirmed = true;
+            state.archive.last().confirmationTime = 1700001000;
+            state.archive.last().confirmationSign = sign;
+        });
     const quint32 number = sim->state().archive.last().number;
 
     TReadArchiveDocumentFN reader;
     attach(&reader);
     QStringList order;
-    connect(&reader, &TReadArchiveDocumentFN::signalReceipt, this, [&order](LS::TReadArchiveDocumentData& data) {
-        order << QString("receipt %1 %2 %3 %4").arg(data.quint32NFD).arg(data.qlistGoods.size())
-                     .arg(data.qlistGoods.value(0).dSum).arg(data.dCash);
-    });
+    connect(&reader, &TReadArchiveDocumentFN::signalReceipt, this,
+            [&order](LS::TReadArchiveDocumentData& data)
+            {
+                order << QString("receipt %1 %2 %3 %4")
+                             .arg(data.quint32NFD)
+                             .arg(data.qlistGoods.size())
+                             .arg(data.qlistGoods.value(0).dSum)
+                             .arg(data.dCash);
+            });
     connect(&reader, &TReadArchiveDocumentFN::signalConfirmationOperator, this,
-            [&order](time_t when, QString& fpo, uint nfd) { order << QString("confirmation %1 %2 %3").arg(when).arg(fpo).arg(nfd); });
+            [&order](time_t when, QString& fpo, uint nfd)
+            { order << QString("confirmation %1 %2 %3").arg(when).arg(fpo).arg(nfd); });
     connect(&reader, &TProtocol::signalCompleted, this, [&order] { order << "completed"; });
     QCOMPARE(run([&] { reader.slotReadArchiveDocumentFN(number); }), QStringLiteral("completed"));
-    QCOMPARE(order, (QStringList{QString("receipt %1 1 50 50").arg(number),
-                                 QString("confirmation 1700001000 A0A1A2A3A4A5A6A7A8A9AAABACADAEAF %1").arg(number),
-                                 "completed"}));
+    QCOMPARE(order,
+             (QStringList{QString("receipt %1 1 50 50").arg(number),
+                          QString("confirmation 1700001000 A0A1A2A3A4A5A6A7A8A9AAABACADAEAF %1").arg(number),
+                          "completed"}));
     // A number the archive does not hold is refused and leaves the record as it was.
     QCOMPARE(run([&] { reader.slotReadArchiveDocumentFN(9999); }), QStringLiteral("error 264"));
     QCOMPARE(reader.record().quint32NFD, number);
@@ -226,10 +239,12 @@ void TestDocumentsRegsim::receiptReadBackFromArchive()
 
 void TestDocumentsRegsim::everyDocumentTypeAccepted()
 {
-    sim->modifyState([](regsim::RegisterState& state) {
-        state.shiftOpen = false;
-        state.agentKinds = 0x7F;
-    });
+    sim->modifyState(
+        [](regsim::RegisterState& state)
+        {
+            state.shiftOpen = false;
+            state.agentKinds = 0x7F;
+        });
     TOpenShift openShift;
     TCloseShift closeShift;
     TInputCash inputCash;
@@ -253,9 +268,10 @@ void TestDocumentsRegsim::everyDocumentTypeAccepted()
     agent.setOwnerId(OwnerId::AgentReceipt);
     agentCorrection.setOwnerId(OwnerId::AgentCorrection);
     for (TProtocol* object : std::initializer_list<TProtocol*>{
-             &openShift, &closeShift, &inputCash, &outputCash, &shiftReport, &calculationReport, &archiveRegistration,
-             &lastEgais, &egais, &printArchive, &printBuffer, &readArchive, &shortCorrection, &receipt, &multiReceipt,
-             &correction, &multiCorrection, &stack, &agent, &agentCorrection})
+             &openShift,         &closeShift,          &inputCash,       &outputCash, &shiftReport,
+             &calculationReport, &archiveRegistration, &lastEgais,       &egais,      &printArchive,
+             &printBuffer,       &readArchive,         &shortCorrection, &receipt,    &multiReceipt,
+             &correction,        &multiCorrection,     &stack,           &agent,      &agentCorrection})
         attach(object);
 
     QString name = QStringLiteral("Кассир"), inn, kep = "KEP", url = "https://egais.example";
@@ -284,22 +300,74 @@ void TestDocumentsRegsim::everyDocumentTypeAccepted()
         {2, [&] { openShift.slotOperatorRegistration(name, inn); }},
         {93, [&] { inputCash.slotInputCash(name, 500.0); }},
         {94, [&] { outputCash.slotOutputCash(name, 100.0); }},
-        {4, [&] { LS::TCheck c = goods; receipt.slotReceipt(c); }},
-        {4, [&] { LS::TCheck c = goods; receipt.slotPartionReceipt(c); }},
+        {4,
+         [&]
+         {
+             LS::TCheck c = goods;
+             receipt.slotReceipt(c);
+         }},
+        {4,
+         [&]
+         {
+             LS::TCheck c = goods;
+             receipt.slotPartionReceipt(c);
+         }},
         {0, [&] { receipt.slotCancelReceipt(); }},
-        {89, [&] { LS::TCheck c = agentGoods; multiReceipt.slotMultiAgentsReceipt(c); }},
-        {95, [&] { LS::TCheck c = goods; correction.slotCorrection(c); }},
-        {96, [&] {
+        {89,
+         [&]
+         {
+             LS::TCheck c = agentGoods;
+             multiReceipt.slotMultiAgentsReceipt(c);
+         }},
+        {95,
+         [&]
+         {
+             LS::TCheck c = goods;
+             correction.slotCorrection(c);
+         }},
+        {96,
+         [&]
+         {
              setActiveOwnerId(OwnerId::MultiAgentsCorrection);
              LS::TCheck c = agentGoods;
              multiCorrection.slotMultiAgentsCorrection(c);
          }},
-        {84, [&] { LS::TCheck c = agentGoods; agent.slotAgent(c); }},
-        {85, [&] { LS::TCheck c = agentGoods; agent.slotBankAgent(c); }},
-        {4, [&] { LS::TCheck c = agentGoods; agent.slotOtherAgent(c); }},
-        {97, [&] { LS::TCheck c = agentGoods; agentCorrection.slotCorrectionAgent(c); }},
-        {98, [&] { LS::TCheck c = agentGoods; agentCorrection.slotCorrectionBankAgent(c); }},
-        {95, [&] { LS::TCheck c = agentGoods; agentCorrection.slotCorrectionOtherAgent(c); }},
+        {84,
+         [&]
+         {
+             LS::TCheck c = agentGoods;
+             agent.slotAgent(c);
+         }},
+        {85,
+         [&]
+         {
+             LS::TCheck c = agentGoods;
+             agent.slotBankAgent(c);
+         }},
+        {4,
+         [&]
+         {
+             LS::TCheck c = agentGoods;
+             agent.slotOtherAgent(c);
+         }},
+        {97,
+         [&]
+         {
+             LS::TCheck c = agentGoods;
+             agentCorrection.slotCorrectionAgent(c);
+         }},
+        {98,
+         [&]
+         {
+             LS::TCheck c = agentGoods;
+             agentCorrection.slotCorrectionBankAgent(c);
+         }},
+        {95,
+         [&]
+         {
+             LS::TCheck c = agentGoods;
+             agentCorrection.slotCorrectionOtherAgent(c);
+         }},
         {20, [&] { shortCorrection.slotCorrection(shortCheck); }},
         {0, [&] { stack.slotCommonCancelReceipt(); }},
         {92, [&] { shiftReport.slotSiftReport(); }},

@@ -49,11 +49,11 @@ inline int wizardButton(Wire wire)
 class SimulatedRegister
 {
 public:
-    explicit SimulatedRegister(Wire wire, const QString& number = QStringLiteral("00000042"))
-        : wire(wire)
+    explicit SimulatedRegister(Wire wire, const QString& number = QStringLiteral("00000042")) : wire(wire)
     {
         QString error;
-        switch (wire) {
+        switch (wire)
+        {
         case Wire::RS232:
             core.setFactoryNumber(number);
             pty = std::make_unique<regsim::PtyTransport>(&core);
@@ -72,8 +72,8 @@ public:
             core.setFactoryNumber(number);
             locator = std::make_unique<regsim::LocatorResponder>();
             module = std::make_unique<regsim::ModulePort>(&core);
-            ok = locator->start(QStringLiteral("127.0.0.1"), 0, &error)
-                 && module->start(QStringLiteral("127.0.0.1"), 0, &error);
+            ok = locator->start(QStringLiteral("127.0.0.1"), 0, &error) &&
+                 module->start(QStringLiteral("127.0.0.1"), 0, &error);
             break;
         case Wire::WiFiTcp:
             core.setFactoryNumber(number);
@@ -107,25 +107,34 @@ public:
         return &core;
     }
 
-    quint16 wifiPort() const { return tcp ? tcp->port() : udp ? udp->port() : 0; }
-    int wifiProtocol() const { return tcp ? 1 : 0; }
+    quint16 wifiPort() const
+    {
+        return tcp ? tcp->port() : udp ? udp->port() : 0;
+    }
+    int wifiProtocol() const
+    {
+        return tcp ? 1 : 0;
+    }
 
     // Short probe windows and loopback addresses on the stack's links. Without exchange the
     // background ОФД task stays off, so only the test's own commands reach the register.
     void aim(MainStackedWidget& stack, bool exchange = false)
     {
         if (!exchange)
-            QObject::disconnect(&stack, &MainStackedWidget::signalConnectFR, stack.targetReadMessageForOFD(), nullptr);
+            QObject::disconnect(&stack, &MainStackedWidget::signalConnectFR, stack.targetReadMessageForOFD(),
+                                nullptr);
         stack.rs232Thread()->setProbeWaits(50, 400);
         stack.usbThread()->setProbeWaits(20, 600);
-        if (locator) {
+        if (locator)
+        {
             stack.ethernetThread()->finder().setLocator(QHostAddress::LocalHost, locator->port(), 0);
             stack.ethernetThread()->finder().setCollectTime(150);
             stack.ethernetThread()->setModulePort(module->port());
         }
         stack.ethernetThread()->setProbeWaits(1000, 50, 1500);
         stack.wifiThread()->setProbeWaits(1000, 50, 1500);
-        if (wifiPort() != 0) {
+        if (wifiPort() != 0)
+        {
             // What the wizard's Wi-Fi page stores; also read at a reconnection.
             WiFiThread::writeSettings(quint8(wifiProtocol()), QStringLiteral("127.0.0.1"), wifiPort());
         }
@@ -147,15 +156,19 @@ public:
 // drive leaves open is cancelled, so a failed step cannot hang the test.
 inline void runWizard(MainStackedWidget& stack, std::function<void(TCommunicationWizard*)> drive)
 {
-    QMetaObject::Connection connection =
-        QObject::connect(&stack, &MainStackedWidget::signalWizardCreated, [drive](QWidget* widget) {
-            auto* wizard = static_cast<TCommunicationWizard*>(widget);
-            QTimer::singleShot(0, wizard, [wizard, drive]() {
-                drive(wizard);
-                if (wizard->isVisible())
-                    wizard->reject();
-            });
-        });
+    QMetaObject::Connection connection = QObject::connect(&stack, &MainStackedWidget::signalWizardCreated,
+                                                          [drive](QWidget* widget)
+                                                          {
+                                                              auto* wizard =
+                                                                  static_cast<TCommunicationWizard*>(widget);
+                                                              QTimer::singleShot(0, wizard,
+                                                                                 [wizard, drive]()
+                                                                                 {
+                                                                                     drive(wizard);
+                                                                                     if (wizard->isVisible())
+                                                                                         wizard->reject();
+                                                                                 });
+                                                          });
     stack.slotGoToSelectInterface();
     QObject::disconnect(connection);
 }

@@ -1,19 +1,19 @@
 // The connection wizard run by the page stack against simulated registers: each interface's
 // pages, the scan, "Обновить", the summary, the saved keys and the reconnection at the next start.
 
-#include "programstore.h"
-#include "errorboxes.h"
 #include "connectionfixture.h"
+#include "errorboxes.h"
+#include "programstore.h"
 
 #include "tselectcrwizardpage.h"
 #include "tsetupwifiwizardpage.h"
 #include "tsetupwizardpage.h"
 #include "tstartwizardpage.h"
 
+#include "terror.h"
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
-#include "terror.h"
 
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -21,7 +21,8 @@
 #include <QtEndian>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // What a wizard run showed, read from inside its modal loop.
 struct WizardRun
@@ -39,18 +40,20 @@ struct WizardRun
 bool readsFactoryNumber(MainStackedWidget& stack, const QString& expected)
 {
     QList<QByteArray> answers;
-    QMetaObject::Connection connection = QObject::connect(
-        stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand,
-        [&answers](quint8 command, quint16, quint16 result, quint8, QByteArray& data) {
-            if (command == 0x5C && result == 0)
-                answers << data;
-        });
+    QMetaObject::Connection connection =
+        QObject::connect(stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand,
+                         [&answers](quint8 command, quint16, quint16 result, quint8, QByteArray& data)
+                         {
+                             if (command == 0x5C && result == 0)
+                                 answers << data;
+                         });
     QByteArray request(2, '\0');
     qToLittleEndian<quint16>(10, reinterpret_cast<uchar*>(request.data()));
     stack.protocolLayer()->slotCommand(0x5C, request, 0);
     QElapsedTimer clock;
     clock.start();
-    auto found = [&answers, &expected]() {
+    auto found = [&answers, &expected]()
+    {
         for (const QByteArray& answer : qAsConst(answers))
             if (answer.contains(expected.toLatin1()))
                 return true;
@@ -122,41 +125,47 @@ void TestConnectionWizard::wizardPagesScanAndSummary()
     const bool wifi = interfaceType(wire) == 4;
 
     WizardRun run;
-    runWizard(stack, [&](TCommunicationWizard* wizard) {
-        run.pages << wizard->currentId();
-        wizard->startPage()->selectInterface(wizardButton(wire));
-        wizard->next();
-        run.pages << wizard->currentId();
-        if (wizard->currentId() == TCommunicationWizard::PageSetupWiFi)
-            wizard->next();
-        run.pages << wizard->currentId();
-        QTableWidget* table = wizard->selectPage()->table();
-        run.rows = table->rowCount();
-        if (run.rows > 0)
-            run.identifier = table->item(0, 2)->text();
-        QAbstractButton* refresh = wizard->button(QWizard::CustomButton1);
-        run.refreshVisible = refresh->isVisible() && refresh->text() == QStringLiteral("Обновить");
-        // A second register appears on the same wire (USB: a second device; else a new number).
-        if (wire == Wire::USB) {
+    runWizard(stack,
+              [&](TCommunicationWizard* wizard)
+              {
+                  run.pages << wizard->currentId();
+                  wizard->startPage()->selectInterface(wizardButton(wire));
+                  wizard->next();
+                  run.pages << wizard->currentId();
+                  if (wizard->currentId() == TCommunicationWizard::PageSetupWiFi)
+                      wizard->next();
+                  run.pages << wizard->currentId();
+                  QTableWidget* table = wizard->selectPage()->table();
+                  run.rows = table->rowCount();
+                  if (run.rows > 0)
+                      run.identifier = table->item(0, 2)->text();
+                  QAbstractButton* refresh = wizard->button(QWizard::CustomButton1);
+                  run.refreshVisible = refresh->isVisible() && refresh->text() == QStringLiteral("Обновить");
+                  // A second register appears on the same wire (USB: a second device; else a new number).
+                  if (wire == Wire::USB)
+                  {
 #ifdef KD_HAVE_USBSTUB
-            regsim_usb_add_device("00000043");
+                      regsim_usb_add_device("00000043");
 #endif
-        } else {
-            reg.registerCore()->setFactoryNumber(QStringLiteral("00000043"));
-        }
-        table->clearSelection();
-        refresh->click();
-        run.rowsAfterRefresh = table->rowCount();
-        const QModelIndexList selected = table->selectionModel()->selectedRows();
-        run.selectedAfterRefresh = selected.isEmpty() ? -1 : selected.first().row();
-        // The last row is the chosen one.
-        table->selectRow(table->rowCount() - 1);
-        wizard->next();
-        run.pages << wizard->currentId();
-        auto* setup = wizard->setupPage();
-        run.summary << setup->interfaceText() << setup->portText() << setup->deviceText() << setup->identifierText();
-        wizard->accept();
-    });
+                  }
+                  else
+                  {
+                      reg.registerCore()->setFactoryNumber(QStringLiteral("00000043"));
+                  }
+                  table->clearSelection();
+                  refresh->click();
+                  run.rowsAfterRefresh = table->rowCount();
+                  const QModelIndexList selected = table->selectionModel()->selectedRows();
+                  run.selectedAfterRefresh = selected.isEmpty() ? -1 : selected.first().row();
+                  // The last row is the chosen one.
+                  table->selectRow(table->rowCount() - 1);
+                  wizard->next();
+                  run.pages << wizard->currentId();
+                  auto* setup = wizard->setupPage();
+                  run.summary << setup->interfaceText() << setup->portText() << setup->deviceText()
+                              << setup->identifierText();
+                  wizard->accept();
+              });
 
     if (wifi)
         QCOMPARE(run.pages, (QList<int>{0, 1, 2, 3}));
@@ -196,14 +205,16 @@ void TestConnectionWizard::savedChoiceReconnectsAtNextStart()
         reg.aim(stack);
         stack.initInterface();
         QCOMPARE(stack.getTypeInterface(), quint8(0));
-        runWizard(stack, [&](TCommunicationWizard* wizard) {
-            wizard->startPage()->selectInterface(wizardButton(wire));
-            wizard->next();
-            if (wizard->currentId() == TCommunicationWizard::PageSetupWiFi)
-                wizard->next();
-            wizard->next();
-            wizard->accept();
-        });
+        runWizard(stack,
+                  [&](TCommunicationWizard* wizard)
+                  {
+                      wizard->startPage()->selectInterface(wizardButton(wire));
+                      wizard->next();
+                      if (wizard->currentId() == TCommunicationWizard::PageSetupWiFi)
+                          wizard->next();
+                      wizard->next();
+                      wizard->accept();
+                  });
         QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
     }
     QCOMPARE(store().value("ID").toString(), QStringLiteral("00000077"));
@@ -232,14 +243,16 @@ void TestConnectionWizard::withoutSaveBoxTheKeysGo()
     store().setValue("ID", "00000001");
     MainStackedWidget stack;
     reg.aim(stack);
-    runWizard(stack, [&](TCommunicationWizard* wizard) {
-        wizard->startPage()->selectInterface(3);
-        wizard->next();
-        wizard->next();
-        wizard->next();
-        wizard->setField("saveSettings", false);
-        wizard->accept();
-    });
+    runWizard(stack,
+              [&](TCommunicationWizard* wizard)
+              {
+                  wizard->startPage()->selectInterface(3);
+                  wizard->next();
+                  wizard->next();
+                  wizard->next();
+                  wizard->setField("saveSettings", false);
+                  wizard->accept();
+              });
     // Connected, but the next start is unconnected.
     QCOMPARE(stack.getTypeInterface(), quint8(4));
     QVERIFY(!store().contains("interface"));
@@ -261,17 +274,19 @@ void TestConnectionWizard::cancelAfterScanKeepsKeysAndConnection()
 
     QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
     int rows = -1;
-    runWizard(stack, [&](TCommunicationWizard* wizard) {
-        QCOMPARE(wizard->startPage()->checkedText(), QStringLiteral("Wi-Fi"));
-        wizard->next();
-        // Typing a half address and cancelling stores nothing.
-        wizard->wifiPage()->findChild<QLineEdit*>("lineEditIP")->setText("10.0.");
-        QVERIFY(!wizard->wifiPage()->isComplete());
-        wizard->wifiPage()->findChild<QLineEdit*>("lineEditIP")->setText("127.0.0.1");
-        wizard->next();
-        rows = wizard->selectPage()->table()->rowCount();
-        wizard->reject();
-    });
+    runWizard(stack,
+              [&](TCommunicationWizard* wizard)
+              {
+                  QCOMPARE(wizard->startPage()->checkedText(), QStringLiteral("Wi-Fi"));
+                  wizard->next();
+                  // Typing a half address and cancelling stores nothing.
+                  wizard->wifiPage()->findChild<QLineEdit*>("lineEditIP")->setText("10.0.");
+                  QVERIFY(!wizard->wifiPage()->isComplete());
+                  wizard->wifiPage()->findChild<QLineEdit*>("lineEditIP")->setText("127.0.0.1");
+                  wizard->next();
+                  rows = wizard->selectPage()->table()->rowCount();
+                  wizard->reject();
+              });
     QCOMPARE(rows, 1);
     QVERIFY(parted.count() >= 1);
     QCOMPARE(store().value("interface").toUInt(), 4u);
@@ -304,7 +319,8 @@ void TestConnectionWizard::scanWhileJoinedKeepsTheAnswerInFlight()
     reg.registerCore()->armFault(slow);
     QList<QByteArray> answers;
     QObject::connect(stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand,
-                     [&answers](quint8 command, quint16, quint16, quint8, QByteArray& data) {
+                     [&answers](quint8 command, quint16, quint16, quint8, QByteArray& data)
+                     {
                          if (command == 0x5C)
                              answers << data;
                      });
@@ -315,11 +331,13 @@ void TestConnectionWizard::scanWhileJoinedKeepsTheAnswerInFlight()
     QVERIFY(stack.protocolLayer()->isBusy());
 
     int rows = -1;
-    runWizard(stack, [&](TCommunicationWizard* wizard) {
-        wizard->next();
-        rows = wizard->selectPage()->table()->rowCount();
-        wizard->reject();
-    });
+    runWizard(stack,
+              [&](TCommunicationWizard* wizard)
+              {
+                  wizard->next();
+                  rows = wizard->selectPage()->table()->rowCount();
+                  wizard->reject();
+              });
     QCOMPARE(rows, 1);
     // The test's own read of parameter 10 got its answer, and nothing was reported lost.
     bool ownAnswer = false;
@@ -340,16 +358,19 @@ void TestConnectionWizard::nothingFoundKeepsNextAndFinishOff()
     bool nextEnabled = true;
     bool finishEnabled = true;
     int rows = -1;
-    runWizard(stack, [&](TCommunicationWizard* wizard) {
-        wizard->startPage()->selectInterface(3);
-        wizard->next();
-        wizard->next();
-        rows = wizard->selectPage()->table()->rowCount();
-        nextEnabled = wizard->button(QWizard::NextButton)->isEnabled() && wizard->button(QWizard::NextButton)->isVisible();
-        finishEnabled =
-            wizard->button(QWizard::FinishButton)->isEnabled() && wizard->button(QWizard::FinishButton)->isVisible();
-        wizard->reject();
-    });
+    runWizard(stack,
+              [&](TCommunicationWizard* wizard)
+              {
+                  wizard->startPage()->selectInterface(3);
+                  wizard->next();
+                  wizard->next();
+                  rows = wizard->selectPage()->table()->rowCount();
+                  nextEnabled = wizard->button(QWizard::NextButton)->isEnabled() &&
+                                wizard->button(QWizard::NextButton)->isVisible();
+                  finishEnabled = wizard->button(QWizard::FinishButton)->isEnabled() &&
+                                  wizard->button(QWizard::FinishButton)->isVisible();
+                  wizard->reject();
+              });
     QCOMPARE(rows, 0);
     QVERIFY(!nextEnabled);
     QVERIFY(!finishEnabled);

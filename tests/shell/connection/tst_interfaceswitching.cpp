@@ -1,9 +1,9 @@
 // Joining and parting links in the page stack against simulated registers: the not-connected
 // route, parting with a command under way, USB registers that go and come back, the baud rate.
 
-#include "programstore.h"
-#include "errorboxes.h"
 #include "connectionfixture.h"
+#include "errorboxes.h"
+#include "programstore.h"
 
 #include "terror.h"
 
@@ -12,7 +12,8 @@
 #include <QtEndian>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 QByteArray parameterRequest(quint16 number)
 {
@@ -109,7 +110,8 @@ void TestInterfaceSwitching::partingDropsQueueAndReportsCommandInFlight()
     QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
     QList<quint8> answers;
     QObject::connect(stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand,
-                     [&answers](quint8 command, quint16, quint16, quint8, QByteArray&) { answers << command; });
+                     [&answers](quint8 command, quint16, quint16, quint8, QByteArray&)
+                     { answers << command; });
     QByteArray first = parameterRequest(10);
     QByteArray second = parameterRequest(11);
     stack.protocolLayer()->slotCommand(0x5C, first, 0);

@@ -1,8 +1,8 @@
 // The connection wizard's pages on their own: preselection, the Wi-Fi page's values and checks,
 // when they are stored, and the device page's selection that the summary needs.
 
-#include "programstore.h"
 #include "connectionfixture.h"
+#include "programstore.h"
 
 #include "ip4validator.h"
 #include "tselectcrwizardpage.h"
@@ -17,7 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 } // namespace
 
@@ -108,7 +109,8 @@ void TestWizardPages::wifiPageDefaults()
     wizard.show();
     wizard.next();
     QCOMPARE(wizard.currentId(), int(TCommunicationWizard::PageSetupWiFi));
-    QCOMPARE(wizard.wifiPage()->findChild<QComboBox*>("comboBoxProtocol")->currentText(), QStringLiteral("UDP"));
+    QCOMPARE(wizard.wifiPage()->findChild<QComboBox*>("comboBoxProtocol")->currentText(),
+             QStringLiteral("UDP"));
     QCOMPARE(wizard.field("ip").toString(), QStringLiteral("192.168.1.93"));
     QCOMPARE(wizard.field("port").toString(), QStringLiteral("9999"));
     QVERIFY(wizard.wifiPage()->isComplete());
@@ -124,12 +126,18 @@ void TestWizardPages::wifiPageCompleteness_data()
     QTest::addColumn<QString>("ip");
     QTest::addColumn<QString>("port");
     QTest::addColumn<bool>("complete");
-    QTest::newRow("whole") << "127.0.0.1" << "9999" << true;
-    QTest::newRow("three parts") << "127.0.0" << "9999" << false;
-    QTest::newRow("empty address") << "" << "9999" << false;
-    QTest::newRow("empty port") << "127.0.0.1" << "" << false;
-    QTest::newRow("port 0") << "127.0.0.1" << "0" << false;
-    QTest::newRow("highest port") << "127.0.0.1" << "65535" << true;
+    QTest::newRow("whole") << "127.0.0.1"
+                           << "9999" << true;
+    QTest::newRow("three parts") << "127.0.0"
+                                 << "9999" << false;
+    QTest::newRow("empty address") << ""
+                                   << "9999" << false;
+    QTest::newRow("empty port") << "127.0.0.1"
+                                << "" << false;
+    QTest::newRow("port 0") << "127.0.0.1"
+                            << "0" << false;
+    QTest::newRow("highest port") << "127.0.0.1"
+                                  << "65535" << true;
 }
 
 void TestWizardPages::wifiPageCompleteness()

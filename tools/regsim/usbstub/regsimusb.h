@@ -7,29 +7,30 @@
 // returned for "libusb-0.1.so.4".
 
 #ifdef __cplusplus
-extern "C" {
+extern "C"
+{
 #endif
 
 #define KD_REGSIM_USB_EXPORT __attribute__((visibility("default")))
 
-// Plugs in a new register (vendor 0x0483, product 0xFFF0) whose factory number and USB
-// serial string are serial. Returns its index (0, 1, ...).
-KD_REGSIM_USB_EXPORT int regsim_usb_add_device(const char* serial);
-KD_REGSIM_USB_EXPORT int regsim_usb_device_count(void);
-// Pulls the cable: open handles fail with -19 (no device) and the next bus scan no longer
-// lists it. Returns 0, or -1 for a bad index.
-KD_REGSIM_USB_EXPORT int regsim_usb_unplug(int index);
-// Plugs it back in, with a fresh conversation and a new device number; state is kept.
-KD_REGSIM_USB_EXPORT int regsim_usb_replug(int index);
-// The register behind the device: a regsim::RegisterSimulator* (state, faults, log).
-KD_REGSIM_USB_EXPORT void* regsim_usb_device_core(int index);
-// Unplugs every device and forgets them (between test cases).
-KD_REGSIM_USB_EXPORT void regsim_usb_reset(void);
-// The wValue (confirmation code) of each status request received, oldest first: copies at
-// most max values into out and returns how many were received in all.
-KD_REGSIM_USB_EXPORT int regsim_usb_status_requests(int index, int* out, int max);
-// How many handles to the device are open.
-KD_REGSIM_USB_EXPORT int regsim_usb_open_handles(int index);
+    // Plugs in a new register (vendor 0x0483, product 0xFFF0) whose factory number and USB
+    // serial string are serial. Returns its index (0, 1, ...).
+    KD_REGSIM_USB_EXPORT int regsim_usb_add_device(const char* serial);
+    KD_REGSIM_USB_EXPORT int regsim_usb_device_count(void);
+    // Pulls the cable: open handles fail with -19 (no device) and the next bus scan no longer
+    // lists it. Returns 0, or -1 for a bad index.
+    KD_REGSIM_USB_EXPORT int regsim_usb_unplug(int index);
+    // Plugs it back in, with a fresh conversation and a new device number; state is kept.
+    KD_REGSIM_USB_EXPORT int regsim_usb_replug(int index);
+    // The register behind the device: a regsim::RegisterSimulator* (state, faults, log).
+    KD_REGSIM_USB_EXPORT void* regsim_usb_device_core(int index);
+    // Unplugs every device and forgets them (between test cases).
+    KD_REGSIM_USB_EXPORT void regsim_usb_reset(void);
+    // The wValue (confirmation code) of each status request received, oldest first: copies at
+    // most max values into out and returns how many were received in all.
+    KD_REGSIM_USB_EXPORT int regsim_usb_status_requests(int index, int* out, int max);
+    // How many handles to the device are open.
+    KD_REGSIM_USB_EXPORT int regsim_usb_open_handles(int index);
 
 #ifdef __cplusplus
 }

@@ -2,8 +2,8 @@
 // link loads it instead of the system library when its folder comes first on
 // LD_LIBRARY_PATH; tests control it through regsimusb.h.
 
-#include "usb01.h"
 #include "regsimusb.h"
+#include "usb01.h"
 
 #include "registersession.h"
 #include "registersimulator.h"
@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -23,7 +23,8 @@
 using regsim::RegisterSession;
 using regsim::RegisterSimulator;
 
-namespace {
+namespace
+{
 
 constexpr uint16_t kVendorId = 0x0483;
 constexpr uint16_t kProductId = 0xFFF0;
@@ -100,7 +101,8 @@ int relinkDevices()
     struct usb_device* previous = nullptr;
     g_bus.devices = nullptr;
     int count = 0;
-    for (auto& d : g_devices) {
+    for (auto& d : g_devices)
+    {
         if (!d->plugged)
             continue;
         d->device.prev = previous;
@@ -122,372 +124,386 @@ qint64 now()
 
 } // namespace
 
-extern "C" {
-
-struct usb_bus* usb_busses = nullptr;
-
-void usb_init(void)
+extern "C"
 {
-    Lock lock(g_mutex);
-    if (g_bus.dirname[0] == '\0') {
-        std::memset(&g_bus, 0, sizeof g_bus);
-        std::strcpy(g_bus.dirname, "001");
-        g_bus.location = 1;
-    }
-}
 
-void usb_set_debug(int) {}
+    struct usb_bus* usb_busses = nullptr;
 
-int usb_find_busses(void)
-{
-    Lock lock(g_mutex);
-    usb_init();
-    const int changes = g_busFound ? 0 : 1;
-    g_busFound = true;
-    usb_busses = &g_bus;
-    return changes;
-}
-
-int usb_find_devices(void)
-{
-    Lock lock(g_mutex);
-    if (!g_busFound)
-        return 0;
-    return relinkDevices();
-}
-
-struct usb_bus* usb_get_busses(void)
-{
-    Lock lock(g_mutex);
-    return usb_busses;
-}
-
-usb_dev_handle* usb_open(struct usb_device* dev)
-{
-    Lock lock(g_mutex);
-    for (auto& d : g_devices) {
-        if (&d->device != dev)
-            continue;
-        if (!d->plugged) {
-            setError("device not present");
-            return nullptr;
-        }
-        ++d->handles;
-        return reinterpret_cast<usb_dev_handle*>(new Handle{d.get()});
-    }
-    setError("unknown device");
-    return nullptr;
-}
-
-int usb_close(usb_dev_handle* dev)
-{
-    Lock lock(g_mutex);
-    if (!dev)
-        return kErrInvalid;
-    Handle* handle = reinterpret_cast<Handle*>(dev);
-    --handle->device->handles;
-    delete handle;
-    return 0;
-}
-
-struct usb_device* usb_device(usb_dev_handle* dev)
-{
-    Lock lock(g_mutex);
-    StubDevice* d = deviceOf(dev);
-    return d ? &d->device : nullptr;
-}
-
-int usb_set_configuration(usb_dev_handle* dev, int configuration)
-{
-    Lock lock(g_mutex);
-    StubDevice* d = deviceOf(dev);
-    if (!d || !d->plugged)
-        return kErrNoDevice;
-    return configuration == 1 ? 0 : kErrInvalid;
-}
-
-int usb_claim_interface(usb_dev_handle* dev, int interface)
-{
-    Lock lock(g_mutex);
-    StubDevice* d = deviceOf(dev);
-    if (!d || !d->plugged)
-        return kErrNoDevice;
-    return interface == 0 ? 0 : kErrInvalid;
-}
-
-int usb_release_interface(usb_dev_handle* dev, int interface)
-{
-    Lock lock(g_mutex);
-    StubDevice* d = deviceOf(dev);
-    if (!d || !d->plugged)
-        return kErrNoDevice;
-    return interface == 0 ? 0 : kErrInvalid;
-}
-
-int usb_set_altinterface(usb_dev_handle* dev, int)
-{
-    return deviceOf(dev) ? 0 : kErrInvalid;
-}
-
-int usb_resetep(usb_dev_handle* dev, unsigned int)
-{
-    return deviceOf(dev) ? 0 : kErrInvalid;
-}
-
-int usb_clear_halt(usb_dev_handle* dev, unsigned int)
-{
-    return deviceOf(dev) ? 0 : kErrInvalid;
-}
-
-int usb_reset(usb_dev_handle* dev)
-{
-    Lock lock(g_mutex);
-    StubDevice* d = deviceOf(dev);
-    if (!d || !d->plugged)
-        return kErrNoDevice;
-    d->session->reset();
-    return 0;
-}
-
-int usb_bulk_write(usb_dev_handle* dev, int ep, const char* bytes, int size, int)
-{
-    Lock lock(g_mutex);
-    StubDevice* d = deviceOf(dev);
-    if (!d || !d->plugged)
-        return kErrNoDevice;
-    if ((ep & 0xFF) != 0x02 || size < 0 || (size > 0 && !bytes))
-        return kErrInvalid;
-    d->session->feed(QByteArray(bytes, size), now());
-    return size;
-}
-
-int usb_bulk_read(usb_dev_handle* dev, int ep, char* bytes, int size, int timeout)
-{
-    if ((ep & 0xFF) != 0x81 || size < 0 || (size > 0 && !bytes))
-        return kErrInvalid;
-    const qint64 end = now() + (timeout > 0 ? timeout : 5000);
-    for (;;) {
+    void usb_init(void)
+    {
+        Lock lock(g_mutex);
+        if (g_bus.dirname[0] == '\0')
         {
-            Lock lock(g_mutex);
-            StubDevice* d = deviceOf(dev);
-            if (!d || !d->plugged)
-                return kErrNoDevice;
-            const QByteArray due = d->session->takeDueBytes(now(), size);
-            if (!due.isEmpty()) {
-                std::memcpy(bytes, due.constData(), size_t(due.size()));
-                return due.size();
-            }
+            std::memset(&g_bus, 0, sizeof g_bus);
+            std::strcpy(g_bus.dirname, "001");
+            g_bus.location = 1;
         }
-        if (now() >= end)
-            return kErrTimeout;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-}
 
-int usb_interrupt_write(usb_dev_handle*, int, const char*, int, int)
-{
-    return kErrInvalid;
-}
+    void usb_set_debug(int) {}
 
-int usb_interrupt_read(usb_dev_handle*, int, char*, int, int)
-{
-    return kErrInvalid;
-}
-
-int usb_control_msg(usb_dev_handle* dev, int requesttype, int request, int value, int, char* bytes, int size,
-                    int)
-{
-    Lock lock(g_mutex);
-    StubDevice* d = deviceOf(dev);
-    if (!d || !d->plugged)
-        return kErrNoDevice;
-    if ((requesttype & 0xFF) != 0xC1 || size < 0 || (size > 0 && !bytes))
-        return kErrInvalid;
-    QByteArray answer;
-    if (request == 0xFD) {
-        d->statusRequests.push_back(value);
-        answer = d->session->usbStatus(quint8(value), now());
-    } else if (request == 0xFE) {
-        const int count = qMin(d->session->dueByteCount(now()), 0xFFFF);
-        answer.append(char(count & 0xFF));
-        answer.append(char(count >> 8));
-    } else {
-        return -EPIPE;  // a stall, as a device does for a request it does not know
+    int usb_find_busses(void)
+    {
+        Lock lock(g_mutex);
+        usb_init();
+        const int changes = g_busFound ? 0 : 1;
+        g_busFound = true;
+        usb_busses = &g_bus;
+        return changes;
     }
-    const int n = qMin(size, answer.size());
-    std::memcpy(bytes, answer.constData(), size_t(n));
-    return n;
-}
 
-int usb_get_string_simple(usb_dev_handle* dev, int index, char* buf, size_t buflen)
-{
-    Lock lock(g_mutex);
-    StubDevice* d = deviceOf(dev);
-    if (!d || !d->plugged)
-        return kErrNoDevice;
-    if (!buf || buflen == 0)
+    int usb_find_devices(void)
+    {
+        Lock lock(g_mutex);
+        if (!g_busFound)
+            return 0;
+        return relinkDevices();
+    }
+
+    struct usb_bus* usb_get_busses(void)
+    {
+        Lock lock(g_mutex);
+        return usb_busses;
+    }
+
+    usb_dev_handle* usb_open(struct usb_device* dev)
+    {
+        Lock lock(g_mutex);
+        for (auto& d : g_devices)
+        {
+            if (&d->device != dev)
+                continue;
+            if (!d->plugged)
+            {
+                setError("device not present");
+                return nullptr;
+            }
+            ++d->handles;
+            return reinterpret_cast<usb_dev_handle*>(new Handle{d.get()});
+        }
+        setError("unknown device");
+        return nullptr;
+    }
+
+    int usb_close(usb_dev_handle* dev)
+    {
+        Lock lock(g_mutex);
+        if (!dev)
+            return kErrInvalid;
+        Handle* handle = reinterpret_cast<Handle*>(dev);
+        --handle->device->handles;
+        delete handle;
+        return 0;
+    }
+
+    struct usb_device* usb_device(usb_dev_handle* dev)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceOf(dev);
+        return d ? &d->device : nullptr;
+    }
+
+    int usb_set_configuration(usb_dev_handle* dev, int configuration)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceOf(dev);
+        if (!d || !d->plugged)
+            return kErrNoDevice;
+        return configuration == 1 ? 0 : kErrInvalid;
+    }
+
+    int usb_claim_interface(usb_dev_handle* dev, int interface)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceOf(dev);
+        if (!d || !d->plugged)
+            return kErrNoDevice;
+        return interface == 0 ? 0 : kErrInvalid;
+    }
+
+    int usb_release_interface(usb_dev_handle* dev, int interface)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceOf(dev);
+        if (!d || !d->plugged)
+            return kErrNoDevice;
+        return interface == 0 ? 0 : kErrInvalid;
+    }
+
+    int usb_set_altinterface(usb_dev_handle* dev, int)
+    {
+        return deviceOf(dev) ? 0 : kErrInvalid;
+    }
+
+    int usb_resetep(usb_dev_handle* dev, unsigned int)
+    {
+        return deviceOf(dev) ? 0 : kErrInvalid;
+    }
+
+    int usb_clear_halt(usb_dev_handle* dev, unsigned int)
+    {
+        return deviceOf(dev) ? 0 : kErrInvalid;
+    }
+
+    int usb_reset(usb_dev_handle* dev)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceOf(dev);
+        if (!d || !d->plugged)
+            return kErrNoDevice;
+        d->session->reset();
+        return 0;
+    }
+
+    int usb_bulk_write(usb_dev_handle* dev, int ep, const char* bytes, int size, int)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceOf(dev);
+        if (!d || !d->plugged)
+            return kErrNoDevice;
+        if ((ep & 0xFF) != 0x02 || size < 0 || (size > 0 && !bytes))
+            return kErrInvalid;
+        d->session->feed(QByteArray(bytes, size), now());
+        return size;
+    }
+
+    int usb_bulk_read(usb_dev_handle* dev, int ep, char* bytes, int size, int timeout)
+    {
+        if ((ep & 0xFF) != 0x81 || size < 0 || (size > 0 && !bytes))
+            return kErrInvalid;
+        const qint64 end = now() + (timeout > 0 ? timeout : 5000);
+        for (;;)
+        {
+            {
+                Lock lock(g_mutex);
+                StubDevice* d = deviceOf(dev);
+                if (!d || !d->plugged)
+                    return kErrNoDevice;
+                const QByteArray due = d->session->takeDueBytes(now(), size);
+                if (!due.isEmpty())
+                {
+                    std::memcpy(bytes, due.constData(), size_t(due.size()));
+                    return due.size();
+                }
+            }
+            if (now() >= end)
+                return kErrTimeout;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    int usb_interrupt_write(usb_dev_handle*, int, const char*, int, int)
+    {
         return kErrInvalid;
-    std::string text;
-    if (index == 1)
-        text = "Talvir";
-    else if (index == 2)
-        text = "Talvir-77F";
-    else if (index == 3)
-        text = d->serial;
-    else
-        return -EPIPE;
-    const size_t n = std::min(text.size(), buflen - 1);
-    std::memcpy(buf, text.data(), n);
-    buf[n] = '\0';
-    return int(n);
-}
+    }
 
-int usb_get_string(usb_dev_handle* dev, int index, int, char* buf, size_t buflen)
-{
-    // The descriptor form: length, type 3, then UTF-16LE characters.
-    char ascii[128];
-    const int n = usb_get_string_simple(dev, index, ascii, sizeof ascii);
-    if (n < 0)
+    int usb_interrupt_read(usb_dev_handle*, int, char*, int, int)
+    {
+        return kErrInvalid;
+    }
+
+    int usb_control_msg(usb_dev_handle* dev, int requesttype, int request, int value, int, char* bytes,
+                        int size, int)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceOf(dev);
+        if (!d || !d->plugged)
+            return kErrNoDevice;
+        if ((requesttype & 0xFF) != 0xC1 || size < 0 || (size > 0 && !bytes))
+            return kErrInvalid;
+        QByteArray answer;
+        if (request == 0xFD)
+        {
+            d->statusRequests.push_back(value);
+            answer = d->session->usbStatus(quint8(value), now());
+        }
+        else if (request == 0xFE)
+        {
+            const int count = qMin(d->session->dueByteCount(now()), 0xFFFF);
+            answer.append(char(count & 0xFF));
+            answer.append(char(count >> 8));
+        }
+        else
+        {
+            return -EPIPE; // a stall, as a device does for a request it does not know
+        }
+        const int n = qMin(size, answer.size());
+        std::memcpy(bytes, answer.constData(), size_t(n));
         return n;
-    if (!buf || buflen < 2)
+    }
+
+    int usb_get_string_simple(usb_dev_handle* dev, int index, char* buf, size_t buflen)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceOf(dev);
+        if (!d || !d->plugged)
+            return kErrNoDevice;
+        if (!buf || buflen == 0)
+            return kErrInvalid;
+        std::string text;
+        if (index == 1)
+            text = "Talvir";
+        else if (index == 2)
+            text = "Talvir-77F";
+        else if (index == 3)
+            text = d->serial;
+        else
+            return -EPIPE;
+        const size_t n = std::min(text.size(), buflen - 1);
+        std::memcpy(buf, text.data(), n);
+        buf[n] = '\0';
+        return int(n);
+    }
+
+    int usb_get_string(usb_dev_handle* dev, int index, int, char* buf, size_t buflen)
+    {
+        // The descriptor form: length, type 3, then UTF-16LE characters.
+        char ascii[128];
+        const int n = usb_get_string_simple(dev, index, ascii, sizeof ascii);
+        if (n < 0)
+            return n;
+        if (!buf || buflen < 2)
+            return kErrInvalid;
+        size_t length = std::min(buflen, size_t(2 + 2 * n));
+        length &= ~size_t(1);
+        buf[0] = char(length);
+        buf[1] = 3;
+        for (size_t i = 2; i + 1 < length; i += 2)
+        {
+            buf[i] = ascii[(i - 2) / 2];
+            buf[i + 1] = 0;
+        }
+        return int(length);
+    }
+
+    int usb_get_descriptor_by_endpoint(usb_dev_handle*, int, unsigned char, unsigned char, void*, int)
+    {
         return kErrInvalid;
-    size_t length = std::min(buflen, size_t(2 + 2 * n));
-    length &= ~size_t(1);
-    buf[0] = char(length);
-    buf[1] = 3;
-    for (size_t i = 2; i + 1 < length; i += 2) {
-        buf[i] = ascii[(i - 2) / 2];
-        buf[i + 1] = 0;
     }
-    return int(length);
-}
 
-int usb_get_descriptor_by_endpoint(usb_dev_handle*, int, unsigned char, unsigned char, void*, int)
-{
-    return kErrInvalid;
-}
+    int usb_get_descriptor(usb_dev_handle*, unsigned char, unsigned char, void*, int)
+    {
+        return kErrInvalid;
+    }
 
-int usb_get_descriptor(usb_dev_handle*, unsigned char, unsigned char, void*, int)
-{
-    return kErrInvalid;
-}
+    int usb_get_driver_np(usb_dev_handle*, int, char*, unsigned int)
+    {
+        return -ENODATA;
+    }
 
-int usb_get_driver_np(usb_dev_handle*, int, char*, unsigned int)
-{
-    return -ENODATA;
-}
+    int usb_detach_kernel_driver_np(usb_dev_handle*, int)
+    {
+        return -ENODATA;
+    }
 
-int usb_detach_kernel_driver_np(usb_dev_handle*, int)
-{
-    return -ENODATA;
-}
+    char* usb_strerror(void)
+    {
+        return g_error;
+    }
 
-char* usb_strerror(void)
-{
-    return g_error;
-}
+    int usb_submit_async(void*, char*, int)
+    {
+        return kErrInvalid;
+    }
 
-int usb_submit_async(void*, char*, int)
-{
-    return kErrInvalid;
-}
+    int usb_reap_async(void*, int)
+    {
+        return kErrInvalid;
+    }
 
-int usb_reap_async(void*, int)
-{
-    return kErrInvalid;
-}
+    int usb_free_async(void**)
+    {
+        return kErrInvalid;
+    }
 
-int usb_free_async(void**)
-{
-    return kErrInvalid;
-}
+    int usb_bulk_setup_async(usb_dev_handle*, void**, unsigned char)
+    {
+        return kErrInvalid;
+    }
 
-int usb_bulk_setup_async(usb_dev_handle*, void**, unsigned char)
-{
-    return kErrInvalid;
-}
-
-int regsim_usb_add_device(const char* serial)
-{
-    Lock lock(g_mutex);
-    usb_init();
-    auto d = std::make_unique<StubDevice>();
-    d->serial = serial ? serial : "";
-    d->core = std::make_unique<RegisterSimulator>();
-    d->core->setFactoryNumber(QString::fromLatin1(d->serial.c_str()));
-    d->session = std::make_unique<RegisterSession>(d->core.get(), RegisterSession::Mode::Usb);
-    fillDevice(*d);
-    g_devices.push_back(std::move(d));
-    return int(g_devices.size()) - 1;
-}
-
-int regsim_usb_device_count(void)
-{
-    Lock lock(g_mutex);
-    return int(g_devices.size());
-}
-
-int regsim_usb_unplug(int index)
-{
-    Lock lock(g_mutex);
-    StubDevice* d = deviceAt(index);
-    if (!d)
-        return -1;
-    d->plugged = false;
-    d->session->reset();
-    return 0;
-}
-
-int regsim_usb_replug(int index)
-{
-    Lock lock(g_mutex);
-    StubDevice* d = deviceAt(index);
-    if (!d)
-        return -1;
-    if (!d->plugged) {
+    int regsim_usb_add_device(const char* serial)
+    {
+        Lock lock(g_mutex);
+        usb_init();
+        auto d = std::make_unique<StubDevice>();
+        d->serial = serial ? serial : "";
+        d->core = std::make_unique<RegisterSimulator>();
+        d->core->setFactoryNumber(QString::fromLatin1(d->serial.c_str()));
         d->session = std::make_unique<RegisterSession>(d->core.get(), RegisterSession::Mode::Usb);
-        d->device.devnum = uint8_t(g_nextDevnum++);
-        std::snprintf(d->device.filename, sizeof d->device.filename, "%03d", int(d->device.devnum));
-        d->plugged = true;
+        fillDevice(*d);
+        g_devices.push_back(std::move(d));
+        return int(g_devices.size()) - 1;
     }
-    return 0;
-}
 
-void* regsim_usb_device_core(int index)
-{
-    Lock lock(g_mutex);
-    StubDevice* d = deviceAt(index);
-    return d ? d->core.get() : nullptr;
-}
+    int regsim_usb_device_count(void)
+    {
+        Lock lock(g_mutex);
+        return int(g_devices.size());
+    }
 
-void regsim_usb_reset(void)
-{
-    Lock lock(g_mutex);
-    for (auto& d : g_devices) {
+    int regsim_usb_unplug(int index)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceAt(index);
+        if (!d)
+            return -1;
         d->plugged = false;
         d->session->reset();
-        g_retired.push_back(std::move(d));
+        return 0;
     }
-    g_devices.clear();
-    relinkDevices();
-}
 
-int regsim_usb_status_requests(int index, int* out, int max)
-{
-    Lock lock(g_mutex);
-    StubDevice* d = deviceAt(index);
-    if (!d)
-        return -1;
-    for (int i = 0; i < max && i < int(d->statusRequests.size()); ++i)
-        out[i] = d->statusRequests[size_t(i)];
-    return int(d->statusRequests.size());
-}
+    int regsim_usb_replug(int index)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceAt(index);
+        if (!d)
+            return -1;
+        if (!d->plugged)
+        {
+            d->session = std::make_unique<RegisterSession>(d->core.get(), RegisterSession::Mode::Usb);
+            d->device.devnum = uint8_t(g_nextDevnum++);
+            std::snprintf(d->device.filename, sizeof d->device.filename, "%03d", int(d->device.devnum));
+            d->plugged = true;
+        }
+        return 0;
+    }
 
-int regsim_usb_open_handles(int index)
-{
-    Lock lock(g_mutex);
-    StubDevice* d = deviceAt(index);
-    return d ? d->handles : -1;
-}
+    void* regsim_usb_device_core(int index)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceAt(index);
+        return d ? d->core.get() : nullptr;
+    }
+
+    void regsim_usb_reset(void)
+    {
+        Lock lock(g_mutex);
+        for (auto& d : g_devices)
+        {
+            d->plugged = false;
+            d->session->reset();
+            g_retired.push_back(std::move(d));
+        }
+        g_devices.clear();
+        relinkDevices();
+    }
+
+    int regsim_usb_status_requests(int index, int* out, int max)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceAt(index);
+        if (!d)
+            return -1;
+        for (int i = 0; i < max && i < int(d->statusRequests.size()); ++i)
+            out[i] = d->statusRequests[size_t(i)];
+        return int(d->statusRequests.size());
+    }
+
+    int regsim_usb_open_handles(int index)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceAt(index);
+        return d ? d->handles : -1;
+    }
 
 } // extern "C"
