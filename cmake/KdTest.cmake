@@ -1,6 +1,18 @@
-# kd_add_qtest(NAME <name> SOURCES <files...> LIBS <libs...> [ENV <VAR=VALUE...>] [LOCALES <locales...>])
-# Builds one Qt Test executable and registers it with CTest, headless.
+# kd_add_qtest(NAME <name> SOURCES <files...> LIBS <libs...> [ENV <VAR=VALUE...>] [LOCALES <locales...>]
+#              [TIMEOUT <seconds>] [LABELS <labels...>])
+# Builds one Qt Test executable and registers it with CTest, headless, with a home and XDG
+# folders of its own so that nothing it does reaches the user's real home.
 # With LOCALES the same executable is registered once more for each locale (LC_ALL).
+function(kd_test_home_env name out)
+  set(_home ${CMAKE_BINARY_DIR}/test-homes/${name})
+  foreach(d home config data cache runtime)
+    file(MAKE_DIRECTORY ${_home}/${d})
+  endforeach()
+  file(CHMOD ${_home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(${out} "HOME=${_home}/home" "XDG_CONFIG_HOME=${_home}/config" "XDG_DATA_HOME=${_home}/data"
+      "XDG_CACHE_HOME=${_home}/cache" "XDG_RUNTIME_DIR=${_home}/runtime" PARENT_SCOPE)
+endfunction()
+
 function(kd_add_qtest)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LOCALES;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -8,16 +20,25 @@ function(kd_add_qtest)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(_env "QT_QPA_PLATFORM=offscreen" "LC_ALL=C.UTF-8" ${T_ENV})
+  kd_test_home_env(${T_NAME} _home)
+  set(_env "QT_QPA_PLATFORM=offscreen" "LC_ALL=C.UTF-8" ${_home} ${T_ENV})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  # The thread-sanitizer build makes only the tests labelled tsan.
+  if("tsan" IN_LIST T_LABELS)
+    if(NOT TARGET kd_tsan_tests)
+      add_custom_target(kd_tsan_tests)
+    endif()
+    add_dependencies(kd_tsan_tests ${T_NAME})
+  endif()
   foreach(loc ${T_LOCALES})
     string(REPLACE "." "_" _suffix ${loc})
+    kd_test_home_env(${T_NAME}_${_suffix} _lochome)
     add_test(NAME ${T_NAME}_${_suffix} COMMAND ${T_NAME})
     set_tests_properties(${T_NAME}_${_suffix} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=${loc};LANG=${loc};${T_ENV}" TIMEOUT ${T_TIMEOUT})
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=${loc};LANG=${loc};${_lochome};${T_ENV}" TIMEOUT ${T_TIMEOUT})
   endforeach()
 endfunction()

@@ -54,9 +54,9 @@ void TActionBox::setIcon(const QPixmap& pixmap)
     pIconLabel->setFixedSize(pixmap.isNull() ? QSize(0, 0) : pixmap.size());
 }
 
-const QPixmap* TActionBox::icon() const
+QPixmap TActionBox::icon() const
 {
-    return pIconLabel->pixmap();
+    return pIconLabel->pixmap(Qt::ReturnByValue);
 }
 
 TActionLabel* TActionBox::createItem(const QString& text, QLayout* layout)

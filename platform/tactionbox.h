@@ -20,7 +20,7 @@ public:
     ~TActionBox() override;
 
     void setIcon(const QPixmap& pixmap);
-    const QPixmap* icon() const;
+    QPixmap icon() const;
     TActionLabel* header() const { return pHeader; }
     // The layout below the header into which the box's own layouts go.
     QVBoxLayout* itemLayout() const { return pItemLayout; }

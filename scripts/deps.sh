@@ -1,6 +1,6 @@
 # Shared by run.sh and test.sh: the Debian 12 packages the project needs, installed only when missing.
 KD_BUILD_PACKAGES="cmake ninja-build g++ make pkg-config ccache qtbase5-dev libqt5serialport5-dev libusb-dev libusb-0.1-4 qttranslations5-l10n"
-KD_TEST_PACKAGES="libbenchmark-dev locales xvfb xauth x11-utils imagemagick clang libclang-rt-14-dev"
+KD_TEST_PACKAGES="clang-format libbenchmark-dev locales xvfb xauth x11-utils imagemagick clang libclang-rt-14-dev"
 
 kd_sudo() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -36,19 +36,4 @@ kd_ccache_env() {
   export CCACHE_BASEDIR="$1"
   export CCACHE_NOHASHDIR=true
   export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-}
-
-# CMake's automoc can miss a header that a folder's glob picked up after the first configure;
-# when the set of headers changed since the last build, let moc start afresh.
-kd_refresh_autogen() {
-  local top="$1" build="$2" stamp list
-  stamp="$build/.kd-headers"
-  list=$(cd "$top" && find . -path ./build -prune -o -path './build-*' -prune -o -name '*.h' -print | sort | md5sum)
-  if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$list" ]; then
-    if [ -d "$build" ]; then
-      find "$build" -maxdepth 4 -type d -name "*_autogen" -prune -exec rm -rf {} +
-    fi
-  fi
-  mkdir -p "$build"
-  echo "$list" > "$stamp"
 }

@@ -16,7 +16,6 @@ kd_install_packages $KD_BUILD_PACKAGES
 kd_ccache_env "$top"
 
 build="${KD_BUILD_DIR:-$top/build}"
-kd_refresh_autogen "$top" "$build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKD_BUILD_TESTS=OFF -DKD_BUILD_BENCH=OFF \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build "$build" -j "$(nproc)"

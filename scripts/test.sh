@@ -1,24 +1,54 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the whole project with the sanitizers and runs every test.
+# Installs what is missing, builds the whole project with the sanitizers and runs every test:
+# the house format, the suite under the address and undefined-behaviour sanitizers, the device,
+# link and interface-switching tests under the thread sanitizer, and a minute of fuzzing.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$top/scripts/deps.sh"
 kd_install_packages $KD_BUILD_PACKAGES $KD_TEST_PACKAGES
 kd_ensure_locale ru_RU.UTF-8
 kd_ccache_env "$top"
+jobs=$(nproc)
+
+# Unformatted code fails the run before anything is built.
+bash "$top/scripts/check-format.sh"
+
+# The suite must leave the real home as it was: a stamp to compare against afterwards.
+stamp=$(mktemp)
+trap 'rm -f "$stamp"' EXIT
 
 build="$top/build-test"
-jobs=$(nproc)
-kd_refresh_autogen "$top" "$build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_SANITIZE=ON \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build "$build" -j "$jobs"
 
+tsan="$top/build-tsan"
+cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_TSAN=ON -DKD_BUILD_BENCH=OFF \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+cmake --build "$tsan" -j "$jobs" --target kd_tsan_tests
+
 # The decoders of register answers get a minute of fuzzing (clang, libFuzzer, sanitizers).
 bash "$top/tests/fuzz/run-fuzz.sh" "${KD_FUZZ_SECONDS:-60}" "$top/build-fuzz" 2>&1 | tail -n 15
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=0"
-export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cd "$build"
-ctest --output-on-failure -j "$jobs" "$@"
+status=0
+(
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=0"
+  export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  cd "$build" && ctest --output-on-failure -j "$jobs" "$@"
+) || status=$?
+
+# A thread-sanitizer report fails the test that caused it.
+(
+  export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$top/tests/tsan.supp"
+  cd "$tsan" && ctest --output-on-failure -j "$jobs" -L tsan
+) || status=$?
+
+touched=$(find "$HOME/.config/Quorvane" "$HOME/.local/share/Quorvane" "$HOME/.local/share/kassadesk-demo" \
+  -newer "$stamp" 2>/dev/null | head -n 5 || true)
+if [ -n "$touched" ]; then
+  echo "The suite wrote into the real home:" >&2
+  echo "$touched" >&2
+  status=1
+fi
+exit "$status"

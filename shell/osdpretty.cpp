@@ -146,7 +146,7 @@ QString OSDPretty::messageText() const
 
 bool OSDPretty::hasIcon() const
 {
-    return !labelIcon->isHidden() && labelIcon->pixmap() && !labelIcon->pixmap()->isNull();
+    return !labelIcon->isHidden() && !labelIcon->pixmap(Qt::ReturnByValue).isNull();
 }
 
 void OSDPretty::showEvent(QShowEvent* event)

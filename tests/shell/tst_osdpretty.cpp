@@ -217,7 +217,8 @@ void TestOSDPretty::nullImageHidesIcon()
     popup.ShowMessage("A", "B", icon());
     QVERIFY(popup.hasIcon());
     auto* label = popup.findChild<QLabel*>("icon");
-    QVERIFY(label->pixmap()->width() <= 50 && label->pixmap()->height() <= 50);
+    const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+    QVERIFY(shown.width() <= 50 && shown.height() <= 50);
 }
 
 void TestOSDPretty::longSummaryWraps()

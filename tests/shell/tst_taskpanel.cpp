@@ -163,7 +163,7 @@ void TestTaskPanel::boxesAndItemsInOrder()
     TActionBox* actionBox = box(stack, name.toLatin1().constData());
     QVERIFY(actionBox);
     QCOMPARE(actionBox->header()->text(), title);
-    QVERIFY(actionBox->icon() && !actionBox->icon()->isNull());
+    QVERIFY(!actionBox->icon().isNull());
     QCOMPARE(textsOf(actionBox), items);
     // Each item lives with the box it stands in.
     for (TActionLabel* item : itemsOf(actionBox))
@@ -284,8 +284,8 @@ void TestTaskPanel::itemsLeadSomewhere()
             }
         }
     }
-    for (const QString& text : {"Сервис ФН", "Документация", "Интерфейс подключения", "Настройки"})
-        QVERIFY2(joined.contains(text), qPrintable(text));
+    for (const char* text : {"Сервис ФН", "Документация", "Интерфейс подключения", "Настройки"})
+        QVERIFY2(joined.contains(text), text);
 }
 
 void TestTaskPanel::settingsItemShowsItsPage()
