@@ -1,0 +1,12 @@
+#ifndef NAKOPASTARTUP_H
+#define NAKOPASTARTUP_H
+
+// nakopa from its command line to its end: the wizard, opened as the hand-over asks, the event
+// loop, and kassadesk started again when the loop has ended.
+
+class QApplication;
+
+// Call after the application object and installNakopaVariants(); returns the loop's exit code.
+int runNakopa(QApplication& application);
+
+#endif // NAKOPASTARTUP_H
