@@ -11,5 +11,5 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     installNakopaVariants();
     TMessageBoxPresenter::install();
-    return runNakopa(application);
+    return runNakopa(application, QCoreApplication::arguments().mid(1));
 }

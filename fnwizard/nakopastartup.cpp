@@ -8,7 +8,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-int runNakopa(QApplication& application)
+int runNakopa(QApplication& application, const QStringList& arguments)
 {
     // Qt's own texts (the wizard's buttons) in the system's language, when Qt has them.
     auto* translator = new QTranslator(&application);
@@ -16,7 +16,7 @@ int runNakopa(QApplication& application)
                          QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
 
-    const TNakopaHandOver handOver(QCoreApplication::arguments().mid(1));
+    const TNakopaHandOver handOver(arguments);
     int exitCode = 0;
     {
         nakopaWizard wizard;

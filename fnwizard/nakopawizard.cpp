@@ -93,14 +93,16 @@ nakopaWizard::nakopaWizard(QWidget* parent)
     connect(this, &QDialog::rejected, this, &nakopaWizard::slotRejected);
     connect(this, &nakopaWizard::signalConnectFR, this, &nakopaWizard::slotStartReadInformation);
 
-    for (TProtocol* object : std::initializer_list<TProtocol*>{&objAbout, &objSettings, &objReadMessageForOFD,
-                                                               &objWriteTicketFromOFD, &objPrintArchiveDocumentFN})
+    for (TProtocol* object :
+         std::initializer_list<TProtocol*>{&objAbout, &objSettings, &objReadMessageForOFD,
+                                           &objWriteTicketFromOFD, &objPrintArchiveDocumentFN})
         joinCommand(object);
     connect(this, &nakopaWizard::signalAbout, &objAbout, qOverload<quint16>(&TAbout::slotRequest));
 
     connect(&objProtocolLayer, &TCommonProtocolLayer::sendCommandIsExecuted, this,
             &nakopaWizard::slotCommandIsExecuted);
-    connect(&objProtocolLayer, &TCommonProtocolLayer::sendErrorExecuted, this, &nakopaWizard::slotErrorExecuted);
+    connect(&objProtocolLayer, &TCommonProtocolLayer::sendErrorExecuted, this,
+            &nakopaWizard::slotErrorExecuted);
     connect(&objProtocolLayer, &TCommonProtocolLayer::signalError, this, &nakopaWizard::slotLayerError);
 }
 
@@ -147,8 +149,9 @@ void nakopaWizard::systemCommand(int id)
 
 void nakopaWizard::showAbout()
 {
-    const QString text = windowTitle() + QStringLiteral("\n\nВерсия: ") + QString::fromLatin1(ProgramVersion) +
-                         QStringLiteral("\nРевизия: ") + QString::fromLatin1(ProgramRevision);
+    const QString text = windowTitle() + QStringLiteral("\n\nВерсия: ") +
+                         QString::fromLatin1(ProgramVersion) + QStringLiteral("\nРевизия: ") +
+                         QString::fromLatin1(ProgramRevision);
     QMessageBox::about(this, QStringLiteral("О программе"), text);
 }
 
@@ -181,7 +184,8 @@ quint8 nakopaWizard::interfaceType() const
 {
     // The interface page's choice, taken as that page takes it from the settings store: 1 is
     // RS-232, any other value USB, none at all RS-232.
-    const QVariant stored = QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa")).value("interface");
+    const QVariant stored =
+        QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa")).value("interface");
     if (!stored.isValid())
         return InterfaceRS232;
     return stored.toInt() == InterfaceRS232 ? InterfaceRS232 : InterfaceUSB;
@@ -255,9 +259,11 @@ void nakopaWizard::bindInterface(quint8 quint8Type)
     {
         using Link = std::remove_pointer_t<decltype(thread)>;
         qvecBinding << connect(layer, &TCommonProtocolLayer::sendFullCommand, thread, &Link::slotFullCommand)
-                    << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, thread, &Link::slotSetConfirmation)
+                    << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, thread,
+                               &Link::slotSetConfirmation)
                     << connect(thread, &Link::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer)
-                    << connect(thread, &Link::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend);
+                    << connect(thread, &Link::sendCommandIsSend, layer,
+                               &TCommonProtocolLayer::slotCommandIsSend);
     };
     if (quint8Type == InterfaceRS232)
     {
@@ -270,7 +276,8 @@ void nakopaWizard::bindInterface(quint8 quint8Type)
     else
     {
         common(&objUSBThread);
-        qvecBinding << connect(&objUSBThread, &USBThread::sendNoEvents, layer, &TCommonProtocolLayer::sendNoEvents)
+        qvecBinding << connect(&objUSBThread, &USBThread::sendNoEvents, layer,
+                               &TCommonProtocolLayer::sendNoEvents)
                     << connect(&objUSBThread, &USBThread::sendCommandIsExecuted, layer,
                                &TCommonProtocolLayer::slotCommandIsExecuted)
                     << connect(&objUSBThread, &USBThread::sendErrorExecuted, layer,
