@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
@@ -266,6 +267,13 @@ void TestNakopaWizard::windowMenu()
     QVERIFY(actions.at(2)->isEnabled());
     QVERIFY(QTest::qWaitForWindowExposed(&wizard));
     QTest::keyClick(&wizard, Qt::Key_Space, Qt::AltModifier);
+    QTRY_VERIFY(menu->isVisible());
+    menu->close();
+    QTRY_VERIFY(!menu->isVisible());
+    // A right click on the page where nothing takes it, as on its title.
+    const QPoint where(10, 10);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, where, wizard.currentPage()->mapToGlobal(where));
+    QApplication::sendEvent(wizard.currentPage(), &click);
     QTRY_VERIFY(menu->isVisible());
     menu->close();
 }
