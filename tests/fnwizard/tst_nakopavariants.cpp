@@ -8,6 +8,7 @@
 #include "registersimulator.h"
 #include "rs232thread.h"
 #include "tabout.h"
+#include "taglist.h"
 #include "tcommonprotocollayer.h"
 #include "terror.h"
 
@@ -194,6 +195,9 @@ void TestNakopaVariants::encoders()
     QCOMPARE(encoded.count('"'), straightQuotes ? 2 : 0);
     if (straightQuotes)
         QCOMPARE(encoded, '"' + word + '"');
+
+    // The document texts go through the same encoder.
+    QCOMPARE(TagList::makeTextItem(1048, text).mid(TagList::ItemHeaderSize), encoded);
 
     char buffer[32];
     std::memset(buffer, 0x7F, sizeof(buffer));

@@ -1,5 +1,6 @@
 // The wizard frame offscreen: its pages and buttons, the reports it passes to the current page
 // or to a box, the window menu, and the program's start and end with and without a hand-over.
+#include "../shell/signalcount.h"
 #include "errorboxes.h"
 #include "nakopastartup.h"
 #include "nakopavariants.h"
@@ -70,6 +71,7 @@ private slots:
     void init();
 
     void frame();
+    void wiringAudit();
     void escapeLeavesItOpen();
     void unboundCommand_data();
     void unboundCommand();
@@ -135,6 +137,31 @@ void TestNakopaWizard::frame()
     wizard.show();
     QCOMPARE(wizard.currentId(), 0);
     QVERIFY(!wizard.button(QWizard::BackButton)->isVisible());
+}
+
+void TestNakopaWizard::wiringAudit()
+{
+    nakopaWizard wizard;
+    const QList<TProtocol*>& objects = wizard.commandObjects();
+    QCOMPARE(QSet<TProtocol*>(objects.begin(), objects.end()).size(), objects.size());
+    for (TProtocol* object : objects)
+    {
+        const QMap<QString, int> counts = SignalCount::receivers(object);
+        const QByteArray name = object->metaObject()->className();
+        // The layer, and the object's own count of commands awaiting an answer.
+        QVERIFY2(counts.value(SignalCount::normalized("signalCommand(quint8,QByteArray&,quint8)")) == 2,
+                 name);
+        // The wizard, once.
+        QVERIFY2(counts.value(SignalCount::normalized("signalError(quint16)")) == 1, name);
+    }
+    const QMap<QString, int> layer = SignalCount::receivers(wizard.protocolLayer());
+    // Every command object writes its command off, and the wizard shows what is to be shown.
+    QCOMPARE(layer.value(SignalCount::normalized("signalError(quint16)")), objects.size() + 1);
+    QCOMPARE(layer.value(SignalCount::normalized("sendCommandIsExecuted()")), 1);
+    QCOMPARE(layer.value(SignalCount::normalized("sendErrorExecuted(quint8)")), 1);
+    // Unbound: frames end in the wizard alone.
+    QCOMPARE(layer.value(SignalCount::normalized("sendFullCommand(QByteArray&)")), 1);
+    QCOMPARE(SignalCount::receivers(&wizard).value(SignalCount::normalized("signalAbout(quint16)")), 1);
 }
 
 void TestNakopaWizard::escapeLeavesItOpen()
