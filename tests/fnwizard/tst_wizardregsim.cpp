@@ -126,11 +126,15 @@ void TestWizardRegsim::pauseOnOperationPageIsAborted()
     pause.pauseStatus = 0x08;
     sim->armFault(pause);
     ErrorBoxes boxes;
+    QSignalSpy confirmations(wizard->protocolLayer(), &TCommonProtocolLayer::sendSetConfirmation);
     emit wizard->signalAbout(nakopaWizard::SessionAbout);
     // The wizard answers the pause with abort; the register ends the command with result 10.
     QTRY_COMPARE_WITH_TIMEOUT(page->errors,
                               QStringList{QString::fromUtf8("Операция прервана пользователем.")}, 5000);
     QVERIFY(page->pauses.isEmpty());
+    QCOMPARE(confirmations.count(), 1);
+    QCOMPARE(confirmations.first().at(0).value<quint8>(), quint8(1));
+    QCOMPARE(confirmations.first().at(1).toInt(), 2);
     QCOMPARE(boxes.count(), 0);
     // And the register serves the next command.
     emit wizard->signalAbout(nakopaWizard::SessionAbout);
