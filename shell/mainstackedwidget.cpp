@@ -119,6 +119,12 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
             &MainStackedWidget::signalConnectFR);
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalDisconnectFR, this,
             &MainStackedWidget::signalDisconnectFR);
+    connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalNotice, this,
+            [this](const QString& qstrText)
+            {
+                QString text = qstrText;
+                slotOSD(text);
+            });
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalIconChanged, this,
             [this](const QString& qstrName)
             {
@@ -571,6 +577,11 @@ void MainStackedWidget::buildTaskPanel()
 void MainStackedWidget::slotInspectorMode(int intState)
 {
     pTaskPanel->applyInspectorMode(intState);
+}
+
+void MainStackedWidget::startSavedConnection()
+{
+    objInterfaceSwitcher.startSavedConnection();
 }
 
 void MainStackedWidget::initInterface()

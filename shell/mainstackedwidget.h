@@ -133,6 +133,8 @@ public:
 
     // Interface state: the links, and which one the layer is joined to.
     void initInterface();
+    // The saved connection, joined off the GUI thread while the window runs.
+    void startSavedConnection();
     quint8 getTypeInterface() const { return objInterfaceSwitcher.getTypeInterface(); }
     bool connectByType(quint8 quint8Type, const QString& qstrID);
     QString connectedPort() const { return objInterfaceSwitcher.connectedPort(); }

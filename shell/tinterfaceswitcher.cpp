@@ -8,11 +8,46 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSettings>
 #include <QThread>
+#include <QVariant>
 
 namespace
 {
 const char* const IconNoInterface = ":/main/plug-disconnect.png";
+
+// The keys a wizard run may touch, as they were before it opened (an invalid value: absent).
+struct ConnectionKeys
+{
+    QVariant values[5];
+
+    static const QLatin1String* names()
+    {
+        static const QLatin1String keys[5] = {SettingsKeys::Interface, SettingsKeys::ID,
+                                              SettingsKeys::Protocol, SettingsKeys::IP, SettingsKeys::Port};
+        return keys;
+    }
+    static ConnectionKeys read()
+    {
+        ConnectionKeys keys;
+        QSettings store = SettingsKeys::programStore();
+        for (int i = 0; i < 5; ++i)
+            keys.values[i] = store.value(names()[i]);
+        return keys;
+    }
+    // From the first key on (0 all five, 2 the Wi-Fi ones only).
+    void restore(int first = 0) const
+    {
+        QSettings store = SettingsKeys::programStore();
+        for (int i = first; i < 5; ++i)
+        {
+            if (values[i].isValid())
+                store.setValue(names()[i], values[i]);
+            else
+                store.remove(names()[i]);
+        }
+    }
+};
 } // namespace
 
 TInterfaceSwitcher::TInterfaceSwitcher(TCommonProtocolLayer* layer, QObject* parent)
@@ -21,6 +56,7 @@ TInterfaceSwitcher::TInterfaceSwitcher(TCommonProtocolLayer* layer, QObject* par
       qstrInterfaceIcon(QString::fromLatin1(IconNoInterface))
 {
     connect(&objUSBReconnection, &TUSBReconnection::signalFound, this, &TInterfaceSwitcher::joinFoundUSB);
+    connect(&objUSBReconnection, &TUSBReconnection::signalGaveUp, this, &TInterfaceSwitcher::rejoinGaveUp);
 }
 
 TInterfaceSwitcher::~TInterfaceSwitcher()
@@ -82,6 +118,40 @@ void TInterfaceSwitcher::initInterface()
         copyDeviceStrings(joined);
 }
 
+void TInterfaceSwitcher::startSavedConnection()
+{
+    setNoInterface();
+    if (!SettingsKeys::hasSavedConnection())
+        return;
+    const QString id = SettingsKeys::savedIdentifier();
+    const quint8 type = SettingsKeys::savedInterface();
+    TInterfaceThread* target = link(type);
+    if (!target)
+        return;
+    qCInfo(lcInterface) << "restoring the saved connection in the background" << interfaceName(type) << id;
+    if (type == 4)
+        objWiFiThread.readSettings();
+    qstrIdentifier = id;
+    setInterfaceIcon(QString());
+    boolStarting = true;
+    objUSBReconnection.rejoin(target, id, 0);
+}
+
+void TInterfaceSwitcher::rejoinGaveUp()
+{
+    if (quint8TypeInterface == 0)
+        setInterfaceIcon(QString::fromLatin1(IconNoInterface));
+    if (boolStarting)
+    {
+        boolStarting = false;
+        emit signalNotice(
+            QStringLiteral("Сохранённая ККТ %1 (интерфейс %2) не отвечает. Проверьте питание и "
+                           "подключение ККТ или выберите другую в «Интерфейс подключения».")
+                .arg(SettingsKeys::savedIdentifier(), interfaceName(SettingsKeys::savedInterface())));
+    }
+    boolRejoining = false;
+}
+
 void TInterfaceSwitcher::copyDeviceStrings(TInterfaceThread* joined)
 {
     // The serial and USB links list the register they opened; the network links keep the list
@@ -125,7 +195,9 @@ void TInterfaceSwitcher::joinInterface(quint8 quint8Type)
                         << connect(joined, &TInterfaceThread::sendGetAnswer, layer,
                                    &TCommonProtocolLayer::slotGetAnswer)
                         << connect(joined, &TInterfaceThread::sendCommandIsSend, layer,
-                                   &TCommonProtocolLayer::slotCommandIsSend);
+                                   &TCommonProtocolLayer::slotCommandIsSend)
+                        << connect(joined, &TInterfaceThread::sendConnectionLost, this,
+                                   [this, quint8Type]() { linkLost(quint8Type); });
     if (quint8Type == 2)
     {
         // The USB link reports the register's state by its status request instead of the writes.
@@ -177,6 +249,8 @@ bool TInterfaceSwitcher::connectByType(quint8 quint8Type, const QString& qstrID)
     if (quint8Type == 0)
     {
         objUSBReconnection.cancel();
+        boolRejoining = false;
+        boolStarting = false;
         disconnectInterface();
         setNoInterface();
         return false;
@@ -189,6 +263,8 @@ bool TInterfaceSwitcher::connectByType(quint8 quint8Type, const QString& qstrID)
     }
     // No USB try may run beside this connection.
     objUSBReconnection.cancel();
+    boolRejoining = false;
+    boolStarting = false;
     disconnectInterface();
     setNoInterface();
     setInterfaceIcon(QString());
@@ -208,9 +284,35 @@ bool TInterfaceSwitcher::connectByType(quint8 quint8Type, const QString& qstrID)
 
 void TInterfaceSwitcher::joinFoundUSB()
 {
+    quint8 type = 0;
+    for (quint8 candidate = 1; candidate <= 4; ++candidate)
+        if (link(candidate) == objUSBReconnection.link())
+            type = candidate;
     disconnectInterface();
-    joinInterface(2);
-    copyDeviceStrings(&objUSBThread);
+    joinInterface(type);
+    copyDeviceStrings(link(type));
+    boolStarting = false;
+    if (boolRejoining)
+    {
+        boolRejoining = false;
+        emit signalNotice(
+            QStringLiteral("Связь с ККТ %1 восстановлена (%2).").arg(qstrIdentifier, interfaceName(type)));
+    }
+}
+
+void TInterfaceSwitcher::linkLost(quint8 quint8Type)
+{
+    if (quint8TypeInterface != quint8Type)
+        return;
+    qCWarning(lcInterface) << "connection lost on" << interfaceName(quint8Type) << qstrIdentifier;
+    // The command in flight ends now with the not-connected path, and so does every later one.
+    disconnectInterface();
+    setNoInterface();
+    emit signalNotice(QStringLiteral("Связь с ККТ %1 потеряна (%2). Идёт повторное подключение.")
+                          .arg(qstrIdentifier, interfaceName(quint8Type)));
+    // The register is looked for again off this thread; the wizard or a deliberate parting ends it.
+    boolRejoining = true;
+    objUSBReconnection.rejoin(link(quint8Type), qstrIdentifier);
 }
 
 void TInterfaceSwitcher::waitForIdleLayer()
@@ -238,6 +340,9 @@ void TInterfaceSwitcher::waitForIdleLayer()
 
 void TInterfaceSwitcher::partLink()
 {
+    objUSBReconnection.cancel();
+    boolRejoining = false;
+    boolStarting = false;
     waitForIdleLayer();
     disconnectInterface();
 }
@@ -245,6 +350,8 @@ void TInterfaceSwitcher::partLink()
 void TInterfaceSwitcher::prepareScan()
 {
     objUSBReconnection.cancel();
+    boolRejoining = false;
+    boolStarting = false;
     if (quint8TypeInterface == 0)
         return;
     // A scan probes ports and resets the answer parser: the link in use is let go first, once
@@ -265,6 +372,8 @@ void TInterfaceSwitcher::prepareScan()
 void TInterfaceSwitcher::runWizard()
 {
     objUSBReconnection.cancel();
+    boolRejoining = false;
+    boolStarting = false;
     // The radio button of the current interface: 0 RS-232 (also with none), 1 USB, 2 Ethernet, 3 Wi-Fi.
     const int preselect = quint8TypeInterface >= 2 && quint8TypeInterface <= 4 ? quint8TypeInterface - 1 : 0;
     auto* wizard = new TCommunicationWizard(preselect, pDialogParent);
@@ -275,6 +384,9 @@ void TInterfaceSwitcher::runWizard()
     connect(wizard, &TCommunicationWizard::signalBeforeScan, this, &TInterfaceSwitcher::prepareScan,
             Qt::DirectConnection);
     boolPartedForScan = false;
+    // The Wi-Fi page stores what it was left with for the scan; only a finished run with the save
+    // box ticked keeps that.
+    const ConnectionKeys keysBefore = ConnectionKeys::read();
     qCInfo(lcInterface) << "connection wizard opened";
     emit signalWizardCreated(wizard);
 
@@ -284,19 +396,28 @@ void TInterfaceSwitcher::runWizard()
         qstrDevice = wizard->getDevice();
         qstrIdentifier = wizard->getIdentifier();
         const quint8 type = wizard->getTypeInterface();
-        if (wizard->getSaveSettings())
+        const bool save = wizard->getSaveSettings();
+        if (save)
             SettingsKeys::saveConnection(type, qstrIdentifier);
         else
             SettingsKeys::forgetConnection();
         qCInfo(lcInterface) << "wizard chose" << interfaceName(type) << qstrPort << qstrDevice
-                            << qstrIdentifier << "saved:" << wizard->getSaveSettings();
+                            << qstrIdentifier << "saved:" << save;
+        // The Wi-Fi link takes the chosen address from the store while connecting.
         connectByType(type, qstrIdentifier);
+        if (!save)
+            keysBefore.restore(2);
     }
-    else if (boolPartedForScan)
+    else
     {
-        // Cancelled after a scan let go of the link: the register in use before is joined again.
-        qCInfo(lcInterface) << "wizard cancelled; joining the register in use before again";
-        connectByType(quint8TypeBeforeScan, qstrIdentifierBeforeScan);
+        keysBefore.restore();
+        if (boolPartedForScan)
+        {
+            // Cancelled after a scan let go of the link: the register in use before is joined
+            // again, with the keys it was joined with.
+            qCInfo(lcInterface) << "wizard cancelled; joining the register in use before again";
+            connectByType(quint8TypeBeforeScan, qstrIdentifierBeforeScan);
+        }
     }
     boolPartedForScan = false;
     delete wizard;

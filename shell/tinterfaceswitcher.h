@@ -38,6 +38,9 @@ public:
 
     // At start: unconnected, then the saved connection, if any.
     void initInterface();
+    // The same with the join off the GUI thread: the window runs meanwhile; a saved register
+    // that does not answer is told in a notice.
+    void startSavedConnection();
     // Parts the current link and connects to the register with this identifier over link type
     // (1 RS-232, 2 USB, 3 Ethernet, 4 Wi-Fi; 0 leaves the program unconnected); true when joined.
     bool connectByType(quint8 quint8Type, const QString& qstrID);
@@ -74,6 +77,8 @@ signals:
     // A frame of the layer while no link is joined.
     void signalNotConnected(QByteArray& qba);
     void signalIconChanged(const QString& qstrName);
+    // A notice for the user about the connection (shown once, not as a modal box).
+    void signalNotice(const QString& qstrText);
     // The connection wizard is about to run (tests and the shell's own helpers hook in here).
     void signalWizardCreated(QWidget* wizard);
 
@@ -88,6 +93,10 @@ private:
     void prepareScan();
     void waitForIdleLayer();
     void joinFoundUSB();
+    // The joined link lost its register under it.
+    void linkLost(quint8 quint8Type);
+    // The chain found nothing.
+    void rejoinGaveUp();
 
     TCommonProtocolLayer* pLayer;
     QPointer<QWidget> pDialogParent;
@@ -110,6 +119,10 @@ private:
     bool boolPartedForScan = false;
     quint8 quint8TypeBeforeScan = 0;
     QString qstrIdentifierBeforeScan;
+    // A lost register is being looked for again: its return is told once.
+    bool boolRejoining = false;
+    // The saved register is being tried at start.
+    bool boolStarting = false;
 };
 
 #endif // TINTERFACESWITCHER_H
