@@ -217,6 +217,14 @@ void TError::breakIfDocumentStopped(quint16 code)
         emit userBreak();
 }
 
+void TError::present(const Box& box)
+{
+    if (presenter())
+        presenter()(box);
+    else
+        qWarning().noquote() << box.title << box.text;
+}
+
 void TError::show(BoxIcon icon, const QString& title, const QString& text)
 {
     Box box;
@@ -224,10 +232,7 @@ void TError::show(BoxIcon icon, const QString& title, const QString& text)
     box.title = title;
     box.text = text;
     box.owner = parent();
-    if (presenter())
-        presenter()(box);
-    else
-        qWarning().noquote() << title << text;
+    present(box);
 }
 
 void TError::slotInformation(QString& qstrInformation)
