@@ -19,6 +19,7 @@ private slots:
     void textFormLayout();
     void notAListIsKeptAside_data();
     void notAListIsKeptAside();
+    void notAListStaysWhenItCannotBeKept();
     void looseElementsStillCount();
     void missingFile();
     void emptyFileHoldsNothingToKeep();
@@ -152,6 +153,18 @@ void TestProviderStore::notAListIsKeptAside()
     QVERIFY(reread.load(true));
     QVERIFY(!reread.isDamaged());
     QCOMPARE(reread.list(), kSuppliers);
+}
+
+void TestProviderStore::notAListStaysWhenItCannotBeKept()
+{
+    const QByteArray content("someone else's data");
+    writeBytes(TProviderStore::fileName(true), content);
+    // A folder in the way of the copy.
+    QVERIFY(QDir().mkpath(TProviderStore::backupFileName(true) + "/inside"));
+    TProviderStore store;
+    store = kSuppliers;
+    QVERIFY(!store.save(true));
+    QCOMPARE(bytesOf(TProviderStore::fileName(true)), content);
 }
 
 void TestProviderStore::looseElementsStillCount()
