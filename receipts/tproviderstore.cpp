@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcSuppliers, "kassadesk.suppliers", QtWarningMsg)
 
@@ -61,8 +62,14 @@ bool keepAside(const QString& qstrPath, const QString& qstrBackup)
 
 QString TProviderStore::fileName(bool boolBinary)
 {
+#ifdef Q_OS_WIN
+    // There the native store is the registry, which has no folder to lie beside.
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QLatin1Char('/') +
+           baseName(boolBinary);
+#else
     const QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
     return QFileInfo(settings.fileName()).absolutePath() + QLatin1Char('/') + baseName(boolBinary);
+#endif
 }
 
 QString TProviderStore::workingFolderFileName(bool boolBinary)
