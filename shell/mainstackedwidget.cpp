@@ -453,20 +453,20 @@ void MainStackedWidget::slotGetDocumentationServer(quint16 quint16Session, QStri
 
 void MainStackedWidget::slotServiceFN()
 {
-    const quint8 type = getTypeInterface();
+    const InterfaceType type = objInterfaceSwitcher.interfaceType();
     QStringList arguments{TProcessLauncher::executableName(QStringLiteral("kassadesk"))};
-    if (type != 0)
+    if (type != InterfaceType::None)
     {
         QSettings nakopa(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication);
         nakopa.setValue(SettingsKeys::Interface, int(type));
     }
-    if (type == 1 || type == 2)
+    if (type == InterfaceType::RS232 || type == InterfaceType::USB)
         arguments << connectedPort() << connectedDevice() << connectedIdentifier();
 
     // nakopa opens the same port: part the link (which closes its port) first, once the command
     // with the register, if any, has had its answer.
     const QString identifier = connectedIdentifier();
-    objInterfaceSwitcher.partLink();
+    objInterfaceSwitcher.releaseLink();
     // What a chain still had on its way to the register is dropped, not sent into the void.
     abandonCommands();
     objInterfaceSwitcher.setNoInterface();
@@ -479,8 +479,8 @@ void MainStackedWidget::slotServiceFN()
         return;
     }
     // nakopa did not start: take the register back and say so.
-    if (type != 0)
-        connectByType(type, identifier);
+    if (type != InterfaceType::None)
+        objInterfaceSwitcher.connectByType(type, identifier);
     slotError(QString::fromUtf8(HandOverFailed));
 }
 
@@ -580,7 +580,9 @@ void MainStackedWidget::initInterface()
 
 bool MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
 {
-    return objInterfaceSwitcher.connectByType(quint8Type, qstrID);
+    if (quint8Type > quint8(InterfaceType::WiFi))
+        return false;
+    return objInterfaceSwitcher.connectByType(InterfaceType(quint8Type), qstrID);
 }
 
 void MainStackedWidget::slotGoToSelectInterface()
@@ -605,7 +607,8 @@ void MainStackedWidget::slotGetTypeInterface(quint16 quint16Session)
 
 void MainStackedWidget::slotGetNameInterface(quint16 quint16Session)
 {
-    emit signalGetNameInterface(quint16Session, TInterfaceSwitcher::interfaceName(getTypeInterface()));
+    emit signalGetNameInterface(quint16Session,
+                                TInterfaceSwitcher::interfaceName(objInterfaceSwitcher.interfaceType()));
 }
 
 void MainStackedWidget::slotGetCurrentIndexBaudRate(quint16 quint16Session)

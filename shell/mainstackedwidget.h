@@ -133,7 +133,10 @@ public:
 
     // Interface state: the links, and which one the layer is joined to.
     void initInterface();
-    quint8 getTypeInterface() const { return objInterfaceSwitcher.getTypeInterface(); }
+    // 0 none, 1 RS-232, 2 USB, 3 Ethernet, 4 Wi-Fi.
+    quint8 getTypeInterface() const { return quint8(objInterfaceSwitcher.interfaceType()); }
+    // Parts the current link and connects to the register with this identifier over link type
+    // (0 leaves the program unconnected, above 4 does nothing); true when joined.
     bool connectByType(quint8 quint8Type, const QString& qstrID);
     QString connectedPort() const { return objInterfaceSwitcher.connectedPort(); }
     QString connectedDevice() const { return objInterfaceSwitcher.connectedDevice(); }

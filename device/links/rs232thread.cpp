@@ -173,7 +173,8 @@ bool RS232Thread::probe(const QString& qstrPortName, int baudRate, QString& qstr
     QThread::msleep(ulong(intDrainMs));
     serialPort.readAll();
 
-    const QByteArray frame = LinkProbe::identificationFrame();
+    FrameParser parser;
+    const QByteArray frame = LinkProbe::identificationFrame(parser);
     if (!writeAll(frame, intWriteGiveUpMs))
     {
         serialPort.close();
@@ -187,7 +188,7 @@ bool RS232Thread::probe(const QString& qstrPortName, int baudRate, QString& qstr
         return false;
     }
     qbaAnswer = serialPort.readAll();
-    if (!LinkProbe::decodeIdentificationAnswer(qbaAnswer, qstrNumber, qstrEquipment))
+    if (!LinkProbe::decodeIdentificationAnswer(parser, qbaAnswer, qstrNumber, qstrEquipment))
     {
         serialPort.close();
         return false;

@@ -67,20 +67,20 @@ template <class Client> void WiFiThread::scanWith(Client& client)
         return;
     }
     NetProbe::writePauseAndDrain(client, intDrainWait);
-    resetAnswerParser();
-    if (NetProbe::writeFrame(client, LinkProbe::identificationFrame()))
+    FrameParser parser;
+    if (NetProbe::writeFrame(client, LinkProbe::identificationFrame(parser)))
     {
         qbaAnswer = client.readAnswer();
-        if (parseAnswerFrame(qbaAnswer) == 1)
+        if (parser.parse(qbaAnswer) == 1)
         {
             appendDeviceInfo(TFindEthernetDevice::getInterfaceName(client.localAddress()));
-            appendDeviceInfo(NetProbe::identificationName(getAnswerData()));
-            resetAnswerParser();
-            if (NetProbe::writeFrame(client, NetProbe::identifierRequestFrame()))
+            appendDeviceInfo(NetProbe::identificationName(parser.answerData()));
+            parser.reset();
+            if (NetProbe::writeFrame(client, NetProbe::identifierRequestFrame(parser)))
             {
                 qbaAnswer = client.readAnswer();
-                if (parseAnswerFrame(qbaAnswer) == 1)
-                    appendDeviceInfo(NetProbe::decodeParameterText(getAnswerData()));
+                if (parser.parse(qbaAnswer) == 1)
+                    appendDeviceInfo(NetProbe::decodeParameterText(parser.answerData()));
             }
         }
     }
@@ -112,11 +112,11 @@ template <class Client> int WiFiThread::connectWith(Client& client, const QStrin
         return -1;
     }
     NetProbe::writePauseAndDrain(client, intDrainWait);
-    resetAnswerParser();
-    if (NetProbe::writeFrame(client, NetProbe::identifierRequestFrame()))
+    FrameParser parser;
+    if (NetProbe::writeFrame(client, NetProbe::identifierRequestFrame(parser)))
     {
         qbaAnswer = client.readAnswer();
-        if (parseAnswerFrame(qbaAnswer) == 1 && NetProbe::decodeParameterText(getAnswerData()) == qstrID)
+        if (parser.parse(qbaAnswer) == 1 && NetProbe::decodeParameterText(parser.answerData()) == qstrID)
         {
             setDeviceID(qstrID);
             atomicConnected.store(true);

@@ -810,7 +810,7 @@ void TestShellRegsim::scanStopsExchange()
               [&](TCommunicationWizard* wizard)
               {
                   const int before = rig.sim->commandLog().size();
-                  emit wizard->signalBeforeScan();
+                  emit wizard->signalBeforeScan(wizard->getTypeInterface());
                   QTest::qWait(500);
                   const auto log = rig.sim->commandLog();
                   for (int i = before; i < log.size(); ++i)
