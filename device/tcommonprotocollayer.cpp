@@ -157,22 +157,24 @@ void TCommonProtocolLayer::writeOff(quint16 quint16Error)
     resetAnswerParser();
 
     // Told after the layer is clean: an owner may ask for its next command at once.
-    QList<QObject*> owners;
+    // An owner's report may open a modal box, whose event loop runs before the next owner hears.
+    QList<QPointer<QObject>> owners;
     bool unowned = false;
     for (const Command& command : qAsConst(lost))
     {
         if (command.owned && command.owner)
         {
-            if (!owners.contains(command.owner.data()))
-                owners.append(command.owner.data());
+            if (!owners.contains(command.owner))
+                owners.append(command.owner);
         }
         else
         {
             unowned = true;
         }
     }
-    for (QObject* owner : qAsConst(owners))
-        emit sendCommandLost(owner, quint16Error);
+    for (const QPointer<QObject>& owner : qAsConst(owners))
+        if (owner)
+            emit sendCommandLost(owner.data(), quint16Error);
     if (unowned)
         emit signalError(quint16Error);
 }
