@@ -1,5 +1,6 @@
 #include "tcommonprotocollayer.h"
 
+#include "deviceprofile.h"
 #include "errorcodes.h"
 #include "framecodec.h"
 
@@ -16,7 +17,7 @@ constexpr qint64 DeadlineRoom = 2;
 TCommonProtocolLayer::TCommonProtocolLayer(QObject* parent) : QObject(parent)
 {
     qtimerAnswer.setSingleShot(true);
-    qtimerAnswer.setInterval(DefaultAnswerTimeout);
+    qtimerAnswer.setInterval(DeviceProfile::current().answerTimeout);
     connect(&qtimerAnswer, &QTimer::timeout, this, &TCommonProtocolLayer::slotUpdateProtocolTimer);
     qtimerDeadline.setSingleShot(true);
     connect(&qtimerDeadline, &QTimer::timeout, this, &TCommonProtocolLayer::slotDeadlinePassed);
