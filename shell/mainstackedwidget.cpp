@@ -320,10 +320,9 @@ void MainStackedWidget::slotInformation(QString& qstr)
 void MainStackedWidget::slotInterfaceNotConnected(QByteArray&)
 {
     pDialogCommandIsExecuted->closeDialog();
+    // The layer writes the command off with 0x1000: its object reports it to its requester
+    // and to this stack, and its next session goes on.
     objProtocolLayer.clearQueue();
-    // Told as the layer's own error, so that the command objects also give up the lost command
-    // (their next session would wait for it otherwise); the stack shows it once, from there.
-    emit objProtocolLayer.signalError(quint16(0x1000));
 }
 
 // ---- notifications
@@ -514,9 +513,8 @@ void MainStackedWidget::joinCommand(TProtocol* object)
 
 void MainStackedWidget::abandonCommands()
 {
+    // Each object that still had a command in the layer hears of its write-off.
     objProtocolLayer.clearQueue();
-    for (TProtocol* object : qAsConst(qlistCommands))
-        object->slotCommandsLost();
 }
 
 void MainStackedWidget::connectCoreCommands()

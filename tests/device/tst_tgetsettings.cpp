@@ -565,12 +565,14 @@ private slots:
         TGetSettings get;
         get.attachTo(&layer);
         SettingsLog log(get);
-        QSignalSpy layerErrors(&layer, &TCommonProtocolLayer::signalError);
+        QSignalSpy errors(&get, qOverload<quint16>(&TProtocol::signalError));
 
         QQueue<quint16> numbers = queueOf<quint16>({1, 2});
         get.slotGetSettings(1, numbers);
-        QVERIFY(layerErrors.wait(5000));
-        QCOMPARE(layerErrors.at(0).at(0).value<quint16>(), ErrorCode::NoAnswer);
+        // The reading object reports the write-off itself, once.
+        QVERIFY(errors.wait(5000));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.at(0).at(0).value<quint16>(), ErrorCode::NoAnswer);
         QTRY_VERIFY(!get.isSessionRunning());
 
         FakeRegister kkt(link);
@@ -579,7 +581,8 @@ private slots:
         QQueue<quint16> again = queueOf<quint16>({5});
         get.slotGetSettings(2, again);
         QVERIFY(done.wait(5000));
-        QCOMPARE(log.lines, (QStringList{"signalGetDelayPrinterReady 2 10", "session 2"}));
+        QCOMPARE(log.lines, (QStringList{QString("error %1").arg(ErrorCode::NoAnswer),
+                                         "signalGetDelayPrinterReady 2 10", "session 2"}));
     }
 };
 

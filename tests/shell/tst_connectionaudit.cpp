@@ -10,6 +10,7 @@
 #include "tdocumentallagent.h"
 
 #include "terror.h"
+#include "treadmessageforofd.h"
 #include <QSettings>
 
 #include <QSignalSpy>
@@ -108,8 +109,10 @@ void TestConnectionAudit::layerFanOut()
     QCOMPARE(counts.value(
                  SignalCount::normalized("sendResponseToCommand(quint8,quint16,quint16,quint8,QByteArray&)")),
              33);
-    // The stack, and every command object's lost-answer check.
-    QCOMPARE(counts.value(SignalCount::normalized("signalError(quint16)")), 33);
+    // The stack hears only of commands without an owner; every command object but the unused
+    // one (it sends nothing) hears of the write-off of its own.
+    QCOMPARE(counts.value(SignalCount::normalized("signalError(quint16)")), 1);
+    QCOMPARE(counts.value(SignalCount::normalized("sendCommandLost(QObject*,quint16)")), 32);
     QCOMPARE(counts.value(SignalCount::normalized("sendECRStatus(quint16)")), 1);
     QCOMPARE(counts.value(SignalCount::normalized("sendPrinterStatus(quint8)")), 1);
     QCOMPARE(counts.value(SignalCount::normalized("sendCommandIsExecuted()")), 1);
@@ -209,17 +212,22 @@ void TestConnectionAudit::pagesGetTheirCommonJoins()
 
 void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
 {
-    // Each command object's request reaches the layer: unconnected, each yields one 0x1000.
+    // Each command object's request reaches the layer: unconnected, each object reports one
+    // 0x1000, shown in a box but for the background reading, whose errors are not shown.
     MainStackedWidget stack;
     stack.initInterface();
     ErrorBoxes errors;
-    int sent = 0;
+    int shown = 0;
     for (TProtocol* object : stack.commandObjects())
     {
+        QSignalSpy reported(object, qOverload<quint16>(&TProtocol::signalError));
         QByteArray data("\x0A\x00", 2);
         emit object->signalCommand(0x5C, data, 0);
-        ++sent;
-        QCOMPARE(errors.count(), sent);
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(reported.at(0).at(0).value<quint16>(), quint16(0x1000));
+        if (!qobject_cast<TReadMessageForOFD*>(object))
+            ++shown;
+        QCOMPARE(errors.count(), shown);
         QVERIFY(!stack.protocolLayer()->isBusy());
     }
 }

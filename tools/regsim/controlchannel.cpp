@@ -190,7 +190,8 @@ QJsonObject ControlChannel::handle(RegisterSimulator& simulator, const QJsonObje
     {
         QJsonArray list;
         for (const auto& entry : simulator.commandLog())
-            list.append(QJsonObject{{"command", entry.command}, {"hex", toHex(entry.data)}});
+            list.append(QJsonObject{
+                {"command", entry.command}, {"hex", toHex(entry.data)}, {"overlapped", entry.overlapped}});
         return success({{"log", list}});
     }
     if (op == QLatin1String("clearCommandLog"))

@@ -357,12 +357,13 @@ RegisterSimulator::Reply RegisterSimulator::damagedFrame(quint8 command)
     return reply;
 }
 
-RegisterSimulator::Reply RegisterSimulator::execute(quint8 command, const QByteArray& data)
+RegisterSimulator::Reply RegisterSimulator::execute(quint8 command, const QByteArray& data, bool overlapped)
 {
     Lock lock(m_mutex);
     CommandLogEntry entry;
     entry.command = command;
     entry.data = data;
+    entry.overlapped = overlapped;
     appendCapped(m_commandLog, entry);
     bool changed = false;
     Reply reply = executeLocked(command, data, &changed);

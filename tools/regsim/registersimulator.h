@@ -63,6 +63,9 @@ public:
     {
         quint8 command = 0;
         QByteArray data;
+        // The frame came while another command was still with the register (working,
+        // paused, its answer not yet all sent, or other frames waiting before it).
+        bool overlapped = false;
     };
 
     RegisterSimulator();
@@ -112,8 +115,8 @@ public:
     void setFrameGapMs(int ms);
     int frameGapMs() const;
 
-    // Carries out one command and gives its answer.
-    Reply execute(quint8 command, const QByteArray& data);
+    // Carries out one command and gives its answer; overlapped goes into the command log.
+    Reply execute(quint8 command, const QByteArray& data, bool overlapped = false);
     // The answer to a frame that arrived damaged.
     Reply damagedFrame(quint8 command);
 

@@ -209,7 +209,8 @@ int TestCommandsRegsim::completions() const
 {
     int count = 0;
     for (const QString& event : events)
-        count += event.contains(QLatin1String(" session ")) || event.contains(QLatin1String("layer error"));
+        count += event.contains(QLatin1String(" session ")) || event.contains(QLatin1String("layer error")) ||
+                 event == QLatin1String("read error 4113");
     return count;
 }
 
@@ -460,8 +461,8 @@ void TestCommandsRegsim::settingsBlockArrivesWhole()
     QCOMPARE(getSettings->getValue(), block);
 }
 
-// A parameter the register never answers: the layer reports it, the session is given up
-// without completion, and the next requester's session is still served.
+// A parameter the register never answers: the reading object reports it written off, the
+// session is given up without completion, and the next requester's session is still served.
 void TestCommandsRegsim::unansweredReadFreesNextSession()
 {
     layer->setAnswerTimeout(1000);
@@ -479,7 +480,7 @@ void TestCommandsRegsim::unansweredReadFreesNextSession()
     getSettings->slotGetSettings(quint16(4), first);
     getSettings->slotGetSettings(quint16(5), second);
     QVERIFY2(waitCompletions(2), qPrintable(events.join("; ")));
-    QCOMPARE(events, (QStringList{"status 4", "layer error 4113", "automat 5 Б-5", "read session 5"}));
+    QCOMPARE(events, (QStringList{"status 4", "read error 4113", "automat 5 Б-5", "read session 5"}));
     QCOMPARE(getSettings->pendingSessions(), 0);
 }
 
