@@ -2,6 +2,7 @@
 #include "errorcodes.h"
 #include "fakelink.h"
 #include "fakeregister.h"
+#include "linkjoin.h"
 #include "tcommonprotocollayer.h"
 #include "tgetsettings.h"
 
@@ -462,7 +463,7 @@ private slots:
     {
         TCommonProtocolLayer layer;
         FakeLink link;
-        link.attach(&layer);
+        joinLink(layer, link);
         FakeRegister kkt(link);
         TGetSettings get;
         get.attachTo(&layer);
@@ -490,7 +491,7 @@ private slots:
     {
         TCommonProtocolLayer layer;
         FakeLink link;
-        link.attach(&layer);
+        joinLink(layer, link);
         FakeRegister kkt(link);
         TGetSettings get;
         get.attachTo(&layer);
@@ -513,7 +514,7 @@ private slots:
     {
         TCommonProtocolLayer layer;
         FakeLink link;
-        link.attach(&layer);
+        joinLink(layer, link);
         FakeRegister kkt(link);
         TGetSettings get;
         get.attachTo(&layer);
@@ -561,7 +562,7 @@ private slots:
         TCommonProtocolLayer layer;
         layer.setAnswerTimeout(20);
         FakeLink link; // no responder: the register stays silent
-        link.attach(&layer);
+        joinLink(layer, link);
         TGetSettings get;
         get.attachTo(&layer);
         SettingsLog log(get);
