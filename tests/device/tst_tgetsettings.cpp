@@ -310,8 +310,9 @@ private slots:
                                                  QString((shift.left(12) + QByteArray(1, '\0')).toHex());
         QTest::newRow("logo") << 17 << QByteArray("\x02\x01\x80\xF0\x0F", 5)
                               << "signalLogo 7 2x1 128 f00f0000 last 0";
-        QTest::newRow("logo header only")
-            << 17 << QByteArray("\x46", 1) << "signalLogo 7 70x0 0 00000000 last 0";
+        // A value shorter than its header states is reported as no data, never shown zero-filled.
+        QTest::newRow("logo header cut") << 17 << QByteArray("\x46", 1) << "error 4108";
+        QTest::newRow("logo rows cut") << 17 << QByteArray("\x02\x02\x00\xF0\x0F\xFF", 6) << "error 4108";
 
         // A settings block far beyond 9108 bytes arrives whole.
         QByteArray backup(20000, '\0');
