@@ -261,8 +261,6 @@ void nakopaWizard::bindInterface(quint8 quint8Type)
         joinLink(objProtocolLayer, objUSBThread);
     // Nothing meant for the connection before goes out on this one, and nobody waits for it.
     objProtocolLayer.clearQueue();
-    for (TProtocol* object : qAsConst(qlistCommands))
-        object->slotCommandsLost();
     qCInfo(lcWizard) << "layer bound to interface" << quint8Type;
     emit signalConnectFR();
 }
