@@ -2,6 +2,7 @@
 
 #include "errorcodes.h"
 #include "framecodec.h"
+#include "protocollog.h"
 
 TCommonProtocolLayer::TCommonProtocolLayer(QObject* parent) : QObject(parent)
 {
@@ -73,6 +74,7 @@ void TCommonProtocolLayer::slotCommand(quint8 quint8Command, QByteArray& qbaRequ
     }
     frameCodecState().progressFlag = quint8Ack;
     qlistFrames.append(buildCommandFrame(quint8Command, qbaRequest));
+    qCDebug(lcProtocol) << "frame out" << qlistFrames.last().toHex(' ');
     if (!boolBusy)
     {
         boolBusy = true;
@@ -101,12 +103,18 @@ void TCommonProtocolLayer::finishFrame()
     state.receiveState = ReceiveIdle;
     if (check != FrameGood)
     {
+        qCWarning(lcProtocol) << "damaged answer" << state.receiveBuffer.toHex(' ');
         emit signalError(ErrorCode::DamagedAnswer);
     }
     else
     {
         state.receiveBuffer.chop(2);
         const AnswerHeader header = state.answerHeader;
+        if (header.result != 0)
+            qCWarning(lcProtocol) << "command" << Qt::hex << header.command << "refused with"
+                                  << header.result;
+        else
+            qCDebug(lcProtocol) << "answer to" << Qt::hex << header.command << state.receiveBuffer.toHex(' ');
         emit sendECRStatus(header.ecrStatus);
         emit sendPrinterStatus(header.printerStatus);
         emit sendResponseToCommand(header.command, header.ecrStatus, header.result, header.printerStatus,

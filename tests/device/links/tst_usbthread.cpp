@@ -2,6 +2,7 @@
 // library path; each plugged-in device is a simulated register.
 
 #include "errorcodes.h"
+#include "frameparser.h"
 #include "linkjoin.h"
 #include "registersimulator.h"
 #include "tcommonprotocollayer.h"
@@ -237,7 +238,7 @@ private slots:
         QCOMPARE(answers.results.size(), 0);
 
         const int before = stub.wValues(0).size();
-        emit layer.sendSetConfirmation(0x04, 2);
+        emit layer.sendSetConfirmation(Frame::Continue, 2);
         QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 1, 5000);
         QCOMPARE(answers.data.at(0), parameter10("00000111"));
         QTRY_VERIFY(stub.wValues(0).size() >= before + 2);
