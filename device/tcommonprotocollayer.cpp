@@ -1,5 +1,6 @@
 #include "tcommonprotocollayer.h"
 
+#include "deviceprofile.h"
 #include "errorcodes.h"
 #include "framecodec.h"
 #include "protocollog.h"
@@ -7,7 +8,7 @@
 TCommonProtocolLayer::TCommonProtocolLayer(QObject* parent) : QObject(parent)
 {
     qtimerAnswer.setSingleShot(true);
-    qtimerAnswer.setInterval(DefaultAnswerTimeout);
+    qtimerAnswer.setInterval(DeviceProfile::current().answerTimeout);
     connect(&qtimerAnswer, &QTimer::timeout, this, &TCommonProtocolLayer::slotUpdateProtocolTimer);
     resetAnswerParser();
 }
