@@ -1,3 +1,4 @@
+#include "answerlog.h"
 #include "errorcodes.h"
 #include "framecodec.h"
 #include "linkjoin.h"
@@ -25,22 +26,6 @@ QStringList testPorts()
 {
     return gPorts;
 }
-
-// Answers as the command objects see them (the signal passes the data by reference).
-struct AnswerLog
-{
-    QVector<quint16> results;
-    QVector<QByteArray> data;
-    void attach(TCommonProtocolLayer& layer)
-    {
-        QObject::connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &layer,
-                         [this](quint8, quint16, quint16 result, quint8, QByteArray& answer)
-                         {
-                             results.append(result);
-                             data.append(answer);
-                         });
-    }
-};
 
 QByteArray readRequest(quint16 number)
 {

@@ -1,6 +1,7 @@
 // The USB link against the stand-in libusb-0.1, which the link loads by name through the
 // library path; each plugged-in device is a simulated register.
 
+#include "answerlog.h"
 #include "errorcodes.h"
 #include "frameparser.h"
 #include "linkjoin.h"
@@ -46,21 +47,6 @@ struct StubControls
         QVector<int> values(statusRequests(index, nullptr, 0));
         statusRequests(index, values.data(), values.size());
         return values;
-    }
-};
-
-struct AnswerLog
-{
-    QVector<quint16> results;
-    QVector<QByteArray> data;
-    void attach(TCommonProtocolLayer& layer)
-    {
-        QObject::connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &layer,
-                         [this](quint8, quint16, quint16 result, quint8, QByteArray& answer)
-                         {
-                             results.append(result);
-                             data.append(answer);
-                         });
     }
 };
 
