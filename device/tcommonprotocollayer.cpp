@@ -3,6 +3,7 @@
 #include "deviceprofile.h"
 #include "errorcodes.h"
 #include "framecodec.h"
+#include "protocollog.h"
 
 #include <limits>
 
@@ -113,11 +114,16 @@ void TCommonProtocolLayer::slotCommand(quint8 quint8Command, QByteArray& qbaRequ
         return;
     }
     frameCodecState().progressFlag = quint8Ack;
+<<<<<<< HEAD
     Command command;
     command.frame = buildCommandFrame(quint8Command, qbaRequest);
     command.owner = sender();
     command.owned = sender() != nullptr;
     qlistQueue.append(command);
+=======
+    qlistFrames.append(buildCommandFrame(quint8Command, qbaRequest));
+    qCDebug(lcProtocol) << "frame out" << qlistFrames.last().toHex(' ');
+>>>>>>> parser
     if (!boolBusy)
         handOnNext();
 }
@@ -192,16 +198,35 @@ bool TCommonProtocolLayer::finishFrame()
                       objInFlight.frame.endsWith(state.receiveBuffer);
     if (echo || checkReceivedFrame(state) != FrameGood)
     {
+<<<<<<< HEAD
         boolDamagedSeen = true;
         restartTimer();
         return false;
+=======
+        qCWarning(lcProtocol) << "damaged answer" << state.receiveBuffer.toHex(' ');
+        emit signalError(ErrorCode::DamagedAnswer);
+>>>>>>> parser
     }
     const AnswerHeader header = state.answerHeader;
     if (header.command != quint8(objInFlight.frame.at(3)))
     {
+<<<<<<< HEAD
         // A good frame for another command: whatever the register did, this one's answer is lost.
         writeOff(ErrorCode::DamagedAnswer);
         return true;
+=======
+        state.receiveBuffer.chop(2);
+        const AnswerHeader header = state.answerHeader;
+        if (header.result != 0)
+            qCWarning(lcProtocol) << "command" << Qt::hex << header.command << "refused with"
+                                  << header.result;
+        else
+            qCDebug(lcProtocol) << "answer to" << Qt::hex << header.command << state.receiveBuffer.toHex(' ');
+        emit sendECRStatus(header.ecrStatus);
+        emit sendPrinterStatus(header.printerStatus);
+        emit sendResponseToCommand(header.command, header.ecrStatus, header.result, header.printerStatus,
+                                   state.receiveBuffer);
+>>>>>>> parser
     }
     // Taken: anything that arrives while it is handed round is not an answer to anything.
     boolAwaiting = false;

@@ -1,5 +1,6 @@
 #include "ethernetthread.h"
 
+#include "linklog.h"
 #include "linkprobe.h"
 #include "netprobe.h"
 
@@ -62,6 +63,7 @@ int EthernetThread::findDevices()
         if (r == 2)
         {
             // A register that refuses or garbles the identification ends the scan.
+            qCWarning(lcEthernet) << "damaged or refused identification answer";
             telnetClient.disconnectFromHost();
             break;
         }
@@ -79,6 +81,7 @@ int EthernetThread::findDevices()
         break;
     }
 
+    qCInfo(lcEthernet) << "scan found" << getDeviceCount() / 3 << "register(s)";
     if (running)
         connectToDevice(remembered);
     return getDeviceCount();
@@ -106,6 +109,7 @@ int EthernetThread::connectToDevice(QString qstrID)
         if (r == 1 && NetProbe::decodeParameterText(parser.answerData()) == qstrID)
         {
             startConnected(qstrID);
+            qCInfo(lcEthernet) << "connected to" << qstrID;
             return 0;
         }
         telnetClient.disconnectFromHost();

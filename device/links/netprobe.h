@@ -61,7 +61,7 @@ QByteArray identifierRequestFrame(FrameParser& parser);
 // whatever it sends back within the time is read and discarded.
 template <class Client> void writePauseAndDrain(Client& client, int milliseconds)
 {
-    if (client.write(QByteArray(1, char(0x05))) != 1)
+    if (client.write(QByteArray(1, char(Frame::Paused))) != 1)
         return;
     QElapsedTimer timer;
     timer.start();

@@ -1,6 +1,7 @@
 #include "rs232thread.h"
 
 #include "framecodec.h"
+#include "linklog.h"
 #include "linkprobe.h"
 
 #include <QCoreApplication>
@@ -190,6 +191,7 @@ bool RS232Thread::probe(const QString& qstrPortName, int baudRate, QString& qstr
     qbaAnswer = serialPort.readAll();
     if (!LinkProbe::decodeIdentificationAnswer(parser, qbaAnswer, qstrNumber, qstrEquipment))
     {
+        qCWarning(lcRs232) << "no good identification answer on" << qstrPortName << "at" << baudRate;
         serialPort.close();
         return false;
     }
@@ -233,6 +235,7 @@ int RS232Thread::findDevices()
     }
     if (wasRunning && serialPort.isOpen())
         startLoop();
+    qCInfo(lcRs232) << "scan found" << qslDevices.size() / 3 << "register(s)";
     return qslDevices.size();
 }
 
@@ -257,6 +260,7 @@ int RS232Thread::connectToDevice(QString qstrID)
                 if (!serialPort.isOpen())
                     return -1;
                 startLoop();
+                qCInfo(lcRs232) << "connected to" << qstrID << "on" << port << "at" << rate;
                 return 0;
             }
             // Another register answers here; it will not change its number at another rate.
@@ -265,6 +269,7 @@ int RS232Thread::connectToDevice(QString qstrID)
         }
     }
     serialPort.close();
+    qCInfo(lcRs232) << "no register" << qstrID << "found";
     return -1;
 }
 

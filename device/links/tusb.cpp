@@ -1,5 +1,6 @@
 #include "tusb.h"
 
+#include "linklog.h"
 #include "linkprobe.h"
 
 #include <QElapsedTimer>
@@ -108,7 +109,7 @@ bool TUSB::probe(struct usb_device* device, QString& qstrNumber, QString& qstrEq
     }
     // Abort whatever the register was half-way through.
     char status[2] = {0, 0};
-    getStatus(0x01, status, 2);
+    getStatus(Frame::Abort, status, 2);
     QThread::msleep(ulong(intAbortMs));
 
     FrameParser parser;
@@ -143,6 +144,8 @@ bool TUSB::probe(struct usb_device* device, QString& qstrNumber, QString& qstrEq
     }
     if (parsed != 1 || !LinkProbe::takeIdentification(parser, qstrNumber, qstrEquipment))
     {
+        if (parsed != 0)
+            qCWarning(lcUsb) << "damaged or refused identification answer";
         close();
         return false;
     }

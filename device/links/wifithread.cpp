@@ -1,5 +1,7 @@
 #include "wifithread.h"
 
+#include "linklog.h"
+
 #include <QHostAddress>
 
 #include "linkprobe.h"
@@ -98,6 +100,7 @@ int WiFiThread::findDevices()
         scanWith(tcpClient);
     else
         scanWith(udpClient);
+    qCInfo(lcWifi) << "scan found" << getDeviceCount() / 3 << "register(s)";
     if (running)
         connectToDevice(remembered);
     return getDeviceCount();
@@ -125,6 +128,7 @@ template <class Client> int WiFiThread::connectWith(Client& client, const QStrin
             udpClient.moveToThread(this);
             tcpClient.moveToThread(this);
             startLoop();
+            qCInfo(lcWifi) << "connected to" << qstrID;
             return 0;
         }
     }
