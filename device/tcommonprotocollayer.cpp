@@ -114,16 +114,12 @@ void TCommonProtocolLayer::slotCommand(quint8 quint8Command, QByteArray& qbaRequ
         return;
     }
     frameCodecState().progressFlag = quint8Ack;
-<<<<<<< HEAD
     Command command;
     command.frame = buildCommandFrame(quint8Command, qbaRequest);
     command.owner = sender();
     command.owned = sender() != nullptr;
+    qCDebug(lcProtocol) << "frame out" << command.frame.toHex(' ');
     qlistQueue.append(command);
-=======
-    qlistFrames.append(buildCommandFrame(quint8Command, qbaRequest));
-    qCDebug(lcProtocol) << "frame out" << qlistFrames.last().toHex(' ');
->>>>>>> parser
     if (!boolBusy)
         handOnNext();
 }
@@ -198,40 +194,29 @@ bool TCommonProtocolLayer::finishFrame()
                       objInFlight.frame.endsWith(state.receiveBuffer);
     if (echo || checkReceivedFrame(state) != FrameGood)
     {
-<<<<<<< HEAD
+        qCWarning(lcProtocol) << (echo ? "echo of the command" : "damaged answer")
+                              << state.receiveBuffer.toHex(' ');
         boolDamagedSeen = true;
         restartTimer();
         return false;
-=======
-        qCWarning(lcProtocol) << "damaged answer" << state.receiveBuffer.toHex(' ');
-        emit signalError(ErrorCode::DamagedAnswer);
->>>>>>> parser
     }
     const AnswerHeader header = state.answerHeader;
     if (header.command != quint8(objInFlight.frame.at(3)))
     {
-<<<<<<< HEAD
         // A good frame for another command: whatever the register did, this one's answer is lost.
+        qCWarning(lcProtocol) << "answer to" << Qt::hex << header.command << "while"
+                              << quint8(objInFlight.frame.at(3)) << "waits";
         writeOff(ErrorCode::DamagedAnswer);
         return true;
-=======
-        state.receiveBuffer.chop(2);
-        const AnswerHeader header = state.answerHeader;
-        if (header.result != 0)
-            qCWarning(lcProtocol) << "command" << Qt::hex << header.command << "refused with"
-                                  << header.result;
-        else
-            qCDebug(lcProtocol) << "answer to" << Qt::hex << header.command << state.receiveBuffer.toHex(' ');
-        emit sendECRStatus(header.ecrStatus);
-        emit sendPrinterStatus(header.printerStatus);
-        emit sendResponseToCommand(header.command, header.ecrStatus, header.result, header.printerStatus,
-                                   state.receiveBuffer);
->>>>>>> parser
     }
     // Taken: anything that arrives while it is handed round is not an answer to anything.
     boolAwaiting = false;
     stopDeadline();
     state.receiveBuffer.chop(2);
+    if (header.result != 0)
+        qCWarning(lcProtocol) << "command" << Qt::hex << header.command << "refused with" << header.result;
+    else
+        qCDebug(lcProtocol) << "answer to" << Qt::hex << header.command << state.receiveBuffer.toHex(' ');
     emit sendECRStatus(header.ecrStatus);
     emit sendPrinterStatus(header.printerStatus);
     emit sendResponseToCommand(header.command, header.ecrStatus, header.result, header.printerStatus,
