@@ -3,6 +3,7 @@
 #include "mainstackedwidget.h"
 #include "maintoolbar.h"
 #include "pagestackpointer.h"
+#include "settingskeys.h"
 #include "tdevicechangenotifier.h"
 
 #include <QAction>
@@ -87,19 +88,19 @@ bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, long* r
 void MainWindow::saveGeometrySettings()
 {
     QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    settings.setValue(QStringLiteral("pos"), pos());
-    settings.setValue(QStringLiteral("size"), size());
-    settings.setValue(QStringLiteral("windowState"), saveState());
+    settings.setValue(SettingsKeys::Pos, pos());
+    settings.setValue(SettingsKeys::Size, size());
+    settings.setValue(SettingsKeys::WindowState, saveState());
 }
 
 void MainWindow::restoreGeometrySettings()
 {
     QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    const QPoint position = settings.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint();
-    const QSize windowSize = settings.value(QStringLiteral("size"), QSize(400, 400)).toSize();
+    const QPoint position = settings.value(SettingsKeys::Pos, QPoint(200, 200)).toPoint();
+    const QSize windowSize = settings.value(SettingsKeys::Size, QSize(400, 400)).toSize();
     resize(windowSize);
     move(position);
-    restoreState(settings.value(QStringLiteral("windowState")).toByteArray(), 0);
+    restoreState(settings.value(SettingsKeys::WindowState).toByteArray(), 0);
     // The tool bar belongs to the pages, never to the main page at start.
     hideToolBar();
 }

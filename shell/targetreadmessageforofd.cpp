@@ -1,5 +1,6 @@
 #include "targetreadmessageforofd.h"
 
+#include "shelllogging.h"
 #include "twriteticketfromofd.h"
 
 #include <QCoreApplication>
@@ -200,6 +201,7 @@ void TargetReadMessageForOFD::slotMessageForOFD(qint32 qint32Number, qint32 qint
     boolExchange = true;
     objTimerFN.stop();
     objTimerWaitServerAnswer.start();
+    qCInfo(lcOfd) << "document" << qint32Number << "to" << qstrHostOFD << quint16PortOFD;
     objTCPClient.connectToHost(qstrHostOFD, quint16PortOFD);
 }
 
@@ -207,6 +209,7 @@ void TargetReadMessageForOFD::slotConnectedToOFD()
 {
     if (!boolExchange || qbaMessage.isEmpty())
         return;
+    qCDebug(lcOfd) << "message" << qbaMessage.toHex();
     objTCPClient.write(qbaMessage);
     objTimerWaitServerAnswer.start();
 }
@@ -232,11 +235,13 @@ void TargetReadMessageForOFD::slotReadyRead()
     if (answer.size() > MaxTicket)
     {
         // Outside input that no 0xA2 frame can carry: a failed attempt, like a silent server.
+        qCWarning(lcOfd) << "ticket of" << answer.size() << "bytes refused";
         objTCPClient.disconnectFromHost();
         startPolling(intIntervalServer);
         return;
     }
     startPolling(intIntervalFN);
+    qCDebug(lcOfd) << "ticket" << answer.toHex();
     if (!answer.isEmpty())
     {
         QByteArray ticket = answer;
@@ -248,6 +253,7 @@ void TargetReadMessageForOFD::slotReadyRead()
 
 void TargetReadMessageForOFD::slotTimerWaitServerAnswerUpdate()
 {
+    qCWarning(lcOfd) << "no answer from" << qstrHostOFD << quint16PortOFD;
     boolExchange = false;
     objTCPClient.disconnectFromHost();
     startPolling(intIntervalServer);
