@@ -1,6 +1,11 @@
 #include "mainstackedwidget.h"
 
+#include "formcashdrawer.h"
+#include "formcustomerdisplay.h"
+#include "formcutter.h"
+#include "forminfoandresource.h"
 #include "formprogramsettings.h"
+#include "formsetgraphiccliche.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
 #include "osdpretty.h"
@@ -164,6 +169,21 @@ void MainStackedWidget::createPages()
         {
         case ProgramSettingsPage:
             page = new FormProgramSettings(nullptr);
+            break;
+        case CustomerDisplayPage:
+            page = new FormCustomerDisplay(nullptr);
+            break;
+        case InfoAndResourcePage:
+            page = new FormInfoAndResource(nullptr);
+            break;
+        case CutterPage:
+            page = new FormCutter(nullptr);
+            break;
+        case CashDrawerPage:
+            page = new FormCashDrawer(nullptr);
+            break;
+        case SetGraphicClichePage:
+            page = new FormSetGraphicCliche(nullptr);
             break;
         default:
             // Pages still to come hold their index with an empty widget.

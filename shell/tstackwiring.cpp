@@ -1,6 +1,11 @@
 #include "tstackwiring.h"
 
+#include "formcashdrawer.h"
+#include "formcustomerdisplay.h"
+#include "formcutter.h"
+#include "forminfoandresource.h"
 #include "formprogramsettings.h"
+#include "formsetgraphiccliche.h"
 #include "mainstackedwidget.h"
 #include "tbasewidget.h"
 #include "tdialogserialnumber.h"
@@ -54,13 +59,13 @@ void TStackWiring::wire()
         {P::SetDateTimePage},
         {P::EmailPage},
         {P::PrintFilePage, {&s.objWriteTicketPrintFile}},
-        {P::CustomerDisplayPage, {&s.objWriteTicketDisplay}},
-        {P::InfoAndResourcePage},
+        {P::CustomerDisplayPage, {&s.objWriteTicketDisplay}, &TStackWiring::joinCustomerDisplayPage},
+        {P::InfoAndResourcePage, {}, &TStackWiring::joinInfoAndResourcePage},
         {P::SetCRNumberPage},
         {P::SetParametersPage},
         &TStackWiring::connectTestCR,
-        {P::CutterPage, {&s.objFeedAndCutReceipt}},
-        {P::CashDrawerPage, {&s.objCashDrawer}},
+        {P::CutterPage, {&s.objFeedAndCutReceipt}, &TStackWiring::joinCutterPage},
+        {P::CashDrawerPage, {&s.objCashDrawer}, &TStackWiring::joinCashDrawerPage},
         {P::PrintArchiveRegistrationPage, {&s.objPrintArchiveRegistration}},
         &TStackWiring::connectCalculationReport,
         {P::PrintShiftEKLZPage, {&s.objPrintArchiveDocumentFN}},
@@ -78,7 +83,7 @@ void TStackWiring::wire()
         {P::SetKPPPage},
         {P::ReportEGAISPage, {&s.objReportEGAIS, &s.objLastReportEGAIS}},
         {P::SetAddressOFDPage},
-        {P::SetGraphicClichePage},
+        {P::SetGraphicClichePage, {}, &TStackWiring::joinSetGraphicClichePage},
         {P::SoftwareUpdatePage},
         {P::UpdateParametersPage},
         {P::BackupPage},
@@ -271,4 +276,80 @@ void TStackWiring::joinProgramSettingsPage(QWidget* page)
     requisites.getPSPhone = from(&FormProgramSettings::getPSPhone);
     requisites.getPSOPhone = from(&FormProgramSettings::getPSOPhone);
     setDocumentRequisites(requisites);
+}
+
+void TStackWiring::joinCustomerDisplayPage(QWidget* page)
+{
+    auto* display = static_cast<FormCustomerDisplay*>(page);
+    QObject::connect(display, &FormCustomerDisplay::signalDisplayText, &s.objWriteTicketDisplay,
+                     &TWriteTicketFromOFD::slotWriteDate);
+    // That object never emits it; its session completion is what closes the progress dialog.
+    QObject::connect(&s.objWriteTicketDisplay, &TProtocol::signalCompleted, display,
+                     &TBaseWidget::signalCompleted);
+    QObject::connect(&s.objWriteTicketDisplay, &TProtocol::signalSessionCompleted, display,
+                     &FormCustomerDisplay::slotSessionCompletedCompleted);
+}
+
+void TStackWiring::joinInfoAndResourcePage(QWidget* page)
+{
+    auto* info = static_cast<FormInfoAndResource*>(page);
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(info, qOverload<quint16, QQueue<quint16>&>(&FormInfoAndResource::signalGetSettings), get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(
+        info,
+        qOverload<quint16, QQueue<quint16>&, QQueue<QByteArray>&>(&FormInfoAndResource::signalGetSettings),
+        get, qOverload<quint16, QQueue<quint16>&, QQueue<QByteArray>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(info, &FormInfoAndResource::signalAbout, &s.objAbout,
+                     qOverload<quint16>(&TProtocol::slotRequest));
+    QObject::connect(&s.objAbout, &TAbout::signalAbout, info, &FormInfoAndResource::slotAbout);
+    QObject::connect(&s.objAbout, &TProtocol::signalSessionCompleted, info,
+                     &FormInfoAndResource::slotSessionCompleted);
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, info, &FormInfoAndResource::slotGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetVersionFN, info, &FormInfoAndResource::slotGetVersionFN);
+    QObject::connect(get, &TGetSettings::signalGetCurrentShiftParametersFN, info,
+                     &FormInfoAndResource::slotGetCurrentShiftParametersFN);
+    QObject::connect(get, &TGetSettings::signalGetValidityFN, info, &FormInfoAndResource::slotGetValidityFN);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, info,
+                     &FormInfoAndResource::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TGetSettings::signalGetStatusInformationExchangeFN, info,
+                     &FormInfoAndResource::slotGetStatusInformationExchangeFN);
+    QObject::connect(get, &TGetSettings::signalGetQuantityUnacknowledgedDocumentsFN, info,
+                     &FormInfoAndResource::slotGetQuantityUnacknowledgedDocumentsFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, info,
+                     &FormInfoAndResource::slotSessionCompleted);
+    QObject::connect(&s, &MainStackedWidget::signalECRStatus, info, &FormInfoAndResource::slotECRStatus);
+    QObject::connect(&s, &MainStackedWidget::signalPrinterStatus, info,
+                     &FormInfoAndResource::slotPrinterStatus);
+}
+
+void TStackWiring::joinCutterPage(QWidget* page)
+{
+    auto* cutter = static_cast<FormCutter*>(page);
+    QObject::connect(cutter, &FormCutter::signalFeedAndCutPaper, &s.objFeedAndCutReceipt,
+                     &TFeedAndCutReceipt::slotFeedAndCutPaper);
+    QObject::connect(&s.objFeedAndCutReceipt, &TProtocol::signalCompleted, cutter,
+                     &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinCashDrawerPage(QWidget* page)
+{
+    auto* drawer = static_cast<FormCashDrawer*>(page);
+    QObject::connect(drawer, &FormCashDrawer::signalCashDrawer, &s.objCashDrawer,
+                     &TCashDrawer::slotCashDrawer);
+    QObject::connect(&s.objCashDrawer, &TProtocol::signalCompleted, drawer, &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinSetGraphicClichePage(QWidget* page)
+{
+    auto* logo = static_cast<FormSetGraphicCliche*>(page);
+    QObject::connect(logo, &FormSetGraphicCliche::signalGetLogo, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(&s.objGetSettings, &TGetSettings::signalLogo, logo,
+                     qOverload<quint16, LS::TLogo&>(&FormSetGraphicCliche::slotGetLogo));
+    QObject::connect(&s.objGetSettings, &TProtocol::signalSessionCompleted, logo,
+                     &FormSetGraphicCliche::slotSessionCompletedGetLogo);
+    QObject::connect(logo, &FormSetGraphicCliche::signalSetLogo, &s.objSettings, &TSettings::slotSettings);
+    QObject::connect(&s.objSettings, &TProtocol::signalSessionCompleted, logo,
+                     &FormSetGraphicCliche::slotSessionCompletedSetLogo);
 }

@@ -35,6 +35,11 @@ private:
     // Page joins: a page's own requests and answers, before its common joins.
     void joinCompletedTwice(QWidget* page);
     void joinProgramSettingsPage(QWidget* page);
+    void joinCustomerDisplayPage(QWidget* page);
+    void joinInfoAndResourcePage(QWidget* page);
+    void joinCutterPage(QWidget* page);
+    void joinCashDrawerPage(QWidget* page);
+    void joinSetGraphicClichePage(QWidget* page);
 
     MainStackedWidget& s;
 };

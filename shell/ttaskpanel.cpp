@@ -2,7 +2,9 @@
 #include "ui_ttaskpanel.h"
 
 #include "flowlayout.h"
+#include "forminfoandresource.h"
 #include "formprogramsettings.h"
+#include "formsetgraphiccliche.h"
 #include "mainstackedwidget.h"
 #include "settingskeys.h"
 #include "tactionbox.h"
@@ -40,6 +42,14 @@ void TTaskPanel::joinPageItem(MainStackedWidget* stack, TActionLabel* item, int 
 {
     if (auto* target = qobject_cast<TBaseWidget*>(stack->page(intIndex)))
         connect(item, &QAbstractButton::clicked, target, &TBaseWidget::slotGoToPage);
+    else
+        item->setEnabled(false);
+}
+
+template <class Page> void TTaskPanel::joinEntryItem(TActionLabel* item, Page* page, void (Page::*entry)())
+{
+    if (page)
+        connect(item, &QAbstractButton::clicked, page, entry);
     else
         item->setEnabled(false);
 }
@@ -129,15 +139,21 @@ void TTaskPanel::build(MainStackedWidget* stack)
 
     TActionBox* program = open({"objActionBoxProgram", ":/main/gears24.png", "Программирование ККТ"});
     layout = createFlowLayout(program);
-    for (const char* text : {"Дата, время", "Параметры", "Логотип", "Заводской номер", "КПП", "ОФД", "Email",
-                             "Параметры обновления ПО ККТ"})
+    for (const char* text : {"Дата, время", "Параметры"})
+        pending(program->createItem(QString::fromUtf8(text), layout));
+    joinEntryItem(program->createItem(QStringLiteral("Логотип"), layout),
+                  qobject_cast<FormSetGraphicCliche*>(stack->page(MainStackedWidget::SetGraphicClichePage)),
+                  qOverload<>(&FormSetGraphicCliche::slotGetLogo));
+    for (const char* text : {"Заводской номер", "КПП", "ОФД", "Email", "Параметры обновления ПО ККТ"})
         pending(program->createItem(QString::fromUtf8(text), layout));
     program->addStretch();
 
     TActionBox* info = open({"objActionBoxInfo", ":/main/information24.png", "Информация"});
     layout = createFlowLayout(info);
     pending(info->createItem(QStringLiteral("О ККТ"), layout));
-    pending(info->createItem(QStringLiteral("О ресурсах и статусе"), layout));
+    joinEntryItem(info->createItem(QStringLiteral("О ресурсах и статусе"), layout),
+                  qobject_cast<FormInfoAndResource*>(stack->page(MainStackedWidget::InfoAndResourcePage)),
+                  &FormInfoAndResource::slotGetResource);
     pending(info->createItem(QStringLiteral("Счётчики"), layout));
     connect(info->createItem(QStringLiteral("Документация"), layout), &QAbstractButton::clicked, stack,
             &MainStackedWidget::slotGetDocuments);

@@ -2,6 +2,11 @@
 // reach the stack, the fan-out signals have their receivers, and the pages get their joins.
 
 #include "errorboxes.h"
+#include "formcashdrawer.h"
+#include "formcustomerdisplay.h"
+#include "formcutter.h"
+#include "forminfoandresource.h"
+#include "formsetgraphiccliche.h"
 #include "mainstackedwidget.h"
 #include "programstore.h"
 #include "signalcount.h"
@@ -39,6 +44,9 @@ private slots:
     void stackFanOut();
     void completionFanOut();
     void pagesGetTheirCommonJoins();
+    void servicePagesGetTheirRows_data();
+    void servicePagesGetTheirRows();
+    void statusRelaysReachTheStatePage();
     void everyCommandReachesTheRouteWhileUnconnected();
 
 private:
@@ -208,6 +216,65 @@ void TestConnectionAudit::pagesGetTheirCommonJoins()
     }
     QVERIFY(pages >= 1);
     QCOMPARE(SignalCount::receivers(stack.getProgramSettingsPage(), "signalInspectorMode(int)"), 1);
+}
+
+void TestConnectionAudit::servicePagesGetTheirRows_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("className");
+    QTest::addColumn<QStringList>("requests");
+    using M = MainStackedWidget;
+    QTest::newRow("cash drawer") << int(M::CashDrawerPage) << QByteArray("FormCashDrawer")
+                                 << QStringList{"signalCashDrawer(quint8,quint8,quint8,quint8)"};
+    QTest::newRow("cutter") << int(M::CutterPage) << QByteArray("FormCutter")
+                            << QStringList{"signalFeedAndCutPaper(quint8,quint8)"};
+    QTest::newRow("customer display") << int(M::CustomerDisplayPage) << QByteArray("FormCustomerDisplay")
+                                      << QStringList{"signalDisplayText(quint16,quint16,QByteArray&)"};
+    QTest::newRow("logo") << int(M::SetGraphicClichePage) << QByteArray("FormSetGraphicCliche")
+                          << QStringList{"signalGetLogo(quint16,QQueue<quint16>&)",
+                                         "signalSetLogo(quint16,QQueue<quint16>&,QQueue<QByteArray>&)"};
+    QTest::newRow("state") << int(M::InfoAndResourcePage) << QByteArray("FormInfoAndResource")
+                           << QStringList{"signalAbout(quint16)",
+                                          "signalGetSettings(quint16,QQueue<quint16>&)",
+                                          "signalGetSettings(quint16,QQueue<quint16>&,QQueue<QByteArray>&)"};
+}
+
+void TestConnectionAudit::servicePagesGetTheirRows()
+{
+    // Each request of the page goes to one command object, once.
+    QFETCH(int, index);
+    QFETCH(QByteArray, className);
+    QFETCH(QStringList, requests);
+    MainStackedWidget stack;
+    QWidget* page = stack.widget(index);
+    QCOMPARE(QByteArray(page->metaObject()->className()), className);
+    const QMap<QString, int> counts = SignalCount::receivers(page);
+    for (const QString& request : requests)
+        QVERIFY2(counts.value(SignalCount::normalized(request)) == 1, qPrintable(request));
+}
+
+void TestConnectionAudit::statusRelaysReachTheStatePage()
+{
+    MainStackedWidget stack;
+    QCOMPARE(SignalCount::receivers(&stack, "signalECRStatus(quint16)"), 1);
+    QCOMPARE(SignalCount::receivers(&stack, "signalPrinterStatus(quint8)"), 1);
+    // The answers of the reads reach the pages that asked.
+    QCOMPARE(SignalCount::receivers(commandOf<TGetSettings>(stack), "signalLogo(quint16,LS::TLogo&)"), 1);
+    QCOMPARE(SignalCount::receivers(commandOf<TCashDrawer>(stack), "signalCompleted()"), 1);
+    QCOMPARE(SignalCount::receivers(commandOf<TFeedAndCutReceipt>(stack), "signalCompleted()"), 1);
+    // Of the three 0xA2 objects, only the display's own session ends close the display page's dialog.
+    auto* display = qobject_cast<FormCustomerDisplay*>(stack.widget(MainStackedWidget::CustomerDisplayPage));
+    QVERIFY(display);
+    QSignalSpy completed(display, &TBaseWidget::signalCompleted);
+    int writers = 0;
+    for (TProtocol* object : stack.commandObjects())
+        if (qobject_cast<TWriteTicketFromOFD*>(object))
+        {
+            ++writers;
+            emit object->signalSessionCompleted(FormCustomerDisplay::Session);
+        }
+    QCOMPARE(writers, 3);
+    QCOMPARE(completed.count(), 1);
 }
 
 void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
