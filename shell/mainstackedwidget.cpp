@@ -1,6 +1,11 @@
 #include "mainstackedwidget.h"
 
 #include "flowlayout.h"
+#include "formcloseshift.h"
+#include "formcounters.h"
+#include "forminputcash.h"
+#include "formopenshift.h"
+#include "formoutputcash.h"
 #include "formprogramsettings.h"
 #include "lmathf.h"
 #include "maintoolbar.h"
@@ -273,8 +278,23 @@ void MainStackedWidget::createPages()
         QWidget* page = nullptr;
         switch (index)
         {
+        case OpenShiftPage:
+            page = new FormOpenShift;
+            break;
+        case CloseShiftPage:
+            page = new FormCloseShift;
+            break;
         case ProgramSettingsPage:
             page = new FormProgramSettings(nullptr);
+            break;
+        case InputCashPage:
+            page = new FormInputCash;
+            break;
+        case OutputCashPage:
+            page = new FormOutputCash;
+            break;
+        case CountersPage:
+            page = new FormCounters;
             break;
         default:
             // Pages still to come hold their index with an empty widget.
@@ -693,13 +713,24 @@ void MainStackedWidget::connectAboutPage()
 void MainStackedWidget::connectOpenShiftPage()
 {
     joinCommand(&objOpenShift);
-    connectPageSignals(page(OpenShiftPage));
+    auto* shift = static_cast<FormOpenShift*>(page(OpenShiftPage));
+    connect(shift, &FormOpenShift::signalOperatorRegistration, &objOpenShift,
+            &TOpenShift::slotOperatorRegistration);
+    connect(&objOpenShift, &TProtocol::signalCompleted, shift, &TBaseWidget::signalCompleted);
+    connect(shift, &FormOpenShift::signalGetSettings, &objGetSettings,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    connectPageSignals(shift);
 }
 
 void MainStackedWidget::connectCloseShiftPage()
 {
     joinCommand(&objCloseShift);
-    connectPageSignals(page(CloseShiftPage));
+    auto* shift = static_cast<FormCloseShift*>(page(CloseShiftPage));
+    connect(shift, &FormCloseShift::signalZReport, &objCloseShift, &TCloseShift::slotCloseShift);
+    connect(&objCloseShift, &TProtocol::signalCompleted, shift, &TBaseWidget::signalCompleted);
+    connect(shift, &FormCloseShift::signalGetSettings, &objGetSettings,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    connectPageSignals(shift);
 }
 
 void MainStackedWidget::connectShiftReport()
@@ -715,7 +746,20 @@ void MainStackedWidget::connectShiftReport()
 
 void MainStackedWidget::connectCountersPage()
 {
-    connectPageSignals(page(CountersPage));
+    auto* counters = static_cast<FormCounters*>(page(CountersPage));
+    TGetSettings* get = &objGetSettings;
+    connect(counters, &FormCounters::signalGetSettings, get,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    connect(get, &TGetSettings::signalSumCounter, counters, &FormCounters::slotSumCounter);
+    connect(get, &TGetSettings::signalOperationCounter, counters, &FormCounters::slotOperationCounter);
+    connect(get, &TGetSettings::signalVersionFFDCR, counters, &FormCounters::slotVersionFFDCR);
+    connect(get, &TGetSettings::signalTotalCountersFN, counters, &FormCounters::slotTotalCountersFN);
+    connect(get, &TGetSettings::signalUncommitedCountersFN, counters,
+            &FormCounters::slotUncommitedCountersFN);
+    connect(get, &TGetSettings::signalShiftCountersFN, counters, &FormCounters::slotShiftCountersFN);
+    connect(get, &TProtocol::signalSessionCompleted, counters, &FormCounters::slotSessionCompleted);
+    connect(get, &TProtocol::signalCompleted, counters, &TBaseWidget::signalCompleted);
+    connectPageSignals(counters);
 }
 
 void MainStackedWidget::connectReceiptPage()
@@ -753,17 +797,25 @@ void MainStackedWidget::connectExtCorrectionPage()
 void MainStackedWidget::connectInputCashPage()
 {
     joinCommand(&objInputCash);
-    if (auto* cash = qobject_cast<TBaseWidget*>(page(InputCashPage)))
-        connect(cash, &TBaseWidget::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
-    connectPageSignals(page(InputCashPage));
+    auto* cash = static_cast<FormInputCash*>(page(InputCashPage));
+    connect(cash, &FormInputCash::signalInputCash, &objInputCash, &TInputCash::slotInputCash);
+    connect(&objInputCash, &TProtocol::signalCompleted, cash, &TBaseWidget::signalCompleted);
+    connect(cash, &FormInputCash::signalGetSettings, &objGetSettings,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    connect(cash, &TBaseWidget::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
+    connectPageSignals(cash);
 }
 
 void MainStackedWidget::connectOutputCashPage()
 {
     joinCommand(&objOutputCash);
-    if (auto* cash = qobject_cast<TBaseWidget*>(page(OutputCashPage)))
-        connect(cash, &TBaseWidget::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
-    connectPageSignals(page(OutputCashPage));
+    auto* cash = static_cast<FormOutputCash*>(page(OutputCashPage));
+    connect(cash, &FormOutputCash::signalOutputCash, &objOutputCash, &TOutputCash::slotOutputCash);
+    connect(&objOutputCash, &TProtocol::signalCompleted, cash, &TBaseWidget::signalCompleted);
+    connect(cash, &FormOutputCash::signalGetSettings, &objGetSettings,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    connect(cash, &TBaseWidget::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
+    connectPageSignals(cash);
 }
 
 void MainStackedWidget::connectSetDateTimePage()
@@ -1162,7 +1214,8 @@ void MainStackedWidget::buildTaskPanel()
     layout = createFlowLayout(info);
     pending(info->createItem(QStringLiteral("О ККТ"), layout));
     pending(info->createItem(QStringLiteral("О ресурсах и статусе"), layout));
-    pending(info->createItem(QStringLiteral("Счётчики"), layout));
+    connect(info->createItem(QStringLiteral("Счётчики"), layout), &QAbstractButton::clicked,
+            static_cast<FormCounters*>(page(CountersPage)), &FormCounters::slotGetCounters);
     connect(info->createItem(QStringLiteral("Документация"), layout), &QAbstractButton::clicked, this,
             &MainStackedWidget::slotGetDocuments);
 
