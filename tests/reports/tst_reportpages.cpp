@@ -31,33 +31,15 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include "pageprobe.h"
+
 #include <memory>
+
+using namespace PageProbe;
 
 namespace
 {
 const QString FactoryNumber = QStringLiteral("00271828");
-
-QByteArray u16(quint16 value)
-{
-    QByteArray out(2, '\0');
-    qToLittleEndian<quint16>(value, reinterpret_cast<uchar*>(out.data()));
-    return out;
-}
-
-QByteArray item(quint16 tag, const QByteArray& value)
-{
-    return u16(tag) + u16(quint16(value.size())) + value;
-}
-
-QByteArray ibm866(const QString& text)
-{
-    return QTextCodec::codecForName("IBM 866")->fromUnicode(text);
-}
-
-QByteArray document(quint16 type, const QByteArray& items)
-{
-    return u16(type) + u16(quint16(items.size())) + items;
-}
 
 // The register behind a real link, and the protocol layer joined to it as the page stack joins it.
 struct Line
@@ -115,28 +97,6 @@ struct Line
                          &TWorkMonitor::slotWorkEnded);
     }
 };
-
-QPushButton* okButton(QWidget* page, const char* box)
-{
-    return page->findChild<QDialogButtonBox*>(QString::fromLatin1(box))->button(QDialogButtonBox::Ok);
-}
-
-// The table's rows, one line each: the texts of both columns.
-QStringList rows(const FormCounters& page)
-{
-    const auto* table = page.findChild<QTableWidget*>(QStringLiteral("tableWidgetTotalCounters"));
-    QStringList out;
-    for (int row = 0; row < table->rowCount(); ++row)
-    {
-        const QTableWidgetItem* label = table->item(row, 0);
-        const QTableWidgetItem* value = table->item(row, 1);
-        QString line = label ? label->text() : QString();
-        if (value)
-            line += QStringLiteral(" = ") + value->text();
-        out << line;
-    }
-    return out;
-}
 
 // The counters page joined to the reading object as the stack joins it.
 void joinCounters(FormCounters& page, TGetSettings& get)
@@ -429,7 +389,7 @@ void TestReportPages::counters()
     }
     QCOMPARE(shown.count(), 1);
     QCOMPARE(shown[0][0].toInt(), 1);
-    QCOMPARE(rows(*page), expected);
+    QCOMPARE(rows(page), expected);
 
     // A refused read is not carried out, so it is not in the register's log.
     QList<int> reads;
@@ -515,7 +475,7 @@ void TestReportPages::countersRendering()
     // Answers of other sessions are not the page's.
     page.slotTotalCountersFN(54, shift);
     page.slotSessionCompleted(FormCounters::SessionCountersFN);
-    QCOMPARE(rows(page), CashOnly + expected);
+    QCOMPARE(rows(&page), CashOnly + expected);
 }
 
 void TestReportPages::countersFonts()

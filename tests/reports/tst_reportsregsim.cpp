@@ -26,32 +26,14 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include "pageprobe.h"
+
 #include <memory>
+
+using namespace PageProbe;
 
 namespace
 {
-QByteArray u16(quint16 value)
-{
-    QByteArray out(2, '\0');
-    qToLittleEndian<quint16>(value, reinterpret_cast<uchar*>(out.data()));
-    return out;
-}
-
-QByteArray item(quint16 tag, const QByteArray& value)
-{
-    return u16(tag) + u16(quint16(value.size())) + value;
-}
-
-QByteArray document(quint16 type, const QByteArray& items)
-{
-    return u16(type) + u16(quint16(items.size())) + items;
-}
-
-QByteArray ibm866(const QString& text)
-{
-    return QTextCodec::codecForName("IBM 866")->fromUnicode(text);
-}
-
 LS::TGoods goods(const QString& name, double price, double quantity, quint8 vat)
 {
     LS::TGoods g;
@@ -65,24 +47,6 @@ LS::TGoods goods(const QString& name, double price, double quantity, quint8 vat)
     return g;
 }
 
-QStringList rows(QWidget* page)
-{
-    const auto* table = page->findChild<QTableWidget*>(QStringLiteral("tableWidgetTotalCounters"));
-    QStringList out;
-    for (int row = 0; row < table->rowCount(); ++row)
-    {
-        QString line = table->item(row, 0) ? table->item(row, 0)->text() : QString();
-        if (table->item(row, 1))
-            line += QStringLiteral(" = ") + table->item(row, 1)->text();
-        out << line;
-    }
-    return out;
-}
-
-QPushButton* okOf(QWidget* page, const char* box)
-{
-    return page->findChild<QDialogButtonBox*>(QString::fromLatin1(box))->button(QDialogButtonBox::Ok);
-}
 } // namespace
 
 class TestReportsRegsim : public QObject
@@ -186,7 +150,7 @@ void TestReportsRegsim::cashiersDay()
     QVERIFY(open);
     open->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorName"))->setText(cashier);
     open->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorINN"))->clear();
-    QPushButton* openOk = okOf(open, "buttonBoxOperatorRegistration");
+    QPushButton* openOk = okButton(open, "buttonBoxOperatorRegistration");
     openOk->click();
     QTRY_COMPARE_WITH_TIMEOUT(sim->documentLog().size(), 1, 10000);
     QCOMPARE(lastDocument().toHex(' '), document(2, item(1021, ibm866(cashier))).toHex(' '));
@@ -201,7 +165,7 @@ void TestReportsRegsim::cashiersDay()
     QVERIFY(cashIn);
     cashIn->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorName"))->setText(cashier);
     cashIn->findChild<QDoubleSpinBox*>(QStringLiteral("doubleSpinBoxCash"))->setValue(100.00);
-    okOf(cashIn, "buttonBox")->click();
+    okButton(cashIn, "buttonBox")->click();
     QTRY_COMPARE_WITH_TIMEOUT(sim->documentLog().size(), 2, 10000);
     QCOMPARE(lastDocument().toHex(' '),
              document(93, item(1021, ibm866(cashier)) + item(915, QByteArray::fromHex("1027"))).toHex(' '));
@@ -295,7 +259,7 @@ void TestReportsRegsim::cashiersDay()
     close->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorName"))->setText(cashier);
     close->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorINN"))
         ->setText(QStringLiteral("500100732259"));
-    okOf(close, "buttonBox")->click();
+    okButton(close, "buttonBox")->click();
     QTRY_COMPARE_WITH_TIMEOUT(sim->documentLog().size(), 6, 10000);
     QCOMPARE(lastDocument().toHex(' '),
              document(8, item(1021, ibm866(cashier)) + item(1203, "500100732259")).toHex(' '));
@@ -321,7 +285,7 @@ void TestReportsRegsim::cashOutBeyondDrawer()
     auto* amount = cashOut->findChild<QDoubleSpinBox*>(QStringLiteral("doubleSpinBoxCash"));
     name->setText(QStringLiteral("Петров"));
     amount->setValue(20.01);
-    QPushButton* ok = okOf(cashOut, "buttonBox");
+    QPushButton* ok = okButton(cashOut, "buttonBox");
     ok->click();
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
     QCOMPARE(errors.countOf(0x55), 1);
