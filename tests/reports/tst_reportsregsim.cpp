@@ -278,6 +278,15 @@ void TestReportsRegsim::cashOutBeyondDrawer()
             s.drawerCash = 2000;
         });
     ErrorBoxes errors;
+    // The box is modal: it runs its own loop while the layer is still handing the answer round.
+    TError::setPresenter(
+        [&errors](const TError::Box& box)
+        {
+            errors.boxes << box;
+            QEventLoop reading;
+            QTimer::singleShot(200, &reading, &QEventLoop::quit);
+            reading.exec();
+        });
     QVERIFY(clickItem(QStringLiteral("Изъятие наличных")));
     auto* cashOut = qobject_cast<FormOutputCash*>(stack->currentWidget());
     QVERIFY(cashOut);
@@ -289,6 +298,7 @@ void TestReportsRegsim::cashOutBeyondDrawer()
     ok->click();
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
     QCOMPARE(errors.countOf(0x55), 1);
+    // OK comes back once the box is closed.
     QTRY_VERIFY(ok->isEnabled());
     QVERIFY(!stack->commandDialog()->isVisible());
     QCOMPARE(stack->currentWidget(), cashOut);
