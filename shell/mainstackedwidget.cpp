@@ -1,9 +1,14 @@
 #include "mainstackedwidget.h"
 
 #include "formcashdrawer.h"
+#include "formcloseshift.h"
+#include "formcounters.h"
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
 #include "forminfoandresource.h"
+#include "forminputcash.h"
+#include "formopenshift.h"
+#include "formoutputcash.h"
 #include "formprogramsettings.h"
 #include "formsetgraphiccliche.h"
 #include "maintoolbar.h"
@@ -167,6 +172,12 @@ void MainStackedWidget::createPages()
         QWidget* page = nullptr;
         switch (index)
         {
+        case OpenShiftPage:
+            page = new FormOpenShift;
+            break;
+        case CloseShiftPage:
+            page = new FormCloseShift;
+            break;
         case ProgramSettingsPage:
             page = new FormProgramSettings(nullptr);
             break;
@@ -184,6 +195,15 @@ void MainStackedWidget::createPages()
             break;
         case SetGraphicClichePage:
             page = new FormSetGraphicCliche(nullptr);
+            break;
+        case InputCashPage:
+            page = new FormInputCash;
+            break;
+        case OutputCashPage:
+            page = new FormOutputCash;
+            break;
+        case CountersPage:
+            page = new FormCounters;
             break;
         default:
             // Pages still to come hold their index with an empty widget.

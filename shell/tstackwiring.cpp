@@ -1,9 +1,14 @@
 #include "tstackwiring.h"
 
 #include "formcashdrawer.h"
+#include "formcloseshift.h"
+#include "formcounters.h"
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
 #include "forminfoandresource.h"
+#include "forminputcash.h"
+#include "formopenshift.h"
+#include "formoutputcash.h"
 #include "formprogramsettings.h"
 #include "formsetgraphiccliche.h"
 #include "mainstackedwidget.h"
@@ -45,17 +50,17 @@ void TStackWiring::wire()
         &TStackWiring::connectStatusSignals,
         &TStackWiring::buildTaskPanel,
         {P::AboutPage, {&s.objAbout}},
-        {P::OpenShiftPage, {&s.objOpenShift}},
-        {P::CloseShiftPage, {&s.objCloseShift}},
+        {P::OpenShiftPage, {&s.objOpenShift}, &TStackWiring::joinOpenShiftPage},
+        {P::CloseShiftPage, {&s.objCloseShift}, &TStackWiring::joinCloseShiftPage},
         &TStackWiring::connectShiftReport,
-        {P::CountersPage},
+        {P::CountersPage, {}, &TStackWiring::joinCountersPage},
         {P::ReceiptPage, {&s.objDocumentReceipt}, &TStackWiring::joinCompletedTwice},
         {P::MultiAgentsPage, {&s.objDocumentMultiAgents}},
         {P::AgentPage, {&s.objDocumentAgent}},
         {P::ShortCorrectionPage, {&s.objShortCorrection}},
         {P::ExtCorrectionPage, {&s.objDocumentCorrection}},
-        {P::InputCashPage, {&s.objInputCash}, &TStackWiring::joinCompletedTwice},
-        {P::OutputCashPage, {&s.objOutputCash}, &TStackWiring::joinCompletedTwice},
+        {P::InputCashPage, {&s.objInputCash}, &TStackWiring::joinInputCashPage},
+        {P::OutputCashPage, {&s.objOutputCash}, &TStackWiring::joinOutputCashPage},
         {P::SetDateTimePage},
         {P::EmailPage},
         {P::PrintFilePage, {&s.objWriteTicketPrintFile}},
@@ -245,6 +250,63 @@ void TStackWiring::joinCompletedTwice(QWidget* page)
     if (auto* base = qobject_cast<TBaseWidget*>(page))
         QObject::connect(base, &TBaseWidget::signalCompleted, &s,
                          qOverload<>(&MainStackedWidget::slotNoEvents));
+}
+
+void TStackWiring::joinOpenShiftPage(QWidget* page)
+{
+    auto* shift = static_cast<FormOpenShift*>(page);
+    QObject::connect(shift, &FormOpenShift::signalOperatorRegistration, &s.objOpenShift,
+                     &TOpenShift::slotOperatorRegistration);
+    QObject::connect(&s.objOpenShift, &TProtocol::signalCompleted, shift, &TBaseWidget::signalCompleted);
+    QObject::connect(shift, &FormOpenShift::signalGetSettings, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+}
+
+void TStackWiring::joinCloseShiftPage(QWidget* page)
+{
+    auto* shift = static_cast<FormCloseShift*>(page);
+    QObject::connect(shift, &FormCloseShift::signalZReport, &s.objCloseShift, &TCloseShift::slotCloseShift);
+    QObject::connect(&s.objCloseShift, &TProtocol::signalCompleted, shift, &TBaseWidget::signalCompleted);
+    QObject::connect(shift, &FormCloseShift::signalGetSettings, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+}
+
+void TStackWiring::joinCountersPage(QWidget* page)
+{
+    auto* counters = static_cast<FormCounters*>(page);
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(counters, &FormCounters::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalSumCounter, counters, &FormCounters::slotSumCounter);
+    QObject::connect(get, &TGetSettings::signalOperationCounter, counters,
+                     &FormCounters::slotOperationCounter);
+    QObject::connect(get, &TGetSettings::signalVersionFFDCR, counters, &FormCounters::slotVersionFFDCR);
+    QObject::connect(get, &TGetSettings::signalTotalCountersFN, counters, &FormCounters::slotTotalCountersFN);
+    QObject::connect(get, &TGetSettings::signalUncommitedCountersFN, counters,
+                     &FormCounters::slotUncommitedCountersFN);
+    QObject::connect(get, &TGetSettings::signalShiftCountersFN, counters, &FormCounters::slotShiftCountersFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, counters, &FormCounters::slotSessionCompleted);
+    QObject::connect(get, &TProtocol::signalCompleted, counters, &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinInputCashPage(QWidget* page)
+{
+    auto* cash = static_cast<FormInputCash*>(page);
+    QObject::connect(cash, &FormInputCash::signalInputCash, &s.objInputCash, &TInputCash::slotInputCash);
+    QObject::connect(&s.objInputCash, &TProtocol::signalCompleted, cash, &TBaseWidget::signalCompleted);
+    QObject::connect(cash, &FormInputCash::signalGetSettings, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    joinCompletedTwice(page);
+}
+
+void TStackWiring::joinOutputCashPage(QWidget* page)
+{
+    auto* cash = static_cast<FormOutputCash*>(page);
+    QObject::connect(cash, &FormOutputCash::signalOutputCash, &s.objOutputCash, &TOutputCash::slotOutputCash);
+    QObject::connect(&s.objOutputCash, &TProtocol::signalCompleted, cash, &TBaseWidget::signalCompleted);
+    QObject::connect(cash, &FormOutputCash::signalGetSettings, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    joinCompletedTwice(page);
 }
 
 void TStackWiring::joinProgramSettingsPage(QWidget* page)

@@ -34,6 +34,11 @@ private:
 
     // Page joins: a page's own requests and answers, before its common joins.
     void joinCompletedTwice(QWidget* page);
+    void joinOpenShiftPage(QWidget* page);
+    void joinCloseShiftPage(QWidget* page);
+    void joinCountersPage(QWidget* page);
+    void joinInputCashPage(QWidget* page);
+    void joinOutputCashPage(QWidget* page);
     void joinProgramSettingsPage(QWidget* page);
     void joinCustomerDisplayPage(QWidget* page);
     void joinInfoAndResourcePage(QWidget* page);

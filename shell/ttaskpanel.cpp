@@ -2,6 +2,7 @@
 #include "ui_ttaskpanel.h"
 
 #include "flowlayout.h"
+#include "formcounters.h"
 #include "forminfoandresource.h"
 #include "formprogramsettings.h"
 #include "formsetgraphiccliche.h"
@@ -154,7 +155,9 @@ void TTaskPanel::build(MainStackedWidget* stack)
     joinEntryItem(info->createItem(QStringLiteral("О ресурсах и статусе"), layout),
                   qobject_cast<FormInfoAndResource*>(stack->page(MainStackedWidget::InfoAndResourcePage)),
                   &FormInfoAndResource::slotGetResource);
-    pending(info->createItem(QStringLiteral("Счётчики"), layout));
+    joinEntryItem(info->createItem(QStringLiteral("Счётчики"), layout),
+                  qobject_cast<FormCounters*>(stack->page(MainStackedWidget::CountersPage)),
+                  &FormCounters::slotGetCounters);
     connect(info->createItem(QStringLiteral("Документация"), layout), &QAbstractButton::clicked, stack,
             &MainStackedWidget::slotGetDocuments);
 

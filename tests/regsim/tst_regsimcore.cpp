@@ -122,6 +122,7 @@ private slots:
     void documentRules_data();
     void archiveReadBack();
     void ofdMessagesAndTickets();
+    void fnCountersFollowTheArchive();
     void keepAliveWhileWorking();
     void pauseThenContinueOrAbort();
     void pauseThenContinueOrAbort_data();
@@ -531,6 +532,70 @@ void TestRegsimCore::ofdMessagesAndTickets()
     QCOMPARE(c.command(0xA1).data, QByteArray(10, '\0'));
     // Texts for the printer and the display need no message.
     QCOMPARE(c.command(0xA2, hex("01 00 02 00 41 42")).result, quint16(0));
+}
+
+namespace
+{
+// The value of a tag inside a nested list, or an empty array.
+QByteArray nested(const QByteArray& list, std::initializer_list<quint16> path)
+{
+    QByteArray value = list;
+    for (quint16 tag : path)
+    {
+        QList<TagItem> items;
+        if (!parseTagItems(value, &items) || !findTag(items, tag))
+            return QByteArray();
+        value = findTag(items, tag)->value;
+    }
+    return value;
+}
+} // namespace
+
+void TestRegsimCore::fnCountersFollowTheArchive()
+{
+    Conversation c;
+    c.openShift();
+    QCOMPARE(c.document(hex(kSaleBread)).result, quint16(0));
+    // A short correction of 10.00 in cash.
+    const QByteArray correction = makeTagItem(1021, "A") + makeTagItemU8(1173, 0) + makeTagItemU8(1054, 1) +
+                                  makeTagItem(1031, encodeVln(1000));
+    QCOMPARE(c.document(makeTagDocument(20, correction)).result, quint16(0));
+
+    for (quint16 number : {1157, 1194})
+    {
+        const QByteArray set = c.simulator.parameter(number);
+        QCOMPARE(readU16(nested(set, {1038}), 0), quint16(1));
+        QCOMPARE(readU32(nested(set, {1134}), 0), quint32(2));
+        QCOMPARE(readU32(nested(set, {1129, 1135}), 0), quint32(1));
+        QCOMPARE(decodeVln(nested(set, {1129, 1201})), quint64(5000));
+        QCOMPARE(decodeVln(nested(set, {1129, 1136})), quint64(5000));
+        // 10 % inside 50.00 is 4.545..., half up to the kopeck.
+        QCOMPARE(decodeVln(nested(set, {1129, 1140})), quint64(455));
+        QCOMPARE(decodeVln(nested(set, {1129, 1139})), quint64(0));
+        QCOMPARE(readU32(nested(set, {1130, 1135}), 0), quint32(0));
+        QCOMPARE(readU32(nested(set, {1133, 1144}), 0), quint32(1));
+        QCOMPARE(readU32(nested(set, {1133, 1145, 1135}), 0), quint32(1));
+        QCOMPARE(decodeVln(nested(set, {1133, 1145, 1201})), quint64(1000));
+    }
+    QCOMPARE(readU32(nested(c.simulator.parameter(1158), {1144}), 0), quint32(1));
+    QCOMPARE(decodeVln(nested(c.simulator.parameter(1158), {1145, 1201})), quint64(1000));
+
+    // Once the ОФД has every document, nothing is unsent.
+    while (readU16(c.simulator.parameter(205), 0) != 0)
+        QCOMPARE(c.command(0xA2, hex("00 00 03 00 AA BB CC")).result, quint16(0));
+    QCOMPARE(readU32(nested(c.simulator.parameter(1158), {1144}), 0), quint32(0));
+    QCOMPARE(readU32(nested(c.simulator.parameter(1158), {1145, 1135}), 0), quint32(0));
+
+    // A new shift starts its own counters; the ФН's go on.
+    QCOMPARE(c.document(makeTagDocument(8, makeTagItem(1021, "A"))).result, quint16(0));
+    c.openShift();
+    const QByteArray shift = c.simulator.parameter(1194);
+    QCOMPARE(readU16(nested(shift, {1038}), 0), quint16(2));
+    QCOMPARE(readU32(nested(shift, {1134}), 0), quint32(0));
+    QCOMPARE(readU32(nested(shift, {1129, 1135}), 0), quint32(0));
+    const QByteArray total = c.simulator.parameter(1157);
+    QCOMPARE(readU16(nested(total, {1038}), 0), quint16(2));
+    QCOMPARE(readU32(nested(total, {1134}), 0), quint32(2));
 }
 
 void TestRegsimCore::keepAliveWhileWorking()

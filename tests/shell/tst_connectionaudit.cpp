@@ -10,6 +10,7 @@
 #include "mainstackedwidget.h"
 #include "programstore.h"
 #include "signalcount.h"
+#include "tactionlabel.h"
 #include "tbasewidget.h"
 #include "tdocument.h"
 #include "tdocumentallagent.h"
@@ -47,6 +48,8 @@ private slots:
     void servicePagesGetTheirRows_data();
     void servicePagesGetTheirRows();
     void statusRelaysReachTheStatePage();
+    void reportPagesReachTheirCommands_data();
+    void reportPagesReachTheirCommands();
     void everyCommandReachesTheRouteWhileUnconnected();
 
 private:
@@ -275,29 +278,96 @@ void TestConnectionAudit::statusRelaysReachTheStatePage()
         }
     QCOMPARE(writers, 3);
     QCOMPARE(completed.count(), 1);
-}
-
-void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
-{
-    // Each command object's request reaches the layer: unconnected, each object reports one
-    // 0x1000, shown in a box but for the background reading, whose errors are not shown.
-    MainStackedWidget stack;
-    stack.initInterface();
-    ErrorBoxes errors;
-    int shown = 0;
-    for (TProtocol* object : stack.commandObjects())
+    void TestConnectionAudit::reportPagesReachTheirCommands_data()
     {
-        QSignalSpy reported(object, qOverload<quint16>(&TProtocol::signalError));
-        QByteArray data("\x0A\x00", 2);
-        emit object->signalCommand(0x5C, data, 0);
-        QCOMPARE(reported.count(), 1);
-        QCOMPARE(reported.at(0).at(0).value<quint16>(), quint16(0x1000));
-        if (!qobject_cast<TReadMessageForOFD*>(object))
-            ++shown;
-        QCOMPARE(errors.count(), shown);
-        QVERIFY(!stack.protocolLayer()->isBusy());
-    }
-}
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("commandClass");
 
-QTEST_MAIN(TestConnectionAudit)
+        using M = MainStackedWidget;
+        QTest::newRow("open shift") << int(M::OpenShiftPage)
+                                    << "signalOperatorRegistration(QString&,QString&)"
+                                    << "TOpenShift";
+        QTest::newRow("close shift") << int(M::CloseShiftPage) << "signalZReport(QString&,QString&)"
+                                     << "TCloseShift";
+        QTest::newRow("cash in") << int(M::InputCashPage) << "signalInputCash(QString&,double)"
+                                 << "TInputCash";
+        QTest::newRow("cash out") << int(M::OutputCashPage) << "signalOutputCash(QString&,double)"
+                                  << "TOutputCash";
+        QTest::newRow("counters") << int(M::CountersPage) << QString() << "TGetSettings";
+    }
+
+    void TestConnectionAudit::reportPagesReachTheirCommands()
+    {
+        // Each request reaches its command object once, and the object's completion comes back to
+        // the page (the reading object's completion to every page that reads).
+        QFETCH(int, index);
+        QFETCH(QString, request);
+        QFETCH(QString, commandClass);
+
+        MainStackedWidget stack;
+        auto* page = qobject_cast<TBaseWidget*>(stack.widget(index));
+        QVERIFY(page);
+        const QMap<QString, int> counts = SignalCount::receivers(page);
+        if (!request.isEmpty())
+            QCOMPARE(counts.value(SignalCount::normalized(request)), 1);
+        QCOMPARE(counts.value(SignalCount::normalized("signalGetSettings(quint16,QQueue<quint16>&)")), 1);
+
+        TProtocol* command = nullptr;
+        for (TProtocol* object : stack.commandObjects())
+            if (commandClass == QLatin1String(object->metaObject()->className()))
+                command = object;
+        QVERIFY(command);
+        if (commandClass != QLatin1String("TGetSettings"))
+        {
+            QCOMPARE(SignalCount::receivers(command, "signalCompleted()"), 1);
+            return;
+        }
+        // The counters page hears every counter the reading object decodes, and its sessions' ends.
+        const QMap<QString, int> reads = SignalCount::receivers(command);
+        for (const char* signal :
+             {"signalSumCounter(quint16,quint16,double)", "signalOperationCounter(quint16,quint16,quint32)",
+              "signalVersionFFDCR(quint16,quint8)", "signalTotalCountersFN(quint16,QByteArray&)",
+              "signalUncommitedCountersFN(quint16,QByteArray&)",
+              "signalShiftCountersFN(quint16,QByteArray&)"})
+            QVERIFY2(reads.value(SignalCount::normalized(signal)) == 1, signal);
+        QVERIFY(reads.value(SignalCount::normalized("signalSessionCompleted(quint16)")) >= 1);
+        // "Счётчики" reads before it shows the page.
+        QList<TActionLabel*> items;
+        for (TActionLabel* item : stack.widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
+            if (item->text() == QStringLiteral("Счётчики"))
+                items << item;
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items[0]->isEnabled());
+        ErrorBoxes errors;
+        stack.initInterface();
+        items[0]->click();
+        // Unconnected, the first read fails at once and the page stays where it was.
+        QCOMPARE(errors.countOf(0x1000), 1);
+        QCOMPARE(stack.currentIndex(), int(MainStackedWidget::MainPage));
+    }
+
+    void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
+    {
+        // Each command object's request reaches the layer: unconnected, each object reports one
+        // 0x1000, shown in a box but for the background reading, whose errors are not shown.
+        MainStackedWidget stack;
+        stack.initInterface();
+        ErrorBoxes errors;
+        int shown = 0;
+        for (TProtocol* object : stack.commandObjects())
+        {
+            QSignalSpy reported(object, qOverload<quint16>(&TProtocol::signalError));
+            QByteArray data("\x0A\x00", 2);
+            emit object->signalCommand(0x5C, data, 0);
+            QCOMPARE(reported.count(), 1);
+            QCOMPARE(reported.at(0).at(0).value<quint16>(), quint16(0x1000));
+            if (!qobject_cast<TReadMessageForOFD*>(object))
+                ++shown;
+            QCOMPARE(errors.count(), shown);
+            QVERIFY(!stack.protocolLayer()->isBusy());
+        }
+    }
+
+    QTEST_MAIN(TestConnectionAudit)
 #include "tst_connectionaudit.moc"

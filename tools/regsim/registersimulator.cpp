@@ -1,6 +1,7 @@
 #include "registersimulator.h"
 
 #include "regsimcodec.h"
+#include "regsimcounters.h"
 #include "regsimparams.h"
 #include "regsimtags.h"
 
@@ -784,6 +785,15 @@ QByteArray RegisterSimulator::parameterLocked(quint16 number) const
         break;
     case 305:
         out = encodeVln(quint64(qMax<qint64>(0, s.drawerCash)));
+        break;
+    case 1157:
+        out = totalCountersValue(s);
+        break;
+    case 1158:
+        out = unsentCountersValue(s);
+        break;
+    case 1194:
+        out = shiftCountersValue(s);
         break;
     default:
         break;
