@@ -103,6 +103,7 @@ private slots:
     void folder_data();
     void folder();
 
+    void folderFollowsTheSettingWhileOpen();
     void damagedFileMovedAsideWhole_data();
     void damagedFileMovedAsideWhole();
     void secondDamagedFileGetsNumberedName();
@@ -344,6 +345,14 @@ void TestBackupStore::folder()
     TBackupStore backups;
     QCOMPARE(backups.folder(), expected);
     QCOMPARE(backups.filePath(true), expected + "Backup.dat");
+}
+
+void TestBackupStore::folderFollowsTheSettingWhileOpen()
+{
+    // The page's store lives as long as the program; the folder chosen meanwhile counts.
+    TBackupStore backups;
+    store().setValue(QStringLiteral("dFolder"), QStringLiteral("/srv/other"));
+    QCOMPARE(backups.folder(), QStringLiteral("/srv/other/"));
 }
 
 void TestBackupStore::damagedFileMovedAsideWhole_data()
