@@ -5,17 +5,13 @@
 
 #include "errorboxes.h"
 #include "programstore.h"
+#include "regsimline.h"
 
 #include "formbackup.h"
-#include "framecodec.h"
-#include "ptytransport.h"
-#include "registersimulator.h"
 #include "regsimcodec.h"
 #include "regsimparams.h"
-#include "rs232thread.h"
 #include "tabout.h"
 #include "tbackupstore.h"
-#include "tcommonprotocollayer.h"
 #include "terror.h"
 #include "tgetsettings.h"
 #include "tsettings.h"
@@ -33,13 +29,6 @@
 
 namespace
 {
-QStringList gPorts;
-
-QStringList simulatorPorts()
-{
-    return gPorts;
-}
-
 const QString FactoryNumber = QStringLiteral("00314159");
 const QString Model = QStringLiteral("Тальвир-77Ф");
 constexpr int WaitMs = 10000;
@@ -108,10 +97,8 @@ private:
 
     QTemporaryDir storeDir;
     std::unique_ptr<QTemporaryDir> dataDir;
-    std::unique_ptr<regsim::RegisterSimulator> sim;
-    std::unique_ptr<regsim::PtyTransport> line;
-    std::unique_ptr<RS232Thread> link;
-    std::unique_ptr<TCommonProtocolLayer> layer;
+    RegsimLine rig;
+    std::unique_ptr<regsim::RegisterSimulator>& sim = rig.sim;
     std::unique_ptr<TAbout> about;
     std::unique_ptr<TGetSettings> getSettings;
     std::unique_ptr<TSettings> settings;
@@ -126,12 +113,12 @@ void TestFormBackup::initTestCase()
 {
     QVERIFY(storeDir.isValid());
     useTemporaryProgramStore(storeDir.path());
-    RS232Thread::setPortListProvider(&simulatorPorts);
+    RegsimLine::usePorts();
 }
 
 void TestFormBackup::cleanupTestCase()
 {
-    RS232Thread::setPortListProvider(nullptr);
+    RegsimLine::releasePorts();
 }
 
 void TestFormBackup::init()
@@ -142,30 +129,15 @@ void TestFormBackup::init()
 
     regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
     state.factoryNumber = FactoryNumber;
-    sim.reset(new regsim::RegisterSimulator(state));
-    line.reset(new regsim::PtyTransport(sim.get()));
-    QString why;
-    QVERIFY2(line->start(115200, &why), qPrintable(why));
-    gPorts = QStringList{line->slavePath()};
-    link.reset(new RS232Thread);
-    link->setProbeWaits(20, 200);
-    QCOMPARE(link->connectToDevice(FactoryNumber), 0);
+    const QString why = rig.start(state);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
     // The link's own probe is no concern of the page's.
     sim->clearCommandLog();
-
-    layer.reset(new TCommonProtocolLayer);
-    layer->setAnswerTimeout(5000);
-    connect(layer.get(), &TCommonProtocolLayer::sendFullCommand, link.get(), &RS232Thread::slotFullCommand);
-    connect(layer.get(), &TCommonProtocolLayer::sendSetConfirmation, link.get(),
-            &RS232Thread::slotSetConfirmation);
-    connect(link.get(), &RS232Thread::sendGetAnswer, layer.get(), &TCommonProtocolLayer::slotGetAnswer);
-    connect(link.get(), &RS232Thread::sendCommandIsSend, layer.get(),
-            &TCommonProtocolLayer::slotCommandIsSend);
+    TCommonProtocolLayer* layer = rig.layer.get();
 
     boxes.reset(new ErrorBoxes);
     error.reset(new TError);
-    connect(layer.get(), &TCommonProtocolLayer::signalError, error.get(),
-            qOverload<quint16>(&TError::slotError));
+    connect(layer, &TCommonProtocolLayer::signalError, error.get(), qOverload<quint16>(&TError::slotError));
 
     about.reset(new TAbout);
     getSettings.reset(new TGetSettings);
@@ -175,7 +147,7 @@ void TestFormBackup::init()
          {static_cast<TProtocol*>(about.get()), static_cast<TProtocol*>(getSettings.get()),
           static_cast<TProtocol*>(settings.get()), static_cast<TProtocol*>(testCR.get())})
     {
-        object->attachTo(layer.get());
+        object->attachTo(layer);
         connect(object, qOverload<quint16>(&TProtocol::signalError), error.get(),
                 qOverload<quint16>(&TError::slotError));
     }
@@ -212,13 +184,7 @@ void TestFormBackup::cleanup()
     testCR.reset();
     error.reset();
     boxes.reset();
-    if (link)
-        link->stop();
-    link.reset();
-    layer.reset();
-    line.reset();
-    sim.reset();
-    resetAnswerParser();
+    rig.stop();
     store().remove(QStringLiteral("dFolder"));
 }
 
