@@ -178,6 +178,11 @@ TError::TError(QObject* parent) : QObject(parent)
         qmapTicketChecks.insert(entry.code, QString::fromUtf8(entry.text));
 }
 
+TError::TError(const Table& table, BoxStyle style, QObject* parent)
+    : QObject(parent), qmapErrors(table), boxStyle(style)
+{
+}
+
 TError::~TError() = default;
 
 QString TError::text(quint16 code) const
@@ -188,6 +193,13 @@ QString TError::text(quint16 code) const
 QString TError::codeLine(quint16 code)
 {
     return QString::fromUtf8("\nКод ошибки %1H").arg(code, 4, 16, QChar('0'));
+}
+
+QString TError::errorText(quint16 code) const
+{
+    if (hasText(code))
+        return qmapErrors.value(code);
+    return text(code) + codeLine(code);
 }
 
 QString TError::detailLines(quint16 code, const QByteArray& answer) const
@@ -224,6 +236,7 @@ void TError::show(BoxIcon icon, const QString& title, const QString& text)
     box.title = title;
     box.text = text;
     box.owner = parent();
+    box.plainText = boxStyle == BoxStyle::Plain;
     if (presenter())
         presenter()(box);
     else
@@ -238,7 +251,9 @@ void TError::slotInformation(QString& qstrInformation)
 void TError::slotError(quint16 quint16Error)
 {
     breakIfDocumentStopped(quint16Error);
-    show(BoxIcon::Critical, errorTitle(), "<h3>" + text(quint16Error) + "</h3>" + codeLine(quint16Error));
+    const QString message =
+        boxStyle == BoxStyle::Plain ? text(quint16Error) : "<h3>" + text(quint16Error) + "</h3>";
+    show(BoxIcon::Critical, errorTitle(), message + codeLine(quint16Error));
 }
 
 void TError::slotError(quint16 quint16Error, QByteArray& qbaAnswer)
