@@ -1,6 +1,7 @@
 #include "mainstackedwidget.h"
 
 #include "flowlayout.h"
+#include "formbackup.h"
 #include "formprogramsettings.h"
 #include "lmathf.h"
 #include "maintoolbar.h"
@@ -275,6 +276,9 @@ void MainStackedWidget::createPages()
         {
         case ProgramSettingsPage:
             page = new FormProgramSettings(nullptr);
+            break;
+        case BackupPage:
+            page = new FormBackup(nullptr);
             break;
         default:
             // Pages still to come hold their index with an empty widget.
@@ -1031,7 +1035,23 @@ void MainStackedWidget::connectUpdateParametersPage()
 
 void MainStackedWidget::connectBackupPage()
 {
-    connectPageSignals(page(BackupPage));
+    auto* backupPage = qobject_cast<FormBackup*>(page(BackupPage));
+    connect(backupPage, &FormBackup::signalAbout, &objAbout, qOverload<quint16>(&TAbout::slotRequest));
+    connect(&objAbout, &TAbout::signalAbout, backupPage, &FormBackup::slotAbout);
+    connect(&objAbout, &TProtocol::signalSessionCompleted, backupPage, &FormBackup::slotSessionCompleted);
+    connect(backupPage, &FormBackup::signalGetSettings, &objGetSettings,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    connect(&objGetSettings, &TGetSettings::signalSettingsBackup, backupPage,
+            &FormBackup::slotSettingsBackup);
+    connect(&objGetSettings, &TProtocol::signalSessionCompleted, backupPage,
+            &FormBackup::slotSessionCompleted);
+    connect(backupPage, &FormBackup::signalTest, &objTestCR, &TTestCR::slotTest);
+    connect(&objTestCR, &TProtocol::signalSessionCompleted, backupPage, &FormBackup::slotSessionCompleted);
+    connect(backupPage, &FormBackup::signalSettings, &objSettings, &TSettings::slotSettings);
+    connect(&objSettings, &TProtocol::signalSessionCompleted, backupPage, &FormBackup::slotSessionCompleted);
+    connect(backupPage, qOverload<QString>(&TBaseWidget::signalError), this,
+            qOverload<QString>(&MainStackedWidget::slotError));
+    connectPageSignals(backupPage);
 }
 
 void MainStackedWidget::connectAboutProgrammPage()
