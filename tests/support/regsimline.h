@@ -6,6 +6,7 @@
 // kd_regsim besides kd_device.
 
 #include "framecodec.h"
+#include "linkjoin.h"
 #include "ptytransport.h"
 #include "registersimulator.h"
 #include "rs232thread.h"
@@ -43,14 +44,7 @@ public:
             return QStringLiteral("the link did not connect: %1").arg(connected);
         layer.reset(new TCommonProtocolLayer);
         layer->setAnswerTimeout(5000);
-        QObject::connect(layer.get(), &TCommonProtocolLayer::sendFullCommand, link.get(),
-                         &RS232Thread::slotFullCommand);
-        QObject::connect(layer.get(), &TCommonProtocolLayer::sendSetConfirmation, link.get(),
-                         &RS232Thread::slotSetConfirmation);
-        QObject::connect(link.get(), &RS232Thread::sendGetAnswer, layer.get(),
-                         &TCommonProtocolLayer::slotGetAnswer);
-        QObject::connect(link.get(), &RS232Thread::sendCommandIsSend, layer.get(),
-                         &TCommonProtocolLayer::slotCommandIsSend);
+        joinLink(*layer, *link);
         return QString();
     }
 
