@@ -229,6 +229,14 @@ void TError::breakIfDocumentStopped(quint16 code)
         emit userBreak();
 }
 
+void TError::present(const Box& box)
+{
+    if (presenter())
+        presenter()(box);
+    else
+        qWarning().noquote() << box.title << box.text;
+}
+
 void TError::show(BoxIcon icon, const QString& title, const QString& text)
 {
     Box box;
@@ -237,10 +245,7 @@ void TError::show(BoxIcon icon, const QString& title, const QString& text)
     box.text = text;
     box.owner = parent();
     box.plainText = boxStyle == BoxStyle::Plain;
-    if (presenter())
-        presenter()(box);
-    else
-        qWarning().noquote() << title << text;
+    present(box);
 }
 
 void TError::slotInformation(QString& qstrInformation)

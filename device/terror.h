@@ -45,6 +45,9 @@ public:
     // Shows the box modally and returns when the user has closed it.
     using Presenter = std::function<void(const Box&)>;
     static void setPresenter(Presenter presenter);
+    // Shows a box composed elsewhere (a dialog's own refusal, titled and owned by the dialog)
+    // through the same presenter, so that every box of the program reaches the user one way.
+    static void present(const Box& box);
 
     explicit TError(QObject* parent = nullptr);
     // Another program's table and box style; it has no ticket-check texts.

@@ -1,6 +1,7 @@
 #include "nakopawizard.h"
 
 #include "errorcodes.h"
+#include "linkjoin.h"
 #include "nakopavariants.h"
 #include "startpage1.h"
 #include "tplaceholderpage.h"
@@ -254,35 +255,10 @@ void nakopaWizard::slotConnectToDeviceUSB(int intResult)
 void nakopaWizard::bindInterface(quint8 quint8Type)
 {
     quint8Interface = quint8Type;
-    TCommonProtocolLayer* layer = &objProtocolLayer;
-    auto common = [this, layer](auto* thread)
-    {
-        using Link = std::remove_pointer_t<decltype(thread)>;
-        qvecBinding << connect(layer, &TCommonProtocolLayer::sendFullCommand, thread, &Link::slotFullCommand)
-                    << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, thread,
-                               &Link::slotSetConfirmation)
-                    << connect(thread, &Link::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer)
-                    << connect(thread, &Link::sendCommandIsSend, layer,
-                               &TCommonProtocolLayer::slotCommandIsSend);
-    };
     if (quint8Type == InterfaceRS232)
-    {
-        common(&objRS232Thread);
-        qvecBinding << connect(&objRS232Thread, &RS232Thread::sendStartCommunication, layer,
-                               &TCommonProtocolLayer::slotSendStartCommunication)
-                    << connect(&objRS232Thread, &RS232Thread::sendWrittenToPort, layer,
-                               &TCommonProtocolLayer::slotSendWrittenToPort);
-    }
+        joinLink(objProtocolLayer, objRS232Thread);
     else
-    {
-        common(&objUSBThread);
-        qvecBinding << connect(&objUSBThread, &USBThread::sendNoEvents, layer,
-                               &TCommonProtocolLayer::sendNoEvents)
-                    << connect(&objUSBThread, &USBThread::sendCommandIsExecuted, layer,
-                               &TCommonProtocolLayer::slotCommandIsExecuted)
-                    << connect(&objUSBThread, &USBThread::sendErrorExecuted, layer,
-                               &TCommonProtocolLayer::slotErrorExecuted);
-    }
+        joinLink(objProtocolLayer, objUSBThread);
     // Nothing meant for the connection before goes out on this one, and nobody waits for it.
     objProtocolLayer.clearQueue();
     for (TProtocol* object : qAsConst(qlistCommands))
@@ -296,6 +272,8 @@ void nakopaWizard::unbindInterface()
     for (const QMetaObject::Connection& connection : qAsConst(qvecBinding))
         disconnect(connection);
     qvecBinding.clear();
+    partLink(objProtocolLayer, objRS232Thread);
+    partLink(objProtocolLayer, objUSBThread);
 }
 
 void nakopaWizard::slotStartReadInformation()
