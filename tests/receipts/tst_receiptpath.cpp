@@ -105,7 +105,7 @@ void TestReceiptPath::saleThroughTheDialogs()
     link.setProbeWaits(20, 200);
     QCOMPARE(link.connectToDevice(QStringLiteral("00007777")), 0);
     LayerHarness harness;
-    harness.attach(link);
+    joinLink(harness.layer, link);
 
     // The settlement requisites of the program settings, taken when the ФН has none.
     TDocumentRequisites requisites;
