@@ -2,6 +2,7 @@
 #include "errorboxes.h"
 #include "framecodec.h"
 #include "layerharness.h"
+#include "linkjoin.h"
 #include "programstore.h"
 #include "ptytransport.h"
 #include "registersimulator.h"
