@@ -1,5 +1,6 @@
 #include "mainstackedwidget.h"
 
+#include "formbackup.h"
 #include "formcashdrawer.h"
 #include "formcloseshift.h"
 #include "formcounters.h"
@@ -204,6 +205,9 @@ void MainStackedWidget::createPages()
             break;
         case CountersPage:
             page = new FormCounters;
+            break;
+        case BackupPage:
+            page = new FormBackup(nullptr);
             break;
         default:
             // Pages still to come hold their index with an empty widget.

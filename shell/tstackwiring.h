@@ -45,6 +45,7 @@ private:
     void joinCutterPage(QWidget* page);
     void joinCashDrawerPage(QWidget* page);
     void joinSetGraphicClichePage(QWidget* page);
+    void joinBackupPage(QWidget* page);
 
     MainStackedWidget& s;
 };

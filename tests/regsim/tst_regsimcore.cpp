@@ -112,6 +112,9 @@ private slots:
     void parameterWritesReadBack_data();
     void refusesDamagedInput();
     void refusesDamagedInput_data();
+    void settingsBlockWrittenWholeOrRefused();
+    void settingsBlockWrittenWholeOrRefused_data();
+    void technicalResetKeepsIdentityAndFn();
     void printsStoredLogo();
     void cutFrameIsDroppedAfterTheGap();
     void randomInputNeverBreaksTheRegister();
@@ -257,6 +260,80 @@ void TestRegsimCore::parameterWritesReadBack()
     const AnswerFrame read = c.command(0x5C, readRequest(number));
     QCOMPARE(read.result, quint16(0));
     QCOMPARE(read.data, writeRequest(number, value));
+}
+
+void TestRegsimCore::settingsBlockWrittenWholeOrRefused_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<quint16>("result");
+    const QByteArray port = writeRequest(62, u16(9100));
+    const QByteArray subject = writeRequest(76, toIbm866(QStringLiteral("Чек")));
+    QTest::newRow("two writable") << port + subject << quint16(0);
+    QTest::newRow("empty block") << QByteArray() << quint16(0);
+    QTest::newRow("read-only inside") << port + writeRequest(84, u16(9)) + subject << quint16(20);
+    QTest::newRow("factory number inside") << port + writeRequest(10, toIbm866("00000001")) << quint16(20);
+    QTest::newRow("block inside") << port + writeRequest(85, QByteArray()) << quint16(20);
+    QTest::newRow("unknown inside") << port + writeRequest(999, u16(1)) << quint16(20);
+    QTest::newRow("bad value inside") << port + writeRequest(63, hex("01 02 03")) << quint16(17);
+    QTest::newRow("cut header") << port + hex("4C 00 03") << quint16(17);
+    QTest::newRow("cut value") << port + hex("4C 00 05 00 41 42") << quint16(17);
+}
+
+void TestRegsimCore::settingsBlockWrittenWholeOrRefused()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(quint16, result);
+    Conversation c;
+    const QByteArray before = c.simulator.parameter(85);
+    QCOMPARE(c.command(0x57, writeRequest(85, block)).result, result);
+    if (result != 0)
+    {
+        // Nothing of a refused block is applied, not even the entries before the bad one.
+        QCOMPARE(c.simulator.parameter(85), before);
+        QCOMPARE(c.simulator.parameter(62), defaultParameterValue(62));
+        return;
+    }
+    if (!block.isEmpty())
+    {
+        QCOMPARE(c.simulator.parameter(62), u16(9100));
+        QCOMPARE(c.simulator.parameter(76), toIbm866(QStringLiteral("Чек")));
+    }
+    // The block read back holds every writable stored parameter and nothing else.
+    const QByteArray read = c.command(0x5C, readRequest(85)).data.mid(4);
+    QList<quint16> numbers;
+    for (int offset = 0; offset + 4 <= read.size(); offset += 4 + readU16(read, offset + 2))
+    {
+        const quint16 number = readU16(read, offset);
+        numbers << number;
+        QCOMPARE(read.mid(offset + 4, readU16(read, offset + 2)), c.simulator.parameter(number));
+    }
+    QVERIFY(numbers.contains(62) && numbers.contains(17) && numbers.contains(217));
+    for (quint16 number : numbers)
+        QVERIFY2(isSettingsParameter(number), qPrintable(QString::number(number)));
+    QVERIFY(!numbers.contains(10) && !numbers.contains(84) && !numbers.contains(200) &&
+            !numbers.contains(1157));
+}
+
+void TestRegsimCore::technicalResetKeepsIdentityAndFn()
+{
+    Conversation c;
+    c.simulator.setFactoryNumber(QStringLiteral("00271828"));
+    QCOMPARE(c.command(0x57, writeRequest(62, u16(9100))).result, quint16(0));
+    QCOMPARE(c.command(0x57, writeRequest(208, toIbm866(QStringLiteral("г. Тверь")))).result, quint16(0));
+    c.openShift();
+    const QByteArray status = c.simulator.parameter(200);
+    const QByteArray fiscalization = c.simulator.parameter(201);
+    const QByteArray shift = c.simulator.parameter(206);
+
+    QCOMPARE(c.command(0x65, u16(4)).result, quint16(0));
+    QCOMPARE(c.simulator.parameter(62), defaultParameterValue(62));
+    QCOMPARE(c.simulator.parameter(208), defaultParameterValue(208));
+    QCOMPARE(c.simulator.parameter(10), toIbm866(QStringLiteral("00271828")));
+    QCOMPARE(c.simulator.parameter(200), status);
+    QCOMPARE(c.simulator.parameter(201), fiscalization);
+    QCOMPARE(c.simulator.parameter(206), shift);
+    QVERIFY(!c.simulator.archiveDocumentBytes(2).isEmpty());
+    QCOMPARE(c.command(0x65, u16(5)).result, quint16(20));
 }
 
 void TestRegsimCore::refusesDamagedInput_data()

@@ -2,6 +2,7 @@
 // reach the stack, the fan-out signals have their receivers, and the pages get their joins.
 
 #include "errorboxes.h"
+#include "formbackup.h"
 #include "formcashdrawer.h"
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
@@ -32,6 +33,14 @@ const char* const ErrorDetails = "signalError(quint16,QByteArray&)";
 
 } // namespace
 
+template <class T> static T* commandOf(MainStackedWidget& stack)
+{
+    for (TProtocol* object : stack.commandObjects())
+        if (auto* found = qobject_cast<T*>(object))
+            return found;
+    return nullptr;
+}
+
 class TestConnectionAudit : public QObject
 {
     Q_OBJECT
@@ -50,6 +59,7 @@ private slots:
     void statusRelaysReachTheStatePage();
     void reportPagesReachTheirCommands_data();
     void reportPagesReachTheirCommands();
+    void backupPageMeetsItsCommandObjects();
     void everyCommandReachesTheRouteWhileUnconnected();
 
 private:
@@ -148,14 +158,6 @@ void TestConnectionAudit::stackFanOut()
     QCOMPARE(counts.value(SignalCount::normalized("sendSetConfirmation(quint8,int)")), 1);
 }
 
-template <class T> static T* commandOf(MainStackedWidget& stack)
-{
-    for (TProtocol* object : stack.commandObjects())
-        if (auto* found = qobject_cast<T*>(object))
-            return found;
-    return nullptr;
-}
-
 void TestConnectionAudit::completionFanOut()
 {
     // Completions reach every page that uses the object (as far as the pages are built) and
@@ -221,7 +223,50 @@ void TestConnectionAudit::pagesGetTheirCommonJoins()
     QCOMPARE(SignalCount::receivers(stack.getProgramSettingsPage(), "signalInspectorMode(int)"), 1);
 }
 
-void TestConnectionAudit::servicePagesGetTheirRows_data()
+void TestConnectionAudit::servicePagesGetTheirRows_data() void TestConnectionAudit::
+    backupPageMeetsItsCommandObjects()
+{
+    MainStackedWidget stack;
+    auto* page = qobject_cast<FormBackup*>(stack.widget(MainStackedWidget::BackupPage));
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("backupPage"));
+    // Each request reaches its one command object.
+    const QMap<QString, int> requests = SignalCount::receivers(page);
+    for (const char* request : {"signalAbout(quint16)", "signalGetSettings(quint16,QQueue<quint16>&)",
+                                "signalSettings(quint16,QQueue<quint16>&,QQueue<QByteArray>&)",
+                                "signalTest(quint16,QQueue<quint16>&)", "signalError(QString)"})
+        QVERIFY2(requests.value(SignalCount::normalized(request)) == 1, request);
+    // The settings block has no other reader.
+    QCOMPARE(
+        SignalCount::receivers(commandOf<TGetSettings>(stack), "signalSettingsBackup(quint16,QByteArray&)"),
+        1);
+
+    // The answers come back: an identification answer of the page's backup session goes on
+    // to the settings read, which (unconnected) ends in error 0x1000.
+    stack.initInterface();
+    ErrorBoxes errors;
+    QString number = QStringLiteral("00314159"), name = QStringLiteral("Тальвир-77Ф"), maker, version("19"),
+            build("1207");
+    emit commandOf<TAbout>(stack)->signalAbout(FormBackup::SessionAboutBackup, number, name, maker, version,
+                                               build);
+    QCOMPARE(errors.countOf(0x1000), 1);
+    // The page's text errors reach the stack's box.
+    emit page->signalError(QStringLiteral("проверка"));
+    QCOMPARE(errors.count(), 2);
+    QCOMPARE(errors.boxes.last().text, QStringLiteral("<h3>проверка</h3>"));
+
+    // Its task-panel item opens it.
+    TActionLabel* item = nullptr;
+    for (TActionLabel* label : stack.widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
+        if (label->text() == QStringLiteral("Резервное копирование настроек ККТ"))
+            item = label;
+    QVERIFY(item);
+    QVERIFY(item->isEnabled());
+    item->click();
+    QCOMPARE(stack.currentIndex(), int(MainStackedWidget::BackupPage));
+}
+
+void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QByteArray>("className");

@@ -468,7 +468,12 @@ RegisterSimulator::Reply RegisterSimulator::executeLocked(quint8 command, const 
             break;
         }
         const quint16 test = readU16(data, 0);
-        if (test > 2)
+        if (test == 4 && data.size() == 2)
+        {
+            technicalResetLocked();
+            *changed = true;
+        }
+        else if (test > 2)
         {
             reply.result = Result::OutOfRange;
         }
@@ -710,11 +715,14 @@ QByteArray RegisterSimulator::parameterLocked(quint16 number) const
         appendU32(out, 0);
         break;
     case 85:
-        for (auto it = s.parameters.constBegin(); it != s.parameters.constEnd(); ++it)
+        for (quint16 n : knownParameters())
         {
-            appendU16(out, it.key());
-            appendU16(out, quint16(it.value().size()));
-            out.append(it.value());
+            if (!isSettingsParameter(n))
+                continue;
+            const QByteArray value = s.parameters.value(n, defaultParameterValue(n));
+            appendU16(out, n);
+            appendU16(out, quint16(value.size()));
+            out.append(value);
         }
         break;
     case 200:
@@ -808,6 +816,8 @@ quint16 RegisterSimulator::setParameterLocked(quint16 number, const QByteArray& 
         return Result::OutOfRange;
     if (!isValidParameterValue(number, value))
         return Result::BadFieldFormat;
+    if (number == 85)
+        return setSettingsBlockLocked(value);
     if (number == 10)
     {
         m_state.factoryNumber = fromIbm866(value);
@@ -822,6 +832,38 @@ quint16 RegisterSimulator::setParameterLocked(quint16 number, const QByteArray& 
         m_state.parameters.insert(number, value);
     }
     return Result::Ok;
+}
+
+quint16 RegisterSimulator::setSettingsBlockLocked(const QByteArray& block)
+{
+    QList<QPair<quint16, QByteArray>> entries;
+    int offset = 0;
+    while (offset < block.size())
+    {
+        if (block.size() - offset < 4)
+            return Result::BadFieldFormat;
+        const quint16 number = readU16(block, offset);
+        const int length = readU16(block, offset + 2);
+        if (block.size() - offset - 4 < length)
+            return Result::BadFieldFormat;
+        const QByteArray value = block.mid(offset + 4, length);
+        if (!isSettingsParameter(number))
+            return Result::OutOfRange;
+        if (!isValidParameterValue(number, value))
+            return Result::BadFieldFormat;
+        entries.append(qMakePair(number, value));
+        offset += 4 + length;
+    }
+    for (const auto& entry : entries)
+        m_state.parameters.insert(entry.first, entry.second);
+    return Result::Ok;
+}
+
+void RegisterSimulator::technicalResetLocked()
+{
+    for (quint16 number : knownParameters())
+        if (isSettingsParameter(number))
+            m_state.parameters.insert(number, defaultParameterValue(number));
 }
 
 const ArchiveDocument* RegisterSimulator::findDocument(quint32 number) const

@@ -133,6 +133,10 @@ private:
     Reply document(const QByteArray& data, bool* changed);
     QByteArray parameterLocked(quint16 number) const;
     quint16 setParameterLocked(quint16 number, const QByteArray& value);
+    // Parameter 85: every [number][length][value] entry checked before any is applied.
+    quint16 setSettingsBlockLocked(const QByteArray& block);
+    // Test 4: the stored settings back to their defaults; identity, ФН and archive stay.
+    void technicalResetLocked();
     qint64 nowLocked() const;
     quint16 fiscalRefusal() const;
     quint32 fiscalSign(quint32 number) const;

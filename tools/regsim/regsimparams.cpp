@@ -65,7 +65,7 @@ const Row kRows[] = {
     {82, E::U16, false, false, nullptr, 0},
     {83, E::Text, false, false, "talvir77.dfu", 0},
     {84, E::U16, false, true, nullptr, 3},
-    {85, E::Bytes, true, true, nullptr, 0},
+    {85, E::Bytes, true, false, nullptr, 0},
     {86, E::Text, false, false, "https://docs.example.org/kkt/", 0},
     {200, E::Record, true, true, nullptr, 0},
     {201, E::Record, true, true, nullptr, 0},
@@ -181,6 +181,12 @@ QByteArray defaultParameterValue(quint16 number)
         break;
     }
     return out;
+}
+
+bool isSettingsParameter(quint16 number)
+{
+    const ParameterInfo* info = parameterInfo(number);
+    return info && !info->derived && !info->readOnly;
 }
 
 bool isValidParameterValue(quint16 number, const QByteArray& value)
