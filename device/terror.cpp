@@ -3,6 +3,7 @@
 #include "errorcodes.h"
 
 #include <QDebug>
+#include <QStringList>
 
 namespace
 {
@@ -159,15 +160,47 @@ TError::Presenter& presenter()
     return instance;
 }
 
+TError::Updater& updater()
+{
+    static TError::Updater instance;
+    return instance;
+}
+
+// The box on screen, program-wide (GUI thread only), with the bodies it holds.
+struct OpenBox
+{
+    TError::Box box;
+    QString first;
+    QStringList merged;
+};
+OpenBox* openBox = nullptr;
+
+QString mergedBody(const OpenBox& open)
+{
+    QString body = open.first;
+    const int listed = qMin(open.merged.size(), int(TError::MergedListed));
+    for (int i = 0; i < listed; ++i)
+        body += QStringLiteral("<hr>") + open.merged.at(i);
+    body += QString::fromUtf8("<p>Пока это окно было открыто, пришло ещё сообщений: %1</p>")
+                .arg(open.merged.size());
+    return body;
+}
+
 QString errorTitle()
 {
     return QString::fromUtf8("Ошибка");
 }
 } // namespace
 
-void TError::setPresenter(Presenter newPresenter)
+void TError::setPresenter(Presenter newPresenter, Updater newUpdater)
 {
     presenter() = std::move(newPresenter);
+    updater() = std::move(newUpdater);
+}
+
+bool TError::isBoxOpen()
+{
+    return openBox != nullptr;
 }
 
 TError::TError(QObject* parent) : QObject(parent)
@@ -224,10 +257,30 @@ void TError::show(BoxIcon icon, const QString& title, const QString& text)
     box.title = title;
     box.text = text;
     box.owner = parent();
-    if (presenter())
-        presenter()(box);
-    else
+    if (!presenter())
+    {
         qWarning().noquote() << title << text;
+        return;
+    }
+    if (openBox)
+    {
+        // A storm of errors (a damaged line, a flood) must not stack boxes: each one's nested
+        // loop would deliver the next error and open the next box.
+        if (openBox->first == text || openBox->merged.contains(text))
+            return;
+        openBox->merged << text;
+        openBox->box.merged = openBox->merged.size();
+        openBox->box.text = mergedBody(*openBox);
+        if (updater())
+            updater()(openBox->box);
+        return;
+    }
+    OpenBox open{box, text, QStringList()};
+    openBox = &open;
+    // A copy: the presenter may be replaced while its box is open.
+    const Presenter show = presenter();
+    show(box);
+    openBox = nullptr;
 }
 
 void TError::slotInformation(QString& qstrInformation)

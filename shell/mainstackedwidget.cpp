@@ -79,7 +79,10 @@ const char* const MainStackedWidget::PageNames[PageCount] = {
 namespace
 {
 const char* const HandOverFailed = "Ошибка запуска сервисной программы";
-}
+const char* const LinkFlooded =
+    "ККМ передаёт данные без остановки, связь с ней прервана. Проверьте линию связи и "
+    "подключитесь заново.";
+} // namespace
 
 MainStackedWidget::MainStackedWidget(QWidget* parent) : QStackedWidget(parent)
 {
@@ -892,7 +895,13 @@ void MainStackedWidget::connectReadMessageForOFD()
     connect(&objReadMessageForOFD, qOverload<quint16>(&TProtocol::signalError), this,
             qOverload<quint16>(&MainStackedWidget::slotNoEvents));
     qlistCommands.append(&objReadMessageForOFD);
-    joinCommand(&objWriteTicketOFD);
+    // A background ticket's refusal goes to the task, which tells it once in the popup; a modal
+    // box at every poll would stack up while nobody is at the desk.
+    objWriteTicketOFD.attachTo(&objProtocolLayer);
+    qlistCommands.append(&objWriteTicketOFD);
+    connect(&objWriteTicketOFD, qOverload<quint16, QByteArray&>(&TProtocol::signalError), task,
+            &TargetReadMessageForOFD::slotTicketRefused);
+    connect(task, &TargetReadMessageForOFD::signalTicketRefused, this, &MainStackedWidget::slotTicketRefused);
 
     connect(task, &TargetReadMessageForOFD::signalReadMessageForOFD, &objReadMessageForOFD,
             &TReadMessageForOFD::slotReadMessageForOFD);
@@ -1305,7 +1314,8 @@ void MainStackedWidget::joinInterface(quint8 quint8Type)
         qvecLinkConnections
             << connect(layer, &TCommonProtocolLayer::sendFullCommand, thread, &Link::slotFullCommand)
             << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, thread, &Link::slotSetConfirmation)
-            << connect(thread, &Link::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer);
+            << connect(thread, &Link::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer)
+            << connect(thread, &Link::sendFlooded, this, &MainStackedWidget::slotLinkFlooded);
     };
     switch (quint8Type)
     {
@@ -1365,6 +1375,22 @@ void MainStackedWidget::joinInterface(quint8 quint8Type)
     }
     objProtocolLayer.clearQueue();
     emit signalConnectFR();
+}
+
+void MainStackedWidget::slotTicketRefused(quint16 quint16Result, QByteArray& qbaAnswer)
+{
+    QString text = QString::fromUtf8("Квитанция ОФД не записана в ФН: ") + objError.text(quint16Result) +
+                   objError.detailLines(quint16Result, qbaAnswer) + TError::codeLine(quint16Result);
+    slotOSD(text);
+}
+
+void MainStackedWidget::slotLinkFlooded()
+{
+    // A peer that sends without end is no register that answers: the link is let go, once.
+    if (quint8TypeInterface == 0)
+        return;
+    connectByType(0, QString());
+    slotError(QString::fromUtf8(LinkFlooded));
 }
 
 void MainStackedWidget::disconnectInterface()
