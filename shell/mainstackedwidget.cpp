@@ -898,6 +898,8 @@ void MainStackedWidget::connectReadMessageForOFD()
     // A background ticket's refusal goes to the task, which tells it once in the popup; a modal
     // box at every poll would stack up while nobody is at the desk.
     objWriteTicketOFD.attachTo(&objProtocolLayer);
+    connect(&objWriteTicketOFD, qOverload<quint16>(&TProtocol::signalError), this,
+            qOverload<quint16>(&MainStackedWidget::slotNoEvents));
     qlistCommands.append(&objWriteTicketOFD);
     connect(&objWriteTicketOFD, qOverload<quint16, QByteArray&>(&TProtocol::signalError), task,
             &TargetReadMessageForOFD::slotTicketRefused);

@@ -16,12 +16,10 @@ void TInterfaceThread::stop()
         conditionTaken.wakeAll();
     }
     // The loop sees the flag within one bounded wait; block on the thread instead of spinning.
+    // What the loop read stays in the inbox: a loop stopped only to change the port's rate goes
+    // on, and a link that was let go is disconnected from the layer before its inbox is taken.
     if (QThread::currentThread() != this)
-    {
         wait();
-        // What the ended loop read is not for the next connection.
-        clearInbox();
-    }
 }
 
 void TInterfaceThread::startLoop()
@@ -31,6 +29,7 @@ void TInterfaceThread::startLoop()
         quint8Pending = 0;
     }
     // A fresh loop has reported nothing; the previous one has ended, so this is safe here.
+    // Bytes of an earlier connection are not for this one.
     boolStuck = false;
     clearInbox();
     intUnasked.store(0);

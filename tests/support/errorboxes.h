@@ -2,14 +2,18 @@
 #define ERRORBOXES_H
 
 // Captures the boxes the error table would show, in place of the user, for as long as it lives.
-// With holdOpen() the first box stays open (its nested loop running) as if nobody clicked, until
-// close(); what the table merges into it meanwhile replaces the recorded box.
+// With holdOpen() each box stays open (its nested loop running) as if nobody clicked, until the
+// given condition holds; what the table merges into it meanwhile replaces the recorded box. The
+// test's own code waits beneath the box meanwhile, so the condition is what ends it.
 
 #include "terror.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QList>
 #include <QStringList>
+
+#include <functional>
 
 struct ErrorBoxes
 {
@@ -21,12 +25,13 @@ struct ErrorBoxes
             [this](const TError::Box& box)
             {
                 boxes << box;
-                if (!hold)
+                if (!until)
                     return;
-                QEventLoop loop;
-                openLoop = &loop;
-                loop.exec();
-                openLoop = nullptr;
+                // The box's own event loop, as a modal box runs it, until the condition holds.
+                open = true;
+                while (!until())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                open = false;
             },
             [this](const TError::Box& box)
             {
@@ -34,23 +39,12 @@ struct ErrorBoxes
                     boxes.last() = box;
             });
     }
-    ~ErrorBoxes()
-    {
-        close();
-        TError::setPresenter(nullptr);
-    }
+    ~ErrorBoxes() { TError::setPresenter(nullptr); }
     ErrorBoxes(const ErrorBoxes&) = delete;
     ErrorBoxes& operator=(const ErrorBoxes&) = delete;
 
-    void holdOpen() { hold = true; }
-    // The user closes the open box; later boxes are no longer held.
-    void close()
-    {
-        hold = false;
-        if (openLoop)
-            openLoop->quit();
-    }
-    bool isOpen() const { return openLoop != nullptr; }
+    void holdOpen(std::function<bool()> closeWhen) { until = std::move(closeWhen); }
+    bool isOpen() const { return open; }
 
     int count() const { return boxes.size(); }
     int countOf(quint16 code) const
@@ -71,8 +65,8 @@ struct ErrorBoxes
     }
 
 private:
-    bool hold = false;
-    QEventLoop* openLoop = nullptr;
+    std::function<bool()> until;
+    bool open = false;
 };
 
 #endif // ERRORBOXES_H
