@@ -1,5 +1,7 @@
 #include "lmathf.h"
 
+#include "deviceprofile.h"
+
 #include <QDateTime>
 #include <QTextCodec>
 
@@ -306,10 +308,25 @@ QString fromIbm866(const char* bytes, int maxLength)
     return codec ? codec->toUnicode(bytes, length) : QString::fromLatin1(bytes, length);
 }
 
+namespace
+{
+// The profile's quote rule keeps the text's length, so the byte counts stay those of the text.
+QString forRegister(const QString& text)
+{
+    if (!DeviceProfile::current().straightQuotes)
+        return text;
+    QString copy = text;
+    copy.replace(QChar(0x00AB), QChar('"'));
+    copy.replace(QChar(0x00BB), QChar('"'));
+    return copy;
+}
+} // namespace
+
 void toIbm866Buffer(char* out, const QString& text, int maxLength)
 {
     QTextCodec* codec = ibm866Codec();
-    const QByteArray encoded = codec ? codec->fromUnicode(text) : text.toLatin1();
+    const QString source = forRegister(text);
+    const QByteArray encoded = codec ? codec->fromUnicode(source) : source.toLatin1();
     const int n = qMin(encoded.size(), qMax(maxLength, 0));
     std::memcpy(out, encoded.constData(), size_t(n));
     out[n] = '\0';
@@ -319,7 +336,8 @@ QByteArray toIbm866(const QString& text)
 {
     QByteArray result(text.size(), '\0');
     QTextCodec* codec = ibm866Codec();
-    const QByteArray encoded = codec ? codec->fromUnicode(text) : text.toLatin1();
+    const QString source = forRegister(text);
+    const QByteArray encoded = codec ? codec->fromUnicode(source) : source.toLatin1();
     std::memcpy(result.data(), encoded.constData(), size_t(qMin(encoded.size(), result.size())));
     return result;
 }

@@ -1,12 +1,13 @@
 #include "tcommonprotocollayer.h"
 
+#include "deviceprofile.h"
 #include "errorcodes.h"
 #include "framecodec.h"
 
 TCommonProtocolLayer::TCommonProtocolLayer(QObject* parent) : QObject(parent)
 {
     qtimerAnswer.setSingleShot(true);
-    qtimerAnswer.setInterval(DefaultAnswerTimeout);
+    qtimerAnswer.setInterval(DeviceProfile::current().answerTimeout);
     connect(&qtimerAnswer, &QTimer::timeout, this, &TCommonProtocolLayer::slotUpdateProtocolTimer);
     resetAnswerParser();
 }

@@ -177,12 +177,14 @@ OpenBox* openBox = nullptr;
 
 QString mergedBody(const OpenBox& open)
 {
+    const bool plain = open.box.plainText;
     QString body = open.first;
     const int listed = qMin(open.merged.size(), int(TError::MergedListed));
     for (int i = 0; i < listed; ++i)
-        body += QStringLiteral("<hr>") + open.merged.at(i);
-    body += QString::fromUtf8("<p>Пока это окно было открыто, пришло ещё сообщений: %1</p>")
-                .arg(open.merged.size());
+        body += (plain ? QStringLiteral("\n\n") : QStringLiteral("<hr>")) + open.merged.at(i);
+    const QString count =
+        QString::fromUtf8("Пока это окно было открыто, пришло ещё сообщений: %1").arg(open.merged.size());
+    body += plain ? QStringLiteral("\n\n") + count : QStringLiteral("<p>") + count + QStringLiteral("</p>");
     return body;
 }
 
@@ -211,6 +213,11 @@ TError::TError(QObject* parent) : QObject(parent)
         qmapTicketChecks.insert(entry.code, QString::fromUtf8(entry.text));
 }
 
+TError::TError(const Table& table, BoxStyle style, QObject* parent)
+    : QObject(parent), qmapErrors(table), boxStyle(style)
+{
+}
+
 TError::~TError() = default;
 
 QString TError::text(quint16 code) const
@@ -221,6 +228,13 @@ QString TError::text(quint16 code) const
 QString TError::codeLine(quint16 code)
 {
     return QString::fromUtf8("\nКод ошибки %1H").arg(code, 4, 16, QChar('0'));
+}
+
+QString TError::errorText(quint16 code) const
+{
+    if (hasText(code))
+        return qmapErrors.value(code);
+    return text(code) + codeLine(code);
 }
 
 QString TError::detailLines(quint16 code, const QByteArray& answer) const
@@ -250,6 +264,34 @@ void TError::breakIfDocumentStopped(quint16 code)
         emit userBreak();
 }
 
+void TError::present(const Box& box)
+{
+    if (!presenter())
+    {
+        qWarning().noquote() << box.title << box.text;
+        return;
+    }
+    if (openBox)
+    {
+        // A storm of errors (a damaged line, a flood) must not stack boxes: each one's nested
+        // loop would deliver the next error and open the next box.
+        if (openBox->first == box.text || openBox->merged.contains(box.text))
+            return;
+        openBox->merged << box.text;
+        openBox->box.merged = openBox->merged.size();
+        openBox->box.text = mergedBody(*openBox);
+        if (updater())
+            updater()(openBox->box);
+        return;
+    }
+    OpenBox open{box, box.text, QStringList()};
+    openBox = &open;
+    // A copy: the presenter may be replaced while its box is open.
+    const Presenter show = presenter();
+    show(box);
+    openBox = nullptr;
+}
+
 void TError::show(BoxIcon icon, const QString& title, const QString& text)
 {
     Box box;
@@ -257,30 +299,8 @@ void TError::show(BoxIcon icon, const QString& title, const QString& text)
     box.title = title;
     box.text = text;
     box.owner = parent();
-    if (!presenter())
-    {
-        qWarning().noquote() << title << text;
-        return;
-    }
-    if (openBox)
-    {
-        // A storm of errors (a damaged line, a flood) must not stack boxes: each one's nested
-        // loop would deliver the next error and open the next box.
-        if (openBox->first == text || openBox->merged.contains(text))
-            return;
-        openBox->merged << text;
-        openBox->box.merged = openBox->merged.size();
-        openBox->box.text = mergedBody(*openBox);
-        if (updater())
-            updater()(openBox->box);
-        return;
-    }
-    OpenBox open{box, text, QStringList()};
-    openBox = &open;
-    // A copy: the presenter may be replaced while its box is open.
-    const Presenter show = presenter();
-    show(box);
-    openBox = nullptr;
+    box.plainText = boxStyle == BoxStyle::Plain;
+    present(box);
 }
 
 void TError::slotInformation(QString& qstrInformation)
@@ -291,7 +311,9 @@ void TError::slotInformation(QString& qstrInformation)
 void TError::slotError(quint16 quint16Error)
 {
     breakIfDocumentStopped(quint16Error);
-    show(BoxIcon::Critical, errorTitle(), "<h3>" + text(quint16Error) + "</h3>" + codeLine(quint16Error));
+    const QString message =
+        boxStyle == BoxStyle::Plain ? text(quint16Error) : "<h3>" + text(quint16Error) + "</h3>";
+    show(BoxIcon::Critical, errorTitle(), message + codeLine(quint16Error));
 }
 
 void TError::slotError(quint16 quint16Error, QByteArray& qbaAnswer)

@@ -34,8 +34,19 @@ public:
         QString text;
         // The box's owner: TError's parent, the page stack.
         QObject* owner = nullptr;
+        // Shown as written, markup and all.
+        bool plainText = false;
         // Further distinct messages merged into this box while it was open.
         int merged = 0;
+    };
+
+    // Code to text. kassadesk's table is built in; a program with a table of its own passes it.
+    using Table = QMap<quint16, QString>;
+    // kassadesk: the text in a heading; nakopa: the text as it is.
+    enum class BoxStyle
+    {
+        Heading,
+        Plain
     };
 
     // Shows the box modally and returns when the user has closed it.
@@ -47,8 +58,14 @@ public:
     static bool isBoxOpen();
     // How many of the merged messages the open box lists in full; the rest are only counted.
     static constexpr int MergedListed = 3;
+    // Shows a box composed elsewhere (a dialog's own refusal, titled and owned by the dialog)
+    // through the same presenter, so that every box of the program reaches the user one way
+    // (and one at a time).
+    static void present(const Box& box);
 
     explicit TError(QObject* parent = nullptr);
+    // Another program's table and box style; it has no ticket-check texts.
+    TError(const Table& table, BoxStyle style, QObject* parent = nullptr);
     ~TError() override;
 
     bool hasText(quint16 code) const { return qmapErrors.contains(code); }
@@ -57,6 +74,9 @@ public:
     int tableSize() const { return qmapErrors.size(); }
     // "\nКод ошибки 101eH"
     static QString codeLine(quint16 code);
+    // For a page that shows the error itself: the code's text alone, or for a code without one
+    // "Неизвестная ошибка" and the code line.
+    QString errorText(quint16 code) const;
     // The lines that some codes take from the answer data; empty for all others.
     QString detailLines(quint16 code, const QByteArray& answer) const;
 
@@ -75,6 +95,7 @@ private:
     void show(BoxIcon icon, const QString& title, const QString& text);
 
     QMap<quint16, QString> qmapErrors;
+    BoxStyle boxStyle = BoxStyle::Heading;
     QMap<quint16, QString> qmapTicketChecks;
 };
 

@@ -18,7 +18,11 @@ QMessageBox* TMessageBoxPresenter::createMessageBox(const TError::Box& box)
 {
     const QMessageBox::Icon icon =
         box.icon == TError::BoxIcon::Information ? QMessageBox::Information : QMessageBox::Critical;
-    return new QMessageBox(icon, box.title, box.text, QMessageBox::Ok, qobject_cast<QWidget*>(box.owner));
+    auto* messageBox =
+        new QMessageBox(icon, box.title, box.text, QMessageBox::Ok, qobject_cast<QWidget*>(box.owner));
+    if (box.plainText)
+        messageBox->setTextFormat(Qt::PlainText);
+    return messageBox;
 }
 
 void TMessageBoxPresenter::present(const TError::Box& box)

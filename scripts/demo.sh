@@ -42,6 +42,7 @@ if [ -z "$port" ]; then
   exit 1
 fi
 echo "Simulated register $factory on 127.0.0.1:$port (state in $demo)"
+echo "What it prints goes to its paper tape: tail -f $demo/tape.txt"
 
 export XDG_CONFIG_HOME="$demo/config"
 # Wi-Fi over TCP (interface 4, protocol 1) to 127.0.0.1 (2130706433 as a number), identified by parameter 10.

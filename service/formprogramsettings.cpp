@@ -1,6 +1,8 @@
 #include "formprogramsettings.h"
 #include "ui_formprogramsettings.h"
 
+#include "settingskeys.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -17,10 +19,8 @@
 namespace
 {
 
-const QString kInspectorMode = QStringLiteral("InspectorMode");
 const QString kPortionPrintSales = QStringLiteral("PortionPrintSales");
 const QString kReport = QStringLiteral("Report");
-const QString kUpdate = QStringLiteral("Update");
 const QString kDataFolder = QStringLiteral("dFolder");
 const QString kInvoice = QStringLiteral("Invoice");
 const QString kSalesSlip = QStringLiteral("SalesSlip");
@@ -227,7 +227,7 @@ void FormProgramSettings::connectWidgets()
 
 int FormProgramSettings::getInspectorMode()
 {
-    return readInt(kInspectorMode);
+    return readInt(SettingsKeys::InspectorMode);
 }
 int FormProgramSettings::getPortionPrintSales()
 {
@@ -255,7 +255,7 @@ int FormProgramSettings::getOperator()
 }
 int FormProgramSettings::getUpdateMode()
 {
-    return readInt(kUpdate) & 1;
+    return readInt(SettingsKeys::Update) & 1;
 }
 
 QString FormProgramSettings::getDataFolder()
@@ -272,7 +272,7 @@ QString FormProgramSettings::getDataFolder()
 
 void FormProgramSettings::setInspectorMode(int intState)
 {
-    writeValue(kInspectorMode, intState);
+    writeValue(SettingsKeys::InspectorMode, intState);
 }
 void FormProgramSettings::setPortionPrintSales(int intState)
 {
@@ -296,7 +296,7 @@ void FormProgramSettings::setPrinter(int intState)
 }
 void FormProgramSettings::setUpdateMode(int intMode)
 {
-    writeValue(kUpdate, intMode & 1);
+    writeValue(SettingsKeys::Update, intMode & 1);
 }
 void FormProgramSettings::setDataFolder(QString qstrFolder)
 {
@@ -328,7 +328,7 @@ void FormProgramSettings::updatePage(int intState)
     ui->checkBoxInspectorMode->setCheckState(checkStateWhenTwo(getInspectorMode()));
     ui->checkBoxPortionPrintSales->setCheckState(checkStateWhenTwo(getPortionPrintSales()));
     ui->checkBoxLastDocumentEGAIS->setCheckState(checkStateWhenNonZero(readInt(kReport)));
-    ui->comboBoxUpdate->setCurrentIndex(readInt(kUpdate) & 1);
+    ui->comboBoxUpdate->setCurrentIndex(readInt(SettingsKeys::Update) & 1);
     ui->lineEditPath->setText(getDataFolder());
 
     const bool visible = intState != Qt::Checked;
@@ -414,7 +414,7 @@ void FormProgramSettings::slotSaveSettings(QString qstr)
 
 void FormProgramSettings::slotUpdateModeChanged(int intIndex)
 {
-    writeValue(kUpdate, intIndex & 1);
+    writeValue(SettingsKeys::Update, intIndex & 1);
 }
 
 void FormProgramSettings::slotProviders()

@@ -6,11 +6,13 @@
 // dialogs and the 41 pages. It turns the layer's progress into the command-in-progress dialog,
 // routes every error and information text to the error table, shows pages and notifications,
 // opens the documentation address and hands the connected register over to nakopa.
+//
+// Its other concerns live in their own classes: the links and which one is joined
+// (TInterfaceSwitcher, with the USB reconnection TUSBReconnection), the main page's task panel
+// (TTaskPanel) and the wiring of pages and tasks to their command objects (TStackWiring).
 
-#include "ethernetthread.h"
 #include "formprogramsettings.h"
 #include "lsrecords.h"
-#include "rs232thread.h"
 #include "tabout.h"
 #include "targetcalculationreport.h"
 #include "targetinitfn.h"
@@ -29,6 +31,7 @@
 #include "tgetsettings.h"
 #include "tinitfn.h"
 #include "tinputcash.h"
+#include "tinterfaceswitcher.h"
 #include "tlastreportegais.h"
 #include "topenshift.h"
 #include "toutputcash.h"
@@ -45,8 +48,6 @@
 #include "ttestcr.h"
 #include "tunused.h"
 #include "twriteticketfromofd.h"
-#include "usbthread.h"
-#include "wifithread.h"
 
 #include <QAbstractButton>
 #include <QByteArray>
@@ -54,18 +55,11 @@
 #include <QQueue>
 #include <QStackedWidget>
 #include <QString>
-#include <QTimer>
-#include <QVector>
-
-#include <atomic>
 
 class OSDPretty;
-class QThread;
-class QAbstractButton;
-class TActionBox;
-class TActionLabel;
 class TDialogCommandIsExecuted;
 class TDialogErrorCR;
+class TTaskPanel;
 
 class MainStackedWidget : public QStackedWidget
 {
@@ -137,30 +131,20 @@ public:
     }
     QWidget* page(int index) const { return widget(index); }
 
-    // Interface state (the links join and part the layer here).
+    // Interface state: the links, and which one the layer is joined to.
     void initInterface();
-    quint8 getTypeInterface() const { return quint8TypeInterface; }
-    // Parts the current link and connects to the register with this identifier over link type
-    // (1 RS-232, 2 USB, 3 Ethernet, 4 Wi-Fi; 0 leaves the program unconnected); true when joined.
+    quint8 getTypeInterface() const { return objInterfaceSwitcher.getTypeInterface(); }
     bool connectByType(quint8 quint8Type, const QString& qstrID);
-    QString connectedPort() const { return qstrPort; }
-    QString connectedDevice() const { return qstrDevice; }
-    QString connectedIdentifier() const { return qstrIdentifier; }
-    // The interface item's icon follows the state; the key names the image (empty while connecting).
-    QString interfaceIconName() const { return qstrInterfaceIcon; }
+    QString connectedPort() const { return objInterfaceSwitcher.connectedPort(); }
+    QString connectedDevice() const { return objInterfaceSwitcher.connectedDevice(); }
+    QString connectedIdentifier() const { return objInterfaceSwitcher.connectedIdentifier(); }
+    QString interfaceIconName() const { return objInterfaceSwitcher.interfaceIconName(); }
+    TInterfaceSwitcher* interfaceSwitcher() { return &objInterfaceSwitcher; }
 
-    USBThread* usbThread() { return &objUSBThread; }
-    RS232Thread* rs232Thread() { return &objRS232Thread; }
-    USBThread* usbLink() { return &objUSBThread; }
-    RS232Thread* rs232Link() { return &objRS232Thread; }
-    EthernetThread* ethernetLink() { return &objEthernetThread; }
-    WiFiThread* wifiLink() { return &objWiFiThread; }
     // The document object that cancels a document left open in the ФН (owner id 5).
     TDocument* stackDocument() { return &objDocumentStack; }
     // Empties the layer and tells every command object that what it sent will get no answer.
     void abandonCommands();
-    EthernetThread* ethernetThread() { return &objEthernetThread; }
-    WiFiThread* wifiThread() { return &objWiFiThread; }
     TError* errorTable() { return &objError; }
     TargetTestCR* targetTestCR() { return &objTargetTestCR; }
     TargetInitFN* targetInitFN() { return &objTargetInitFN; }
@@ -170,11 +154,7 @@ public:
     TargetReadMessageForOFD* targetReadMessageForOFD() { return &objTargetReadMessageForOFD; }
     // Every command object that the layer answers, in member order.
     const QList<TProtocol*>& commandObjects() const { return qlistCommands; }
-    // Whether the USB reconnection is waiting for its next try or trying now.
-    bool isUSBReconnectRunning() const { return boolUSBChain; }
-    // Whether a try is under way on its own thread right now.
-    bool isUSBAttemptInProgress() const;
-    void setUSBRetryInterval(int milliseconds) { qtimerUSBRetry.setInterval(milliseconds); }
+    TTaskPanel* taskPanel() const { return pTaskPanel; }
 
     TCommonProtocolLayer* protocolLayer() { return &objProtocolLayer; }
     TDialogCommandIsExecuted* commandDialog() const { return pDialogCommandIsExecuted; }
@@ -215,8 +195,6 @@ signals:
     void signalFindAppUpdate();
     void signalCancelReceipt();
     void signalCurrentIndexBaudRate(quint16 quint16Session, int intIndex);
-    // The connection wizard is about to run (tests and the shell's own helpers hook in here).
-    void signalWizardCreated(QWidget* wizard);
 
 public slots:
     void slotGoToMainPage();
@@ -276,99 +254,27 @@ public slots:
     void slotInspectorMode(int intState);
 
 private:
+    // The wiring reaches the command objects and the joins below.
+    friend class TStackWiring;
+
     void createPages();
     void connectPageSignals(QObject* page);
-    // The command triple: requests to the layer, its answers back, errors to the stack.
+    // The command triple: requests to the layer, its answers back, errors to the stack; document
+    // objects also report the details of a refusal.
     void joinCommand(TProtocol* object);
-    void joinDocument(TDocumentFN* object);
     void connectCoreCommands();
-
-    // Wiring, called once by the constructor in this order.
-    void connectStatusSignals();
+    // The second row of the wiring: the task panel's boxes and items.
     void buildTaskPanel();
-    void connectAboutPage();
-    void connectOpenShiftPage();
-    void connectCloseShiftPage();
-    void connectShiftReport();
-    void connectCountersPage();
-    void connectReceiptPage();
-    void connectMultiAgentsPage();
-    void connectAgentPage();
-    void connectShortCorrectionPage();
-    void connectExtCorrectionPage();
-    void connectInputCashPage();
-    void connectOutputCashPage();
-    void connectSetDateTimePage();
-    void connectEmailPage();
-    void connectPrintFilePage();
-    void connectCustomerDisplayPage();
-    void connectInfoAndResourcePage();
-    void connectSetCRNumberPage();
-    void connectSetParametersPage();
-    void connectTestCR();
-    void connectCutterPage();
-    void connectCashDrawerPage();
-    void connectPrintArchiveRegistrationPage();
-    void connectCalculationReport();
-    void connectPrintArchiveDocumentPage();
-    void connectPrintBufferDocumentPage();
-    void connectReadArchiveDocumentPage();
-    void connectInitFN();
-    void connectReadMessageForOFD();
-    void connectProgramSettingsPage();
-    void connectPrintBarCodeEAN13Page();
-    void connectPrintBarCodeEAN8Page();
-    void connectPrintBarCodeUPCAPage();
-    void connectPrintBarCode39Page();
-    void connectPrintQRCodePage();
-    void connectPrintLogo();
-    void connectSetKPPPage();
-    void connectReportEGAISPage();
-    void connectSetAddressOFDPage();
-    void connectSetGraphicClichePage();
-    void connectSoftwareUpdatePage();
-    void connectUpdateParametersPage();
-    void connectBackupPage();
-    void connectAboutProgrammPage();
-    void connectMultiAgentsCorrectionPage();
-    void connectAgentCorrectionPage();
-
-    // Task panel.
-    TActionBox* actionBox(const char* name) const;
-    void applyInspectorMode(int intState);
-    // An item that opens a page through the page's own slotGoToPage(); disabled while the page
-    // at that index is not built yet.
-    void joinPageItem(TActionLabel* item, int intIndex);
-
-    // Interface switching.
-    TInterfaceThread* link(quint8 quint8Type);
-    void joinInterface(quint8 quint8Type);
-    void setInterfaceIcon(const QString& qstrName);
-    // Port, equipment and identifier of the joined register, from the link's device list.
-    void copyDeviceStrings(TInterfaceThread* joined);
-    // Lets go of the link before the wizard scans: the command in flight is answered first.
-    void slotPrepareScan();
-    void waitForIdleLayer();
-    // USB reconnection: one chain of tries at a time, each try off the GUI thread.
-    void startUSBChain();
-    void cancelUSBChain();
-    void finishUSBAttempt();
     // The end of a piece of device work: the dialog closes and the controls that wait for it learn so.
     void endOfWork();
-    void setNoInterface();
-    // Parts the joined link: its connections go, its loop stops, the layer forgets its frames.
-    void disconnectInterface();
 
+    // The main page (stack index 0), owned by the stack as its page.
+    TTaskPanel* pTaskPanel = nullptr;
     EmailAccount objEmail;
     OSDPretty* pOSDPretty = nullptr;
-    QString qstrPort;
-    QString qstrDevice;
-    QString qstrIdentifier;
-    quint8 quint8TypeInterface = 0;
-    USBThread objUSBThread;
-    RS232Thread objRS232Thread;
-    EthernetThread objEthernetThread;
-    WiFiThread objWiFiThread;
+    // The connected register, its interface type and the four links; built before the layer,
+    // which it only remembers until it joins a link.
+    TInterfaceSwitcher objInterfaceSwitcher;
     TCommonProtocolLayer objProtocolLayer;
     TError objError;
     QPointer<QAbstractButton> pItemInterface;
@@ -423,20 +329,6 @@ private:
     TOutputCash objOutputCash;
 
     QList<TProtocol*> qlistCommands;
-    QMetaObject::Connection qconnNotConnected;
-    QVector<QMetaObject::Connection> qvecLinkConnections;
-    QString qstrInterfaceIcon;
-
-    // The link given up for a scan of the wizard, joined again when the wizard is cancelled.
-    bool boolPartedForScan = false;
-    quint8 quint8TypeBeforeScan = 0;
-    QString qstrIdentifierBeforeScan;
-
-    int intUSBRetryCount = 0;
-    bool boolUSBChain = false;
-    QTimer qtimerUSBRetry;
-    QThread* pUSBAttempt = nullptr;
-    std::atomic<int> atomicUSBResult{-1};
 };
 
 #endif // MAINSTACKEDWIDGET_H

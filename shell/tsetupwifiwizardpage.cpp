@@ -4,13 +4,13 @@
 #include "tcommunicationwizard.h"
 #include "wifithread.h"
 
+#include "settingskeys.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHostAddress>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSettings>
 
 TSetupWiFiWizardPage::TSetupWiFiWizardPage(QWidget* parent) : QWizardPage(parent)
 {
@@ -55,16 +55,10 @@ TSetupWiFiWizardPage::~TSetupWiFiWizardPage() = default;
 
 void TSetupWiFiWizardPage::initializePage()
 {
-    QSettings settings;
-    comboBoxProtocol->setCurrentIndex(int(
-        settings.value(QLatin1String(WiFiThread::KeyProtocol), uint(WiFiThread::DefaultProtocol)).toUInt()));
-    const quint32 ip = settings
-                           .value(QLatin1String(WiFiThread::KeyIP),
-                                  QHostAddress(QLatin1String(WiFiThread::DefaultHost)).toIPv4Address())
-                           .toUInt();
-    lineEditIP->setText(QHostAddress(ip).toString());
-    lineEditPort->setText(QString::number(
-        settings.value(QLatin1String(WiFiThread::KeyPort), uint(WiFiThread::DefaultPort)).toUInt()));
+    const SettingsKeys::WiFiParameters stored = SettingsKeys::wifiParameters();
+    comboBoxProtocol->setCurrentIndex(int(stored.protocol));
+    lineEditIP->setText(QHostAddress(stored.ip).toString());
+    lineEditPort->setText(QString::number(stored.port));
 }
 
 bool TSetupWiFiWizardPage::isComplete() const

@@ -4,6 +4,7 @@
 // for the answer itself); then the processor time of each connected link left idle for 5 s.
 
 #include "framecodec.h"
+#include "linkjoin.h"
 #include "ptytransport.h"
 #include "ratioreporter.h"
 #include "registersimulator.h"
@@ -207,23 +208,6 @@ void reportIdleCpu(const char* what, const QString& threadName)
                 "(limit 2 %%): %s\n",
                 what, seconds, clock.elapsed() / 1000.0, percent, percent < 2.0 ? "ok" : "TOO HIGH");
 }
-
-void wire(TCommonProtocolLayer& layer, RS232Thread& link)
-{
-    QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &RS232Thread::slotFullCommand);
-    QObject::connect(&link, &RS232Thread::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
-    QObject::connect(&link, &RS232Thread::sendCommandIsSend, &layer,
-                     &TCommonProtocolLayer::slotCommandIsSend);
-}
-
-void wire(TCommonProtocolLayer& layer, USBThread& link)
-{
-    QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &USBThread::slotFullCommand);
-    QObject::connect(&link, &USBThread::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
-    QObject::connect(&link, &USBThread::sendCommandIsSend, &layer, &TCommonProtocolLayer::slotCommandIsSend);
-    QObject::connect(&link, &USBThread::sendCommandIsExecuted, &layer,
-                     &TCommonProtocolLayer::slotCommandIsExecuted);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -264,7 +248,7 @@ int main(int argc, char** argv)
     TCommonProtocolLayer serialLayer;
     if (serialLink.connectToDevice("00000001") == 0)
     {
-        wire(serialLayer, serialLink);
+        joinLink(serialLayer, serialLink);
         gSerialLayer = &serialLayer;
     }
     else
@@ -287,7 +271,7 @@ int main(int argc, char** argv)
             gUsbReady = true;
             if (usbLink.connectToDevice(kUsbNumber) == 0)
             {
-                wire(usbLayer, usbLink);
+                joinLink(usbLayer, usbLink);
                 gUsbLayer = &usbLayer;
             }
             else

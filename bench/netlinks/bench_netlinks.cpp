@@ -19,6 +19,7 @@
 
 #include "ethernetthread.h"
 #include "framecodec.h"
+#include "linkjoin.h"
 #include "netregisterpeer.h"
 #include "ratioreporter.h"
 #include "tcommonprotocollayer.h"
@@ -57,11 +58,9 @@ Peers* peers = nullptr;
 class LinkRig
 {
 public:
-    template <class Link> void attach(Link& link)
+    void attach(TInterfaceThread& link)
     {
-        QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &Link::slotFullCommand);
-        QObject::connect(&link, &Link::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
-        QObject::connect(&link, &Link::sendCommandIsSend, &layer, &TCommonProtocolLayer::slotCommandIsSend);
+        joinLink(layer, link);
         QObject::connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &loop, &QEventLoop::quit);
         QObject::connect(&layer, &TCommonProtocolLayer::signalError, &loop,
                          [this]

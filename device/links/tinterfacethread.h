@@ -17,6 +17,16 @@
 
 #include <atomic>
 
+// What the program is joined through; stored in the settings by these numbers.
+enum class InterfaceType : quint8
+{
+    None = 0,
+    RS232 = 1,
+    USB = 2,
+    Ethernet = 3,
+    WiFi = 4
+};
+
 class TInterfaceThread : public QThread
 {
     Q_OBJECT
@@ -66,6 +76,11 @@ signals:
     // never emits these two.
     void sendStartCommunication();
     void sendWrittenToPort();
+    // The USB link's status request in place of 0x06 and 0x05: the register has nothing
+    // pending, has executed the command, or reports an error. Other links never emit these.
+    void sendNoEvents();
+    void sendCommandIsExecuted();
+    void sendErrorExecuted(quint8 quint8Status);
 
 public slots:
     // 0 stored, -1 when the link is not connected (the frame is dropped).

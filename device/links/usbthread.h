@@ -27,11 +27,6 @@ public:
     // Probe waits of the scan and the open: after the abort code, and for the answer.
     void setProbeWaits(int abortMs, int answerMs);
 
-signals:
-    void sendNoEvents();
-    void sendCommandIsExecuted();
-    void sendErrorExecuted(quint8 quint8Status);
-
 public slots:
     // Kept for the next status request, which carries it; not a frame of its own.
     void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation) override;

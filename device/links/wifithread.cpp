@@ -1,18 +1,14 @@
 #include "wifithread.h"
 
 #include <QHostAddress>
-#include <QSettings>
 
 #include "linkprobe.h"
 #include "netprobe.h"
 #include "tfindethernetdevice.h"
 
-const char* const WiFiThread::KeyProtocol = "protocol";
-const char* const WiFiThread::KeyIP = "ip";
-const char* const WiFiThread::KeyPort = "port";
-const char* const WiFiThread::DefaultHost = "192.168.1.93";
-
-WiFiThread::WiFiThread(QObject* parent) : TNetLinkThread(parent), qstrHostAddress(DefaultHost) {}
+WiFiThread::WiFiThread(QObject* parent) : TNetLinkThread(parent), qstrHostAddress(SettingsKeys::DefaultHost)
+{
+}
 
 WiFiThread::~WiFiThread()
 {
@@ -28,19 +24,18 @@ void WiFiThread::setParameters(quint8 quint8Protocol, QString qstrHost, quint16 
 
 void WiFiThread::readSettings()
 {
-    QSettings settings;
-    const quint8 protocol = quint8(settings.value(KeyProtocol, DefaultProtocol).toUInt());
-    const quint32 ip = settings.value(KeyIP, QHostAddress(DefaultHost).toIPv4Address()).toUInt();
-    const quint16 port = quint16(settings.value(KeyPort, DefaultPort).toUInt());
-    setParameters(protocol, QHostAddress(ip).toString(), port);
+    const SettingsKeys::WiFiParameters stored = SettingsKeys::wifiParameters();
+    setParameters(stored.protocol, QHostAddress(stored.ip).toString(), stored.port);
 }
 
 void WiFiThread::writeSettings(quint8 quint8Protocol, const QString& qstrHost, quint16 quint16Port)
 {
-    QSettings settings;
-    settings.setValue(KeyProtocol, uint(quint8Protocol));
-    settings.setValue(KeyIP, uint(QHostAddress(qstrHost).toIPv4Address()));
-    settings.setValue(KeyPort, uint(quint16Port));
+    SettingsKeys::WiFiParameters parameters;
+    parameters.protocol = quint8Protocol;
+    // 0 when the text is not an IPv4 address.
+    parameters.ip = QHostAddress(qstrHost).toIPv4Address();
+    parameters.port = quint16Port;
+    SettingsKeys::setWiFiParameters(parameters);
 }
 
 void WiFiThread::setProbeWaits(int connectMs, int drainMs, int answerMs)

@@ -9,20 +9,13 @@
 
 #include "qtcpclient.h"
 #include "qudpclient.h"
+#include "settingskeys.h"
 #include "tnetlinkthread.h"
 
 class WiFiThread : public TNetLinkThread
 {
     Q_OBJECT
 public:
-    // Settings keys and defaults of the Wi-Fi parameters in the program's store.
-    static const char* const KeyProtocol;
-    static const char* const KeyIP;
-    static const char* const KeyPort;
-    static const char* const DefaultHost;
-    static constexpr quint16 DefaultPort = 9999;
-    static constexpr quint8 DefaultProtocol = 0;
-
     explicit WiFiThread(QObject* parent = nullptr);
     ~WiFiThread() override;
 
@@ -51,12 +44,12 @@ private:
     template <class Client> void scanWith(Client& client);
     template <class Client> int connectWith(Client& client, const QString& qstrID);
 
-    quint8 quint8ProtocolFlag = DefaultProtocol;
+    quint8 quint8ProtocolFlag = SettingsKeys::DefaultProtocol;
     // The transport of the running loop, fixed when it starts; the loop never reads the
     // flag that setParameters may change meanwhile.
-    quint8 quint8LoopProtocol = DefaultProtocol;
+    quint8 quint8LoopProtocol = SettingsKeys::DefaultProtocol;
     QString qstrHostAddress;
-    quint16 quint16HostPort = DefaultPort;
+    quint16 quint16HostPort = SettingsKeys::DefaultPort;
     QUDPClient udpClient;
     QTCPClient tcpClient;
 };

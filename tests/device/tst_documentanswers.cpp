@@ -1,5 +1,6 @@
 #include "fakelink.h"
 #include "framecodec.h"
+#include "linkjoin.h"
 #include "lmathf.h"
 #include "taglist.h"
 #include "tcommonprotocollayer.h"
@@ -98,7 +99,7 @@ void TestDocumentAnswers::init()
 {
     layer = new TCommonProtocolLayer;
     link = new FakeLink;
-    link->attach(layer);
+    joinLink(*layer, *link);
     planned.clear();
     events.clear();
     setActiveOwnerId(0);

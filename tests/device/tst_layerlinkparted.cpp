@@ -3,6 +3,7 @@
 
 #include "errorcodes.h"
 #include "fakelink.h"
+#include "linkjoin.h"
 #include "tcommonprotocollayer.h"
 
 #include <QSignalSpy>
@@ -30,7 +31,7 @@ void TestLayerLinkParted::partedWhileBusy()
     QFETCH(int, queued);
     TCommonProtocolLayer layer;
     FakeLink link;
-    link.attach(&layer);
+    joinLink(layer, link);
     link.setResponder([](const QByteArray&) { return QList<QByteArray>{QByteArray(1, '\x06')}; });
     QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
     QSignalSpy answers(&layer, &TCommonProtocolLayer::sendResponseToCommand);
@@ -67,7 +68,7 @@ void TestLayerLinkParted::halfReadAnswerIsForgotten()
 {
     TCommonProtocolLayer layer;
     FakeLink link;
-    link.attach(&layer);
+    joinLink(layer, link);
     const QByteArray whole = FakeLink::answerFrame(0x5C, 0, 0, 0, QByteArray("12345678"));
     // The old register sends half an answer, then the link goes.
     link.setResponder([whole](const QByteArray&) { return QList<QByteArray>{whole.left(6)}; });

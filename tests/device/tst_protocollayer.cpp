@@ -1,6 +1,7 @@
 #include "errorcodes.h"
 #include "fakelink.h"
 #include "framecodec.h"
+#include "linkjoin.h"
 #include "tcommonprotocollayer.h"
 
 #include <QtTest>
@@ -61,7 +62,7 @@ void TestProtocolLayer::init()
 {
     layer = new TCommonProtocolLayer;
     link = new FakeLink;
-    link->attach(layer);
+    joinLink(*layer, *link);
     answers.clear();
     errors.clear();
     connect(layer, &TCommonProtocolLayer::sendResponseToCommand, this,

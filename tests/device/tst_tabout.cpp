@@ -2,6 +2,7 @@
 #include "errorcodes.h"
 #include "fakelink.h"
 #include "fakeregister.h"
+#include "linkjoin.h"
 #include "tabout.h"
 #include "tcommonprotocollayer.h"
 
@@ -103,7 +104,7 @@ private slots:
     {
         TCommonProtocolLayer layer;
         FakeLink link;
-        link.attach(&layer);
+        joinLink(layer, link);
         FakeRegister kkt(link);
         kkt.setIdentification(aboutAnswer("00012345", QString::fromUtf8("Тальвир-01Ф"),
                                           QString::fromUtf8("ООО Кворвейн"), 0x0013, 0x0A0B));

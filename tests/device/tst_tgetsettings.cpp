@@ -2,6 +2,7 @@
 #include "errorcodes.h"
 #include "fakelink.h"
 #include "fakeregister.h"
+#include "linkjoin.h"
 #include "tcommonprotocollayer.h"
 #include "tgetsettings.h"
 
@@ -461,7 +462,7 @@ private slots:
     {
         TCommonProtocolLayer layer;
         FakeLink link;
-        link.attach(&layer);
+        joinLink(layer, link);
         FakeRegister kkt(link);
         TGetSettings get;
         get.attachTo(&layer);
@@ -489,7 +490,7 @@ private slots:
     {
         TCommonProtocolLayer layer;
         FakeLink link;
-        link.attach(&layer);
+        joinLink(layer, link);
         FakeRegister kkt(link);
         TGetSettings get;
         get.attachTo(&layer);
@@ -512,7 +513,7 @@ private slots:
     {
         TCommonProtocolLayer layer;
         FakeLink link;
-        link.attach(&layer);
+        joinLink(layer, link);
         FakeRegister kkt(link);
         TGetSettings get;
         get.attachTo(&layer);
@@ -560,7 +561,7 @@ private slots:
         TCommonProtocolLayer layer;
         layer.setAnswerTimeout(20);
         FakeLink link; // no responder: the register stays silent
-        link.attach(&layer);
+        joinLink(layer, link);
         TGetSettings get;
         get.attachTo(&layer);
         SettingsLog log(get);

@@ -2,6 +2,7 @@
 #include "errorcodes.h"
 #include "fakelink.h"
 #include "fakeregister.h"
+#include "linkjoin.h"
 #include "tcommonprotocollayer.h"
 #include "tsettings.h"
 
@@ -42,7 +43,7 @@ private slots:
     {
         TCommonProtocolLayer layer;
         FakeLink link;
-        link.attach(&layer);
+        joinLink(layer, link);
         FakeRegister kkt(link);
         kkt.refuse(60, 0x0014);
         TSettings set;
@@ -126,7 +127,7 @@ private slots:
     {
         TCommonProtocolLayer layer;
         FakeLink link;
-        link.attach(&layer);
+        joinLink(layer, link);
         FakeRegister kkt(link);
         TSettings set;
         set.attachTo(&layer);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -55,6 +57,28 @@ QStringList processesUsing(const QString& folder)
     }
     return found;
 }
+// A command frame of the register's protocol (CRC-16/CCITT-FALSE over length, code and data).
+QByteArray frame(quint8 command, const QByteArray& data)
+{
+    QByteArray body;
+    const int length = data.size() + 3;
+    body.append(char(length & 0xFF)).append(char(length >> 8)).append(char(command)).append(data);
+    quint16 crc = 0xFFFF;
+    for (char c : body)
+    {
+        crc ^= quint16(quint8(c)) << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+    }
+    return QByteArray(1, '\x02') + body + char(crc & 0xFF) + char(crc >> 8);
+}
+
+QString tapeText(const QString& demo)
+{
+    QFile file(demo + "/tape.txt");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 } // namespace
 
 class TestDemo : public QObject
@@ -142,6 +166,18 @@ void TestDemo::connectsAndStopsClean()
     QCOMPARE(profile.value("interface").toInt(), 4);
     QCOMPARE(profile.value("ID").toString(), QString("00000042"));
     QVERIFY(!QFile::exists(tmp.path() + "/.config/Quorvane/Кассадеск.conf"));
+
+    // What the register prints goes to the paper tape in the demonstration folder: a shift
+    // report asked for over a second connection lands there as one block.
+    {
+        QTcpSocket peer;
+        peer.connectToHost(QHostAddress::LocalHost, quint16(profile.value("port").toUInt()));
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write(frame(0x53, QByteArray::fromHex("5C000000")));
+        QVERIFY(peer.waitForBytesWritten(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(tapeText(demo).contains(QStringLiteral("СМЕННЫЙ ОТЧЁТ")), 10000);
+        QVERIFY(tapeText(demo).contains(QStringLiteral("ЗН ККТ 00000042")));
+    }
 
     const qint64 kassadesk = readPid(demo + "/kassadesk.pid");
     const qint64 regsim = readPid(demo + "/regsim.pid");

@@ -32,7 +32,8 @@ export ASAN_OPTIONS=detect_leaks=0
 "$program" &
 pid=$!
 info=""
-for _ in $(seq 1 100); do
+# A loaded machine with a sanitizer build may take a while to show the window.
+for _ in $(seq 1 600); do
   info=$(xwininfo -name "Кассадеск" 2>/dev/null) && break
   sleep 0.1
 done

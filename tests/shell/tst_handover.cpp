@@ -103,7 +103,7 @@ void TestHandOver::startsWithSavedRegister()
     QCOMPARE(stack.connectedPort(), reg->slavePath());
     QCOMPARE(stack.connectedDevice(), QString("Talvir-01F"));
     QCOMPARE(stack.connectedIdentifier(), QString("00004321"));
-    QVERIFY(stack.rs232Link()->isOpen());
+    QVERIFY(stack.interfaceSwitcher()->rs232Thread()->isOpen());
 }
 
 void TestHandOver::startsUnconnectedWhenRegisterAbsent()
@@ -135,8 +135,8 @@ void TestHandOver::handOverReleasesThePort()
     QCOMPARE(QSettings("Quorvane", "nakopa").value("interface").toInt(), 1);
     // nakopa finds the port free.
     QCOMPARE(parted.count(), 1);
-    QVERIFY(!stack.rs232Link()->isOpen());
-    QVERIFY(!stack.rs232Link()->isRunning());
+    QVERIFY(!stack.interfaceSwitcher()->rs232Thread()->isOpen());
+    QVERIFY(!stack.interfaceSwitcher()->rs232Thread()->isRunning());
     QVERIFY(gBoxes.isEmpty());
 }
 
@@ -151,7 +151,7 @@ void TestHandOver::failedHandOverTakesRegisterBack()
     QCOMPARE(gBoxes.first().text, QString("<h3>Ошибка запуска сервисной программы</h3>"));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
     QCOMPARE(connected.count(), 1);
-    QVERIFY(stack.rs232Link()->isOpen());
+    QVERIFY(stack.interfaceSwitcher()->rs232Thread()->isOpen());
     // The key written for nakopa stays written.
     QCOMPARE(QSettings("Quorvane", "nakopa").value("interface").toInt(), 1);
     // And the register answers again: nothing is left waiting for what was dropped.

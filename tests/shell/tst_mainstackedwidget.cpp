@@ -2,6 +2,7 @@
 // notifications, the documentation address and the hand-over to nakopa.
 #include "fakelink.h"
 #include "formprogramsettings.h"
+#include "linkjoin.h"
 #include "lsrecords.h"
 #include "mainstackedwidget.h"
 #include "mainwindow.h"
@@ -65,7 +66,7 @@ struct JoinedStack
     {
         QObject::disconnect(stack.protocolLayer(), &TCommonProtocolLayer::sendFullCommand, &stack,
                             &MainStackedWidget::slotInterfaceNotConnected);
-        link.attach(stack.protocolLayer());
+        joinLink(*stack.protocolLayer(), link);
     }
     void command(quint8 code, quint8 progress = 1)
     {

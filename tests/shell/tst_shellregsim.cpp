@@ -663,17 +663,23 @@ void TestShellRegsim::reports_data()
 {
     QTest::addColumn<int>("task"); // 0 shift report, 1 calculation report
     QTest::addColumn<int>("documentType");
-    QTest::newRow("shift report") << 0 << 92;
-    QTest::newRow("calculation report") << 1 << 23;
+    QTest::addColumn<QString>("tapeTitle");
+    QTest::newRow("shift report") << 0 << 92 << QStringLiteral("СМЕННЫЙ ОТЧЁТ");
+    QTest::newRow("calculation report") << 1 << 23 << QStringLiteral("ОТЧЁТ О ТЕКУЩЕМ СОСТОЯНИИ РАСЧЁТОВ");
 }
 
 void TestShellRegsim::reports()
 {
     QFETCH(int, task);
     QFETCH(int, documentType);
+    QFETCH(QString, tapeTitle);
     ErrorBoxes errors;
     Rig rig(Wire::WiFiTcp);
     QVERIFY(rig.join());
+    QTemporaryDir tapeDir;
+    QVERIFY(tapeDir.isValid());
+    const QString tape = tapeDir.filePath(QStringLiteral("tape.txt"));
+    rig.sim->setTapeFile(tape);
     MainStackedWidget& stack = *rig.stack;
     TRequestLock* lock = nullptr;
     if (task == 0)
@@ -690,6 +696,10 @@ void TestShellRegsim::reports()
     QTRY_VERIFY(rig.idle());
     QCOMPARE(rig.documentTypes(), QList<quint16>{quint16(documentType)});
     QCOMPARE(rig.commands(), QList<quint8>{0x53});
+    // What a real register would have printed is on the simulator's paper tape.
+    QFile printed(tape);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(printed.readAll()).contains(tapeTitle));
     QVERIFY(!stack.commandDialog()->isVisible());
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 }

@@ -313,7 +313,7 @@ void TestTaskPanel::interfaceItemOpensTheWizard()
     TActionLabel* item = itemsOf(box(stack, "objActionBoxSetup")).at(0);
     QVERIFY(!item->icon().isNull());
     QString title;
-    connect(&stack, &MainStackedWidget::signalWizardCreated, this,
+    connect(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalWizardCreated, this,
             [&title](QWidget* wizard)
             {
                 QTimer::singleShot(0, wizard,

@@ -1,22 +1,21 @@
 #include "fakelink.h"
 
-#include "tcommonprotocollayer.h"
-
 #include <QMetaObject>
 
+// Runs on the worker thread and emits the link's signals there, as a link's loop does.
 void FakeLinkEmitter::deliver(QList<QByteArray> chunks, int pauseMs, bool reportSent)
 {
     if (reportSent)
-        emit sendCommandIsSend();
+        emit link_->sendCommandIsSend();
     for (const QByteArray& chunk : chunks)
     {
         if (pauseMs > 0)
             QThread::msleep(static_cast<unsigned long>(pauseMs));
-        emit sendGetAnswer(chunk);
+        emit link_->sendGetAnswer(chunk);
     }
 }
 
-FakeLink::FakeLink(QObject* parent) : QObject(parent), emitter_(new FakeLinkEmitter)
+FakeLink::FakeLink(QObject* parent) : TInterfaceThread(parent), emitter_(new FakeLinkEmitter(this))
 {
     qRegisterMetaType<QList<QByteArray>>("QList<QByteArray>");
     emitter_->moveToThread(&worker_);
@@ -30,12 +29,34 @@ FakeLink::~FakeLink()
     worker_.wait();
 }
 
-void FakeLink::attach(TCommonProtocolLayer* layer)
+int FakeLink::findDevices()
 {
-    connect(layer, &TCommonProtocolLayer::sendFullCommand, this, &FakeLink::slotFullCommand);
-    connect(layer, &TCommonProtocolLayer::sendSetConfirmation, this, &FakeLink::slotSetConfirmation);
-    connect(emitter_, &FakeLinkEmitter::sendGetAnswer, layer, &TCommonProtocolLayer::slotGetAnswer);
-    connect(emitter_, &FakeLinkEmitter::sendCommandIsSend, layer, &TCommonProtocolLayer::slotCommandIsSend);
+    return getDeviceCount() / 3;
+}
+
+int FakeLink::connectToDevice(QString qstrID)
+{
+    for (int i = 2; i < getDeviceCount(); i += 3)
+    {
+        if (getDeviceInfo(i) == qstrID)
+        {
+            setDeviceID(qstrID);
+            open_ = true;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+bool FakeLink::isOpen()
+{
+    return open_;
+}
+
+void FakeLink::stop()
+{
+    TInterfaceThread::stop();
+    open_ = false;
 }
 
 void FakeLink::inject(const QList<QByteArray>& chunks)
@@ -56,8 +77,10 @@ QList<quint8> FakeLink::confirmations() const
     return confirmations_;
 }
 
-void FakeLink::slotFullCommand(QByteArray& qba)
+int FakeLink::slotFullCommand(QByteArray& qba)
 {
+    if (!open_)
+        return -1;
     {
         QMutexLocker lock(&mutex_);
         frames_.append(qba);
@@ -65,10 +88,13 @@ void FakeLink::slotFullCommand(QByteArray& qba)
     const QList<QByteArray> reply = responder_ ? responder_(qba) : QList<QByteArray>();
     QMetaObject::invokeMethod(emitter_, "deliver", Qt::QueuedConnection, Q_ARG(QList<QByteArray>, reply),
                               Q_ARG(int, pauseMs_), Q_ARG(bool, true));
+    return 0;
 }
 
 void FakeLink::slotSetConfirmation(quint8 quint8Confirmation, int)
 {
+    if (!open_)
+        return;
     QMutexLocker lock(&mutex_);
     confirmations_.append(quint8Confirmation);
 }

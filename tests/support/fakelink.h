@@ -1,8 +1,10 @@
 #ifndef FAKELINK_H
 #define FAKELINK_H
 
-// A stand-in link for protocol tests: it records the frames the protocol layer hands it and
-// answers from a worker thread through queued signals, as a real link's loop does.
+// A stand-in link for protocol and shell tests: it records the frames the protocol layer
+// hands it and answers from a worker thread through the link's own signals, as a real link's
+// loop does. It is joined with joinLink like every link, and finds and connects to the
+// registers it is given (three strings each: port, equipment, identifier).
 
 #include <QByteArray>
 #include <QList>
@@ -11,19 +13,23 @@
 #include <QThread>
 #include <functional>
 
-class TCommonProtocolLayer;
+#include "tinterfacethread.h"
+
+class FakeLink;
 
 class FakeLinkEmitter : public QObject
 {
     Q_OBJECT
+public:
+    explicit FakeLinkEmitter(FakeLink* link) : link_(link) {}
 public slots:
     void deliver(QList<QByteArray> chunks, int pauseMs, bool reportSent);
-signals:
-    void sendCommandIsSend();
-    void sendGetAnswer(QByteArray qba);
+
+private:
+    FakeLink* link_;
 };
 
-class FakeLink : public QObject
+class FakeLink : public TInterfaceThread
 {
     Q_OBJECT
 public:
@@ -33,7 +39,13 @@ public:
     explicit FakeLink(QObject* parent = nullptr);
     ~FakeLink() override;
 
-    void attach(TCommonProtocolLayer* layer);
+    // Open from the start, so a protocol test only joins it.
+    int findDevices() override;
+    int connectToDevice(QString qstrID) override;
+    bool isOpen() override;
+    void stop() override;
+    int writeCommand() override { return 0; }
+
     void setResponder(Responder responder) { responder_ = std::move(responder); }
     void setChunkPause(int milliseconds) { pauseMs_ = milliseconds; }
     // Bytes that arrive without a request (a late answer, a 0x06, a pause).
@@ -50,8 +62,8 @@ public:
     static QList<QByteArray> chunks(const QByteArray& bytes, int size);
 
 public slots:
-    void slotFullCommand(QByteArray& qba);
-    void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation);
+    int slotFullCommand(QByteArray& qba) override;
+    void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation) override;
 
 private:
     QThread worker_;
@@ -61,6 +73,7 @@ private:
     mutable QMutex mutex_;
     QList<QByteArray> frames_;
     QList<quint8> confirmations_;
+    std::atomic<bool> open_{true};
 };
 
 #endif // FAKELINK_H

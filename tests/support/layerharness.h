@@ -1,14 +1,15 @@
 #ifndef LAYERHARNESS_H
 #define LAYERHARNESS_H
 
-// The protocol layer joined to a real link as the page stack joins it, recording every
-// answer that the layer broadcasts.
+// The protocol layer, joined to a real link with joinLink as the page stack joins it,
+// recording every answer that the layer broadcasts.
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QtTest>
 
+#include "linkjoin.h"
 #include "tcommonprotocollayer.h"
 
 struct LayerAnswer
@@ -30,17 +31,6 @@ public:
                 });
         connect(&layer, &TCommonProtocolLayer::signalError, this,
                 [this](quint16 code) { errors.append(code); });
-    }
-
-    template <class Link> void attach(Link& link)
-    {
-        connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &Link::slotFullCommand);
-        connect(&layer, &TCommonProtocolLayer::sendSetConfirmation, &link, &Link::slotSetConfirmation);
-        connect(&link, &Link::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
-        connect(&link, &Link::sendCommandIsSend, &layer, &TCommonProtocolLayer::slotCommandIsSend);
-        connect(&link, &Link::sendStartCommunication, &layer,
-                &TCommonProtocolLayer::slotSendStartCommunication);
-        connect(&link, &Link::sendWrittenToPort, &layer, &TCommonProtocolLayer::slotSendWrittenToPort);
     }
 
     // Sends one command through the layer and waits for its broadcast answer.

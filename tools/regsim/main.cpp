@@ -8,7 +8,9 @@
 #include "tcptransport.h"
 #include "udptransport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <arpa/inet.h>
@@ -32,6 +34,8 @@ const char* const kUsage =
     "  --module HOST:PORT     Ethernet module TCP port (six greeting bytes first)\n"
     "  --control PATH         JSON control channel on a Unix socket\n"
     "  --state FILE           load the state at start, save it on every change\n"
+    "  --tape FILE            append what the register prints to this text file\n"
+    "                         (default with --state: tape.txt beside the state file)\n"
     "  --factory-number N     the register's factory number\n"
     "  --keepalive MS         interval of the 0x06 bytes while a command works\n"
     "  --work MS              how long every command works before its answer\n"
@@ -57,7 +61,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
 
-    QString tcpAddress, udpAddress, locatorAddress, moduleAddress, controlPath, stateFile, factoryNumber;
+    QString tcpAddress, udpAddress, locatorAddress, moduleAddress, controlPath, stateFile, tapeFile,
+        factoryNumber;
     bool pty = false;
     int baud = 115200, keepAlive = -1, work = -1;
     for (int i = 0; i < args.size(); ++i)
@@ -104,6 +109,8 @@ int main(int argc, char** argv)
         {
             ok = value(&controlPath);
         }
+        else if (a == QLatin1String("--tape"))
+            ok = value(&tapeFile);
         else if (a == QLatin1String("--state"))
         {
             ok = value(&stateFile);
@@ -156,6 +163,13 @@ int main(int argc, char** argv)
         if (!simulator.saveStateFile(stateFile, &error))
             return fail(QStringLiteral("%1: %2").arg(stateFile, error));
         simulator.setAutoSaveFile(stateFile);
+        if (tapeFile.isEmpty())
+            tapeFile = QFileInfo(stateFile).absoluteDir().filePath(QStringLiteral("tape.txt"));
+    }
+    if (!tapeFile.isEmpty())
+    {
+        simulator.setTapeFile(tapeFile);
+        say(QStringLiteral("tape %1").arg(tapeFile));
     }
     if (!factoryNumber.isEmpty())
         simulator.setFactoryNumber(factoryNumber);

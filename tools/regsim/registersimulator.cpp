@@ -592,7 +592,139 @@ RegisterSimulator::Reply RegisterSimulator::executeLocked(quint8 command, const 
         reply.result = Result::NoSuchCommand;
         break;
     }
+    if (reply.result == Result::Ok && command != 0x53)
+        printCommandLocked(command, data);
     return reply;
+}
+
+void RegisterSimulator::setTapeFile(const QString& path)
+{
+    Lock lock(m_mutex);
+    m_tape.setFile(path);
+}
+
+QString RegisterSimulator::tapeFile() const
+{
+    Lock lock(m_mutex);
+    return m_tape.file();
+}
+
+void RegisterSimulator::printLocked(const QString& title, const QStringList& lines, quint32 number,
+                                    quint32 sign)
+{
+    if (m_tape.file().isEmpty())
+        return;
+    const QStringList header = {m_state.model, QStringLiteral("ЗН ККТ %1").arg(m_state.factoryNumber), title};
+    QStringList footer;
+    if (number != 0)
+        footer << PaperTape::amountLine(QStringLiteral("ФД %1").arg(number),
+                                        QStringLiteral("ФП %1").arg(sign));
+    footer << PaperTape::amountLine(PaperTape::clockText(quint32(nowLocked())),
+                                    QStringLiteral("ФН %1").arg(m_state.fnNumber));
+    m_tape.print(header, lines, footer);
+}
+
+QStringList RegisterSimulator::shiftTotalsLocked() const
+{
+    const RegisterState& s = m_state;
+    return {PaperTape::amountLine(QStringLiteral("Смена"), QString::number(s.shiftNumber)),
+            PaperTape::amountLine(QStringLiteral("Чеков за смену"), QString::number(s.receiptNumber)),
+            PaperTape::amountLine(QStringLiteral("Внесений %1").arg(s.depositCount),
+                                  PaperTape::money(quint64(qMax<qint64>(0, s.depositSum)))),
+            PaperTape::amountLine(QStringLiteral("Выплат %1").arg(s.withdrawalCount),
+                                  PaperTape::money(quint64(qMax<qint64>(0, s.withdrawalSum)))),
+            PaperTape::amountLine(QStringLiteral("Наличных в кассе"),
+                                  PaperTape::money(quint64(qMax<qint64>(0, s.drawerCash)))),
+            PaperTape::amountLine(QStringLiteral("Непереданных ФД"), QString::number(s.ofdQueue.size()))};
+}
+
+void RegisterSimulator::printArchivedLocked(const ArchiveDocument& d, bool copy)
+{
+    QString title;
+    switch (d.ffdType)
+    {
+    case 1:
+        title = QStringLiteral("ОТЧЁТ О РЕГИСТРАЦИИ");
+        break;
+    case 11:
+        title = QStringLiteral("ОТЧЁТ ОБ ИЗМЕНЕНИИ ПАРАМЕТРОВ РЕГИСТРАЦИИ");
+        break;
+    case 2:
+        title = QStringLiteral("ОТЧЁТ ОБ ОТКРЫТИИ СМЕНЫ");
+        break;
+    case 3:
+        title = QStringLiteral("КАССОВЫЙ ЧЕК");
+        break;
+    case 4:
+        title = QStringLiteral("БЛАНК СТРОГОЙ ОТЧЁТНОСТИ");
+        break;
+    case 5:
+        title = QStringLiteral("ОТЧЁТ О ЗАКРЫТИИ СМЕНЫ");
+        break;
+    case 6:
+        title = QStringLiteral("ОТЧЁТ О ЗАКРЫТИИ ФН");
+        break;
+    case 21:
+        title = QStringLiteral("ОТЧЁТ О ТЕКУЩЕМ СОСТОЯНИИ РАСЧЁТОВ");
+        break;
+    case 31:
+        title = QStringLiteral("КАССОВЫЙ ЧЕК КОРРЕКЦИИ");
+        break;
+    case 41:
+        title = QStringLiteral("БСО КОРРЕКЦИИ");
+        break;
+    default:
+        title = QStringLiteral("ДОКУМЕНТ ТИПА %1").arg(d.ffdType);
+        break;
+    }
+    if (copy)
+        title = QStringLiteral("КОПИЯ: ") + title;
+    QList<TagItem> items;
+    parseTagItems(d.tags, &items);
+    QStringList lines = PaperTape::documentLines(items);
+    if (const TagItem* receipt = findTag(items, 1042))
+        lines.prepend(PaperTape::amountLine(QStringLiteral("Смена %1").arg(d.shift),
+                                            QStringLiteral("Чек %1").arg(readU32(receipt->value, 0))));
+    if (!copy && (d.ffdType == 5 || d.ffdType == 21))
+        lines << shiftTotalsLocked();
+    printLocked(title, lines, d.number, d.fiscalSign);
+}
+
+void RegisterSimulator::printCommandLocked(quint8 command, const QByteArray& data)
+{
+    switch (command)
+    {
+    case 0x65:
+        if (readU16(data, 0) == 0)
+            printLocked(
+                QStringLiteral("ТЕСТ ККТ"),
+                {PaperTape::amountLine(QStringLiteral("Версия ПО"),
+                                       QStringLiteral("%1.%2").arg(m_state.version).arg(m_state.build)),
+                 PaperTape::amountLine(QStringLiteral("ФН"), m_state.fnNumber),
+                 PaperTape::amountLine(QStringLiteral("Фаза ФН"), QString::number(m_state.phase)),
+                 PaperTape::centred(QStringLiteral("ККТ исправна"))});
+        break;
+    case 0xA0:
+    {
+        static const char* const symbologies[] = {"EAN-13", "EAN-8", "UPC-A", "CODE 39", "QR-КОД"};
+        const quint16 type = readU16(data, 0);
+        if (type == 5)
+            printLocked(QStringLiteral("ЛОГОТИП"), PaperTape::logoLines(parameterLocked(17)));
+        else if (type < 5)
+            printLocked(QString::fromUtf8(symbologies[type]),
+                        {PaperTape::centred(QStringLiteral("||| |||| | || ||| | ||||")),
+                         PaperTape::centred(fromIbm866(data.mid(4, readU16(data, 2))))});
+        break;
+    }
+    case 0xA2:
+        // Type 1 is a text to print; tickets and the customer display print nothing.
+        if (readU16(data, 0) == 1)
+            printLocked(QStringLiteral("ТЕКСТ"),
+                        fromIbm866(data.mid(4, readU16(data, 2))).split(QLatin1Char('\n')));
+        break;
+    default:
+        break;
+    }
 }
 
 QByteArray RegisterSimulator::parameterLocked(quint16 number) const
@@ -748,6 +880,7 @@ ArchiveDocument& RegisterSimulator::addDocument(quint16 ffdType, quint16 sourceT
         message.message = documentBytesLocked(d);
         m_state.ofdQueue.append(message);
     }
+    printArchivedLocked(m_state.archive.last(), false);
     return m_state.archive.last();
 }
 
@@ -825,6 +958,8 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
             return finish(Result::FnNoData);
         if (type == 87)
             reply.data = documentBytesLocked(*d);
+        else
+            printArchivedLocked(*d, true);
         return finish(Result::Ok);
     }
     if (type == 83)
@@ -838,6 +973,10 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
         const int wanted = quint8(number->value[0]);
         if (wanted == 0 || wanted > registrations)
             return finish(Result::FnNoData);
+        int seen = 0;
+        for (const ArchiveDocument& d : s.archive)
+            if ((d.ffdType == 1 || d.ffdType == 11) && ++seen == wanted)
+                printArchivedLocked(d, true);
         return finish(Result::Ok);
     }
 
@@ -888,7 +1027,11 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
     }
     case 80:
     case 81:
+        printLocked(QStringLiteral("ОТЧЁТ ЕГАИС"),
+                    {PaperTape::amountLine(QStringLiteral("Смена"), QString::number(s.shiftNumber))});
+        return finish(Result::Ok);
     case 92:
+        printLocked(QStringLiteral("СМЕННЫЙ ОТЧЁТ"), shiftTotalsLocked());
         return finish(Result::Ok);
     case 93:
     case 94:
@@ -913,6 +1056,11 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
             s.withdrawalSum += kopecks;
             ++s.withdrawalCount;
         }
+        printLocked(
+            type == 93 ? QStringLiteral("ВНЕСЕНИЕ") : QStringLiteral("ВЫПЛАТА"),
+            PaperTape::documentLines(doc.items) +
+                QStringList{PaperTape::amountLine(QStringLiteral("Наличных в кассе"),
+                                                  PaperTape::money(quint64(qMax<qint64>(0, s.drawerCash))))});
         *changed = true;
         return finish(Result::Ok);
     }

@@ -2,6 +2,7 @@
 #define REGISTERSIMULATOR_H
 
 #include "faultspec.h"
+#include "papertape.h"
 #include "registerstate.h"
 
 #include <QByteArray>
@@ -84,6 +85,9 @@ public:
     static bool isStateJson(const QJsonObject& object);
     // Saves the state to this file after every change (empty: off).
     void setAutoSaveFile(const QString& path);
+    // Appends what the register prints to this text file (empty: off).
+    void setTapeFile(const QString& path);
+    QString tapeFile() const;
 
     void setEcrStatus(quint16 status);
     quint16 ecrStatus() const;
@@ -140,6 +144,11 @@ private:
     const ArchiveDocument* findDocument(quint32 number) const;
     QByteArray documentBytesLocked(const ArchiveDocument& document) const;
     void changedLocked();
+    // Printing: one block on the paper tape.
+    void printLocked(const QString& title, const QStringList& lines, quint32 number = 0, quint32 sign = 0);
+    void printArchivedLocked(const ArchiveDocument& document, bool copy);
+    QStringList shiftTotalsLocked() const;
+    void printCommandLocked(quint8 command, const QByteArray& data);
 
     mutable std::recursive_mutex m_mutex;
     RegisterState m_state;
@@ -151,6 +160,7 @@ private:
     int m_keepAliveMs = 1000;
     int m_frameGapMs = 1000;
     QString m_autoSaveFile;
+    PaperTape m_tape;
 };
 
 qint64 monotonicMs();

@@ -66,7 +66,7 @@ const Row kRows[] = {
     {83, E::Text, false, false, "talvir77.dfu", 0},
     {84, E::U16, false, true, nullptr, 3},
     {85, E::Bytes, true, true, nullptr, 0},
-    {86, E::Text, false, false, "127.0.0.1", 0},
+    {86, E::Text, false, false, "https://docs.example.org/kkt/", 0},
     {200, E::Record, true, true, nullptr, 0},
     {201, E::Record, true, true, nullptr, 0},
     {202, E::Record, true, true, nullptr, 0},

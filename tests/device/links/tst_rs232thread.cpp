@@ -1,5 +1,6 @@
 #include "errorcodes.h"
 #include "framecodec.h"
+#include "linkjoin.h"
 #include "ptyresponder.h"
 #include "ptytransport.h"
 #include "registersimulator.h"
@@ -23,17 +24,6 @@ QStringList gPorts;
 QStringList testPorts()
 {
     return gPorts;
-}
-
-// The layer and the link wired as the interface switch wires them.
-void wire(TCommonProtocolLayer& layer, RS232Thread& link)
-{
-    QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &RS232Thread::slotFullCommand);
-    QObject::connect(&layer, &TCommonProtocolLayer::sendSetConfirmation, &link,
-                     &RS232Thread::slotSetConfirmation);
-    QObject::connect(&link, &RS232Thread::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
-    QObject::connect(&link, &RS232Thread::sendCommandIsSend, &layer,
-                     &TCommonProtocolLayer::slotCommandIsSend);
 }
 
 // Answers as the command objects see them (the signal passes the data by reference).
@@ -231,7 +221,7 @@ private slots:
 
         TCommonProtocolLayer layer;
         layer.setAnswerTimeout(3000);
-        wire(layer, link);
+        joinLink(layer, link);
         AnswerLog answers;
         answers.attach(layer);
         QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
@@ -266,7 +256,7 @@ private slots:
 
         TCommonProtocolLayer layer;
         layer.setAnswerTimeout(3000);
-        wire(layer, link);
+        joinLink(layer, link);
         AnswerLog answers;
         answers.attach(layer);
         QSignalSpy paused(&layer, &TCommonProtocolLayer::sendErrorExecuted);
@@ -398,7 +388,7 @@ private slots:
         // And the connection still carries commands.
         TCommonProtocolLayer layer;
         layer.setAnswerTimeout(3000);
-        wire(layer, link);
+        joinLink(layer, link);
         AnswerLog answers;
         answers.attach(layer);
         QByteArray req10 = readRequest(10);
@@ -419,7 +409,7 @@ private slots:
 
         TCommonProtocolLayer layer;
         layer.setAnswerTimeout(500);
-        wire(layer, link);
+        joinLink(layer, link);
         QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
         // The register stops reading: the line fills up and the port refuses the frame.
         reg->setReading(false);

@@ -2,6 +2,7 @@
 // library path; each plugged-in device is a simulated register.
 
 #include "errorcodes.h"
+#include "linkjoin.h"
 #include "registersimulator.h"
 #include "tcommonprotocollayer.h"
 #include "usbthread.h"
@@ -61,19 +62,6 @@ struct AnswerLog
                          });
     }
 };
-
-// The layer and the link wired as the interface switch wires a USB link.
-void wire(TCommonProtocolLayer& layer, USBThread& link)
-{
-    QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link, &USBThread::slotFullCommand);
-    QObject::connect(&layer, &TCommonProtocolLayer::sendSetConfirmation, &link,
-                     &USBThread::slotSetConfirmation);
-    QObject::connect(&link, &USBThread::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
-    QObject::connect(&link, &USBThread::sendCommandIsSend, &layer, &TCommonProtocolLayer::slotCommandIsSend);
-    QObject::connect(&link, &USBThread::sendCommandIsExecuted, &layer,
-                     &TCommonProtocolLayer::slotCommandIsExecuted);
-    QObject::connect(&link, &USBThread::sendErrorExecuted, &layer, &TCommonProtocolLayer::slotErrorExecuted);
-}
 
 QByteArray parameter10(const QByteArray& number)
 {
@@ -177,7 +165,7 @@ private slots:
 
         TCommonProtocolLayer layer;
         layer.setAnswerTimeout(3000);
-        wire(layer, link);
+        joinLink(layer, link);
         AnswerLog answers;
         answers.attach(layer);
         QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
@@ -238,7 +226,7 @@ private slots:
 
         TCommonProtocolLayer layer;
         layer.setAnswerTimeout(3000);
-        wire(layer, link);
+        joinLink(layer, link);
         AnswerLog answers;
         answers.attach(layer);
         QSignalSpy paused(&layer, &TCommonProtocolLayer::sendErrorExecuted);
@@ -273,7 +261,7 @@ private slots:
         QCOMPARE(link.connectToDevice("00000111"), 0);
         TCommonProtocolLayer layer;
         layer.setAnswerTimeout(300);
-        wire(layer, link);
+        joinLink(layer, link);
         AnswerLog answers;
         answers.attach(layer);
         QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
@@ -293,7 +281,7 @@ private slots:
         QCOMPARE(link.connectToDevice("00000111"), 0);
         TCommonProtocolLayer layer;
         layer.setAnswerTimeout(300);
-        wire(layer, link);
+        joinLink(layer, link);
         QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
         stub.unplug(0);
         QByteArray req10 = QByteArray::fromHex("0a00");
@@ -358,7 +346,7 @@ private slots:
 
         TCommonProtocolLayer layer;
         layer.setAnswerTimeout(3000);
-        wire(layer, link);
+        joinLink(layer, link);
         AnswerLog answers;
         answers.attach(layer);
         QByteArray req10 = QByteArray::fromHex("0a00");

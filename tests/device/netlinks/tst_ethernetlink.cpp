@@ -178,7 +178,7 @@ void TestEthernetLink::connectAndRoundTrip()
     EthernetThread link;
     configure(link, locator, module.tcpPort());
     LayerHarness harness;
-    harness.attach(link);
+    joinLink(harness.layer, link);
 
     QCOMPARE(link.connectToDevice("00000042"), 0);
     QVERIFY(link.isOpen());
@@ -222,7 +222,7 @@ void TestEthernetLink::confirmationByteReachesTheRegister()
     EthernetThread link;
     configure(link, locator, module.tcpPort());
     LayerHarness harness;
-    harness.attach(link);
+    joinLink(harness.layer, link);
     QCOMPARE(link.connectToDevice("00000042"), 0);
     QSignalSpy sent(&link, &EthernetThread::sendCommandIsSend);
     emit harness.layer.sendSetConfirmation(0x01, 2);
@@ -237,7 +237,7 @@ void TestEthernetLink::findDevicesOnConnectedLinkReconnects()
     EthernetThread link;
     configure(link, locator, module.tcpPort());
     LayerHarness harness;
-    harness.attach(link);
+    joinLink(harness.layer, link);
     QCOMPARE(link.connectToDevice("00000042"), 0);
     QCOMPARE(link.findDevices(), 3);
     QVERIFY(link.isRunning());
@@ -252,7 +252,7 @@ void TestEthernetLink::droppedConnectionClosesTheLink()
     EthernetThread link;
     configure(link, locator, module->tcpPort());
     LayerHarness harness;
-    harness.attach(link);
+    joinLink(harness.layer, link);
     harness.layer.setAnswerTimeout(300);
     QCOMPARE(link.connectToDevice("00000042"), 0);
     module.reset();

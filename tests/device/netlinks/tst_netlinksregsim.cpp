@@ -132,7 +132,7 @@ void TestNetLinksRegsim::ethernetConnectsAndRoundTrips()
     EthernetRig rig;
     QVERIFY(rig.start());
     LayerHarness harness;
-    harness.attach(rig.link);
+    joinLink(harness.layer, rig.link);
     QCOMPARE(rig.link.connectToDevice(rig.simulator.factoryNumber()), 0);
     QVERIFY(rig.link.isOpen());
     QVERIFY(harness.roundTrip(0x5C, parameterRequest(10)));
@@ -177,7 +177,7 @@ void TestNetLinksRegsim::wifiFindsConnectsAndRoundTrips()
     QCOMPARE(link.getDeviceInfo(2), simulator.factoryNumber());
 
     LayerHarness harness;
-    harness.attach(link);
+    joinLink(harness.layer, link);
     QCOMPARE(link.connectToDevice(simulator.factoryNumber()), 0);
     QVERIFY(harness.roundTrip(0x5C, parameterRequest(10)));
     QCOMPARE(harness.answers.last().data.mid(4), simulator.parameter(10));

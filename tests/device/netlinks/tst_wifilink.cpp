@@ -169,7 +169,7 @@ void TestWiFiLink::connectAndRoundTrip()
     WiFiThread link;
     configure(link, protocol, peer);
     LayerHarness harness;
-    harness.attach(link);
+    joinLink(harness.layer, link);
 
     QCOMPARE(link.connectToDevice("00000042"), 0);
     QVERIFY(link.isOpen());

@@ -1,4 +1,5 @@
 #include "fakelink.h"
+#include "linkjoin.h"
 
 #include "errorcodes.h"
 #include "tcommonprotocollayer.h"
@@ -42,7 +43,7 @@ void tst_OfdCommands::init()
     layer.reset(new TCommonProtocolLayer);
     layer->setAnswerTimeout(2000);
     link.reset(new FakeLink);
-    link->attach(layer.get());
+    joinLink(*layer, *link);
 }
 
 void tst_OfdCommands::cleanup()

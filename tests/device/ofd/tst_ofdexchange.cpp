@@ -1,4 +1,5 @@
 #include "fakelink.h"
+#include "linkjoin.h"
 #include "ofdserver.h"
 #include "simulatedregister.h"
 
@@ -41,7 +42,7 @@ struct Bench
     Bench()
     {
         layer.setAnswerTimeout(2000);
-        link.attach(&layer);
+        joinLink(layer, link);
         reg.setIntervals(PollSeconds, ServerSeconds);
         settings.attachTo(&layer);
         reader.attachTo(&layer);

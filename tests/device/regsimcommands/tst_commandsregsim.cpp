@@ -1,4 +1,5 @@
 #include "framecodec.h"
+#include "linkjoin.h"
 #include "lsrecords.h"
 #include "ptytransport.h"
 #include "registersimulator.h"
@@ -113,12 +114,7 @@ void TestCommandsRegsim::init()
 
     layer.reset(new TCommonProtocolLayer);
     layer->setAnswerTimeout(5000);
-    connect(layer.get(), &TCommonProtocolLayer::sendFullCommand, link.get(), &RS232Thread::slotFullCommand);
-    connect(layer.get(), &TCommonProtocolLayer::sendSetConfirmation, link.get(),
-            &RS232Thread::slotSetConfirmation);
-    connect(link.get(), &RS232Thread::sendGetAnswer, layer.get(), &TCommonProtocolLayer::slotGetAnswer);
-    connect(link.get(), &RS232Thread::sendCommandIsSend, layer.get(),
-            &TCommonProtocolLayer::slotCommandIsSend);
+    joinLink(*layer, *link);
     connect(layer.get(), &TCommonProtocolLayer::signalError, this,
             [this](quint16 code) { events << QStringLiteral("layer error %1").arg(code); });
 

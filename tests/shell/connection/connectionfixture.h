@@ -123,16 +123,17 @@ public:
         if (!exchange)
             QObject::disconnect(&stack, &MainStackedWidget::signalConnectFR, stack.targetReadMessageForOFD(),
                                 nullptr);
-        stack.rs232Thread()->setProbeWaits(50, 400);
-        stack.usbThread()->setProbeWaits(20, 600);
+        stack.interfaceSwitcher()->rs232Thread()->setProbeWaits(50, 400);
+        stack.interfaceSwitcher()->usbThread()->setProbeWaits(20, 600);
         if (locator)
         {
-            stack.ethernetThread()->finder().setLocator(QHostAddress::LocalHost, locator->port(), 0);
-            stack.ethernetThread()->finder().setCollectTime(150);
-            stack.ethernetThread()->setModulePort(module->port());
+            stack.interfaceSwitcher()->ethernetThread()->finder().setLocator(QHostAddress::LocalHost,
+                                                                             locator->port(), 0);
+            stack.interfaceSwitcher()->ethernetThread()->finder().setCollectTime(150);
+            stack.interfaceSwitcher()->ethernetThread()->setModulePort(module->port());
         }
-        stack.ethernetThread()->setProbeWaits(1000, 50, 1500);
-        stack.wifiThread()->setProbeWaits(1000, 50, 1500);
+        stack.interfaceSwitcher()->ethernetThread()->setProbeWaits(1000, 50, 1500);
+        stack.interfaceSwitcher()->wifiThread()->setProbeWaits(1000, 50, 1500);
         if (wifiPort() != 0)
         {
             // What the wizard's Wi-Fi page stores; also read at a reconnection.
@@ -156,19 +157,19 @@ public:
 // drive leaves open is cancelled, so a failed step cannot hang the test.
 inline void runWizard(MainStackedWidget& stack, std::function<void(TCommunicationWizard*)> drive)
 {
-    QMetaObject::Connection connection = QObject::connect(&stack, &MainStackedWidget::signalWizardCreated,
-                                                          [drive](QWidget* widget)
-                                                          {
-                                                              auto* wizard =
-                                                                  static_cast<TCommunicationWizard*>(widget);
-                                                              QTimer::singleShot(0, wizard,
-                                                                                 [wizard, drive]()
-                                                                                 {
-                                                                                     drive(wizard);
-                                                                                     if (wizard->isVisible())
-                                                                                         wizard->reject();
-                                                                                 });
-                                                          });
+    QMetaObject::Connection connection =
+        QObject::connect(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalWizardCreated,
+                         [drive](QWidget* widget)
+                         {
+                             auto* wizard = static_cast<TCommunicationWizard*>(widget);
+                             QTimer::singleShot(0, wizard,
+                                                [wizard, drive]()
+                                                {
+                                                    drive(wizard);
+                                                    if (wizard->isVisible())
+                                                        wizard->reject();
+                                                });
+                         });
     stack.slotGoToSelectInterface();
     QObject::disconnect(connection);
 }

@@ -353,7 +353,7 @@ void TestConnectionWizard::nothingFoundKeepsNextAndFinishOff()
 {
     // Wi-Fi aimed at a loopback port where nothing answers.
     MainStackedWidget stack;
-    stack.wifiThread()->setProbeWaits(300, 20, 300);
+    stack.interfaceSwitcher()->wifiThread()->setProbeWaits(300, 20, 300);
     WiFiThread::writeSettings(1, QStringLiteral("127.0.0.1"), 9);
     bool nextEnabled = true;
     bool finishEnabled = true;

@@ -126,8 +126,9 @@ struct Ticker
     qint64 gap() const { return qMax(longestGap, since.elapsed()); }
 };
 
-// A GUI thread that keeps ticking at least this often counts as responsive.
-constexpr qint64 ResponsiveGapMs = 1000;
+// A GUI thread that keeps ticking at least this often counts as responsive (a loaded sanitizer
+// build included); a flood used to hold it for minutes.
+constexpr qint64 ResponsiveGapMs = 2000;
 // After a storm, what it left in the line and the link is read within this time.
 constexpr int SettleMs = 3000;
 

@@ -125,8 +125,8 @@ void TestInterfaceSwitching::partingDropsQueueAndReportsCommandInFlight()
     QVERIFY(!stack.protocolLayer()->isBusy());
     QCOMPARE(stack.protocolLayer()->queuedFrames(), 0);
     QVERIFY(!stack.protocolLayer()->isTimerActive());
-    QVERIFY(!stack.wifiThread()->isRunning());
-    QVERIFY(!stack.wifiThread()->isOpen());
+    QVERIFY(!stack.interfaceSwitcher()->wifiThread()->isRunning());
+    QVERIFY(!stack.interfaceSwitcher()->wifiThread()->isOpen());
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.countOf(0x1000), 1);
     // Nothing of the old link reaches the layer afterwards.
@@ -151,8 +151,8 @@ void TestInterfaceSwitching::switchingLinksPartsTheOldOne()
     QCOMPARE(joined.count(), 2);
     QCOMPARE(parted.count(), 1);
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/rs232.png"));
-    QVERIFY(!stack.wifiThread()->isRunning());
-    QVERIFY(stack.rs232Thread()->isRunning());
+    QVERIFY(!stack.interfaceSwitcher()->wifiThread()->isRunning());
+    QVERIFY(stack.interfaceSwitcher()->rs232Thread()->isRunning());
     QSignalSpy names(&stack, &MainStackedWidget::signalGetNameInterface);
     stack.slotGetNameInterface(7);
     QCOMPARE(names.at(0).at(1).toString(), QStringLiteral("RS-232"));
@@ -201,12 +201,12 @@ void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     QCOMPARE(parted.count(), 1);
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
-    QVERIFY(!stack.usbThread()->isRunning());
+    QVERIFY(!stack.interfaceSwitcher()->usbThread()->isRunning());
 
     // Several changes while the register is away: one chain of tries, which returns at once.
     for (int i = 0; i < 5; ++i)
         stack.slotUSBDeviceNodesChanged();
-    QVERIFY(stack.isUSBReconnectRunning());
+    QVERIFY(stack.interfaceSwitcher()->usbReconnection()->isRunning());
     QTest::qWait(300);
     QCOMPARE(stack.getTypeInterface(), quint8(0));
 
@@ -214,7 +214,7 @@ void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
     stack.slotUSBDeviceNodesChanged();
     QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(2), 10000);
     QCOMPARE(joined.count(), 2);
-    QVERIFY(!stack.isUSBReconnectRunning());
+    QVERIFY(!stack.interfaceSwitcher()->usbReconnection()->isRunning());
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/usb_connection.png"));
 
     // Once joined no further try runs: a try would probe the register and restart the link.
@@ -223,7 +223,7 @@ void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
     QTest::qWait(400);
     QCOMPARE(core->commandLog().size(), 0);
     QCOMPARE(stack.getTypeInterface(), quint8(2));
-    QVERIFY(stack.usbThread()->isRunning());
+    QVERIFY(stack.interfaceSwitcher()->usbThread()->isRunning());
 
     // The joined link carries commands.
     QList<quint16> results;
@@ -251,7 +251,7 @@ void TestInterfaceSwitching::usbReplugWithoutKeyDoesNothing()
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     regsim_usb_replug(reg.usbIndex);
     stack.slotUSBDeviceNodesChanged();
-    QVERIFY(!stack.isUSBReconnectRunning());
+    QVERIFY(!stack.interfaceSwitcher()->usbReconnection()->isRunning());
     QTest::qWait(300);
     QCOMPARE(stack.getTypeInterface(), quint8(0));
 #endif
@@ -270,7 +270,7 @@ void TestInterfaceSwitching::usbTriesLeaveTheWindowResponsive()
     MainStackedWidget stack;
     reg.aim(stack);
     // A register that has just come back and does not answer yet: each probe waits long.
-    stack.usbThread()->setProbeWaits(20, 3000);
+    stack.interfaceSwitcher()->usbThread()->setProbeWaits(20, 3000);
     regsim::FaultSpec mute;
     mute.silent = true;
     mute.times = 1;
@@ -282,11 +282,11 @@ void TestInterfaceSwitching::usbTriesLeaveTheWindowResponsive()
     regsim_usb_replug(reg.usbIndex);
     stack.slotUSBDeviceNodesChanged();
     // The window's own thread runs while a try waits for the register.
-    QTRY_VERIFY_WITH_TIMEOUT(stack.isUSBAttemptInProgress(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(stack.interfaceSwitcher()->usbReconnection()->isAttemptInProgress(), 5000);
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     // The silent try fails, the next one joins.
     QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(2), 15000);
-    QVERIFY(!stack.isUSBReconnectRunning());
+    QVERIFY(!stack.interfaceSwitcher()->usbReconnection()->isRunning());
 #endif
 }
 
@@ -298,7 +298,7 @@ void TestInterfaceSwitching::baudRateFollowsTheLink()
     stack.slotGetCurrentIndexBaudRate(11);
     QCOMPARE(indexes.count(), 1);
     QCOMPARE(indexes.at(0).at(0).value<quint16>(), quint16(11));
-    QCOMPARE(indexes.at(0).at(1).toInt(), stack.rs232Thread()->getBaudRateIndex());
+    QCOMPARE(indexes.at(0).at(1).toInt(), stack.interfaceSwitcher()->rs232Thread()->getBaudRateIndex());
     QCOMPARE(indexes.at(0).at(1).toInt(), 2);
 }
 

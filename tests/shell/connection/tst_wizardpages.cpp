@@ -163,9 +163,9 @@ void TestWizardPages::wifiValuesStoredOnlyWithNext()
     store().setValue("port", 4000u);
     store().setValue("protocol", 0u);
     MainStackedWidget stack;
-    stack.wifiThread()->setProbeWaits(200, 10, 200);
+    stack.interfaceSwitcher()->wifiThread()->setProbeWaits(200, 10, 200);
     TCommunicationWizard wizard(3);
-    wizard.setWiFiThread(stack.wifiThread());
+    wizard.setWiFiThread(stack.interfaceSwitcher()->wifiThread());
     wizard.show();
     wizard.next();
     QCOMPARE(wizard.field("ip").toString(), QStringLiteral("10.1.2.3"));
@@ -186,9 +186,9 @@ void TestWizardPages::wifiValuesStoredOnlyWithNext()
     QCOMPARE(store().value("ip").toUInt(), QHostAddress("127.0.0.1").toIPv4Address());
     QCOMPARE(store().value("port").toUInt(), 9u);
     QCOMPARE(store().value("protocol").toUInt(), 1u);
-    QCOMPARE(stack.wifiThread()->getHost(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(stack.wifiThread()->getPort(), quint16(9));
-    QCOMPARE(stack.wifiThread()->getProtocol(), quint8(1));
+    QCOMPARE(stack.interfaceSwitcher()->wifiThread()->getHost(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(stack.interfaceSwitcher()->wifiThread()->getPort(), quint16(9));
+    QCOMPARE(stack.interfaceSwitcher()->wifiThread()->getProtocol(), quint8(1));
     wizard.reject();
 }
 
@@ -199,7 +199,7 @@ void TestWizardPages::clearedSelectionKeepsNextOff()
     MainStackedWidget stack;
     reg.aim(stack);
     TCommunicationWizard wizard(3);
-    wizard.setWiFiThread(stack.wifiThread());
+    wizard.setWiFiThread(stack.interfaceSwitcher()->wifiThread());
     wizard.show();
     wizard.next();
     wizard.next();

@@ -1,0 +1,21 @@
+#ifndef DEVICEPROFILE_H
+#define DEVICEPROFILE_H
+
+// The few values in which the two programs' use of this library differs. kassadesk keeps the
+// defaults; nakopa installs its own once at start, before it builds any device object.
+
+struct DeviceProfile
+{
+    // How long the layer waits for a byte or a sign of work before it gives the command up.
+    int answerTimeout = 20000;
+    // Texts for the register have guillemets turned into straight double quotes first, as the
+    // register's printer has no guillemets in its code page.
+    bool straightQuotes = false;
+
+    // The profile in force.
+    static const DeviceProfile& current();
+    // Replaces it; the layers built afterwards take its time-out.
+    static void install(const DeviceProfile& profile);
+};
+
+#endif // DEVICEPROFILE_H

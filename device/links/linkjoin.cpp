@@ -1,0 +1,33 @@
+#include "linkjoin.h"
+
+#include "tcommonprotocollayer.h"
+#include "tinterfacethread.h"
+
+void joinLink(TCommonProtocolLayer& layer, TInterfaceThread& link)
+{
+    const auto unique = Qt::UniqueConnection;
+    QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link,
+                     &TInterfaceThread::slotFullCommand, unique);
+    QObject::connect(&layer, &TCommonProtocolLayer::sendSetConfirmation, &link,
+                     &TInterfaceThread::slotSetConfirmation, unique);
+    QObject::connect(&link, &TInterfaceThread::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer,
+                     unique);
+    QObject::connect(&link, &TInterfaceThread::sendCommandIsSend, &layer,
+                     &TCommonProtocolLayer::slotCommandIsSend, unique);
+    QObject::connect(&link, &TInterfaceThread::sendStartCommunication, &layer,
+                     &TCommonProtocolLayer::slotSendStartCommunication, unique);
+    QObject::connect(&link, &TInterfaceThread::sendWrittenToPort, &layer,
+                     &TCommonProtocolLayer::slotSendWrittenToPort, unique);
+    QObject::connect(&link, &TInterfaceThread::sendNoEvents, &layer, &TCommonProtocolLayer::sendNoEvents,
+                     unique);
+    QObject::connect(&link, &TInterfaceThread::sendCommandIsExecuted, &layer,
+                     &TCommonProtocolLayer::slotCommandIsExecuted, unique);
+    QObject::connect(&link, &TInterfaceThread::sendErrorExecuted, &layer,
+                     &TCommonProtocolLayer::slotErrorExecuted, unique);
+}
+
+void partLink(TCommonProtocolLayer& layer, TInterfaceThread& link)
+{
+    QObject::disconnect(&layer, nullptr, &link, nullptr);
+    QObject::disconnect(&link, nullptr, &layer, nullptr);
+}

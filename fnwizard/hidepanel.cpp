@@ -1,0 +1,8 @@
+#include "hidepanel.h"
+
+#include <QWidget>
+
+void hidePanel(QWidget* panel)
+{
+    panel->setVisible(false);
+}

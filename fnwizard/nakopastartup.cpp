@@ -1,0 +1,42 @@
+#include "nakopastartup.h"
+
+#include "nakopawizard.h"
+#include "tnakopahandover.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int runNakopa(QApplication& application, const QStringList& arguments)
+{
+    // Qt's own texts (the wizard's buttons) in the system's language, when Qt has them.
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QStringLiteral("qt_") + QLocale::system().name(),
+                         QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+
+    const TNakopaHandOver handOver(arguments);
+    int exitCode = 0;
+    {
+        nakopaWizard wizard;
+        handOver.applyTo(wizard);
+        // Closing or finishing the wizard ends the program.
+        QObject::connect(&wizard, &QDialog::finished, &application, &QCoreApplication::quit);
+        wizard.show();
+        wizard.addWindowMenuItems();
+
+        QFont font = QApplication::font();
+        font.setStyle(QFont::StyleNormal);
+        font.setUnderline(false);
+        font.setWeight(QFont::Normal);
+        font.setStrikeOut(false);
+        font.setPointSize(8);
+        QApplication::setFont(font);
+        wizard.setFont(font);
+
+        exitCode = application.exec();
+        handOver.startCaller();
+    }
+    return exitCode;
+}

@@ -1,0 +1,17 @@
+#ifndef NAKOPAVARIANTS_H
+#define NAKOPAVARIANTS_H
+
+// What nakopa sets differently in the device library that it shares with kassadesk: a short
+// answer time-out, straight quotes in texts for the register, and an error table of its own
+// whose boxes show the plain text.
+
+#include "terror.h"
+
+// Installs nakopa's device profile. Its main calls it once, before the wizard is built.
+void installNakopaVariants();
+
+TError::Table nakopaErrorTable();
+
+constexpr TError::BoxStyle NakopaBoxStyle = TError::BoxStyle::Plain;
+
+#endif // NAKOPAVARIANTS_H

@@ -1,0 +1,419 @@
+#include "nakopawizard.h"
+
+#include "errorcodes.h"
+#include "linkjoin.h"
+#include "nakopavariants.h"
+#include "startpage1.h"
+#include "tplaceholderpage.h"
+#include "twindowmenu.h"
+#include "tworkingpage.h"
+#include "ui_nakopawizard.h"
+
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QSettings>
+
+Q_LOGGING_CATEGORY(lcWizard, "nakopa.wizard")
+
+namespace
+{
+const char* const ProgramVersion = "2.0.9.0";
+const char* const ProgramRevision = "T77F";
+
+// Titles of the pages whose work is still to come, by id (page 0 is the start page).
+const char* const PageTitles[nakopaWizard::PageCount] = {
+    nullptr,
+    "Выбор интерфейса подключения ККТ",
+    "Выбор оборудования для подключения",
+    "Выбор действий",
+    "Импорт параметров регистрации",
+    "Ввод причины изменения параметров  регистрации",
+    "Выбор режима работы ККТ",
+    "Выбор системы налогообложения",
+    "Выбор признака агента",
+    "Ввод параметров регистрации",
+    "Ввод параметров регистрации",
+    "Проверка параметров регистрации",
+    "Выполнение",
+    "Ввод адреса и порта сервера ОФД",
+    "Выполнение",
+    "Ввод параметров закрытия ФН ККТ",
+    "Закрытие ФН ККТ",
+    "Выбор параметров чтения  из архива ФН",
+    "Ввод диапазона номеров документов",
+    "Ввод диапазона дат документов",
+    "Документы из архива ФН",
+};
+
+// initializePage() is protected in QWizardPage; "Обновить" runs it again on the current page.
+struct PageRestart : QWizardPage
+{
+    static void run(QWizardPage* page)
+    {
+        void (QWizardPage::*initialize)() = &PageRestart::initializePage;
+        (page->*initialize)();
+    }
+};
+
+bool isWorkingPage(int id)
+{
+    return id == nakopaWizard::OperationPage || id == nakopaWizard::RegistrationSendPage ||
+           id == nakopaWizard::SendPage || id == nakopaWizard::ClosePage || id == nakopaWizard::ReadPage;
+}
+
+constexpr quint8 InterfaceNone = 0;
+constexpr quint8 InterfaceRS232 = 1;
+constexpr quint8 InterfaceUSB = 2;
+} // namespace
+
+nakopaWizard::nakopaWizard(QWidget* parent)
+    : QWizard(parent), ui(new Ui::nakopaWizard), objError(nakopaErrorTable(), NakopaBoxStyle)
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+
+    quint8Interface = InterfaceNone;
+    routeToNotConnected();
+
+    setPage(StartPage, new StartPage1);
+    for (int id = CommunicationInterfacePage; id < PageCount; ++id)
+        setPage(id, new TPlaceholderPage(QString::fromUtf8(PageTitles[id])));
+
+    setOption(QWizard::NoBackButtonOnStartPage, true);
+    setOption(QWizard::NoBackButtonOnLastPage, true);
+    setOption(QWizard::NoCancelButton, true);
+    setOption(QWizard::HaveCustomButton1, false);
+    setOption(QWizard::HaveCustomButton2, false);
+    setButtonText(QWizard::CustomButton1, QStringLiteral("Обновить"));
+    setButtonText(QWizard::CustomButton2, QStringLiteral("В начало"));
+    setStartId(StartPage);
+
+    connect(this, &QWizard::customButtonClicked, this, &nakopaWizard::slotcustomButtonClicked);
+    connect(this, &QDialog::rejected, this, &nakopaWizard::slotRejected);
+    connect(this, &nakopaWizard::signalConnectFR, this, &nakopaWizard::slotStartReadInformation);
+
+    for (TProtocol* object :
+         std::initializer_list<TProtocol*>{&objAbout, &objSettings, &objReadMessageForOFD,
+                                           &objWriteTicketFromOFD, &objPrintArchiveDocumentFN})
+        joinCommand(object);
+    connect(this, &nakopaWizard::signalAbout, &objAbout, qOverload<quint16>(&TAbout::slotRequest));
+
+    connect(&objProtocolLayer, &TCommonProtocolLayer::sendCommandIsExecuted, this,
+            &nakopaWizard::slotCommandIsExecuted);
+    connect(&objProtocolLayer, &TCommonProtocolLayer::sendErrorExecuted, this,
+            &nakopaWizard::slotErrorExecuted);
+    connect(&objProtocolLayer, &TCommonProtocolLayer::signalError, this, &nakopaWizard::slotLayerError);
+}
+
+nakopaWizard::~nakopaWizard()
+{
+    // A link's loop must have ended before its thread object goes.
+    objRS232Thread.stop();
+    objUSBThread.stop();
+    delete ui;
+}
+
+void nakopaWizard::joinCommand(TProtocol* object)
+{
+    object->attachTo(&objProtocolLayer);
+    connect(object, qOverload<quint16>(&TProtocol::signalError), this, &nakopaWizard::slotError);
+    qlistCommands.append(object);
+}
+
+// ---- start-up and the window menu
+
+void nakopaWizard::startWithDevice(QString port, QString equipment, QString identifier)
+{
+    qslSelectedDevice = QStringList{port, equipment, identifier};
+    setStartId(OperationPage);
+}
+
+void nakopaWizard::addWindowMenuItems()
+{
+    if (!pWindowMenu)
+        pWindowMenu = new TWindowMenu(this);
+    pWindowMenu->appendSeparator();
+    pWindowMenu->appendItem(CommandSettings, QStringLiteral("Настройки..."));
+    pWindowMenu->appendItem(CommandAbout, QStringLiteral("О программе..."));
+    // The settings dialog is still to come.
+    pWindowMenu->setItemEnabled(CommandSettings, false);
+    connect(pWindowMenu, &TWindowMenu::commandTriggered, this, &nakopaWizard::systemCommand);
+}
+
+void nakopaWizard::systemCommand(int id)
+{
+    if (id == CommandAbout)
+        showAbout();
+}
+
+void nakopaWizard::showAbout()
+{
+    const QString text = windowTitle() + QStringLiteral("\n\nВерсия: ") +
+                         QString::fromLatin1(ProgramVersion) + QStringLiteral("\nРевизия: ") +
+                         QString::fromLatin1(ProgramRevision);
+    QMessageBox::about(this, QStringLiteral("О программе"), text);
+}
+
+bool nakopaWizard::nativeEvent(const QByteArray& eventType, void* message, long* result)
+{
+    const int id = TWindowMenu::commandOf(eventType, message);
+    if (id == CommandAbout || (id == CommandSettings && pWindowMenu && pWindowMenu->isItemEnabled(id)))
+    {
+        *result = 0;
+        systemCommand(id);
+        return true;
+    }
+    return QWizard::nativeEvent(eventType, message, result);
+}
+
+void nakopaWizard::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would reject the wizard and end the program in the middle of a step.
+    if (event->key() == Qt::Key_Escape)
+    {
+        event->ignore();
+        return;
+    }
+    QWizard::keyPressEvent(event);
+}
+
+// ---- the device and the link
+
+quint8 nakopaWizard::interfaceType() const
+{
+    // The interface page's choice, taken as that page takes it from the settings store: 1 is
+    // RS-232, any other value USB, none at all RS-232.
+    const QVariant stored =
+        QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa")).value("interface");
+    if (!stored.isValid())
+        return InterfaceRS232;
+    return stored.toInt() == InterfaceRS232 ? InterfaceRS232 : InterfaceUSB;
+}
+
+void nakopaWizard::takeSelectedDevice()
+{
+    if (qslSelectedDevice.size() < 3)
+        return;
+    qstrPort = qslSelectedDevice.at(0);
+    qstrEquipment = qslSelectedDevice.at(1);
+    qstrIdentifier = qslSelectedDevice.at(2);
+}
+
+void nakopaWizard::routeToNotConnected()
+{
+    qvecBinding << connect(&objProtocolLayer, &TCommonProtocolLayer::sendFullCommand, this,
+                           &nakopaWizard::slotInterfaceNotConnected);
+}
+
+void nakopaWizard::connectSelectedDevice()
+{
+    const quint8 type = interfaceType();
+    if (type == InterfaceRS232)
+    {
+        unbindInterface();
+        quint8Interface = InterfaceNone;
+        routeToNotConnected();
+        const int result = objRS232Thread.connectToDevice(qstrIdentifier);
+        // Reported as the link's answer arrives: after the caller's own work.
+        QMetaObject::invokeMethod(
+            this, [this, result]() { slotConnectToDeviceRS232(result); }, Qt::QueuedConnection);
+    }
+    else if (type == InterfaceUSB)
+    {
+        connectUSB(qstrIdentifier);
+    }
+}
+
+void nakopaWizard::connectUSB(const QString& identifier)
+{
+    unbindInterface();
+    quint8Interface = InterfaceNone;
+    routeToNotConnected();
+    const int result = objUSBThread.connectToDevice(identifier);
+    QMetaObject::invokeMethod(
+        this, [this, result]() { slotConnectToDeviceUSB(result); }, Qt::QueuedConnection);
+}
+
+void nakopaWizard::slotConnectToDeviceRS232(int intResult)
+{
+    if (intResult != 0)
+        return;
+    unbindInterface();
+    bindInterface(InterfaceRS232);
+}
+
+void nakopaWizard::slotConnectToDeviceUSB(int intResult)
+{
+    if (intResult != 0)
+        return;
+    unbindInterface();
+    bindInterface(InterfaceUSB);
+}
+
+void nakopaWizard::bindInterface(quint8 quint8Type)
+{
+    quint8Interface = quint8Type;
+    if (quint8Type == InterfaceRS232)
+        joinLink(objProtocolLayer, objRS232Thread);
+    else
+        joinLink(objProtocolLayer, objUSBThread);
+    // Nothing meant for the connection before goes out on this one, and nobody waits for it.
+    objProtocolLayer.clearQueue();
+    for (TProtocol* object : qAsConst(qlistCommands))
+        object->slotCommandsLost();
+    qCInfo(lcWizard) << "layer bound to interface" << quint8Type;
+    emit signalConnectFR();
+}
+
+void nakopaWizard::unbindInterface()
+{
+    for (const QMetaObject::Connection& connection : qAsConst(qvecBinding))
+        disconnect(connection);
+    qvecBinding.clear();
+    partLink(objProtocolLayer, objRS232Thread);
+    partLink(objProtocolLayer, objUSBThread);
+}
+
+void nakopaWizard::slotStartReadInformation()
+{
+    emit signalAbout(SessionAbout);
+}
+
+void nakopaWizard::slotRejected()
+{
+    const quint8 type = interfaceType();
+    if (type == InterfaceRS232)
+        objRS232Thread.stop();
+    else if (type == InterfaceUSB)
+        objUSBThread.stop();
+}
+
+// ---- reports to the current page
+
+TWorkingPage* nakopaWizard::currentWorkingPage() const
+{
+    if (!isWorkingPage(currentId()))
+        return nullptr;
+    return dynamic_cast<TWorkingPage*>(currentPage());
+}
+
+void nakopaWizard::slotCommandIsExecuted()
+{
+    if (TWorkingPage* page = currentWorkingPage())
+        page->commandIsExecuted();
+}
+
+void nakopaWizard::slotError(quint16 quint16Error)
+{
+    if (TWorkingPage* page = currentWorkingPage())
+    {
+        qstrLastError = objError.errorText(quint16Error);
+        page->viewError(qstrLastError);
+        return;
+    }
+    objError.slotError(quint16Error);
+}
+
+void nakopaWizard::slotErrorExecuted(quint8 quint8Status)
+{
+    TWorkingPage* page = currentWorkingPage();
+    if (page && page->answersPauses())
+    {
+        page->viewErrorExecuted(quint8Status, qstrEquipment);
+        return;
+    }
+    // No one here can let the register go on: it would stay paused. Aborted, it answers the
+    // command with its own result, which the page then shows.
+    qCInfo(lcWizard) << "pause answered with abort on page" << currentId();
+    emit objProtocolLayer.sendSetConfirmation(1, 2);
+}
+
+void nakopaWizard::slotInterfaceNotConnected(QByteArray&)
+{
+    objProtocolLayer.clearQueue();
+    // As the layer's own report, so that the command objects give the frame up too.
+    emit objProtocolLayer.signalError(ErrorCode::InterfaceNotConnected);
+}
+
+void nakopaWizard::slotLayerError(quint16 quint16Error)
+{
+    if (quint16Error == ErrorCode::NoAnswer)
+        return;
+    slotError(quint16Error);
+}
+
+void nakopaWizard::slotcustomButtonClicked(int intWhich)
+{
+    if (intWhich == QWizard::CustomButton1)
+    {
+        if (QWizardPage* page = currentPage())
+            PageRestart::run(page);
+    }
+    else if (intWhich == QWizard::CustomButton2)
+    {
+        restart();
+        // After the hand-over the start page is the operation page, which has just begun its
+        // read-out again: moving on would leave it half-way.
+        if (startId() == StartPage)
+            next();
+    }
+}
+
+// ---- what the operation page read; nothing until it has read
+
+quint8 nakopaWizard::phaseFN() const
+{
+    return 0;
+}
+
+QString nakopaWizard::serialNumber() const
+{
+    return QString();
+}
+
+QString nakopaWizard::numberFN() const
+{
+    return QString();
+}
+
+quint8 nakopaWizard::registrationsMade() const
+{
+    return 0;
+}
+
+quint8 nakopaWizard::workModes() const
+{
+    return 0;
+}
+
+time_t nakopaWizard::firstDocumentDateTime() const
+{
+    return 0;
+}
+
+time_t nakopaWizard::lastDocumentDateTime() const
+{
+    return 0;
+}
+
+quint32 nakopaWizard::lastDocumentNumber() const
+{
+    return 0;
+}
+
+QString nakopaWizard::addressOFD() const
+{
+    return QString();
+}
+
+quint16 nakopaWizard::portOFD() const
+{
+    return 0;
+}
+
+quint16 nakopaWizard::unsentMessageCount() const
+{
+    return 0;
+}

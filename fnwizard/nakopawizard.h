@@ -1,0 +1,153 @@
+#ifndef NAKOPAWIZARD_H
+#define NAKOPAWIZARD_H
+
+// nakopa's one window: a wizard of 21 pages that owns every device object of the program,
+// binds the protocol layer to the link that connected, and passes the register's progress,
+// errors and pauses to the page that is current.
+
+#include "rs232thread.h"
+#include "tabout.h"
+#include "tcommonprotocollayer.h"
+#include "terror.h"
+#include "tprintarchivedocumentfn.h"
+#include "treadmessageforofd.h"
+#include "tsettings.h"
+#include "twizardaccessors.h"
+#include "twriteticketfromofd.h"
+#include "usbthread.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QStringList>
+#include <QVector>
+#include <QWizard>
+
+class TWindowMenu;
+class TWorkingPage;
+
+namespace Ui
+{
+class nakopaWizard;
+}
+
+class nakopaWizard : public QWizard, public TWizardAccessors
+{
+    Q_OBJECT
+public:
+    enum PageId
+    {
+        StartPage = 0,
+        CommunicationInterfacePage = 1,
+        CommunicationDevicePage = 2,
+        OperationPage = 3,
+        RegistrationSendPage = 12,
+        SendPage = 14,
+        ClosePage = 16,
+        ReadPage = 20,
+        PageCount = 21
+    };
+    // The ids of the two items added to the window's menu.
+    enum MenuCommand
+    {
+        CommandAbout = 0x10,
+        CommandSettings = 0x20
+    };
+    // Session of the operation page's read-out, which starts with the identification.
+    static constexpr quint16 SessionAbout = 4;
+
+    explicit nakopaWizard(QWidget* parent = nullptr);
+    ~nakopaWizard() override;
+
+    // The hand-over from kassadesk: this device is the one selected, and the wizard opens at the
+    // operation page, which connects to it.
+    void startWithDevice(QString port, QString equipment, QString identifier);
+    void showAbout();
+    // Adds the separator and the two items to the window's menu; the window must exist.
+    void addWindowMenuItems();
+    // One handler for the window menu's commands, wherever they come from.
+    void systemCommand(int id);
+    TWindowMenu* windowMenu() const { return pWindowMenu; }
+
+    // TWizardAccessors
+    RS232Thread* rs232Thread() override { return &objRS232Thread; }
+    USBThread* usbThread() override { return &objUSBThread; }
+    quint8 interfaceType() const override;
+    void takeSelectedDevice() override;
+    void connectSelectedDevice() override;
+    void unbindInterface() override;
+    quint8 phaseFN() const override;
+    QString serialNumber() const override;
+    QString numberFN() const override;
+    quint8 registrationsMade() const override;
+    quint8 workModes() const override;
+    time_t firstDocumentDateTime() const override;
+    time_t lastDocumentDateTime() const override;
+    quint32 lastDocumentNumber() const override;
+    QString addressOFD() const override;
+    quint16 portOFD() const override;
+    quint16 unsentMessageCount() const override;
+
+    // What the operation page's device list holds selected: port, equipment, identifier.
+    QStringList selectedDevice() const { return qslSelectedDevice; }
+    QString equipment() const { return qstrEquipment; }
+    quint8 boundInterface() const { return quint8Interface; }
+    QString lastError() const { return qstrLastError; }
+    TCommonProtocolLayer* protocolLayer() { return &objProtocolLayer; }
+    TError* errorTable() { return &objError; }
+    const QList<TProtocol*>& commandObjects() const { return qlistCommands; }
+
+signals:
+    void signalConnectFR();
+    void signalAbout(quint16 quint16Session);
+
+public slots:
+    void slotRejected();
+    void slotConnectToDeviceRS232(int intResult);
+    void slotConnectToDeviceUSB(int intResult);
+    void slotStartReadInformation();
+    void slotError(quint16 quint16Error);
+    void slotErrorExecuted(quint8 quint8Status);
+    void slotCommandIsExecuted();
+    void slotcustomButtonClicked(int intWhich);
+    void slotInterfaceNotConnected(QByteArray&);
+    // The layer's own reports: a damaged answer or an over-long request is shown; its time-out
+    // is not (the working page's own wait reports a silent register).
+    void slotLayerError(quint16 quint16Error);
+
+protected:
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void joinCommand(TProtocol* object);
+    void routeToNotConnected();
+    void bindInterface(quint8 quint8Type);
+    void connectUSB(const QString& identifier);
+    // The current page when it is one of the working pages, else none.
+    TWorkingPage* currentWorkingPage() const;
+
+    Ui::nakopaWizard* ui;
+    // Links first: they outlive every object that talks to them.
+    USBThread objUSBThread;
+    RS232Thread objRS232Thread;
+    TCommonProtocolLayer objProtocolLayer;
+    quint8 quint8Interface = 0;
+    QString qstrIdentifier;
+    QString qstrEquipment;
+    QString qstrPort;
+    TAbout objAbout;
+    TSettings objSettings;
+    TReadMessageForOFD objReadMessageForOFD;
+    TWriteTicketFromOFD objWriteTicketFromOFD;
+    TPrintArchiveDocumentFN objPrintArchiveDocumentFN;
+    QString qstrLastError;
+    TError objError;
+
+    // Stands in for the device list's selected row until that page lands.
+    QStringList qslSelectedDevice;
+    QList<TProtocol*> qlistCommands;
+    QVector<QMetaObject::Connection> qvecBinding;
+    TWindowMenu* pWindowMenu = nullptr;
+};
+
+#endif // NAKOPAWIZARD_H

@@ -1,0 +1,54 @@
+#include "tnakopahandover.h"
+
+#include "nakopawizard.h"
+#include "tprocesslauncher.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcHandOver, "nakopa.handover")
+
+namespace
+{
+const char* const Companion = "kassadesk";
+constexpr int HandOverArguments = 4;
+} // namespace
+
+TNakopaHandOver::TNakopaHandOver(const QStringList& arguments) : qslArguments(arguments) {}
+
+bool TNakopaHandOver::hasDevice() const
+{
+    return qslArguments.size() == HandOverArguments;
+}
+
+void TNakopaHandOver::applyTo(nakopaWizard& wizard) const
+{
+    if (hasDevice())
+        wizard.startWithDevice(qslArguments.at(1), qslArguments.at(2), qslArguments.at(3));
+}
+
+bool TNakopaHandOver::namesCompanion(const QString& argument)
+{
+    const QString name = QString::fromLatin1(Companion);
+    return argument.compare(name, Qt::CaseInsensitive) == 0 ||
+           argument.compare(name + QStringLiteral(".exe"), Qt::CaseInsensitive) == 0;
+}
+
+bool TNakopaHandOver::startCaller() const
+{
+    if (qslArguments.isEmpty())
+        return false;
+    // The first argument only says who called; it is never run as given.
+    if (!namesCompanion(qslArguments.first()))
+    {
+        qCWarning(lcHandOver) << "not starting" << qslArguments.first();
+        return false;
+    }
+    QString error;
+    const QString program = TProcessLauncher::programPath(QString::fromLatin1(Companion));
+    if (!TProcessLauncher::startDetached(program, QStringList(), &error))
+    {
+        qCWarning(lcHandOver).noquote() << error;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+#ifndef TNAKOPAHANDOVER_H
+#define TNAKOPAHANDOVER_H
+
+// nakopa's command line. kassadesk starts it with its own program name and, when it was
+// connected over RS-232 or USB, the register's port, equipment name and identifier; nakopa
+// then opens at the operation page for that register and starts kassadesk again at its end.
+
+#include <QStringList>
+
+class nakopaWizard;
+
+class TNakopaHandOver
+{
+public:
+    // The arguments after the program's own name.
+    explicit TNakopaHandOver(const QStringList& arguments);
+
+    // All four arguments: a register was handed over.
+    bool hasDevice() const;
+    void applyTo(nakopaWizard& wizard) const;
+    // Starts kassadesk from nakopa's own folder when argument 1 names it, detached and without
+    // a shell; any other first argument starts nothing. True when kassadesk was started.
+    bool startCaller() const;
+
+    // "kassadesk" or "kassadesk.exe", in any case.
+    static bool namesCompanion(const QString& argument);
+
+private:
+    QStringList qslArguments;
+};
+
+#endif // TNAKOPAHANDOVER_H

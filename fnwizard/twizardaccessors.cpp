@@ -1,0 +1,3 @@
+#include "twizardaccessors.h"
+
+TWizardAccessors::~TWizardAccessors() = default;

@@ -1,0 +1,26 @@
+#ifndef TWORKINGPAGE_H
+#define TWORKINGPAGE_H
+
+// What the wizard calls on the current page while it sends commands: the register is working,
+// a command failed, the register paused a command. The pages that talk to the register
+// implement it; the wizard tells only the current one.
+
+#include <QString>
+
+class TWorkingPage
+{
+public:
+    virtual ~TWorkingPage();
+
+    // The register accepted the command and is still working on it.
+    virtual void commandIsExecuted() = 0;
+    // A command failed; the text is the error's message.
+    virtual void viewError(QString text) = 0;
+    // The register paused the command; status is its printer-status byte. Pages without a
+    // pause panel never get this call.
+    virtual void viewErrorExecuted(quint8 status, QString equipment);
+    // Whether the page shows a pause and lets the user answer it.
+    virtual bool answersPauses() const;
+};
+
+#endif // TWORKINGPAGE_H

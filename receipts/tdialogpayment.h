@@ -1,0 +1,58 @@
+#ifndef TDIALOGPAYMENT_H
+#define TDIALOGPAYMENT_H
+
+// Closes the assembly of a receipt: how its total is paid, who the buyer is, where the
+// electronic receipt goes and, for a refund, which document is refunded.
+
+#include "lsreceipt.h"
+#include "tpayment.h"
+
+#include <QDialog>
+
+namespace Ui
+{
+class TDialogPayment;
+}
+
+class TDialogPayment : public QDialog
+{
+    Q_OBJECT
+public:
+    enum ContactKind
+    {
+        Email = 0,
+        Phone = 1
+    };
+
+    TDialogPayment(LS::TCheck& objCheck, QWidget* parent = nullptr);
+    ~TDialogPayment() override;
+
+    TPayment getPayment();
+
+public slots:
+    void slotPaySumTextChanged(double d);
+    void slotCurrentIndexChanged(int intIndex);
+    void slotAccepted();
+
+private:
+    double sumOfPayments() const;
+    void readPayments();
+    // A non-empty e-mail address that its own field would not accept.
+    bool isHalfTypedEmail() const;
+
+    Ui::TDialogPayment* ui;
+    double dCash = 0.0;
+    double dElectronic = 0.0;
+    double dPrepayment = 0.0;
+    double dCredit = 0.0;
+    double dCounterProvision = 0.0;
+    double dPaymentSum = 0.0;
+    QString qstrBuyer;
+    QString qstrBuyerINN;
+    QString qstrBuyerContact;
+    int iContactKind = Email;
+    QString qstrAdditionalRequisite;
+    double dTotal = 0.0;
+};
+
+#endif // TDIALOGPAYMENT_H

@@ -1,0 +1,191 @@
+#include "tproviderstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcSuppliers, "kassadesk.suppliers", QtWarningMsg)
+
+namespace
+{
+const QString KeyProvider = QStringLiteral("provider");
+
+QString baseName(bool boolBinary)
+{
+    return boolBinary ? QStringLiteral("adata.dat") : QStringLiteral("adata.json");
+}
+
+// True when the bytes are a supplier list: a document whose root object holds a "provider"
+// array. Anything else is someone's data we must not overwrite unseen.
+bool parse(const QByteArray& qbaData, bool boolBinary, QJsonObject& root)
+{
+    const QJsonDocument document = boolBinary
+                                       ? QJsonDocument::fromBinaryData(qbaData, QJsonDocument::Validate)
+                                       : QJsonDocument::fromJson(qbaData);
+    root = document.isObject() ? document.object() : QJsonObject();
+    return document.isObject() && root.value(KeyProvider).isArray();
+}
+
+// What lies at the path, when it is there and is not a supplier list; an empty file holds
+// nothing worth keeping.
+bool holdsForeignData(const QString& qstrPath, bool boolBinary, bool& boolUnreadable)
+{
+    boolUnreadable = false;
+    QFile file(qstrPath);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        boolUnreadable = true;
+        return false;
+    }
+    const QByteArray qbaData = file.readAll();
+    QJsonObject root;
+    return !qbaData.isEmpty() && !parse(qbaData, boolBinary, root);
+}
+
+// Keeps the old file beside the new one; an older copy kept there is replaced by the newer.
+bool keepAside(const QString& qstrPath, const QString& qstrBackup)
+{
+    if (QFile::exists(qstrBackup) && !QFile::remove(qstrBackup))
+        return false;
+    return QFile::copy(qstrPath, qstrBackup);
+}
+} // namespace
+
+QString TProviderStore::fileName(bool boolBinary)
+{
+#ifdef Q_OS_WIN
+    // There the native store is the registry, which has no folder to lie beside.
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QLatin1Char('/') +
+           baseName(boolBinary);
+#else
+    const QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    return QFileInfo(settings.fileName()).absolutePath() + QLatin1Char('/') + baseName(boolBinary);
+#endif
+}
+
+QString TProviderStore::workingFolderFileName(bool boolBinary)
+{
+    return QDir::current().absoluteFilePath(baseName(boolBinary));
+}
+
+QString TProviderStore::backupFileName(bool boolBinary)
+{
+    return fileName(boolBinary) + QStringLiteral(".bak");
+}
+
+bool TProviderStore::load(bool boolBinary)
+{
+    QString qstrPath = fileName(boolBinary);
+    if (!QFileInfo::exists(qstrPath) && QFileInfo::exists(workingFolderFileName(boolBinary)))
+    {
+        // The list of an older version, kept in the working folder; the next save puts it
+        // beside the settings store, after which this one is no longer read.
+        qstrPath = workingFolderFileName(boolBinary);
+        qCInfo(lcSuppliers) << "reading the supplier list of the working folder" << qstrPath;
+    }
+    QFile file(qstrPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray qbaData = file.readAll();
+    QJsonObject root;
+    boolDamaged = !qbaData.isEmpty() && !parse(qbaData, boolBinary, root);
+    if (boolDamaged)
+        qCWarning(lcSuppliers) << "not a supplier list, kept until a save sets it aside:" << qstrPath;
+    read(root);
+    qstrLoaded = qstrPath;
+    return true;
+}
+
+bool TProviderStore::save(bool boolBinary) const
+{
+    const QString qstrPath = fileName(boolBinary);
+    if (!QDir().mkpath(QFileInfo(qstrPath).absolutePath()))
+    {
+        qCWarning(lcSuppliers) << "cannot make the folder of" << qstrPath;
+        return false;
+    }
+    bool boolUnreadable = false;
+    if (holdsForeignData(qstrPath, boolBinary, boolUnreadable) &&
+        !keepAside(qstrPath, backupFileName(boolBinary)))
+    {
+        qCWarning(lcSuppliers) << "cannot keep the old file aside, not replacing it:" << qstrPath;
+        return false;
+    }
+    if (boolUnreadable)
+    {
+        // What we cannot read we cannot judge: leave it as it is.
+        qCWarning(lcSuppliers) << "cannot read the old file, not replacing it:" << qstrPath;
+        return false;
+    }
+
+    QJsonObject root;
+    write(root);
+    const QJsonDocument document(root);
+    const QByteArray qbaData = boolBinary ? document.toBinaryData() : document.toJson();
+
+    QSaveFile file(qstrPath);
+    if (!file.open(QIODevice::WriteOnly))
+    {
+        qCWarning(lcSuppliers) << "cannot write" << qstrPath << file.errorString();
+        return false;
+    }
+    if (file.write(qbaData) != qbaData.size())
+    {
+        file.cancelWriting();
+        file.commit();
+        qCWarning(lcSuppliers) << "cannot write" << qstrPath << file.errorString();
+        return false;
+    }
+    if (!file.commit())
+    {
+        qCWarning(lcSuppliers) << "cannot replace" << qstrPath << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TProviderStore::read(const QJsonObject& json)
+{
+    qlistProviders.clear();
+    const QJsonArray array = json.value(KeyProvider).toArray();
+    for (const QJsonValue& value : array)
+    {
+        TProvider provider;
+        provider.read(value.toObject());
+        qlistProviders.append(provider);
+    }
+}
+
+void TProviderStore::write(QJsonObject& json) const
+{
+    QJsonArray array;
+    for (const TProvider& provider : qlistProviders)
+    {
+        QJsonObject object;
+        provider.write(object);
+        array.append(object);
+    }
+    json[KeyProvider] = array;
+}
+
+TProvider TProviderStore::at(int intIndex) const
+{
+    if (intIndex < 0 || intIndex >= qlistProviders.size())
+        return TProvider();
+    return qlistProviders.at(intIndex);
+}
+
+TProviderStore& TProviderStore::operator=(const QList<TProvider>& list)
+{
+    qlistProviders = list;
+    return *this;
+}

@@ -1,0 +1,55 @@
+#ifndef TPROVIDERSTORE_H
+#define TPROVIDERSTORE_H
+
+// The supplier list and its file. The file lies beside the program's settings store, so that
+// the list does not depend on the folder the program was started from and moves with a
+// demonstration or test store. "adata.dat" is the document in Qt's binary JSON form, which
+// every caller uses; "adata.json" is the same document as indented text.
+//
+// A save never loses what is on disk: it goes through a temporary file that replaces the old
+// one only when it was written whole, and a file that is not a supplier list is kept aside as
+// "adata.dat.bak" (or "adata.json.bak") before it is replaced.
+
+#include "tprovider.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+class TProviderStore
+{
+public:
+    // False when no file could be opened (the list is then left as it was). A file that opens
+    // but is not a supplier list loads as an empty list and marks the store damaged.
+    bool load(bool boolBinary);
+    // False when the list could not be written whole; the file on disk is then unchanged.
+    bool save(bool boolBinary) const;
+
+    void read(const QJsonObject& json);
+    void write(QJsonObject& json) const;
+
+    // A copy of entry intIndex, or an empty record for an index outside the list.
+    TProvider at(int intIndex) const;
+    int count() const { return qlistProviders.size(); }
+    void append(const TProvider& provider) { qlistProviders.append(provider); }
+    TProviderStore& operator=(const QList<TProvider>& list);
+    QList<TProvider> list() const { return qlistProviders; }
+
+    // The last load met a file that is not a supplier list (damaged, truncated or foreign).
+    bool isDamaged() const { return boolDamaged; }
+    // The path the last successful load read.
+    QString loadedFileName() const { return qstrLoaded; }
+
+    // The file beside the settings store, and the one of the working folder that older
+    // versions kept and that is still read while the first is missing.
+    static QString fileName(bool boolBinary);
+    static QString workingFolderFileName(bool boolBinary);
+    static QString backupFileName(bool boolBinary);
+
+private:
+    QList<TProvider> qlistProviders;
+    bool boolDamaged = false;
+    QString qstrLoaded;
+};
+
+#endif // TPROVIDERSTORE_H

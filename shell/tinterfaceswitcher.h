@@ -1,0 +1,118 @@
+#ifndef TINTERFACESWITCHER_H
+#define TINTERFACESWITCHER_H
+
+// Which link, if any, the protocol layer is joined to: the four links, joining and parting,
+// connecting to a register by interface type and identifier, the saved connection at start,
+// the connection wizard and its keys, USB devices that come and go, and the interface icon.
+// While no link is joined every frame of the layer comes out of signalNotConnected.
+//
+// Everything here runs on the GUI thread, except the USB reconnection's tries (see
+// TUSBReconnection).
+
+#include "ethernetthread.h"
+#include "rs232thread.h"
+#include "tusbreconnection.h"
+#include "usbthread.h"
+#include "wifithread.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+class TCommonProtocolLayer;
+class TInterfaceThread;
+class QWidget;
+
+class TInterfaceSwitcher : public QObject
+{
+    Q_OBJECT
+public:
+    // The layer is only remembered here: the switcher may be built before it.
+    explicit TInterfaceSwitcher(TCommonProtocolLayer* layer, QObject* parent = nullptr);
+    ~TInterfaceSwitcher() override;
+
+    // The window the connection wizard opens over.
+    void setDialogParent(QWidget* parent) { pDialogParent = parent; }
+
+    // At start: unconnected, then the saved connection, if any.
+    void initInterface();
+    // Parts the current link and connects to the register with this identifier over link type
+    // (1 RS-232, 2 USB, 3 Ethernet, 4 Wi-Fi; 0 leaves the program unconnected); true when joined.
+    bool connectByType(quint8 quint8Type, const QString& qstrID);
+    // Runs the connection wizard and connects to its choice.
+    void runWizard();
+    // The system reports a change of device nodes.
+    void usbDeviceNodesChanged();
+    // Parts the joined link once the layer has nothing in its hands (its port is free after).
+    void partLink();
+    // Interface type 0: every frame of the layer ends in signalNotConnected.
+    void setNoInterface();
+    // Stops the reconnection and every link, for good.
+    void shutdown();
+
+    quint8 getTypeInterface() const { return quint8TypeInterface; }
+    // "NONE", "RS-232", "USB", "ETHERNET", "WI-FI"; empty above 4.
+    static QString interfaceName(quint8 quint8Type);
+    QString connectedPort() const { return qstrPort; }
+    QString connectedDevice() const { return qstrDevice; }
+    QString connectedIdentifier() const { return qstrIdentifier; }
+    // The interface item's icon follows the state; the key names the image (empty while connecting).
+    QString interfaceIconName() const { return qstrInterfaceIcon; }
+
+    TInterfaceThread* link(quint8 quint8Type);
+    USBThread* usbThread() { return &objUSBThread; }
+    RS232Thread* rs232Thread() { return &objRS232Thread; }
+    EthernetThread* ethernetThread() { return &objEthernetThread; }
+    WiFiThread* wifiThread() { return &objWiFiThread; }
+    TUSBReconnection* usbReconnection() { return &objUSBReconnection; }
+
+signals:
+    void signalConnectFR();
+    void signalDisconnectFR();
+    // A frame of the layer while no link is joined.
+    void signalNotConnected(QByteArray& qba);
+    void signalIconChanged(const QString& qstrName);
+    // The connection wizard is about to run (tests and the shell's own helpers hook in here).
+    void signalWizardCreated(QWidget* wizard);
+    // The joined link met a peer that sends without end, and was let go.
+    void signalLinkFlooded();
+
+private:
+    void slotLinkFlooded();
+    void joinInterface(quint8 quint8Type);
+    // Parts the joined link: its connections go, its loop stops, the layer forgets its frames.
+    void disconnectInterface();
+    void setInterfaceIcon(const QString& qstrName);
+    // Port, equipment and identifier of the joined register, from the link's device list.
+    void copyDeviceStrings(TInterfaceThread* joined);
+    // Lets go of the link before the wizard scans: the command in flight is answered first.
+    void prepareScan();
+    void waitForIdleLayer();
+    void joinFoundUSB();
+
+    TCommonProtocolLayer* pLayer;
+    QPointer<QWidget> pDialogParent;
+    // The connected register: port, equipment, identifier; and the interface type.
+    QString qstrPort;
+    QString qstrDevice;
+    QString qstrIdentifier;
+    quint8 quint8TypeInterface = 0;
+    USBThread objUSBThread;
+    RS232Thread objRS232Thread;
+    EthernetThread objEthernetThread;
+    WiFiThread objWiFiThread;
+    TUSBReconnection objUSBReconnection;
+
+    QMetaObject::Connection qconnNotConnected;
+    QVector<QMetaObject::Connection> qvecLinkConnections;
+    QString qstrInterfaceIcon;
+
+    // The link given up for a scan of the wizard, joined again when the wizard is cancelled.
+    bool boolPartedForScan = false;
+    quint8 quint8TypeBeforeScan = 0;
+    QString qstrIdentifierBeforeScan;
+};
+
+#endif // TINTERFACESWITCHER_H

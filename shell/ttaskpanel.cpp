@@ -1,0 +1,198 @@
+#include "ttaskpanel.h"
+#include "ui_ttaskpanel.h"
+
+#include "flowlayout.h"
+#include "formprogramsettings.h"
+#include "mainstackedwidget.h"
+#include "settingskeys.h"
+#include "tactionbox.h"
+#include "tactionlabel.h"
+#include "tbasewidget.h"
+
+#include <QAbstractButton>
+
+namespace
+{
+FlowLayout* createFlowLayout(TActionBox* box)
+{
+    auto* layout = new FlowLayout(-1, -1, -1);
+    box->itemLayout()->addLayout(layout, 0);
+    return layout;
+}
+} // namespace
+
+TTaskPanel::TTaskPanel(QWidget* parent) : QWidget(parent), ui(new Ui::TTaskPanel)
+{
+    ui->setupUi(this);
+}
+
+TTaskPanel::~TTaskPanel()
+{
+    delete ui;
+}
+
+TActionBox* TTaskPanel::actionBox(const char* name) const
+{
+    return findChild<TActionBox*>(QString::fromLatin1(name));
+}
+
+void TTaskPanel::joinPageItem(MainStackedWidget* stack, TActionLabel* item, int intIndex)
+{
+    if (auto* target = qobject_cast<TBaseWidget*>(stack->page(intIndex)))
+        connect(item, &QAbstractButton::clicked, target, &TBaseWidget::slotGoToPage);
+    else
+        item->setEnabled(false);
+}
+
+void TTaskPanel::build(MainStackedWidget* stack)
+{
+    struct BoxHeading
+    {
+        const char* name;
+        const char* icon;
+        const char* title;
+    };
+    auto open = [this](const BoxHeading& heading)
+    {
+        TActionBox* box = actionBox(heading.name);
+        box->setIcon(QPixmap(QString::fromLatin1(heading.icon)));
+        box->header()->setText(QString::fromUtf8(heading.title));
+        // A caption, not a button.
+        box->header()->setEnabled(false);
+        return box;
+    };
+    // Items that lead to a page's own entry slot join with their page; until then they wait disabled.
+    auto pending = [](TActionLabel* item) { item->setEnabled(false); };
+
+    TActionBox* registration = open({"objActionBoxRegistration", ":/main/cashier24.png", "Регистрация"});
+    FlowLayout* layout = createFlowLayout(registration);
+    pending(registration->createItem(QStringLiteral("Чек"), layout));
+    pending(registration->createItem(QStringLiteral("Чек (агент)"), layout));
+    pending(registration->createItem(QStringLiteral("Чек (агенты)"), layout));
+    pending(registration->createItem(QStringLiteral("Подотчёт чека ЕГАИС"), layout));
+    pending(registration->createItem(QStringLiteral("Коррекция"), layout));
+    pending(registration->createItem(QStringLiteral("Коррекция (агент)"), layout));
+    pending(registration->createItem(QStringLiteral("Коррекция (агенты)"), layout));
+    joinPageItem(stack, registration->createItem(QStringLiteral("Копия документа"), layout),
+                 MainStackedWidget::PrintBufferDocumentFNPage);
+    joinPageItem(stack, registration->createItem(QStringLiteral("Внесение наличных"), layout),
+                 MainStackedWidget::InputCashPage);
+    joinPageItem(stack, registration->createItem(QStringLiteral("Изъятие наличных"), layout),
+                 MainStackedWidget::OutputCashPage);
+    joinPageItem(stack, registration->createItem(QStringLiteral("Файл"), layout),
+                 MainStackedWidget::PrintFilePage);
+    joinPageItem(stack, registration->createItem(QStringLiteral("EAN-13"), layout),
+                 MainStackedWidget::PrintBarCodePageEAN13);
+    joinPageItem(stack, registration->createItem(QStringLiteral("EAN-8"), layout),
+                 MainStackedWidget::PrintBarCodePageEAN8);
+    joinPageItem(stack, registration->createItem(QStringLiteral("UPC-A"), layout),
+                 MainStackedWidget::PrintBarCodePageUPCA);
+    joinPageItem(stack, registration->createItem(QStringLiteral("Code 39"), layout),
+                 MainStackedWidget::PrintBarCode39Page);
+    joinPageItem(stack, registration->createItem(QStringLiteral("QR code"), layout),
+                 MainStackedWidget::PrintQRCodePage);
+    connect(registration->createItem(QStringLiteral("Логотип"), layout), &QAbstractButton::clicked,
+            stack->targetPrintLogo(), &TargetPrintLogo::slotPrintLogo);
+
+    TActionBox* reports = open({"objActionBoxReports", ":/main/books24.png", "Отчёты"});
+    layout = createFlowLayout(reports);
+    joinPageItem(stack, reports->createItem(QStringLiteral("Открытие смены"), layout),
+                 MainStackedWidget::OpenShiftPage);
+    joinPageItem(stack, reports->createItem(QStringLiteral("Закрытие смены"), layout),
+                 MainStackedWidget::CloseShiftPage);
+    // Its first letter is the Latin C.
+    connect(reports->createItem(QStringLiteral("Cменный отчёт"), layout), &QAbstractButton::clicked,
+            stack->targetShiftReport(), &TargetShiftReport::slotShiftReport);
+
+    TActionBox* fn = open({"objActionBoxFN", ":/main/shield24.png", "Фискальный накопитель"});
+    layout = createFlowLayout(fn);
+    connect(fn->createItem(QStringLiteral("Сервис ФН"), layout), &QAbstractButton::clicked, stack,
+            &MainStackedWidget::slotServiceFN);
+    TActionLabel* initFN = fn->createItem(QStringLiteral("Инициализация технологического ФН"), layout);
+    connect(initFN, &QAbstractButton::clicked, stack->targetInitFN(), &TargetInitFN::slotInitFN);
+
+    TActionBox* inspector = open({"objActionBoxInspector", ":/main/tax24.png", "Налоговый инспектор"});
+    FlowLayout* inspectorLayout = createFlowLayout(inspector);
+    connect(inspector->createItem(QStringLiteral("Отчёт о текущем состоянии расчетов"), inspectorLayout),
+            &QAbstractButton::clicked, stack->targetCalculationReport(),
+            &TargetCalculationReport::slotPrintCalculationReport);
+    joinPageItem(stack,
+                 inspector->createItem(QStringLiteral("Распечатать документ из архива ФН"), inspectorLayout),
+                 MainStackedWidget::PrintShiftEKLZPage);
+    joinPageItem(stack,
+                 inspector->createItem(QStringLiteral("Считать документ из архива ФН"), inspectorLayout),
+                 MainStackedWidget::ReadArchiveDocumentPage);
+    // Created by the reports box, standing (and living) in the inspector's box.
+    joinPageItem(stack,
+                 reports->createItem(QStringLiteral("Отчёт регистрации из буфера ФН"), inspectorLayout),
+                 MainStackedWidget::PrintArchiveRegistrationPage);
+
+    TActionBox* program = open({"objActionBoxProgram", ":/main/gears24.png", "Программирование ККТ"});
+    layout = createFlowLayout(program);
+    for (const char* text : {"Дата, время", "Параметры", "Логотип", "Заводской номер", "КПП", "ОФД", "Email",
+                             "Параметры обновления ПО ККТ"})
+        pending(program->createItem(QString::fromUtf8(text), layout));
+    program->addStretch();
+
+    TActionBox* info = open({"objActionBoxInfo", ":/main/information24.png", "Информация"});
+    layout = createFlowLayout(info);
+    pending(info->createItem(QStringLiteral("О ККТ"), layout));
+    pending(info->createItem(QStringLiteral("О ресурсах и статусе"), layout));
+    pending(info->createItem(QStringLiteral("Счётчики"), layout));
+    connect(info->createItem(QStringLiteral("Документация"), layout), &QAbstractButton::clicked, stack,
+            &MainStackedWidget::slotGetDocuments);
+
+    TActionBox* test = open({"objActionBoxTest", ":/main/flash24.png", "Тестирование"});
+    layout = createFlowLayout(test);
+    connect(test->createItem(QStringLiteral("Однократный тест"), layout), &QAbstractButton::clicked,
+            stack->targetTestCR(), &TargetTestCR::slotTest);
+    connect(test->createItem(QStringLiteral("Идентификатор ККТ"), layout), &QAbstractButton::clicked,
+            stack->targetTestCR(), &TargetTestCR::slotIdentificator);
+    joinPageItem(stack, test->createItem(QStringLiteral("Прогон / отрез чековой ленты"), layout),
+                 MainStackedWidget::CutterPage);
+    joinPageItem(stack, test->createItem(QStringLiteral("Дисплей покупателя"), layout),
+                 MainStackedWidget::CustomerDisplayPage);
+    joinPageItem(stack, test->createItem(QStringLiteral("Денежный ящик"), layout),
+                 MainStackedWidget::CashDrawerPage);
+
+    TActionBox* tools = open({"objActionBoxTools", ":/main/tools24.png", "Инструменты"});
+    layout = createFlowLayout(tools);
+    joinPageItem(stack, tools->createItem(QStringLiteral("Резервное копирование настроек ККТ"), layout),
+                 MainStackedWidget::BackupPage);
+    TActionLabel* firmwareUpdate = tools->createItem(QStringLiteral("Обновление ПО ККТ"), layout);
+    pending(firmwareUpdate);
+
+    TActionBox* setup = open({"objActionBoxSetup", ":/main/preferences24.png", "Настройка программы"});
+    FlowLayout* setupLayout = createFlowLayout(setup);
+    TActionLabel* interfaceItem = setup->createItem(QStringLiteral("Интерфейс подключения"), setupLayout);
+    connect(interfaceItem, &QAbstractButton::clicked, stack, &MainStackedWidget::slotGoToSelectInterface);
+    connect(setup->createItem(QStringLiteral("Настройки"), setupLayout), &QAbstractButton::clicked,
+            stack->getProgramSettingsPage(), &FormProgramSettings::slotProgramSettings);
+    // Created by the tools box, standing (and living) in the set-up box.
+    TActionLabel* aboutProgram = tools->createItem(QStringLiteral("О программе"), setupLayout);
+    joinPageItem(stack, aboutProgram, MainStackedWidget::AboutProgrammPage);
+    setup->addStretch();
+
+    pItemInterface = interfaceItem;
+    pItemInitFN = initFN;
+    pItemFirmwareUpdate = firmwareUpdate;
+    pItemAboutProgram = aboutProgram;
+
+    applyInspectorMode(SettingsKeys::inspectorMode());
+}
+
+void TTaskPanel::applyInspectorMode(int intState)
+{
+    // The tax inspector sees only his own box and the program set-up.
+    const bool visible = intState != 2;
+    for (QWidget* widget :
+         {static_cast<QWidget*>(actionBox("objActionBoxRegistration")),
+          static_cast<QWidget*>(actionBox("objActionBoxReports")), static_cast<QWidget*>(pItemInitFN.data()),
+          static_cast<QWidget*>(actionBox("objActionBoxFN")),
+          static_cast<QWidget*>(actionBox("objActionBoxProgram")),
+          static_cast<QWidget*>(actionBox("objActionBoxInfo")),
+          static_cast<QWidget*>(actionBox("objActionBoxTest")),
+          static_cast<QWidget*>(actionBox("objActionBoxTools"))})
+        if (widget)
+            widget->setVisible(visible);
+}

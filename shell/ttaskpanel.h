@@ -1,0 +1,52 @@
+#ifndef TTASKPANEL_H
+#define TTASKPANEL_H
+
+// The main page: nine titled boxes of items through which the user reaches every other page and
+// starts the tasks that have no page of their own. The inspector mode reduces it to the tax
+// inspector's box and the program set-up.
+
+#include <QPointer>
+#include <QWidget>
+
+class MainStackedWidget;
+class QAbstractButton;
+class TActionBox;
+class TActionLabel;
+
+namespace Ui
+{
+class TTaskPanel;
+}
+
+class TTaskPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TTaskPanel(QWidget* parent = nullptr);
+    ~TTaskPanel() override;
+
+    // Fills the boxes and joins each item to its page, task or stack slot; applies the stored
+    // inspector mode. Once, after the stack has added its pages.
+    void build(MainStackedWidget* stack);
+    // 2 (the setting's box ticked) hides all but the inspector's box and the set-up box.
+    void applyInspectorMode(int intState);
+    TActionBox* actionBox(const char* name) const;
+
+    QAbstractButton* interfaceItem() const { return pItemInterface; }
+    QAbstractButton* initFNItem() const { return pItemInitFN; }
+    QAbstractButton* firmwareUpdateItem() const { return pItemFirmwareUpdate; }
+    QAbstractButton* aboutProgramItem() const { return pItemAboutProgram; }
+
+private:
+    // An item that opens a page through the page's own slotGoToPage(); disabled while the page
+    // at that index is not built yet.
+    void joinPageItem(MainStackedWidget* stack, TActionLabel* item, int intIndex);
+
+    Ui::TTaskPanel* ui;
+    QPointer<QAbstractButton> pItemInterface;
+    QPointer<QAbstractButton> pItemInitFN;
+    QPointer<QAbstractButton> pItemFirmwareUpdate;
+    QPointer<QAbstractButton> pItemAboutProgram;
+};
+
+#endif // TTASKPANEL_H

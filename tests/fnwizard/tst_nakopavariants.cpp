@@ -1,0 +1,285 @@
+// nakopa's settings of the shared device library: its error table and boxes, its text encoders,
+// and its answer time-out through the real layer and RS-232 link to the register simulator.
+#include "deviceprofile.h"
+#include "errorboxes.h"
+#include "lmathf.h"
+#include "nakopavariants.h"
+#include "ptytransport.h"
+#include "registersimulator.h"
+#include "rs232thread.h"
+#include "tabout.h"
+#include "taglist.h"
+#include "tcommonprotocollayer.h"
+#include "terror.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+QStringList gPorts;
+const QString FactoryNumber = QStringLiteral("00271828");
+// "«Тальвир»": seven letters between guillemets.
+const QString Quoted = QString::fromUtf8("«Тальвир»");
+} // namespace
+
+class TestNakopaVariants : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void errorText_data();
+    void errorText();
+    void errorBox_data();
+    void errorBox();
+    void kassadeskBoxKeepsItsStyle();
+
+    void encoders_data();
+    void encoders();
+    void encoderLeavesCallersTextAlone();
+
+    void silentCommandGivenUpAtTwoSeconds();
+    void longWorkWithKeepAlivesCompletes();
+
+private:
+    // The layer of a program that installed nakopa's profile, joined to the link on a pty.
+    void connectToSimulator();
+
+    std::unique_ptr<regsim::RegisterSimulator> sim;
+    std::unique_ptr<regsim::PtyTransport> line;
+    std::unique_ptr<RS232Thread> link;
+    std::unique_ptr<TCommonProtocolLayer> layer;
+    std::unique_ptr<TAbout> about;
+};
+
+void TestNakopaVariants::initTestCase()
+{
+    RS232Thread::setPortListProvider([]() { return gPorts; });
+}
+
+void TestNakopaVariants::cleanupTestCase()
+{
+    RS232Thread::setPortListProvider(nullptr);
+}
+
+void TestNakopaVariants::cleanup()
+{
+    about.reset();
+    layer.reset();
+    link.reset();
+    line.reset();
+    sim.reset();
+    DeviceProfile::install(DeviceProfile());
+}
+
+void TestNakopaVariants::errorText_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no answer, bare") << 0x1011 << QString::fromUtf8("ККТ не отвечает.");
+    QTest::newRow("not in nakopa's table")
+        << 0x0020 << QString::fromUtf8("Неизвестная ошибка\nКод ошибки 0020H");
+    QTest::newRow("kassadesk-only code")
+        << 0x0073 << QString::fromUtf8("Неизвестная ошибка\nКод ошибки 0073H");
+    QTest::newRow("line break after ФН")
+        << 0x0009
+        << QString::fromUtf8(
+               "Расхождение текущей даты и даты последнего документа в ФН\nбольше запрограммированного "
+               "значения.");
+    QTest::newRow("blank at the end") << 0x000D << QString::fromUtf8("Переполнение приёмного буфера. ");
+    QTest::newRow("two blanks") << 0x000E << QString::fromUtf8("Неверная  контрольная сумма команды.");
+    QTest::newRow("not connected") << 0x1000 << QString::fromUtf8("Не настроен интерфейс подключения ККТ.");
+    QTest::newRow("ОФД unreachable") << 0x101E
+                                     << QString::fromUtf8("Ошибка передачи фискальных данных на сервер ОФД");
+    QTest::newRow("damaged answer") << 0x101F << QString::fromUtf8("Ответ ККТ повреждён.");
+    QTest::newRow("too long") << 0x1020 << QString::fromUtf8("Команда слишком длинная для передачи в ККТ.");
+    QTest::newRow("beyond the table") << 0xBEEF << QString::fromUtf8("Неизвестная ошибка\nКод ошибки beefH");
+}
+
+void TestNakopaVariants::errorText()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    const TError table(nakopaErrorTable(), NakopaBoxStyle);
+    QCOMPARE(table.errorText(quint16(code)), text);
+    // The 95 codes of the table and the layer's two reports.
+    QCOMPARE(table.tableSize(), 97);
+}
+
+void TestNakopaVariants::errorBox_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("userBreak");
+    QTest::newRow("no answer") << 0x1011 << QString::fromUtf8("ККТ не отвечает.\nКод ошибки 1011H") << false;
+    QTest::newRow("unknown") << 0x0020 << QString::fromUtf8("Неизвестная ошибка\nКод ошибки 0020H") << false;
+    QTest::newRow("user break") << 0x000A
+                                << QString::fromUtf8("Операция прервана пользователем.\nКод ошибки 000aH")
+                                << true;
+    QTest::newRow("printer time-out")
+        << 0x0004
+        << QString::fromUtf8("Оформление документа прервано по окончанию времени ожидания готовности "
+                             "принтера.\nКод ошибки 0004H")
+        << true;
+    QTest::newRow("lower-case digits")
+        << 0x101E
+        << QString::fromUtf8("Ошибка передачи фискальных данных на сервер ОФД\nКод "
+                             "ошибки 101eH")
+        << false;
+}
+
+void TestNakopaVariants::errorBox()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QFETCH(bool, userBreak);
+    ErrorBoxes boxes;
+    TError table(nakopaErrorTable(), NakopaBoxStyle);
+    QSignalSpy breaks(&table, &TError::userBreak);
+    table.slotError(quint16(code));
+    QCOMPARE(boxes.count(), 1);
+    const TError::Box& box = boxes.boxes.first();
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.title, QString::fromUtf8("Ошибка"));
+    QCOMPARE(box.icon, TError::BoxIcon::Critical);
+    QVERIFY(box.plainText);
+    QCOMPARE(box.owner, nullptr);
+    QCOMPARE(breaks.count(), userBreak ? 1 : 0);
+}
+
+void TestNakopaVariants::kassadeskBoxKeepsItsStyle()
+{
+    ErrorBoxes boxes;
+    QObject owner;
+    TError table(&owner);
+    table.slotError(quint16(0x1011));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.boxes.first().text, QString::fromUtf8("<h3>ККМ не отвечает.</h3>\nКод ошибки 1011H"));
+    QVERIFY(!boxes.boxes.first().plainText);
+    QCOMPARE(boxes.boxes.first().owner, &owner);
+}
+
+void TestNakopaVariants::encoders_data()
+{
+    QTest::addColumn<bool>("nakopa");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("straightQuotes");
+    QTest::newRow("nakopa, guillemets") << true << Quoted << true;
+    QTest::newRow("kassadesk, guillemets") << false << Quoted << false;
+    QTest::newRow("nakopa, plain word") << true << QString::fromUtf8("Тальвир") << false;
+    QTest::newRow("kassadesk, plain word") << false << QString::fromUtf8("Тальвир") << false;
+}
+
+void TestNakopaVariants::encoders()
+{
+    QFETCH(bool, nakopa);
+    QFETCH(QString, text);
+    QFETCH(bool, straightQuotes);
+    if (nakopa)
+        installNakopaVariants();
+    QTextCodec* ibm866 = QTextCodec::codecForName("IBM866");
+    QVERIFY(ibm866);
+    const QByteArray word = ibm866->fromUnicode(QString::fromUtf8("Тальвир"));
+
+    const QByteArray encoded = toIbm866(text);
+    QCOMPARE(encoded.size(), text.size());
+    QVERIFY(encoded.contains(word));
+    QCOMPARE(encoded.count('"'), straightQuotes ? 2 : 0);
+    if (straightQuotes)
+        QCOMPARE(encoded, '"' + word + '"');
+
+    // The document texts go through the same encoder.
+    QCOMPARE(TagList::makeTextItem(1048, text).mid(TagList::ItemHeaderSize), encoded);
+
+    char buffer[32];
+    std::memset(buffer, 0x7F, sizeof(buffer));
+    toIbm866Buffer(buffer, text, 20);
+    QCOMPARE(QByteArray(buffer), encoded);
+    QCOMPARE(buffer[encoded.size()], '\0');
+}
+
+void TestNakopaVariants::encoderLeavesCallersTextAlone()
+{
+    installNakopaVariants();
+    const QString text = Quoted;
+    QString copy = text;
+    toIbm866(copy);
+    char buffer[16];
+    toIbm866Buffer(buffer, copy, 9);
+    QCOMPARE(copy, text);
+    QCOMPARE(buffer[0], '"');
+}
+
+void TestNakopaVariants::connectToSimulator()
+{
+    installNakopaVariants();
+    regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
+    state.factoryNumber = FactoryNumber;
+    sim.reset(new regsim::RegisterSimulator(state));
+    line.reset(new regsim::PtyTransport(sim.get()));
+    QString error;
+    QVERIFY2(line->start(115200, &error), qPrintable(error));
+    gPorts = QStringList{line->slavePath()};
+    link.reset(new RS232Thread);
+    link->setProbeWaits(20, 200);
+    QCOMPARE(link->connectToDevice(FactoryNumber), 0);
+
+    // Built after the profile: it takes nakopa's time-out without being told.
+    layer.reset(new TCommonProtocolLayer);
+    QCOMPARE(layer->answerTimeout(), 2000);
+    connect(layer.get(), &TCommonProtocolLayer::sendFullCommand, link.get(), &RS232Thread::slotFullCommand);
+    connect(link.get(), &RS232Thread::sendGetAnswer, layer.get(), &TCommonProtocolLayer::slotGetAnswer);
+    connect(link.get(), &RS232Thread::sendCommandIsSend, layer.get(),
+            &TCommonProtocolLayer::slotCommandIsSend);
+    about.reset(new TAbout);
+    about->attachTo(layer.get());
+}
+
+void TestNakopaVariants::silentCommandGivenUpAtTwoSeconds()
+{
+    connectToSimulator();
+    regsim::FaultSpec silent;
+    silent.command = 0x45;
+    silent.silent = true;
+    sim->armFault(silent);
+
+    QSignalSpy layerErrors(layer.get(), &TCommonProtocolLayer::signalError);
+    QSignalSpy completed(about.get(), &TProtocol::signalSessionCompleted);
+    QElapsedTimer clock;
+    clock.start();
+    about->slotRequest(quint16(4));
+    QVERIFY(layerErrors.wait(6000));
+    const qint64 waited = clock.elapsed();
+    QCOMPARE(layerErrors.first().first().value<quint16>(), quint16(0x1011));
+    // Given up after nakopa's two seconds, far from kassadesk's twenty.
+    QVERIFY2(waited >= 1900 && waited < 6000, qPrintable(QString::number(waited)));
+    QVERIFY(!layer->isBusy());
+    // Written off: the next request is served, not queued behind the dead one.
+    completed.clear();
+    about->slotRequest(quint16(4));
+    QVERIFY(completed.wait(3000));
+    QCOMPARE(completed.first().first().value<quint16>(), quint16(4));
+}
+
+void TestNakopaVariants::longWorkWithKeepAlivesCompletes()
+{
+    connectToSimulator();
+    sim->setKeepAliveIntervalMs(500);
+    sim->setWorkTimeMs(0x45, 5000);
+    QSignalSpy layerErrors(layer.get(), &TCommonProtocolLayer::signalError);
+    QSignalSpy completed(about.get(), &TProtocol::signalSessionCompleted);
+    about->slotRequest(quint16(4));
+    QVERIFY(completed.wait(9000));
+    QVERIFY2(layerErrors.isEmpty(), "a register that keeps saying it works is not given up");
+}
+
+QTEST_MAIN(TestNakopaVariants)
+#include "tst_nakopavariants.moc"

@@ -1,0 +1,193 @@
+// The wizard over a pseudo-terminal to the register simulator, after a hand-over: it binds the
+// layer to the link that connected, reads the identification, and passes what goes wrong with a
+// command to the operation page.
+#include "errorboxes.h"
+#include "nakopavariants.h"
+#include "nakopawizard.h"
+#include "ptytransport.h"
+#include "recordingpage.h"
+#include "registersimulator.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+QStringList gPorts;
+const QString FactoryNumber = QStringLiteral("00161803");
+const QString Equipment = QString::fromUtf8("Тальвир-77Ф");
+} // namespace
+
+class TestWizardRegsim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void handOverConnectsAndReads();
+    void pauseOnOperationPageIsAborted();
+    void damagedAnswerShownAtOnce();
+    void silentRegisterLeftToThePage();
+    void backToStartReadsAgain();
+    void closingStopsTheLink();
+
+private:
+    // The identification's completions (session 4, the read-out's first request).
+    bool waitForAbout(int count);
+
+    QTemporaryDir tmp;
+    std::unique_ptr<regsim::RegisterSimulator> sim;
+    std::unique_ptr<regsim::PtyTransport> line;
+    std::unique_ptr<nakopaWizard> wizard;
+    std::unique_ptr<QSignalSpy> abouts;
+    RecordingPage* page = nullptr;
+};
+
+void TestWizardRegsim::initTestCase()
+{
+    Q_INIT_RESOURCE(nakopa);
+    QVERIFY(tmp.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
+    installNakopaVariants();
+    RS232Thread::setPortListProvider([]() { return gPorts; });
+}
+
+void TestWizardRegsim::cleanupTestCase()
+{
+    RS232Thread::setPortListProvider(nullptr);
+}
+
+void TestWizardRegsim::init()
+{
+    regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
+    state.factoryNumber = FactoryNumber;
+    sim.reset(new regsim::RegisterSimulator(state));
+    line.reset(new regsim::PtyTransport(sim.get()));
+    QString error;
+    QVERIFY2(line->start(115200, &error), qPrintable(error));
+    gPorts = QStringList{line->slavePath()};
+    // What kassadesk writes before it hands over an RS-232 register.
+    QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa")).setValue("interface", 1);
+
+    wizard.reset(new nakopaWizard);
+    wizard->rs232Thread()->setProbeWaits(20, 200);
+    page = new RecordingPage(wizard.get(), true, false);
+    QWizardPage* placeholder = wizard->page(nakopaWizard::OperationPage);
+    wizard->removePage(nakopaWizard::OperationPage);
+    delete placeholder;
+    wizard->setPage(nakopaWizard::OperationPage, page);
+    abouts.reset(new QSignalSpy(wizard->commandObjects().first(), &TProtocol::signalSessionCompleted));
+
+    wizard->startWithDevice(line->slavePath(), Equipment, FactoryNumber);
+    wizard->show();
+    QCOMPARE(wizard->currentId(), int(nakopaWizard::OperationPage));
+    QVERIFY(waitForAbout(1));
+    QCOMPARE(wizard->boundInterface(), quint8(1));
+}
+
+void TestWizardRegsim::cleanup()
+{
+    abouts.reset();
+    wizard.reset();
+    line.reset();
+    sim.reset();
+}
+
+bool TestWizardRegsim::waitForAbout(int count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (abouts->count() < count && clock.elapsed() < 8000)
+        abouts->wait(100);
+    return abouts->count() == count && abouts->last().first().value<quint16>() == nakopaWizard::SessionAbout;
+}
+
+void TestWizardRegsim::handOverConnectsAndReads()
+{
+    QCOMPARE(wizard->selectedDevice(), (QStringList{line->slavePath(), Equipment, FactoryNumber}));
+    QCOMPARE(wizard->equipment(), Equipment);
+    QVERIFY(wizard->rs232Thread()->isRunning());
+    QVERIFY(page->errors.isEmpty());
+    QCOMPARE(page->initialized, 1);
+}
+
+void TestWizardRegsim::pauseOnOperationPageIsAborted()
+{
+    regsim::FaultSpec pause;
+    pause.command = 0x45;
+    pause.pause = true;
+    pause.pauseStatus = 0x08;
+    sim->armFault(pause);
+    ErrorBoxes boxes;
+    QSignalSpy confirmations(wizard->protocolLayer(), &TCommonProtocolLayer::sendSetConfirmation);
+    emit wizard->signalAbout(nakopaWizard::SessionAbout);
+    // The wizard answers the pause with abort; the register ends the command with result 10.
+    QTRY_COMPARE_WITH_TIMEOUT(page->errors,
+                              QStringList{QString::fromUtf8("Операция прервана пользователем.")}, 5000);
+    QVERIFY(page->pauses.isEmpty());
+    QCOMPARE(confirmations.count(), 1);
+    QCOMPARE(confirmations.first().at(0).value<quint8>(), quint8(1));
+    QCOMPARE(confirmations.first().at(1).toInt(), 2);
+    QCOMPARE(boxes.count(), 0);
+    // And the register serves the next command.
+    emit wizard->signalAbout(nakopaWizard::SessionAbout);
+    QVERIFY(waitForAbout(2));
+}
+
+void TestWizardRegsim::damagedAnswerShownAtOnce()
+{
+    regsim::FaultSpec damaged;
+    damaged.command = 0x45;
+    damaged.badCrc = true;
+    sim->armFault(damaged);
+    emit wizard->signalAbout(nakopaWizard::SessionAbout);
+    // Well before the layer's two seconds, let alone the page's seven.
+    QTRY_COMPARE_WITH_TIMEOUT(page->errors, QStringList{QString::fromUtf8("Ответ ККТ повреждён.")}, 1500);
+    emit wizard->signalAbout(nakopaWizard::SessionAbout);
+    QVERIFY(waitForAbout(2));
+}
+
+void TestWizardRegsim::silentRegisterLeftToThePage()
+{
+    regsim::FaultSpec silent;
+    silent.command = 0x45;
+    silent.silent = true;
+    sim->armFault(silent);
+    ErrorBoxes boxes;
+    QSignalSpy layerErrors(wizard->protocolLayer(), &TCommonProtocolLayer::signalError);
+    emit wizard->signalAbout(nakopaWizard::SessionAbout);
+    QVERIFY(layerErrors.wait(5000));
+    QCOMPARE(layerErrors.first().first().value<quint16>(), quint16(0x1011));
+    QVERIFY(page->errors.isEmpty());
+    QCOMPARE(boxes.count(), 0);
+    // Given up without a word, and nothing waits behind it.
+    emit wizard->signalAbout(nakopaWizard::SessionAbout);
+    QVERIFY(waitForAbout(2));
+}
+
+void TestWizardRegsim::backToStartReadsAgain()
+{
+    wizard->slotcustomButtonClicked(QWizard::CustomButton2);
+    QCOMPARE(wizard->currentId(), int(nakopaWizard::OperationPage));
+    QCOMPARE(page->initialized, 2);
+    QVERIFY(waitForAbout(2));
+    QCOMPARE(wizard->boundInterface(), quint8(1));
+    QVERIFY(page->errors.isEmpty());
+}
+
+void TestWizardRegsim::closingStopsTheLink()
+{
+    wizard->reject();
+    QVERIFY(!wizard->rs232Thread()->isRunning());
+    QVERIFY(!wizard->rs232Thread()->isOpen());
+}
+
+QTEST_MAIN(TestWizardRegsim)
+#include "tst_wizardregsim.moc"
