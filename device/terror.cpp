@@ -3,6 +3,7 @@
 #include "errorcodes.h"
 
 #include <QDebug>
+#include <QStringList>
 
 namespace
 {
@@ -159,15 +160,49 @@ TError::Presenter& presenter()
     return instance;
 }
 
+TError::Updater& updater()
+{
+    static TError::Updater instance;
+    return instance;
+}
+
+// The box on screen, program-wide (GUI thread only), with the bodies it holds.
+struct OpenBox
+{
+    TError::Box box;
+    QString first;
+    QStringList merged;
+};
+OpenBox* openBox = nullptr;
+
+QString mergedBody(const OpenBox& open)
+{
+    const bool plain = open.box.plainText;
+    QString body = open.first;
+    const int listed = qMin(open.merged.size(), int(TError::MergedListed));
+    for (int i = 0; i < listed; ++i)
+        body += (plain ? QStringLiteral("\n\n") : QStringLiteral("<hr>")) + open.merged.at(i);
+    const QString count =
+        QString::fromUtf8("Пока это окно было открыто, пришло ещё сообщений: %1").arg(open.merged.size());
+    body += plain ? QStringLiteral("\n\n") + count : QStringLiteral("<p>") + count + QStringLiteral("</p>");
+    return body;
+}
+
 QString errorTitle()
 {
     return QString::fromUtf8("Ошибка");
 }
 } // namespace
 
-void TError::setPresenter(Presenter newPresenter)
+void TError::setPresenter(Presenter newPresenter, Updater newUpdater)
 {
     presenter() = std::move(newPresenter);
+    updater() = std::move(newUpdater);
+}
+
+bool TError::isBoxOpen()
+{
+    return openBox != nullptr;
 }
 
 TError::TError(QObject* parent) : QObject(parent)
@@ -231,10 +266,30 @@ void TError::breakIfDocumentStopped(quint16 code)
 
 void TError::present(const Box& box)
 {
-    if (presenter())
-        presenter()(box);
-    else
+    if (!presenter())
+    {
         qWarning().noquote() << box.title << box.text;
+        return;
+    }
+    if (openBox)
+    {
+        // A storm of errors (a damaged line, a flood) must not stack boxes: each one's nested
+        // loop would deliver the next error and open the next box.
+        if (openBox->first == box.text || openBox->merged.contains(box.text))
+            return;
+        openBox->merged << box.text;
+        openBox->box.merged = openBox->merged.size();
+        openBox->box.text = mergedBody(*openBox);
+        if (updater())
+            updater()(openBox->box);
+        return;
+    }
+    OpenBox open{box, box.text, QStringList()};
+    openBox = &open;
+    // A copy: the presenter may be replaced while its box is open.
+    const Presenter show = presenter();
+    show(box);
+    openBox = nullptr;
 }
 
 void TError::show(BoxIcon icon, const QString& title, const QString& text)

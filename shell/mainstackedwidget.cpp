@@ -77,7 +77,10 @@ const char* const MainStackedWidget::PageNames[PageCount] = {
 namespace
 {
 const char* const HandOverFailed = "Ошибка запуска сервисной программы";
-}
+const char* const LinkFlooded =
+    "ККМ передаёт данные без остановки, связь с ней прервана. Проверьте линию связи и "
+    "подключитесь заново.";
+} // namespace
 
 MainStackedWidget::MainStackedWidget(QWidget* parent)
     : QStackedWidget(parent), objInterfaceSwitcher(&objProtocolLayer)
@@ -130,6 +133,8 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
             &MainStackedWidget::signalConnectFR);
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalDisconnectFR, this,
             &MainStackedWidget::signalDisconnectFR);
+    connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalLinkFlooded, this,
+            &MainStackedWidget::slotLinkFlooded);
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalIconChanged, this,
             [this](const QString& qstrName)
             {
@@ -353,6 +358,18 @@ void MainStackedWidget::slotError(QString qstr)
 {
     endOfWork();
     objError.slotError(qstr);
+}
+
+void MainStackedWidget::slotLinkFlooded()
+{
+    slotError(QString::fromUtf8(LinkFlooded));
+}
+
+void MainStackedWidget::slotTicketRefused(quint16 quint16Result, QByteArray& qbaAnswer)
+{
+    QString text = QString::fromUtf8("Квитанция ОФД не записана в ФН: ") + objError.text(quint16Result) +
+                   objError.detailLines(quint16Result, qbaAnswer) + TError::codeLine(quint16Result);
+    slotOSD(text);
 }
 
 void MainStackedWidget::slotInformation(QString& qstr)

@@ -70,6 +70,7 @@ void TargetReadMessageForOFD::slotConnectFR()
     // given up; its message is still in the ФН and goes out at the next poll.
     ++quint32Generation;
     boolConnected = true;
+    qbaRefusalTold.clear();
     abortExchange();
     QQueue<quint16> numbers;
     numbers << 200 << 80 << 81 << 82 << 83 << 70 << 71 << 72 << 73 << 74 << 75 << 76 << 63 << 64 << 61 << 62;
@@ -263,7 +264,22 @@ void TargetReadMessageForOFD::slotWriteTicketCompleted(quint16 quint16Session)
 {
     if (quint16Session != SessionTicket)
         return;
+    qbaRefusalTold.clear();
     emit signalCompleted();
     QString text = notificationText(qint32Number, qint32Date);
     emit signalOSD(text);
+}
+
+void TargetReadMessageForOFD::slotTicketRefused(quint16 quint16Result, QByteArray& qbaAnswer)
+{
+    // The message stays in the ФН and goes out again at every poll; so would its refusal.
+    QByteArray cause(2, '\0');
+    cause[0] = char(quint16Result & 0xFF);
+    cause[1] = char(quint16Result >> 8);
+    cause += qbaAnswer.left(3);
+    emit signalCompleted();
+    if (cause == qbaRefusalTold)
+        return;
+    qbaRefusalTold = cause;
+    emit signalTicketRefused(quint16Result, qbaAnswer);
 }

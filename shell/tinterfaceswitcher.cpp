@@ -99,6 +99,16 @@ void TInterfaceSwitcher::copyDeviceStrings(TInterfaceThread* joined)
     }
 }
 
+void TInterfaceSwitcher::slotLinkFlooded()
+{
+    // A peer that sends without end is no register that answers: the link is let go, once.
+    if (enumType == InterfaceType::None)
+        return;
+    qCWarning(lcInterface) << "flooded" << interfaceName(enumType);
+    connectByType(InterfaceType::None, QString());
+    emit signalLinkFlooded();
+}
+
 void TInterfaceSwitcher::setNoInterface()
 {
     enumType = InterfaceType::None;
@@ -115,6 +125,9 @@ void TInterfaceSwitcher::joinInterface(InterfaceType type)
         return;
     enumType = type;
     joinLink(*pLayer, *joined);
+    // A peer that floods the link is let go; the connection goes with the link's other joins.
+    qconnFlooded =
+        connect(joined, &TInterfaceThread::sendFlooded, this, &TInterfaceSwitcher::slotLinkFlooded);
     static const char* const icons[] = {"", ":/main/rs232.png", ":/main/usb_connection.png",
                                         ":/main/ethernet.png", ":/main/wifi.png"};
     setInterfaceIcon(QString::fromLatin1(icons[int(type)]));
@@ -133,6 +146,7 @@ void TInterfaceSwitcher::disconnectInterface()
         return;
     }
     partLink(*pLayer, *parted);
+    disconnect(qconnFlooded);
     // The old link's loop ends and its port closes, so nothing it still reads reaches the layer.
     parted->stop();
     qCInfo(lcInterface) << "parted" << interfaceName(enumType);

@@ -83,8 +83,11 @@ signals:
     void signalIconChanged(const QString& qstrName);
     // The connection wizard is about to run (tests and the shell's own helpers hook in here).
     void signalWizardCreated(QWidget* wizard);
+    // The joined link met a peer that sends without end, and was let go.
+    void signalLinkFlooded();
 
 private:
+    void slotLinkFlooded();
     void joinInterface(InterfaceType type);
     // Parts the joined link: its connections go, its loop stops, the layer forgets its frames.
     void disconnectInterface();
@@ -110,6 +113,7 @@ private:
     TInterfaceThread* apLinks[5] = {};
 
     QMetaObject::Connection qconnNotConnected;
+    QMetaObject::Connection qconnFlooded;
     QString qstrInterfaceIcon;
 
     // The link given up for a scan of the wizard, joined again when the wizard is cancelled.

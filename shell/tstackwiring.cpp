@@ -193,7 +193,16 @@ void TStackWiring::connectReadMessageForOFD()
     QObject::connect(&s.objReadMessageForOFD, qOverload<quint16>(&TProtocol::signalError), &s,
                      qOverload<quint16>(&MainStackedWidget::slotNoEvents));
     s.qlistCommands.append(&s.objReadMessageForOFD);
-    s.joinCommand(&s.objWriteTicketOFD);
+    // A background ticket's refusal goes to the task, which tells it once in the popup; a modal
+    // box at every poll would stack up while nobody is at the desk.
+    s.objWriteTicketOFD.attachTo(&s.objProtocolLayer);
+    QObject::connect(&s.objWriteTicketOFD, qOverload<quint16>(&TProtocol::signalError), &s,
+                     qOverload<quint16>(&MainStackedWidget::slotNoEvents));
+    s.qlistCommands.append(&s.objWriteTicketOFD);
+    QObject::connect(&s.objWriteTicketOFD, qOverload<quint16, QByteArray&>(&TProtocol::signalError), task,
+                     &TargetReadMessageForOFD::slotTicketRefused);
+    QObject::connect(task, &TargetReadMessageForOFD::signalTicketRefused, &s,
+                     &MainStackedWidget::slotTicketRefused);
 
     QObject::connect(task, &TargetReadMessageForOFD::signalReadMessageForOFD, &s.objReadMessageForOFD,
                      &TReadMessageForOFD::slotReadMessageForOFD);

@@ -344,11 +344,16 @@ void RS232Thread::run()
             }
         }
 
+        // The GUI thread has not taken what was read: the line keeps the rest meanwhile.
+        if (!mayRead())
+        {
+            waitForRoom(LoopWaitMs);
+            continue;
+        }
         // A failed port refuses at once; waiting here keeps the retries from spinning.
         if (!commandPending() || writeFailed)
             serialPort.waitForReadable(LoopWaitMs);
-        qbaAnswer = serialPort.readAll();
-        if (!qbaAnswer.isEmpty())
-            emit sendGetAnswer(qbaAnswer);
+        qbaAnswer = serialPort.readAll(readRoom());
+        handUp(qbaAnswer);
     }
 }

@@ -165,6 +165,9 @@ void USBThread::statusStep()
 
 bool USBThread::answerStep()
 {
+    // The GUI thread has not taken what was read: the register keeps the rest meanwhile.
+    if (!mayRead())
+        return false;
     quint16 count = 0;
     if (usb.getBytesAvailable(count) < 0 || count == 0)
         return false;
@@ -174,7 +177,7 @@ bool USBThread::answerStep()
         return false;
     // Only what the transfer filled is handed up.
     qbaAnswer.truncate(qMin<int>(n, count));
-    emit sendGetAnswer(qbaAnswer);
+    handUp(qbaAnswer);
     return true;
 }
 

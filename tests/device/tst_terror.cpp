@@ -212,6 +212,57 @@ private slots:
         }
     }
 
+    // Errors that arrive while a box is open (its nested loop runs): one box; identical ones are
+    // dropped, others merged into it and counted; the next box comes only after it closed.
+    void stormMergesIntoTheOpenBox()
+    {
+        TError error;
+        QList<TError::Box> shown;
+        QList<TError::Box> updates;
+        bool nested = false;
+        TError::setPresenter(
+            [&](const TError::Box& box)
+            {
+                QVERIFY2(!nested, "a box inside a box");
+                shown << box;
+                if (shown.size() > 1)
+                    return;
+                nested = true;
+                for (int i = 0; i < 500; ++i)
+                    error.slotError(quint16(ErrorCode::DamagedAnswer));
+                error.slotError(quint16(0x1011));
+                error.slotError(quint16(0x1011));
+                QByteArray answer("\x01\x00\x05", 3);
+                error.slotError(quint16(288), answer);
+                QString information = QString::fromUtf8("Смена закрыта");
+                error.slotInformation(information);
+                error.slotError(quint16(0x0006));
+                nested = false;
+            },
+            [&](const TError::Box& box) { updates << box; });
+        error.slotError(quint16(ErrorCode::DamagedAnswer));
+
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(!TError::isBoxOpen());
+        // 0x1011, 288 with its detail line, the information and 0x0006: four distinct.
+        QCOMPARE(updates.size(), 4);
+        const TError::Box& last = updates.last();
+        QCOMPARE(last.merged, 4);
+        QVERIFY(last.text.startsWith(shown.first().text));
+        QVERIFY(last.text.contains(QString::fromUtf8("ККМ не отвечает.")));
+        QCOMPARE(last.text.count(QString::fromUtf8("Неверный CRC.")), 1);
+        QCOMPARE(last.text.count(TError::codeLine(ErrorCode::DamagedAnswer)), 1);
+        QVERIFY(last.text.contains(QString::fromUtf8("пришло ещё сообщений: 4")));
+        // Only the first few are listed in full; the count holds them all.
+        QVERIFY(!last.text.contains(TError::codeLine(0x0006)));
+
+        // Once closed, the next error has a box of its own.
+        error.slotError(quint16(0x1011));
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().merged, 0);
+        TError::setPresenter(nullptr);
+    }
+
     void plainTextNeverBreaks()
     {
         TError error;

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 
@@ -136,6 +137,36 @@ bool RegisterSimulator::mergeStateJson(const QJsonObject& object, QString* error
     return true;
 }
 
+const char* const RegisterSimulator::StateMarker = "regsimState";
+
+bool RegisterSimulator::isStateJson(const QJsonObject& object)
+{
+    if (object.value(QLatin1String(StateMarker)).toInt() == 1)
+        return true;
+    // Saved before the marker: every such file holds these four.
+    for (const char* key : {"parameters", "archive", "ofdQueue", "clockSavedAt"})
+        if (!object.contains(QLatin1String(key)))
+            return false;
+    return true;
+}
+
+bool RegisterSimulator::mayWriteStateFile(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    QFile file(path);
+    if (info.isFile() && file.open(QIODevice::ReadOnly))
+    {
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        if (doc.isObject() && isStateJson(doc.object()))
+            return true;
+    }
+    if (error)
+        *error = QStringLiteral("exists and is not a regsim state file; not overwritten");
+    return false;
+}
+
 bool RegisterSimulator::loadStateFile(const QString& path, QString* error)
 {
     QFile file(path);
@@ -153,6 +184,12 @@ bool RegisterSimulator::loadStateFile(const QString& path, QString* error)
             *error = parseError.errorString();
         return false;
     }
+    if (!isStateJson(doc.object()))
+    {
+        if (error)
+            *error = QStringLiteral("not a regsim state file");
+        return false;
+    }
     return mergeStateJson(doc.object(), error);
 }
 
@@ -165,7 +202,9 @@ bool RegisterSimulator::saveStateFile(const QString& path, QString* error) const
             *error = file.errorString();
         return false;
     }
-    file.write(QJsonDocument(stateJson()).toJson());
+    QJsonObject saved = stateJson();
+    saved.insert(QLatin1String(StateMarker), 1);
+    file.write(QJsonDocument(saved).toJson());
     if (!file.commit())
     {
         if (error)

@@ -79,6 +79,13 @@ public:
     bool mergeStateJson(const QJsonObject& object, QString* error = nullptr);
     bool loadStateFile(const QString& path, QString* error = nullptr);
     bool saveStateFile(const QString& path, QString* error = nullptr) const;
+    // Whether a save may go to path: nothing there yet, or a state file of the simulator's
+    // own. Anything else is left alone.
+    static bool mayWriteStateFile(const QString& path, QString* error = nullptr);
+    // A state file carries this key; files saved before it was written are told by their
+    // keys (see isStateJson).
+    static const char* const StateMarker;
+    static bool isStateJson(const QJsonObject& object);
     // Saves the state to this file after every change (empty: off).
     void setAutoSaveFile(const QString& path);
     // Appends what the register prints to this text file (empty: off).
