@@ -317,139 +317,136 @@ void TStackWiring::joinOutputCashPage(QWidget* page)
     QObject::connect(cash, &FormOutputCash::signalGetSettings, &s.objGetSettings,
                      qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
     joinCompletedTwice(page);
-    void TStackWiring::joinBackupPage(QWidget * page)
-    {
-        auto* backupPage = static_cast<FormBackup*>(page);
-        QObject::connect(backupPage, &FormBackup::signalAbout, &s.objAbout,
-                         qOverload<quint16>(&TAbout::slotRequest));
-        QObject::connect(&s.objAbout, &TAbout::signalAbout, backupPage, &FormBackup::slotAbout);
-        QObject::connect(&s.objAbout, &TProtocol::signalSessionCompleted, backupPage,
-                         &FormBackup::slotSessionCompleted);
-        QObject::connect(backupPage, &FormBackup::signalGetSettings, &s.objGetSettings,
-                         qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-        QObject::connect(&s.objGetSettings, &TGetSettings::signalSettingsBackup, backupPage,
-                         &FormBackup::slotSettingsBackup);
-        QObject::connect(&s.objGetSettings, &TProtocol::signalSessionCompleted, backupPage,
-                         &FormBackup::slotSessionCompleted);
-        QObject::connect(backupPage, &FormBackup::signalTest, &s.objTestCR, &TTestCR::slotTest);
-        QObject::connect(&s.objTestCR, &TProtocol::signalSessionCompleted, backupPage,
-                         &FormBackup::slotSessionCompleted);
-        QObject::connect(backupPage, &FormBackup::signalSettings, &s.objSettings, &TSettings::slotSettings);
-        QObject::connect(&s.objSettings, &TProtocol::signalSessionCompleted, backupPage,
-                         &FormBackup::slotSessionCompleted);
-        // The page's errors given as text; only this page has them.
-        QObject::connect(backupPage, qOverload<QString>(&TBaseWidget::signalError), &s,
-                         qOverload<QString>(&MainStackedWidget::slotError));
-    }
+}
 
-    void TStackWiring::joinProgramSettingsPage(QWidget * page)
-    {
-        auto* settingsPage = static_cast<FormProgramSettings*>(page);
-        QObject::connect(settingsPage, &FormProgramSettings::signalInspectorMode, &s,
-                         &MainStackedWidget::slotInspectorMode);
+void TStackWiring::joinBackupPage(QWidget* page)
+{
+    auto* backupPage = static_cast<FormBackup*>(page);
+    QObject::connect(backupPage, &FormBackup::signalAbout, &s.objAbout,
+                     qOverload<quint16>(&TAbout::slotRequest));
+    QObject::connect(&s.objAbout, &TAbout::signalAbout, backupPage, &FormBackup::slotAbout);
+    QObject::connect(&s.objAbout, &TProtocol::signalSessionCompleted, backupPage,
+                     &FormBackup::slotSessionCompleted);
+    QObject::connect(backupPage, &FormBackup::signalGetSettings, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(&s.objGetSettings, &TGetSettings::signalSettingsBackup, backupPage,
+                     &FormBackup::slotSettingsBackup);
+    QObject::connect(&s.objGetSettings, &TProtocol::signalSessionCompleted, backupPage,
+                     &FormBackup::slotSessionCompleted);
+    QObject::connect(backupPage, &FormBackup::signalTest, &s.objTestCR, &TTestCR::slotTest);
+    QObject::connect(&s.objTestCR, &TProtocol::signalSessionCompleted, backupPage,
+                     &FormBackup::slotSessionCompleted);
+    QObject::connect(backupPage, &FormBackup::signalSettings, &s.objSettings, &TSettings::slotSettings);
+    QObject::connect(&s.objSettings, &TProtocol::signalSessionCompleted, backupPage,
+                     &FormBackup::slotSessionCompleted);
+    // The page's errors given as text; only this page has them.
+    QObject::connect(backupPage, qOverload<QString>(&TBaseWidget::signalError), &s,
+                     qOverload<QString>(&MainStackedWidget::slotError));
+}
 
-        // The documents read the settlement and agent requisites from the page's current fields.
-        const QPointer<FormProgramSettings> guarded(settingsPage);
-        auto from = [guarded](QString (FormProgramSettings::*getter)() const) -> TDocumentRequisites::Getter
-        { return [guarded, getter]() { return guarded ? (guarded.data()->*getter)() : QString(); }; };
-        TDocumentRequisites requisites;
-        requisites.getAddressBlock = from(&FormProgramSettings::getAddressBlock);
-        requisites.getPlaceText = from(&FormProgramSettings::getPlaceText);
-        requisites.getAutomat = from(&FormProgramSettings::getAutomat);
-        requisites.getBAPhone = from(&FormProgramSettings::getBAPhone);
-        requisites.getBOPhone = from(&FormProgramSettings::getBOPhone);
-        requisites.getBOName = from(&FormProgramSettings::getBOName);
-        requisites.getBOAddress = from(&FormProgramSettings::getBOAddress);
-        requisites.getBOINN = from(&FormProgramSettings::getBOINN);
-        requisites.getBSPhone = from(&FormProgramSettings::getBSPhone);
-        requisites.getBSOPhone = from(&FormProgramSettings::getBSOPhone);
-        requisites.getBSOName = from(&FormProgramSettings::getBSOName);
-        requisites.getBSOAddress = from(&FormProgramSettings::getBSOAddress);
-        requisites.getBSOINN = from(&FormProgramSettings::getBSOINN);
-        requisites.getPPhone = from(&FormProgramSettings::getPPhone);
-        requisites.getPOPhone = from(&FormProgramSettings::getPOPhone);
-        requisites.getPSPhone = from(&FormProgramSettings::getPSPhone);
-        requisites.getPSOPhone = from(&FormProgramSettings::getPSOPhone);
-        setDocumentRequisites(requisites);
-    }
+void TStackWiring::joinProgramSettingsPage(QWidget* page)
+{
+    auto* settingsPage = static_cast<FormProgramSettings*>(page);
+    QObject::connect(settingsPage, &FormProgramSettings::signalInspectorMode, &s,
+                     &MainStackedWidget::slotInspectorMode);
 
-    void TStackWiring::joinCustomerDisplayPage(QWidget * page)
-    {
-        auto* display = static_cast<FormCustomerDisplay*>(page);
-        QObject::connect(display, &FormCustomerDisplay::signalDisplayText, &s.objWriteTicketDisplay,
-                         &TWriteTicketFromOFD::slotWriteDate);
-        // That object never emits it; its session completion is what closes the progress dialog.
-        QObject::connect(&s.objWriteTicketDisplay, &TProtocol::signalCompleted, display,
-                         &TBaseWidget::signalCompleted);
-        QObject::connect(&s.objWriteTicketDisplay, &TProtocol::signalSessionCompleted, display,
-                         &FormCustomerDisplay::slotSessionCompletedCompleted);
-    }
+    // The documents read the settlement and agent requisites from the page's current fields.
+    const QPointer<FormProgramSettings> guarded(settingsPage);
+    auto from = [guarded](QString (FormProgramSettings::*getter)() const) -> TDocumentRequisites::Getter
+    { return [guarded, getter]() { return guarded ? (guarded.data()->*getter)() : QString(); }; };
+    TDocumentRequisites requisites;
+    requisites.getAddressBlock = from(&FormProgramSettings::getAddressBlock);
+    requisites.getPlaceText = from(&FormProgramSettings::getPlaceText);
+    requisites.getAutomat = from(&FormProgramSettings::getAutomat);
+    requisites.getBAPhone = from(&FormProgramSettings::getBAPhone);
+    requisites.getBOPhone = from(&FormProgramSettings::getBOPhone);
+    requisites.getBOName = from(&FormProgramSettings::getBOName);
+    requisites.getBOAddress = from(&FormProgramSettings::getBOAddress);
+    requisites.getBOINN = from(&FormProgramSettings::getBOINN);
+    requisites.getBSPhone = from(&FormProgramSettings::getBSPhone);
+    requisites.getBSOPhone = from(&FormProgramSettings::getBSOPhone);
+    requisites.getBSOName = from(&FormProgramSettings::getBSOName);
+    requisites.getBSOAddress = from(&FormProgramSettings::getBSOAddress);
+    requisites.getBSOINN = from(&FormProgramSettings::getBSOINN);
+    requisites.getPPhone = from(&FormProgramSettings::getPPhone);
+    requisites.getPOPhone = from(&FormProgramSettings::getPOPhone);
+    requisites.getPSPhone = from(&FormProgramSettings::getPSPhone);
+    requisites.getPSOPhone = from(&FormProgramSettings::getPSOPhone);
+    setDocumentRequisites(requisites);
+}
 
-    void TStackWiring::joinInfoAndResourcePage(QWidget * page)
-    {
-        auto* info = static_cast<FormInfoAndResource*>(page);
-        TGetSettings* get = &s.objGetSettings;
-        QObject::connect(info, qOverload<quint16, QQueue<quint16>&>(&FormInfoAndResource::signalGetSettings),
-                         get, qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-        QObject::connect(
-            info,
-            qOverload<quint16, QQueue<quint16>&, QQueue<QByteArray>&>(
-                &FormInfoAndResource::signalGetSettings),
-            get, qOverload<quint16, QQueue<quint16>&, QQueue<QByteArray>&>(&TGetSettings::slotGetSettings));
-        QObject::connect(info, &FormInfoAndResource::signalAbout, &s.objAbout,
-                         qOverload<quint16>(&TProtocol::slotRequest));
-        QObject::connect(&s.objAbout, &TAbout::signalAbout, info, &FormInfoAndResource::slotAbout);
-        QObject::connect(&s.objAbout, &TProtocol::signalSessionCompleted, info,
-                         &FormInfoAndResource::slotSessionCompleted);
-        QObject::connect(get, &TGetSettings::signalGetStatusFN, info, &FormInfoAndResource::slotGetStatusFN);
-        QObject::connect(get, &TGetSettings::signalGetVersionFN, info,
-                         &FormInfoAndResource::slotGetVersionFN);
-        QObject::connect(get, &TGetSettings::signalGetCurrentShiftParametersFN, info,
-                         &FormInfoAndResource::slotGetCurrentShiftParametersFN);
-        QObject::connect(get, &TGetSettings::signalGetValidityFN, info,
-                         &FormInfoAndResource::slotGetValidityFN);
-        QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, info,
-                         &FormInfoAndResource::slotGetFiscalizationResultFN);
-        QObject::connect(get, &TGetSettings::signalGetStatusInformationExchangeFN, info,
-                         &FormInfoAndResource::slotGetStatusInformationExchangeFN);
-        QObject::connect(get, &TGetSettings::signalGetQuantityUnacknowledgedDocumentsFN, info,
-                         &FormInfoAndResource::slotGetQuantityUnacknowledgedDocumentsFN);
-        QObject::connect(get, &TProtocol::signalSessionCompleted, info,
-                         &FormInfoAndResource::slotSessionCompleted);
-        QObject::connect(&s, &MainStackedWidget::signalECRStatus, info, &FormInfoAndResource::slotECRStatus);
-        QObject::connect(&s, &MainStackedWidget::signalPrinterStatus, info,
-                         &FormInfoAndResource::slotPrinterStatus);
-    }
+void TStackWiring::joinCustomerDisplayPage(QWidget* page)
+{
+    auto* display = static_cast<FormCustomerDisplay*>(page);
+    QObject::connect(display, &FormCustomerDisplay::signalDisplayText, &s.objWriteTicketDisplay,
+                     &TWriteTicketFromOFD::slotWriteDate);
+    // That object never emits it; its session completion is what closes the progress dialog.
+    QObject::connect(&s.objWriteTicketDisplay, &TProtocol::signalCompleted, display,
+                     &TBaseWidget::signalCompleted);
+    QObject::connect(&s.objWriteTicketDisplay, &TProtocol::signalSessionCompleted, display,
+                     &FormCustomerDisplay::slotSessionCompletedCompleted);
+}
 
-    void TStackWiring::joinCutterPage(QWidget * page)
-    {
-        auto* cutter = static_cast<FormCutter*>(page);
-        QObject::connect(cutter, &FormCutter::signalFeedAndCutPaper, &s.objFeedAndCutReceipt,
-                         &TFeedAndCutReceipt::slotFeedAndCutPaper);
-        QObject::connect(&s.objFeedAndCutReceipt, &TProtocol::signalCompleted, cutter,
-                         &TBaseWidget::signalCompleted);
-    }
+void TStackWiring::joinInfoAndResourcePage(QWidget* page)
+{
+    auto* info = static_cast<FormInfoAndResource*>(page);
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(info, qOverload<quint16, QQueue<quint16>&>(&FormInfoAndResource::signalGetSettings), get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(
+        info,
+        qOverload<quint16, QQueue<quint16>&, QQueue<QByteArray>&>(&FormInfoAndResource::signalGetSettings),
+        get, qOverload<quint16, QQueue<quint16>&, QQueue<QByteArray>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(info, &FormInfoAndResource::signalAbout, &s.objAbout,
+                     qOverload<quint16>(&TProtocol::slotRequest));
+    QObject::connect(&s.objAbout, &TAbout::signalAbout, info, &FormInfoAndResource::slotAbout);
+    QObject::connect(&s.objAbout, &TProtocol::signalSessionCompleted, info,
+                     &FormInfoAndResource::slotSessionCompleted);
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, info, &FormInfoAndResource::slotGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetVersionFN, info, &FormInfoAndResource::slotGetVersionFN);
+    QObject::connect(get, &TGetSettings::signalGetCurrentShiftParametersFN, info,
+                     &FormInfoAndResource::slotGetCurrentShiftParametersFN);
+    QObject::connect(get, &TGetSettings::signalGetValidityFN, info, &FormInfoAndResource::slotGetValidityFN);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, info,
+                     &FormInfoAndResource::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TGetSettings::signalGetStatusInformationExchangeFN, info,
+                     &FormInfoAndResource::slotGetStatusInformationExchangeFN);
+    QObject::connect(get, &TGetSettings::signalGetQuantityUnacknowledgedDocumentsFN, info,
+                     &FormInfoAndResource::slotGetQuantityUnacknowledgedDocumentsFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, info,
+                     &FormInfoAndResource::slotSessionCompleted);
+    QObject::connect(&s, &MainStackedWidget::signalECRStatus, info, &FormInfoAndResource::slotECRStatus);
+    QObject::connect(&s, &MainStackedWidget::signalPrinterStatus, info,
+                     &FormInfoAndResource::slotPrinterStatus);
+}
 
-    void TStackWiring::joinCashDrawerPage(QWidget * page)
-    {
-        auto* drawer = static_cast<FormCashDrawer*>(page);
-        QObject::connect(drawer, &FormCashDrawer::signalCashDrawer, &s.objCashDrawer,
-                         &TCashDrawer::slotCashDrawer);
-        QObject::connect(&s.objCashDrawer, &TProtocol::signalCompleted, drawer,
-                         &TBaseWidget::signalCompleted);
-    }
+void TStackWiring::joinCutterPage(QWidget* page)
+{
+    auto* cutter = static_cast<FormCutter*>(page);
+    QObject::connect(cutter, &FormCutter::signalFeedAndCutPaper, &s.objFeedAndCutReceipt,
+                     &TFeedAndCutReceipt::slotFeedAndCutPaper);
+    QObject::connect(&s.objFeedAndCutReceipt, &TProtocol::signalCompleted, cutter,
+                     &TBaseWidget::signalCompleted);
+}
 
-    void TStackWiring::joinSetGraphicClichePage(QWidget * page)
-    {
-        auto* logo = static_cast<FormSetGraphicCliche*>(page);
-        QObject::connect(logo, &FormSetGraphicCliche::signalGetLogo, &s.objGetSettings,
-                         qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-        QObject::connect(&s.objGetSettings, &TGetSettings::signalLogo, logo,
-                         qOverload<quint16, LS::TLogo&>(&FormSetGraphicCliche::slotGetLogo));
-        QObject::connect(&s.objGetSettings, &TProtocol::signalSessionCompleted, logo,
-                         &FormSetGraphicCliche::slotSessionCompletedGetLogo);
-        QObject::connect(logo, &FormSetGraphicCliche::signalSetLogo, &s.objSettings,
-                         &TSettings::slotSettings);
-        QObject::connect(&s.objSettings, &TProtocol::signalSessionCompleted, logo,
-                         &FormSetGraphicCliche::slotSessionCompletedSetLogo);
-    }
+void TStackWiring::joinCashDrawerPage(QWidget* page)
+{
+    auto* drawer = static_cast<FormCashDrawer*>(page);
+    QObject::connect(drawer, &FormCashDrawer::signalCashDrawer, &s.objCashDrawer,
+                     &TCashDrawer::slotCashDrawer);
+    QObject::connect(&s.objCashDrawer, &TProtocol::signalCompleted, drawer, &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinSetGraphicClichePage(QWidget* page)
+{
+    auto* logo = static_cast<FormSetGraphicCliche*>(page);
+    QObject::connect(logo, &FormSetGraphicCliche::signalGetLogo, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(&s.objGetSettings, &TGetSettings::signalLogo, logo,
+                     qOverload<quint16, LS::TLogo&>(&FormSetGraphicCliche::slotGetLogo));
+    QObject::connect(&s.objGetSettings, &TProtocol::signalSessionCompleted, logo,
+                     &FormSetGraphicCliche::slotSessionCompletedGetLogo);
+    QObject::connect(logo, &FormSetGraphicCliche::signalSetLogo, &s.objSettings, &TSettings::slotSettings);
+    QObject::connect(&s.objSettings, &TProtocol::signalSessionCompleted, logo,
+                     &FormSetGraphicCliche::slotSessionCompletedSetLogo);
+}

@@ -33,14 +33,6 @@ const char* const ErrorDetails = "signalError(quint16,QByteArray&)";
 
 } // namespace
 
-template <class T> static T* commandOf(MainStackedWidget& stack)
-{
-    for (TProtocol* object : stack.commandObjects())
-        if (auto* found = qobject_cast<T*>(object))
-            return found;
-    return nullptr;
-}
-
 class TestConnectionAudit : public QObject
 {
     Q_OBJECT
@@ -158,6 +150,14 @@ void TestConnectionAudit::stackFanOut()
     QCOMPARE(counts.value(SignalCount::normalized("sendSetConfirmation(quint8,int)")), 1);
 }
 
+template <class T> static T* commandOf(MainStackedWidget& stack)
+{
+    for (TProtocol* object : stack.commandObjects())
+        if (auto* found = qobject_cast<T*>(object))
+            return found;
+    return nullptr;
+}
+
 void TestConnectionAudit::completionFanOut()
 {
     // Completions reach every page that uses the object (as far as the pages are built) and
@@ -223,50 +223,7 @@ void TestConnectionAudit::pagesGetTheirCommonJoins()
     QCOMPARE(SignalCount::receivers(stack.getProgramSettingsPage(), "signalInspectorMode(int)"), 1);
 }
 
-void TestConnectionAudit::servicePagesGetTheirRows_data() void TestConnectionAudit::
-    backupPageMeetsItsCommandObjects()
-{
-    MainStackedWidget stack;
-    auto* page = qobject_cast<FormBackup*>(stack.widget(MainStackedWidget::BackupPage));
-    QVERIFY(page);
-    QCOMPARE(page->objectName(), QStringLiteral("backupPage"));
-    // Each request reaches its one command object.
-    const QMap<QString, int> requests = SignalCount::receivers(page);
-    for (const char* request : {"signalAbout(quint16)", "signalGetSettings(quint16,QQueue<quint16>&)",
-                                "signalSettings(quint16,QQueue<quint16>&,QQueue<QByteArray>&)",
-                                "signalTest(quint16,QQueue<quint16>&)", "signalError(QString)"})
-        QVERIFY2(requests.value(SignalCount::normalized(request)) == 1, request);
-    // The settings block has no other reader.
-    QCOMPARE(
-        SignalCount::receivers(commandOf<TGetSettings>(stack), "signalSettingsBackup(quint16,QByteArray&)"),
-        1);
-
-    // The answers come back: an identification answer of the page's backup session goes on
-    // to the settings read, which (unconnected) ends in error 0x1000.
-    stack.initInterface();
-    ErrorBoxes errors;
-    QString number = QStringLiteral("00314159"), name = QStringLiteral("Тальвир-77Ф"), maker, version("19"),
-            build("1207");
-    emit commandOf<TAbout>(stack)->signalAbout(FormBackup::SessionAboutBackup, number, name, maker, version,
-                                               build);
-    QCOMPARE(errors.countOf(0x1000), 1);
-    // The page's text errors reach the stack's box.
-    emit page->signalError(QStringLiteral("проверка"));
-    QCOMPARE(errors.count(), 2);
-    QCOMPARE(errors.boxes.last().text, QStringLiteral("<h3>проверка</h3>"));
-
-    // Its task-panel item opens it.
-    TActionLabel* item = nullptr;
-    for (TActionLabel* label : stack.widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
-        if (label->text() == QStringLiteral("Резервное копирование настроек ККТ"))
-            item = label;
-    QVERIFY(item);
-    QVERIFY(item->isEnabled());
-    item->click();
-    QCOMPARE(stack.currentIndex(), int(MainStackedWidget::BackupPage));
-}
-
-void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
+void TestConnectionAudit::servicePagesGetTheirRows_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QByteArray>("className");
@@ -323,96 +280,138 @@ void TestConnectionAudit::statusRelaysReachTheStatePage()
         }
     QCOMPARE(writers, 3);
     QCOMPARE(completed.count(), 1);
-    void TestConnectionAudit::reportPagesReachTheirCommands_data()
+}
+
+void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
+{
+    // Each command object's request reaches the layer: unconnected, each object reports one
+    // 0x1000, shown in a box but for the background reading, whose errors are not shown.
+    MainStackedWidget stack;
+    stack.initInterface();
+    ErrorBoxes errors;
+    int shown = 0;
+    for (TProtocol* object : stack.commandObjects())
     {
-        QTest::addColumn<int>("index");
-        QTest::addColumn<QString>("request");
-        QTest::addColumn<QString>("commandClass");
-
-        using M = MainStackedWidget;
-        QTest::newRow("open shift") << int(M::OpenShiftPage)
-                                    << "signalOperatorRegistration(QString&,QString&)"
-                                    << "TOpenShift";
-        QTest::newRow("close shift") << int(M::CloseShiftPage) << "signalZReport(QString&,QString&)"
-                                     << "TCloseShift";
-        QTest::newRow("cash in") << int(M::InputCashPage) << "signalInputCash(QString&,double)"
-                                 << "TInputCash";
-        QTest::newRow("cash out") << int(M::OutputCashPage) << "signalOutputCash(QString&,double)"
-                                  << "TOutputCash";
-        QTest::newRow("counters") << int(M::CountersPage) << QString() << "TGetSettings";
+        QSignalSpy reported(object, qOverload<quint16>(&TProtocol::signalError));
+        QByteArray data("\x0A\x00", 2);
+        emit object->signalCommand(0x5C, data, 0);
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(reported.at(0).at(0).value<quint16>(), quint16(0x1000));
+        if (!qobject_cast<TReadMessageForOFD*>(object))
+            ++shown;
+        QCOMPARE(errors.count(), shown);
+        QVERIFY(!stack.protocolLayer()->isBusy());
     }
+}
 
-    void TestConnectionAudit::reportPagesReachTheirCommands()
+void TestConnectionAudit::reportPagesReachTheirCommands_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("commandClass");
+
+    using M = MainStackedWidget;
+    QTest::newRow("open shift") << int(M::OpenShiftPage) << "signalOperatorRegistration(QString&,QString&)"
+                                << "TOpenShift";
+    QTest::newRow("close shift") << int(M::CloseShiftPage) << "signalZReport(QString&,QString&)"
+                                 << "TCloseShift";
+    QTest::newRow("cash in") << int(M::InputCashPage) << "signalInputCash(QString&,double)"
+                             << "TInputCash";
+    QTest::newRow("cash out") << int(M::OutputCashPage) << "signalOutputCash(QString&,double)"
+                              << "TOutputCash";
+    QTest::newRow("counters") << int(M::CountersPage) << QString() << "TGetSettings";
+}
+
+void TestConnectionAudit::reportPagesReachTheirCommands()
+{
+    // Each request reaches its command object once, and the object's completion comes back to
+    // the page (the reading object's completion to every page that reads).
+    QFETCH(int, index);
+    QFETCH(QString, request);
+    QFETCH(QString, commandClass);
+
+    MainStackedWidget stack;
+    auto* page = qobject_cast<TBaseWidget*>(stack.widget(index));
+    QVERIFY(page);
+    const QMap<QString, int> counts = SignalCount::receivers(page);
+    if (!request.isEmpty())
+        QCOMPARE(counts.value(SignalCount::normalized(request)), 1);
+    QCOMPARE(counts.value(SignalCount::normalized("signalGetSettings(quint16,QQueue<quint16>&)")), 1);
+
+    TProtocol* command = nullptr;
+    for (TProtocol* object : stack.commandObjects())
+        if (commandClass == QLatin1String(object->metaObject()->className()))
+            command = object;
+    QVERIFY(command);
+    if (commandClass != QLatin1String("TGetSettings"))
     {
-        // Each request reaches its command object once, and the object's completion comes back to
-        // the page (the reading object's completion to every page that reads).
-        QFETCH(int, index);
-        QFETCH(QString, request);
-        QFETCH(QString, commandClass);
-
-        MainStackedWidget stack;
-        auto* page = qobject_cast<TBaseWidget*>(stack.widget(index));
-        QVERIFY(page);
-        const QMap<QString, int> counts = SignalCount::receivers(page);
-        if (!request.isEmpty())
-            QCOMPARE(counts.value(SignalCount::normalized(request)), 1);
-        QCOMPARE(counts.value(SignalCount::normalized("signalGetSettings(quint16,QQueue<quint16>&)")), 1);
-
-        TProtocol* command = nullptr;
-        for (TProtocol* object : stack.commandObjects())
-            if (commandClass == QLatin1String(object->metaObject()->className()))
-                command = object;
-        QVERIFY(command);
-        if (commandClass != QLatin1String("TGetSettings"))
-        {
-            QCOMPARE(SignalCount::receivers(command, "signalCompleted()"), 1);
-            return;
-        }
-        // The counters page hears every counter the reading object decodes, and its sessions' ends.
-        const QMap<QString, int> reads = SignalCount::receivers(command);
-        for (const char* signal :
-             {"signalSumCounter(quint16,quint16,double)", "signalOperationCounter(quint16,quint16,quint32)",
-              "signalVersionFFDCR(quint16,quint8)", "signalTotalCountersFN(quint16,QByteArray&)",
-              "signalUncommitedCountersFN(quint16,QByteArray&)",
-              "signalShiftCountersFN(quint16,QByteArray&)"})
-            QVERIFY2(reads.value(SignalCount::normalized(signal)) == 1, signal);
-        QVERIFY(reads.value(SignalCount::normalized("signalSessionCompleted(quint16)")) >= 1);
-        // "Счётчики" reads before it shows the page.
-        QList<TActionLabel*> items;
-        for (TActionLabel* item : stack.widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
-            if (item->text() == QStringLiteral("Счётчики"))
-                items << item;
-        QCOMPARE(items.size(), 1);
-        QVERIFY(items[0]->isEnabled());
-        ErrorBoxes errors;
-        stack.initInterface();
-        items[0]->click();
-        // Unconnected, the first read fails at once and the page stays where it was.
-        QCOMPARE(errors.countOf(0x1000), 1);
-        QCOMPARE(stack.currentIndex(), int(MainStackedWidget::MainPage));
+        QCOMPARE(SignalCount::receivers(command, "signalCompleted()"), 1);
+        return;
     }
+    // The counters page hears every counter the reading object decodes, and its sessions' ends.
+    const QMap<QString, int> reads = SignalCount::receivers(command);
+    for (const char* signal :
+         {"signalSumCounter(quint16,quint16,double)", "signalOperationCounter(quint16,quint16,quint32)",
+          "signalVersionFFDCR(quint16,quint8)", "signalTotalCountersFN(quint16,QByteArray&)",
+          "signalUncommitedCountersFN(quint16,QByteArray&)", "signalShiftCountersFN(quint16,QByteArray&)"})
+        QVERIFY2(reads.value(SignalCount::normalized(signal)) == 1, signal);
+    QVERIFY(reads.value(SignalCount::normalized("signalSessionCompleted(quint16)")) >= 1);
+    // "Счётчики" reads before it shows the page.
+    QList<TActionLabel*> items;
+    for (TActionLabel* item : stack.widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
+        if (item->text() == QStringLiteral("Счётчики"))
+            items << item;
+    QCOMPARE(items.size(), 1);
+    QVERIFY(items[0]->isEnabled());
+    ErrorBoxes errors;
+    stack.initInterface();
+    items[0]->click();
+    // Unconnected, the first read fails at once and the page stays where it was.
+    QCOMPARE(errors.countOf(0x1000), 1);
+    QCOMPARE(stack.currentIndex(), int(MainStackedWidget::MainPage));
+}
 
-    void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
-    {
-        // Each command object's request reaches the layer: unconnected, each object reports one
-        // 0x1000, shown in a box but for the background reading, whose errors are not shown.
-        MainStackedWidget stack;
-        stack.initInterface();
-        ErrorBoxes errors;
-        int shown = 0;
-        for (TProtocol* object : stack.commandObjects())
-        {
-            QSignalSpy reported(object, qOverload<quint16>(&TProtocol::signalError));
-            QByteArray data("\x0A\x00", 2);
-            emit object->signalCommand(0x5C, data, 0);
-            QCOMPARE(reported.count(), 1);
-            QCOMPARE(reported.at(0).at(0).value<quint16>(), quint16(0x1000));
-            if (!qobject_cast<TReadMessageForOFD*>(object))
-                ++shown;
-            QCOMPARE(errors.count(), shown);
-            QVERIFY(!stack.protocolLayer()->isBusy());
-        }
-    }
+void TestConnectionAudit::backupPageMeetsItsCommandObjects()
+{
+    MainStackedWidget stack;
+    auto* page = qobject_cast<FormBackup*>(stack.widget(MainStackedWidget::BackupPage));
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("backupPage"));
+    // Each request reaches its one command object.
+    const QMap<QString, int> requests = SignalCount::receivers(page);
+    for (const char* request : {"signalAbout(quint16)", "signalGetSettings(quint16,QQueue<quint16>&)",
+                                "signalSettings(quint16,QQueue<quint16>&,QQueue<QByteArray>&)",
+                                "signalTest(quint16,QQueue<quint16>&)", "signalError(QString)"})
+        QVERIFY2(requests.value(SignalCount::normalized(request)) == 1, request);
+    // The settings block has no other reader.
+    QCOMPARE(
+        SignalCount::receivers(commandOf<TGetSettings>(stack), "signalSettingsBackup(quint16,QByteArray&)"),
+        1);
 
-    QTEST_MAIN(TestConnectionAudit)
+    // The answers come back: an identification answer of the page's backup session goes on
+    // to the settings read, which (unconnected) ends in error 0x1000.
+    stack.initInterface();
+    ErrorBoxes errors;
+    QString number = QStringLiteral("00314159"), name = QStringLiteral("Тальвир-77Ф"), maker, version("19"),
+            build("1207");
+    emit commandOf<TAbout>(stack)->signalAbout(FormBackup::SessionAboutBackup, number, name, maker, version,
+                                               build);
+    QCOMPARE(errors.countOf(0x1000), 1);
+    // The page's text errors reach the stack's box.
+    emit page->signalError(QStringLiteral("проверка"));
+    QCOMPARE(errors.count(), 2);
+    QCOMPARE(errors.boxes.last().text, QStringLiteral("<h3>проверка</h3>"));
+
+    // Its task-panel item opens it.
+    TActionLabel* item = nullptr;
+    for (TActionLabel* label : stack.widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
+        if (label->text() == QStringLiteral("Резервное копирование настроек ККТ"))
+            item = label;
+    QVERIFY(item);
+    QVERIFY(item->isEnabled());
+    item->click();
+    QCOMPARE(stack.currentIndex(), int(MainStackedWidget::BackupPage));
+}
+
+QTEST_MAIN(TestConnectionAudit)
 #include "tst_connectionaudit.moc"
