@@ -18,6 +18,7 @@
 
 #include "terror.h"
 #include "treadmessageforofd.h"
+#include "twriteticketfromofd.h"
 #include <QSettings>
 
 #include <QSignalSpy>
@@ -285,7 +286,7 @@ void TestConnectionAudit::statusRelaysReachTheStatePage()
 void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
 {
     // Each command object's request reaches the layer: unconnected, each object reports one
-    // 0x1000, shown in a box but for the background reading, whose errors are not shown.
+    // 0x1000, shown in a box but for the background ОФД exchange, whose errors are not shown.
     MainStackedWidget stack;
     stack.initInterface();
     ErrorBoxes errors;
@@ -297,7 +298,12 @@ void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
         emit object->signalCommand(0x5C, data, 0);
         QCOMPARE(reported.count(), 1);
         QCOMPARE(reported.at(0).at(0).value<quint16>(), quint16(0x1000));
-        if (!qobject_cast<TReadMessageForOFD*>(object))
+        // The background ОФД exchange tells its own failures quietly: its reading object, and the
+        // ticket writer whose detailed refusals go to the task.
+        const bool background = qobject_cast<TReadMessageForOFD*>(object) ||
+                                (qobject_cast<TWriteTicketFromOFD*>(object) &&
+                                 SignalCount::receivers(object, "signalError(quint16,QByteArray&)") > 0);
+        if (!background)
             ++shown;
         QCOMPARE(errors.count(), shown);
         QVERIFY(!stack.protocolLayer()->isBusy());
