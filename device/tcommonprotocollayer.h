@@ -35,7 +35,6 @@ class TCommonProtocolLayer : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int DefaultAnswerTimeout = 20000;
     // The slowest rate a register's line is set to; an answer must be able to arrive at it.
     static constexpr int DefaultSlowestLineRate = 9600;
 
