@@ -3,12 +3,25 @@
 #include "deviceprofile.h"
 #include "errorcodes.h"
 #include "framecodec.h"
+#include "protocollog.h"
+
+#include <limits>
+
+namespace
+{
+// Start, eight data bits and stop: the bits one byte takes on the serial line.
+constexpr qint64 BitsPerByte = 10;
+// Room over the bare transfer time, for a register that is slow to feed its line.
+constexpr qint64 DeadlineRoom = 2;
+} // namespace
 
 TCommonProtocolLayer::TCommonProtocolLayer(QObject* parent) : QObject(parent)
 {
     qtimerAnswer.setSingleShot(true);
     qtimerAnswer.setInterval(DeviceProfile::current().answerTimeout);
     connect(&qtimerAnswer, &QTimer::timeout, this, &TCommonProtocolLayer::slotUpdateProtocolTimer);
+    qtimerDeadline.setSingleShot(true);
+    connect(&qtimerDeadline, &QTimer::timeout, this, &TCommonProtocolLayer::slotDeadlinePassed);
     resetAnswerParser();
 }
 
@@ -16,19 +29,12 @@ TCommonProtocolLayer::~TCommonProtocolLayer() = default;
 
 void TCommonProtocolLayer::clearQueue()
 {
-    qlistFrames.clear();
-    boolBusy = false;
+    writeOff(ErrorCode::InterfaceNotConnected);
 }
 
 void TCommonProtocolLayer::linkParted()
 {
-    const bool inFlight = boolBusy;
-    qlistFrames.clear();
-    boolBusy = false;
-    qtimerAnswer.stop();
-    resetAnswerParser();
-    if (inFlight)
-        emit signalError(ErrorCode::InterfaceNotConnected);
+    writeOff(ErrorCode::InterfaceNotConnected);
 }
 
 void TCommonProtocolLayer::setAnswerTimeout(int milliseconds)
@@ -41,6 +47,19 @@ int TCommonProtocolLayer::answerTimeout() const
     return qtimerAnswer.interval();
 }
 
+void TCommonProtocolLayer::setSlowestLineRate(int baud)
+{
+    intSlowestLineRate = qMax(1, baud);
+}
+
+int TCommonProtocolLayer::answerDeadline(int announcedLength) const
+{
+    // The start byte and the length field come before the announced bytes.
+    const qint64 bytes = qint64(announcedLength) + 3;
+    const qint64 transfer = bytes * BitsPerByte * 1000 / intSlowestLineRate;
+    return int(qMin<qint64>(answerTimeout() + DeadlineRoom * transfer, std::numeric_limits<int>::max()));
+}
+
 bool TCommonProtocolLayer::progress() const
 {
     return frameCodecState().progressFlag != 0;
@@ -50,6 +69,28 @@ void TCommonProtocolLayer::restartTimer()
 {
     qtimerAnswer.stop();
     qtimerAnswer.start();
+}
+
+void TCommonProtocolLayer::startDeadline(int announcedLength)
+{
+    const int limit = answerDeadline(announcedLength);
+    if (!qtimerDeadline.isActive())
+    {
+        qelapsedAnswer.start();
+        intDeadline = limit;
+        qtimerDeadline.start(limit);
+    }
+    else if (limit > intDeadline)
+    {
+        // A longer answer after a damaged one: the clock still runs from the first start byte.
+        intDeadline = limit;
+        qtimerDeadline.start(int(qMax<qint64>(0, limit - qelapsedAnswer.elapsed())));
+    }
+}
+
+void TCommonProtocolLayer::stopDeadline()
+{
+    qtimerDeadline.stop();
 }
 
 void TCommonProtocolLayer::slotSendStartCommunication()
@@ -73,50 +114,117 @@ void TCommonProtocolLayer::slotCommand(quint8 quint8Command, QByteArray& qbaRequ
         return;
     }
     frameCodecState().progressFlag = quint8Ack;
-    qlistFrames.append(buildCommandFrame(quint8Command, qbaRequest));
+    Command command;
+    command.frame = buildCommandFrame(quint8Command, qbaRequest);
+    command.owner = sender();
+    command.owned = sender() != nullptr;
+    qCDebug(lcProtocol) << "frame out" << command.frame.toHex(' ');
+    qlistQueue.append(command);
     if (!boolBusy)
-    {
-        boolBusy = true;
-        QByteArray frame = qlistFrames.takeFirst();
-        emit sendFullCommand(frame);
-    }
+        handOnNext();
 }
 
 void TCommonProtocolLayer::handOnNext()
 {
-    if (!qlistFrames.isEmpty())
-    {
-        QByteArray frame = qlistFrames.takeFirst();
-        emit sendFullCommand(frame);
-    }
-    else
+    stopDeadline();
+    boolDamagedSeen = false;
+    boolAwaiting = false;
+    if (qlistQueue.isEmpty())
     {
         boolBusy = false;
+        objInFlight = Command();
+        return;
     }
+    boolBusy = true;
+    boolAwaiting = true;
+    objInFlight = qlistQueue.takeFirst();
+    // The link may answer at once (no link: the page stack writes the command off), so the
+    // state is set before the frame goes.
+    QByteArray frame = objInFlight.frame;
+    emit sendFullCommand(frame);
 }
 
-void TCommonProtocolLayer::finishFrame()
+void TCommonProtocolLayer::writeOff(quint16 quint16Error)
+{
+    QList<Command> lost;
+    if (boolAwaiting)
+        lost.append(objInFlight);
+    lost.append(qlistQueue);
+    qlistQueue.clear();
+    objInFlight = Command();
+    boolBusy = false;
+    boolAwaiting = false;
+    boolDamagedSeen = false;
+    qtimerAnswer.stop();
+    stopDeadline();
+    resetAnswerParser();
+
+    // Told after the layer is clean: an owner may ask for its next command at once.
+    // An owner's report may open a modal box, whose event loop runs before the next owner hears.
+    QList<QPointer<QObject>> owners;
+    bool unowned = false;
+    for (const Command& command : qAsConst(lost))
+    {
+        if (command.owned && command.owner)
+        {
+            if (!owners.contains(command.owner))
+                owners.append(command.owner);
+        }
+        else
+        {
+            unowned = true;
+        }
+    }
+    for (const QPointer<QObject>& owner : qAsConst(owners))
+        if (owner)
+            emit sendCommandLost(owner.data(), quint16Error);
+    if (unowned)
+        emit signalError(quint16Error);
+}
+
+bool TCommonProtocolLayer::finishFrame()
 {
     FrameCodecState& state = frameCodecState();
-    const FrameCheck check = checkReceivedFrame(state);
     state.receiveState = ReceiveIdle;
-    if (check != FrameGood)
+    if (!boolAwaiting)
+        return false; // no command waits for an answer: nobody's answer
+    // The command itself coming back (a line that echoes) is not its answer; neither is a
+    // damaged frame. The real answer may still follow, so the command stays with the register.
+    const bool echo = objInFlight.frame.size() == state.receiveBuffer.size() + 1 &&
+                      objInFlight.frame.endsWith(state.receiveBuffer);
+    if (echo || checkReceivedFrame(state) != FrameGood)
     {
-        emit signalError(ErrorCode::DamagedAnswer);
+        qCWarning(lcProtocol) << (echo ? "echo of the command" : "damaged answer")
+                              << state.receiveBuffer.toHex(' ');
+        boolDamagedSeen = true;
+        restartTimer();
+        return false;
     }
+    const AnswerHeader header = state.answerHeader;
+    if (header.command != quint8(objInFlight.frame.at(3)))
+    {
+        // A good frame for another command: whatever the register did, this one's answer is lost.
+        qCWarning(lcProtocol) << "answer to" << Qt::hex << header.command << "while"
+                              << quint8(objInFlight.frame.at(3)) << "waits";
+        writeOff(ErrorCode::DamagedAnswer);
+        return true;
+    }
+    // Taken: anything that arrives while it is handed round is not an answer to anything.
+    boolAwaiting = false;
+    stopDeadline();
+    state.receiveBuffer.chop(2);
+    if (header.result != 0)
+        qCWarning(lcProtocol) << "command" << Qt::hex << header.command << "refused with" << header.result;
     else
-    {
-        state.receiveBuffer.chop(2);
-        const AnswerHeader header = state.answerHeader;
-        emit sendECRStatus(header.ecrStatus);
-        emit sendPrinterStatus(header.printerStatus);
-        emit sendResponseToCommand(header.command, header.ecrStatus, header.result, header.printerStatus,
-                                   state.receiveBuffer);
-    }
+        qCDebug(lcProtocol) << "answer to" << Qt::hex << header.command << state.receiveBuffer.toHex(' ');
+    emit sendECRStatus(header.ecrStatus);
+    emit sendPrinterStatus(header.printerStatus);
+    emit sendResponseToCommand(header.command, header.ecrStatus, header.result, header.printerStatus,
+                               state.receiveBuffer);
     if (progress())
         emit sendStopCommunication();
-    state.receiveState = ReceiveIdle;
     handOnNext();
+    return true;
 }
 
 void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
@@ -130,11 +238,15 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
         case ReceiveIdle:
             if (byte == Frame::Start)
             {
-                qtimerAnswer.stop();
                 state.receiveBuffer.clear();
                 state.receivedLength = 0;
                 state.receiveState = ReceiveLengthLow;
-                qtimerAnswer.start();
+                if (boolAwaiting)
+                    restartTimer();
+            }
+            else if (!boolAwaiting)
+            {
+                // Signs of work with no command under way are noise.
             }
             else if (byte == Frame::Paused)
             {
@@ -143,46 +255,60 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
             else if (byte == Frame::Working)
             {
                 restartTimer();
+                stopDeadline();
                 if (progress())
                     emit sendCommandIsExecuted();
             }
             break;
         case ReceiveLengthLow:
-            qtimerAnswer.stop();
             state.receiveBuffer.append(char(byte));
             state.receivedLength = byte;
-            qtimerAnswer.start();
-            if (progress())
-                emit sendReadAnswer();
             state.receiveState = ReceiveLengthHigh;
+            if (boolAwaiting)
+            {
+                restartTimer();
+                if (progress())
+                    emit sendReadAnswer();
+            }
             break;
         case ReceiveLengthHigh:
-            qtimerAnswer.stop();
             state.receiveBuffer.append(char(byte));
             state.receivedLength = quint16(state.receivedLength + byte * 256);
-            qtimerAnswer.start();
-            if (progress())
-                emit sendReadAnswer();
             state.receiveState = ReceiveFrame;
+            if (boolAwaiting)
+            {
+                restartTimer();
+                startDeadline(state.receivedLength);
+                if (progress())
+                    emit sendReadAnswer();
+            }
             break;
         case ReceivePauseStatus:
             qtimerAnswer.stop();
+            stopDeadline();
             state.receiveState = ReceiveIdle;
             emit sendErrorExecuted(byte);
             break;
         case ReceiveFrame:
         default:
-            qtimerAnswer.stop();
             state.receiveBuffer.append(char(byte));
             if (state.receiveBuffer.size() < int(state.receivedLength) + 2)
             {
-                qtimerAnswer.start();
-                if (progress())
-                    emit sendReadAnswer();
+                if (boolAwaiting)
+                {
+                    restartTimer();
+                    if (progress())
+                        emit sendReadAnswer();
+                }
+                break;
             }
-            else
+            qtimerAnswer.stop();
+            // The rest of this read was read before any frame handed on now was written: it
+            // cannot be that frame's answer.
+            if (finishFrame())
             {
-                finishFrame();
+                state.receiveState = ReceiveIdle;
+                return;
             }
             break;
         }
@@ -191,7 +317,8 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
 
 void TCommonProtocolLayer::slotCommandIsSend()
 {
-    restartTimer();
+    if (boolAwaiting)
+        restartTimer();
     if (progress())
         emit sendCommandIsSend();
 }
@@ -199,12 +326,17 @@ void TCommonProtocolLayer::slotCommandIsSend()
 void TCommonProtocolLayer::slotErrorExecuted(quint8 quint8Error)
 {
     qtimerAnswer.stop();
+    stopDeadline();
     emit sendErrorExecuted(quint8Error);
 }
 
 void TCommonProtocolLayer::slotCommandIsExecuted()
 {
-    restartTimer();
+    if (boolAwaiting)
+    {
+        restartTimer();
+        stopDeadline();
+    }
     if (progress())
         emit sendCommandIsExecuted();
 }
@@ -212,7 +344,16 @@ void TCommonProtocolLayer::slotCommandIsExecuted()
 void TCommonProtocolLayer::slotUpdateProtocolTimer()
 {
     qtimerAnswer.stop();
-    frameCodecState().receiveState = ReceiveIdle;
-    emit signalError(ErrorCode::NoAnswer);
-    boolBusy = false;
+    if (!boolAwaiting)
+    {
+        frameCodecState().receiveState = ReceiveIdle;
+        return;
+    }
+    writeOff(boolDamagedSeen ? ErrorCode::DamagedAnswer : ErrorCode::NoAnswer);
+}
+
+void TCommonProtocolLayer::slotDeadlinePassed()
+{
+    // An answer that trickles on is ended like a silent register.
+    slotUpdateProtocolTimer();
 }

@@ -4,32 +4,60 @@
 // The one path of every device command: queues command frames so that exactly one is with
 // the register, reassembles the answer from the link's bytes, watches the register with an
 // answer time-out and broadcasts each good answer to every command object.
+//
+// Every command handed to the layer ends exactly once: with its answer (broadcast), or
+// written off with an error. A write-off takes everything the layer holds: the command with
+// the register and every queued one. The queue is emptied at that moment, so a command
+// reported written off never reaches the register afterwards; the next request starts a new
+// queue. Each command object that had commands in the layer hears it once through
+// sendCommandLost(itself, code) and reports it to its requester; commands handed over by
+// anything else are reported through signalError(code). The causes:
+// - no sign of life within the answer time-out (NoAnswer, or DamagedAnswer when only a
+//   damaged frame came), or an answer not complete within its overall deadline (the same);
+// - a good answer for another command code (DamagedAnswer);
+// - the link went away, or no link is there (InterfaceNotConnected).
+//
+// Only one frame is with the link at a time, whatever arrives: a damaged frame, or an echo of
+// the command itself, is dropped and the layer goes on waiting for the real answer; bytes
+// read together with an answer are not taken for the answer to the frame handed on after it;
+// an answer while no command is with the register is dropped.
+//
+// Everything here runs on the GUI thread; the links' reports arrive as queued signals.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 class TCommonProtocolLayer : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int DefaultAnswerTimeout = 20000;
+    // The slowest rate a register's line is set to; an answer must be able to arrive at it.
+    static constexpr int DefaultSlowestLineRate = 9600;
 
     explicit TCommonProtocolLayer(QObject* parent = nullptr);
     ~TCommonProtocolLayer() override;
 
+    // Writes off every command the layer holds with InterfaceNotConnected (see linkParted).
     void clearQueue();
-    // The link went away or was switched: queued frames are dropped, the time-out stops and the
-    // receiver starts afresh; a command still with the register is reported lost with
-    // InterfaceNotConnected, so its requester learns that no answer will come.
+    // The link went away or was switched: the command with the register and everything queued
+    // for it are written off with InterfaceNotConnected; the receiver starts afresh.
     void linkParted();
-    // kassadesk waits 20 s for a sign of life, nakopa 2 s.
+    // The silence limit: kassadesk waits 20 s for a sign of life, nakopa 2 s.
     void setAnswerTimeout(int milliseconds);
     int answerTimeout() const;
+    // The line rate (bits per second) the overall answer deadline is reckoned at.
+    void setSlowestLineRate(int baud);
+    // How long an answer announcing this length may take from its start byte to its end:
+    // the silence limit plus twice its transfer time at the slowest line rate.
+    int answerDeadline(int announcedLength) const;
     bool isBusy() const { return boolBusy; }
-    int queuedFrames() const { return qlistFrames.size(); }
+    int queuedFrames() const { return qlistQueue.size(); }
     bool isTimerActive() const { return qtimerAnswer.isActive(); }
+    bool isDeadlineActive() const { return qtimerDeadline.isActive(); }
 
 signals:
     void sendFullCommand(QByteArray& qba);
@@ -49,10 +77,13 @@ signals:
     void sendPrinterStatus(quint8 quint8PrinterStatus);
     void sendCommandXON();
     void sendCommandXOFF();
+    // The commands that this object handed over are written off with this code.
+    void sendCommandLost(QObject* pOwner, quint16 quint16Error);
 
 public slots:
     void slotSendStartCommunication();
     void slotSendWrittenToPort();
+    // The sender, when there is one, is the command's owner: it is told of a write-off.
     void slotCommand(quint8 quint8Command, QByteArray& qbaRequest, quint8 quint8Ack);
     void slotGetAnswer(QByteArray qba);
     void slotCommandIsSend();
@@ -61,14 +92,37 @@ public slots:
     void slotUpdateProtocolTimer();
 
 private:
+    struct Command
+    {
+        QByteArray frame;
+        QPointer<QObject> owner;
+        bool owned = false;
+    };
+
     void restartTimer();
     bool progress() const;
-    void finishFrame();
+    // A complete frame is in the receive buffer; returns true when it ended the command.
+    bool finishFrame();
     void handOnNext();
+    void writeOff(quint16 quint16Error);
+    void startDeadline(int announcedLength);
+    void stopDeadline();
+    void slotDeadlinePassed();
 
-    QList<QByteArray> qlistFrames;
+    QList<Command> qlistQueue;
+    // The command with the register while boolBusy.
+    Command objInFlight;
     bool boolBusy = false;
+    // The frame in flight waits for its answer (cleared once the answer is taken).
+    bool boolAwaiting = false;
+    // A damaged frame or an echo came for the command with the register.
+    bool boolDamagedSeen = false;
     QTimer qtimerAnswer;
+    // The overall deadline of the answer under way, from its first start byte.
+    QTimer qtimerDeadline;
+    QElapsedTimer qelapsedAnswer;
+    int intDeadline = 0;
+    int intSlowestLineRate = DefaultSlowestLineRate;
 };
 
 #endif // TCOMMONPROTOCOLLAYER_H

@@ -3,6 +3,7 @@
 #include "errorcodes.h"
 
 #include <QDebug>
+#include <QStringList>
 
 namespace
 {
@@ -94,9 +95,9 @@ const CodeText kErrorTexts[] = {
     {0x0118, "Некорректный реквизит, переданный ККТ в ФН."},
     {0x0119, "Реквизит не соответствует установкам при регистрации ФН."},
     {0x0120, "Сообщение от ОФД не может быть принято ФН."},
-    {0x1000, "Не настроен интерфейс подключения ККМ."},
-    {0x1001, "Недостаточно памяти."},
-    {0x1002, "Переполнение денежного счётчика."},
+    {ErrorCode::InterfaceNotConnected, "Не настроен интерфейс подключения ККМ."},
+    {ErrorCode::OutOfMemory, "Недостаточно памяти."},
+    {ErrorCode::MoneyOverflow, "Переполнение денежного счётчика."},
     {0x1003, "Не введён номер налоговой ставки."},
     {0x1004, "Не могу открыть файл графического клише."},
     {0x1005, "Для загрузки графического клише используются файлы Device Independent Bitmap."},
@@ -111,7 +112,7 @@ const CodeText kErrorTexts[] = {
     {0x100E, " нет данных."},
     {0x100F, "Неправильный ввод нового пароля на связь"},
     {0x1010, "Неправильный номер секции."},
-    {0x1011, "ККМ не отвечает."},
+    {ErrorCode::NoAnswer, "ККМ не отвечает."},
     {0x1012, "Ошибка запроса к БД"},
     {0x1013, "Ошибка окрытия БД"},
     {0x1014, "Ошибка создания БД"},
@@ -159,15 +160,49 @@ TError::Presenter& presenter()
     return instance;
 }
 
+TError::Updater& updater()
+{
+    static TError::Updater instance;
+    return instance;
+}
+
+// The box on screen, program-wide (GUI thread only), with the bodies it holds.
+struct OpenBox
+{
+    TError::Box box;
+    QString first;
+    QStringList merged;
+};
+OpenBox* openBox = nullptr;
+
+QString mergedBody(const OpenBox& open)
+{
+    const bool plain = open.box.plainText;
+    QString body = open.first;
+    const int listed = qMin(open.merged.size(), int(TError::MergedListed));
+    for (int i = 0; i < listed; ++i)
+        body += (plain ? QStringLiteral("\n\n") : QStringLiteral("<hr>")) + open.merged.at(i);
+    const QString count =
+        QString::fromUtf8("Пока это окно было открыто, пришло ещё сообщений: %1").arg(open.merged.size());
+    body += plain ? QStringLiteral("\n\n") + count : QStringLiteral("<p>") + count + QStringLiteral("</p>");
+    return body;
+}
+
 QString errorTitle()
 {
     return QString::fromUtf8("Ошибка");
 }
 } // namespace
 
-void TError::setPresenter(Presenter newPresenter)
+void TError::setPresenter(Presenter newPresenter, Updater newUpdater)
 {
     presenter() = std::move(newPresenter);
+    updater() = std::move(newUpdater);
+}
+
+bool TError::isBoxOpen()
+{
+    return openBox != nullptr;
 }
 
 TError::TError(QObject* parent) : QObject(parent)
@@ -231,10 +266,30 @@ void TError::breakIfDocumentStopped(quint16 code)
 
 void TError::present(const Box& box)
 {
-    if (presenter())
-        presenter()(box);
-    else
+    if (!presenter())
+    {
         qWarning().noquote() << box.title << box.text;
+        return;
+    }
+    if (openBox)
+    {
+        // A storm of errors (a damaged line, a flood) must not stack boxes: each one's nested
+        // loop would deliver the next error and open the next box.
+        if (openBox->first == box.text || openBox->merged.contains(box.text))
+            return;
+        openBox->merged << box.text;
+        openBox->box.merged = openBox->merged.size();
+        openBox->box.text = mergedBody(*openBox);
+        if (updater())
+            updater()(openBox->box);
+        return;
+    }
+    OpenBox open{box, box.text, QStringList()};
+    openBox = &open;
+    // A copy: the presenter may be replaced while its box is open.
+    const Presenter show = presenter();
+    show(box);
+    openBox = nullptr;
 }
 
 void TError::show(BoxIcon icon, const QString& title, const QString& text)

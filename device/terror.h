@@ -4,6 +4,11 @@
 // The texts of every error code, and the boxes in which errors and information reach the
 // user. This library has no widgets: TError composes the box (icon, title, body) and hands
 // it to the presenter that the program sets once; tests set their own to read the box.
+//
+// One box at a time, program-wide: the box runs a nested event loop, so further errors may
+// arrive while it is open. Those are never shown as boxes of their own: a message identical to
+// one already in the open box is dropped, another one is merged into the open box, which then
+// shows a count of them.
 
 #include <QByteArray>
 #include <QMap>
@@ -31,6 +36,8 @@ public:
         QObject* owner = nullptr;
         // Shown as written, markup and all.
         bool plainText = false;
+        // Further distinct messages merged into this box while it was open.
+        int merged = 0;
     };
 
     // Code to text. kassadesk's table is built in; a program with a table of its own passes it.
@@ -44,9 +51,16 @@ public:
 
     // Shows the box modally and returns when the user has closed it.
     using Presenter = std::function<void(const Box&)>;
-    static void setPresenter(Presenter presenter);
+    // Changes the text of the box that is open (a message was merged into it).
+    using Updater = std::function<void(const Box&)>;
+    static void setPresenter(Presenter presenter, Updater updater = Updater());
+    // Whether a box is open now.
+    static bool isBoxOpen();
+    // How many of the merged messages the open box lists in full; the rest are only counted.
+    static constexpr int MergedListed = 3;
     // Shows a box composed elsewhere (a dialog's own refusal, titled and owned by the dialog)
-    // through the same presenter, so that every box of the program reaches the user one way.
+    // through the same presenter, so that every box of the program reaches the user one way
+    // (and one at a time).
     static void present(const Box& box);
 
     explicit TError(QObject* parent = nullptr);

@@ -320,6 +320,13 @@ void TGetSettings::emitValue(quint16 number, const QByteArray& value)
         emit signalModePrinter(session, word);
         break;
     case 17:
+        // A value shorter than its own header states would show as a zero-filled picture and
+        // be written back so: it is reported, and the read goes on.
+        if (value.size() < 3 || value.size() < 3 + int(quint8(value.at(0))) * int(quint8(value.at(1))))
+        {
+            emit signalError(quint16(0x100C));
+            break;
+        }
         if (!logo)
             logo.reset(new LS::TLogo);
         LS::fillRecord(*logo, value);

@@ -17,7 +17,7 @@ void TProtocol::attachTo(TCommonProtocolLayer* layer)
 {
     connect(this, &TProtocol::signalCommand, layer, &TCommonProtocolLayer::slotCommand);
     connect(layer, &TCommonProtocolLayer::sendResponseToCommand, this, &TProtocol::slotAnswer);
-    connect(layer, &TCommonProtocolLayer::signalError, this, &TProtocol::slotLayerError);
+    connect(layer, &TCommonProtocolLayer::sendCommandLost, this, &TProtocol::slotCommandLost);
 }
 
 void TProtocol::processAnswer(quint16 ECRStatus, quint8 printerStatus, QByteArray answer)
@@ -144,25 +144,24 @@ void TProtocol::finishSession()
 
 void TProtocol::dropChain() {}
 
-void TProtocol::slotCommandsLost()
+void TProtocol::slotCommandLost(QObject* pOwner, quint16 quint16Error)
 {
-    if (intOutstanding == 0)
-        return;
+    if (pOwner == this)
+        writeOff(quint16Error);
+}
+
+void TProtocol::writeOff(quint16 quint16Error)
+{
+    // A late answer to a written-off command is not taken for a later one.
     intWrittenOff += intOutstanding;
     intOutstanding = 0;
     if (boolSessionRunning)
     {
         dropChain();
         clearSession();
-        // The layer reports the loss before it is ready for the next frame; the next
-        // session starts once the report has run its course.
+        // The next session starts once this report has run its course, so that its first
+        // command is not handed to the layer from inside the layer's write-off.
         QMetaObject::invokeMethod(this, &TProtocol::releaseSession, Qt::QueuedConnection);
     }
-}
-
-void TProtocol::slotLayerError(quint16 quint16Error)
-{
-    if (quint16Error == ErrorCode::NoAnswer || quint16Error == ErrorCode::DamagedAnswer ||
-        quint16Error == ErrorCode::InterfaceNotConnected)
-        slotCommandsLost();
+    emit signalError(quint16Error);
 }

@@ -10,6 +10,12 @@
 // every requester gets its own completion, in the order of the requests. A subclass that is
 // asked through slotRequest(quint16) and overrides slotAnswer ends its session with
 // finishSession(), or the sessions behind it never start.
+//
+// Every request ends once, visibly: answered (completion or typed signals), refused with the
+// register's code, or written off with signalError(code) when the protocol layer gives up the
+// object's commands (no answer, a damaged answer, no link). A write-off takes every command
+// the object had in the layer; none of them is sent later. The running session ends with it,
+// without completion, and the next waiting session starts.
 
 #include <QByteArray>
 #include <QObject>
@@ -37,7 +43,7 @@ public:
     int pendingSessions() const { return qqueuePending.size(); }
 
     // The usual three joins with the layer: requests out, answers in, and the layer's
-    // reports of a lost answer, which free a session that can no longer complete.
+    // write-offs of this object's commands.
     void attachTo(TCommonProtocolLayer* layer);
 
     virtual void processAnswer(quint16 ECRStatus, quint8 printerStatus, QByteArray answer);
@@ -54,11 +60,9 @@ public slots:
     virtual void slotRequest(quint16 quint16Session);
     virtual void slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
                             quint8 quint8PrinterStatus, QByteArray& qbaAnswer);
-    // The command under way will get no answer (time-out, damaged answer, no link): the
-    // running session ends without completion and the next waiting one starts.
-    void slotCommandsLost();
-    // Joined to the layer's signalError: only the codes that mean a lost answer count.
-    void slotLayerError(quint16 quint16Error);
+    // The layer wrote off the commands that pOwner handed to it; this object acts only when
+    // it is the owner: reports the code once, ends the running session and starts the next.
+    void slotCommandLost(QObject* pOwner, quint16 quint16Error);
 
 protected:
     // Runs start() now when no session runs, else when the sessions before it have ended.
@@ -96,6 +100,7 @@ private:
     };
     void runPending();
     void noteCommandSent();
+    void writeOff(quint16 quint16Error);
 
     QQueue<PendingSession> qqueuePending;
     bool boolSessionRunning = false;

@@ -104,7 +104,6 @@ void TWriteTicketFromOFD::slotAnswer(quint8 quint8Command, quint16 quint16ECRSta
 {
     Q_UNUSED(quint16ECRStatus)
     Q_UNUSED(quint8PrinterStatus)
-    Q_UNUSED(qbaAnswer)
     if (quint8Command != Command)
         return;
     if (ticketSender != this)
@@ -115,9 +114,11 @@ void TWriteTicketFromOFD::slotAnswer(quint8 quint8Command, quint16 quint16ECRSta
         return;
     if (quint16Result != 0)
     {
-        // The data was not taken: the requester must not hear of a completion.
+        // The data was not taken: the requester must not hear of a completion. The answer
+        // data carries the ФН's reason for a refused ticket (result 288).
         clearSession();
         emit signalError(quint16Result);
+        emit signalError(quint16Result, qbaAnswer);
     }
     else
     {

@@ -118,7 +118,8 @@ nakopaWizard::~nakopaWizard()
 void nakopaWizard::joinCommand(TProtocol* object)
 {
     object->attachTo(&objProtocolLayer);
-    connect(object, qOverload<quint16>(&TProtocol::signalError), this, &nakopaWizard::slotError);
+    // A command written off for want of an answer is told by the page's own wait.
+    connect(object, qOverload<quint16>(&TProtocol::signalError), this, &nakopaWizard::slotLayerError);
     qlistCommands.append(object);
 }
 
@@ -261,8 +262,6 @@ void nakopaWizard::bindInterface(quint8 quint8Type)
         joinLink(objProtocolLayer, objUSBThread);
     // Nothing meant for the connection before goes out on this one, and nobody waits for it.
     objProtocolLayer.clearQueue();
-    for (TProtocol* object : qAsConst(qlistCommands))
-        object->slotCommandsLost();
     qCInfo(lcWizard) << "layer bound to interface" << quint8Type;
     emit signalConnectFR();
 }
@@ -332,9 +331,8 @@ void nakopaWizard::slotErrorExecuted(quint8 quint8Status)
 
 void nakopaWizard::slotInterfaceNotConnected(QByteArray&)
 {
+    // The layer writes the command off with 0x1000; its object reports it.
     objProtocolLayer.clearQueue();
-    // As the layer's own report, so that the command objects give the frame up too.
-    emit objProtocolLayer.signalError(ErrorCode::InterfaceNotConnected);
 }
 
 void nakopaWizard::slotLayerError(quint16 quint16Error)

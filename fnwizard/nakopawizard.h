@@ -110,8 +110,9 @@ public slots:
     void slotCommandIsExecuted();
     void slotcustomButtonClicked(int intWhich);
     void slotInterfaceNotConnected(QByteArray&);
-    // The layer's own reports: a damaged answer or an over-long request is shown; its time-out
-    // is not (the working page's own wait reports a silent register).
+    // The command objects' and the layer's reports: a refusal, a damaged answer or an
+    // over-long request is shown; a time-out is not (the working page's own wait reports a
+    // silent register).
     void slotLayerError(quint16 quint16Error);
 
 protected:

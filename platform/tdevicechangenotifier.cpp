@@ -30,7 +30,7 @@ TDeviceChangeNotifier::~TDeviceChangeNotifier()
     stop();
 }
 
-TDeviceChangeNotifier::Mode TDeviceChangeNotifier::start()
+TDeviceChangeNotifier::Mode TDeviceChangeNotifier::start(const QString& qstrPollFolder)
 {
     stop();
 #ifdef Q_OS_LINUX
@@ -53,8 +53,9 @@ TDeviceChangeNotifier::Mode TDeviceChangeNotifier::start()
         ::close(fd);
     }
 #endif
-    if (QDir(QString::fromLatin1(UsbDeviceFolder)).exists())
-        return startPolling(QString::fromLatin1(UsbDeviceFolder));
+    const QString folder = qstrPollFolder.isEmpty() ? QString::fromLatin1(UsbDeviceFolder) : qstrPollFolder;
+    if (QDir(folder).exists())
+        return startPolling(folder);
     return modeCurrent;
 }
 

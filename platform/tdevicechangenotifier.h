@@ -30,8 +30,9 @@ public:
     explicit TDeviceChangeNotifier(QObject* parent = nullptr);
     ~TDeviceChangeNotifier() override;
 
-    // Starts listening: kernel events when allowed, else polling of the device folder.
-    Mode start();
+    // Starts listening: kernel events when allowed, else polling of the device folder (the
+    // system's USB device folder unless another is given); Off when neither is there.
+    Mode start(const QString& qstrPollFolder = QString());
     // Polling only, of the given folder (tests point it at a folder of their own).
     Mode startPolling(const QString& qstrFolder);
     void stop();

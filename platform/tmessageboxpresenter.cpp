@@ -1,10 +1,17 @@
 #include "tmessageboxpresenter.h"
 
 #include <QMessageBox>
+#include <QPointer>
+
+namespace
+{
+// The box on screen, so that messages merged into it change its text.
+QPointer<QMessageBox> shownBox;
+} // namespace
 
 void TMessageBoxPresenter::install()
 {
-    TError::setPresenter(&TMessageBoxPresenter::present);
+    TError::setPresenter(&TMessageBoxPresenter::present, &TMessageBoxPresenter::update);
 }
 
 QMessageBox* TMessageBoxPresenter::createMessageBox(const TError::Box& box)
@@ -21,6 +28,13 @@ QMessageBox* TMessageBoxPresenter::createMessageBox(const TError::Box& box)
 void TMessageBoxPresenter::present(const TError::Box& box)
 {
     QMessageBox* messageBox = createMessageBox(box);
+    shownBox = messageBox;
     messageBox->exec();
     delete messageBox;
+}
+
+void TMessageBoxPresenter::update(const TError::Box& box)
+{
+    if (shownBox)
+        shownBox->setText(box.text);
 }

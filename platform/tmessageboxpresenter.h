@@ -15,6 +15,8 @@ public:
     // Builds the message box for a box without showing it.
     static QMessageBox* createMessageBox(const TError::Box& box);
     static void present(const TError::Box& box);
+    // Shows the merged text in the box that is open.
+    static void update(const TError::Box& box);
 };
 
 #endif // TMESSAGEBOXPRESENTER_H

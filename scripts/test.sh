@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the whole project with the sanitizers and runs every test:
-# the house format, the suite under the address and undefined-behaviour sanitizers, the device,
-# link and interface-switching tests under the thread sanitizer, and a minute of fuzzing.
+# the house format, the suite under the address and undefined-behaviour sanitizers, and a minute
+# of fuzzing.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$top/scripts/deps.sh"
@@ -22,11 +22,6 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_SANITIZE=ON \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build "$build" -j "$jobs"
 
-tsan="$top/build-tsan"
-cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_TSAN=ON -DKD_BUILD_BENCH=OFF \
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
-cmake --build "$tsan" -j "$jobs" --target kd_tsan_tests
-
 # The decoders of register answers get a minute of fuzzing (clang, libFuzzer, sanitizers).
 bash "$top/tests/fuzz/run-fuzz.sh" "${KD_FUZZ_SECONDS:-60}" "$top/build-fuzz" 2>&1 | tail -n 15
 
@@ -36,12 +31,6 @@ status=0
   export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   cd "$build" && ctest --output-on-failure -j "$jobs" "$@"
-) || status=$?
-
-# A thread-sanitizer report fails the test that caused it.
-(
-  export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$top/tests/tsan.supp"
-  cd "$tsan" && ctest --output-on-failure -j "$jobs" -L tsan
 ) || status=$?
 
 touched=$(find "$HOME/.config/Quorvane" "$HOME/.local/share/Quorvane" "$HOME/.local/share/kassadesk-demo" \

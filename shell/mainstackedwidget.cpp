@@ -1,6 +1,17 @@
 #include "mainstackedwidget.h"
 
+#include "formbackup.h"
+#include "formcashdrawer.h"
+#include "formcloseshift.h"
+#include "formcounters.h"
+#include "formcustomerdisplay.h"
+#include "formcutter.h"
+#include "forminfoandresource.h"
+#include "forminputcash.h"
+#include "formopenshift.h"
+#include "formoutputcash.h"
 #include "formprogramsettings.h"
+#include "formsetgraphiccliche.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
 #include "osdpretty.h"
@@ -66,7 +77,10 @@ const char* const MainStackedWidget::PageNames[PageCount] = {
 namespace
 {
 const char* const HandOverFailed = "Ошибка запуска сервисной программы";
-}
+const char* const LinkFlooded =
+    "ККМ передаёт данные без остановки, связь с ней прервана. Проверьте линию связи и "
+    "подключитесь заново.";
+} // namespace
 
 MainStackedWidget::MainStackedWidget(QWidget* parent)
     : QStackedWidget(parent), objInterfaceSwitcher(&objProtocolLayer)
@@ -125,6 +139,8 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
                 QString text = qstrText;
                 slotOSD(text);
             });
+    connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalLinkFlooded, this,
+            &MainStackedWidget::slotLinkFlooded);
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalIconChanged, this,
             [this](const QString& qstrName)
             {
@@ -168,8 +184,41 @@ void MainStackedWidget::createPages()
         QWidget* page = nullptr;
         switch (index)
         {
+        case OpenShiftPage:
+            page = new FormOpenShift;
+            break;
+        case CloseShiftPage:
+            page = new FormCloseShift;
+            break;
         case ProgramSettingsPage:
             page = new FormProgramSettings(nullptr);
+            break;
+        case CustomerDisplayPage:
+            page = new FormCustomerDisplay(nullptr);
+            break;
+        case InfoAndResourcePage:
+            page = new FormInfoAndResource(nullptr);
+            break;
+        case CutterPage:
+            page = new FormCutter(nullptr);
+            break;
+        case CashDrawerPage:
+            page = new FormCashDrawer(nullptr);
+            break;
+        case SetGraphicClichePage:
+            page = new FormSetGraphicCliche(nullptr);
+            break;
+        case InputCashPage:
+            page = new FormInputCash;
+            break;
+        case OutputCashPage:
+            page = new FormOutputCash;
+            break;
+        case CountersPage:
+            page = new FormCounters;
+            break;
+        case BackupPage:
+            page = new FormBackup(nullptr);
             break;
         default:
             // Pages still to come hold their index with an empty widget.
@@ -317,6 +366,18 @@ void MainStackedWidget::slotError(QString qstr)
     objError.slotError(qstr);
 }
 
+void MainStackedWidget::slotLinkFlooded()
+{
+    slotError(QString::fromUtf8(LinkFlooded));
+}
+
+void MainStackedWidget::slotTicketRefused(quint16 quint16Result, QByteArray& qbaAnswer)
+{
+    QString text = QString::fromUtf8("Квитанция ОФД не записана в ФН: ") + objError.text(quint16Result) +
+                   objError.detailLines(quint16Result, qbaAnswer) + TError::codeLine(quint16Result);
+    slotOSD(text);
+}
+
 void MainStackedWidget::slotInformation(QString& qstr)
 {
     pDialogCommandIsExecuted->closeDialog();
@@ -326,10 +387,9 @@ void MainStackedWidget::slotInformation(QString& qstr)
 void MainStackedWidget::slotInterfaceNotConnected(QByteArray&)
 {
     pDialogCommandIsExecuted->closeDialog();
+    // The layer writes the command off with 0x1000: its object reports it to its requester
+    // and to this stack, and its next session goes on.
     objProtocolLayer.clearQueue();
-    // Told as the layer's own error, so that the command objects also give up the lost command
-    // (their next session would wait for it otherwise); the stack shows it once, from there.
-    emit objProtocolLayer.signalError(quint16(0x1000));
 }
 
 // ---- notifications
@@ -459,20 +519,20 @@ void MainStackedWidget::slotGetDocumentationServer(quint16 quint16Session, QStri
 
 void MainStackedWidget::slotServiceFN()
 {
-    const quint8 type = getTypeInterface();
+    const InterfaceType type = objInterfaceSwitcher.interfaceType();
     QStringList arguments{TProcessLauncher::executableName(QStringLiteral("kassadesk"))};
-    if (type != 0)
+    if (type != InterfaceType::None)
     {
         QSettings nakopa(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication);
         nakopa.setValue(SettingsKeys::Interface, int(type));
     }
-    if (type == 1 || type == 2)
+    if (type == InterfaceType::RS232 || type == InterfaceType::USB)
         arguments << connectedPort() << connectedDevice() << connectedIdentifier();
 
     // nakopa opens the same port: part the link (which closes its port) first, once the command
     // with the register, if any, has had its answer.
     const QString identifier = connectedIdentifier();
-    objInterfaceSwitcher.partLink();
+    objInterfaceSwitcher.releaseLink();
     // What a chain still had on its way to the register is dropped, not sent into the void.
     abandonCommands();
     objInterfaceSwitcher.setNoInterface();
@@ -485,8 +545,8 @@ void MainStackedWidget::slotServiceFN()
         return;
     }
     // nakopa did not start: take the register back and say so.
-    if (type != 0)
-        connectByType(type, identifier);
+    if (type != InterfaceType::None)
+        objInterfaceSwitcher.connectByType(type, identifier);
     slotError(QString::fromUtf8(HandOverFailed));
 }
 
@@ -520,9 +580,8 @@ void MainStackedWidget::joinCommand(TProtocol* object)
 
 void MainStackedWidget::abandonCommands()
 {
+    // Each object that still had a command in the layer hears of its write-off.
     objProtocolLayer.clearQueue();
-    for (TProtocol* object : qAsConst(qlistCommands))
-        object->slotCommandsLost();
 }
 
 void MainStackedWidget::connectCoreCommands()
@@ -591,7 +650,9 @@ void MainStackedWidget::initInterface()
 
 bool MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
 {
-    return objInterfaceSwitcher.connectByType(quint8Type, qstrID);
+    if (quint8Type > quint8(InterfaceType::WiFi))
+        return false;
+    return objInterfaceSwitcher.connectByType(InterfaceType(quint8Type), qstrID);
 }
 
 void MainStackedWidget::slotGoToSelectInterface()
@@ -616,7 +677,8 @@ void MainStackedWidget::slotGetTypeInterface(quint16 quint16Session)
 
 void MainStackedWidget::slotGetNameInterface(quint16 quint16Session)
 {
-    emit signalGetNameInterface(quint16Session, TInterfaceSwitcher::interfaceName(getTypeInterface()));
+    emit signalGetNameInterface(quint16Session,
+                                TInterfaceSwitcher::interfaceName(objInterfaceSwitcher.interfaceType()));
 }
 
 void MainStackedWidget::slotGetCurrentIndexBaudRate(quint16 quint16Session)

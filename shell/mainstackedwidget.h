@@ -135,7 +135,10 @@ public:
     void initInterface();
     // The saved connection, joined off the GUI thread while the window runs.
     void startSavedConnection();
-    quint8 getTypeInterface() const { return objInterfaceSwitcher.getTypeInterface(); }
+    // 0 none, 1 RS-232, 2 USB, 3 Ethernet, 4 Wi-Fi.
+    quint8 getTypeInterface() const { return quint8(objInterfaceSwitcher.interfaceType()); }
+    // Parts the current link and connects to the register with this identifier over link type
+    // (0 leaves the program unconnected, above 4 does nothing); true when joined.
     bool connectByType(quint8 quint8Type, const QString& qstrID);
     QString connectedPort() const { return objInterfaceSwitcher.connectedPort(); }
     QString connectedDevice() const { return objInterfaceSwitcher.connectedDevice(); }
@@ -220,6 +223,10 @@ public slots:
     void slotInterfaceNotConnected(QByteArray& qba);
 
     void slotOSD(QString& qstrText);
+    // The joined link met a peer that floods it.
+    void slotLinkFlooded();
+    // The background ОФД exchange's ticket was refused by the register: told in the popup.
+    void slotTicketRefused(quint16 quint16Result, QByteArray& qbaAnswer);
     void slotNotificationUpdate();
     void slotNotificationNotUpdate();
     void slotNotificationUpdateApp();

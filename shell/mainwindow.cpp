@@ -3,11 +3,14 @@
 #include "mainstackedwidget.h"
 #include "maintoolbar.h"
 #include "pagestackpointer.h"
+#include "settingskeys.h"
 #include "tdevicechangenotifier.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
 #include <QToolBar>
@@ -97,19 +100,48 @@ bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, long* r
 void MainWindow::saveGeometrySettings()
 {
     QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    settings.setValue(QStringLiteral("pos"), pos());
-    settings.setValue(QStringLiteral("size"), size());
-    settings.setValue(QStringLiteral("windowState"), saveState());
+    settings.setValue(SettingsKeys::Pos, pos());
+    settings.setValue(SettingsKeys::Size, size());
+    settings.setValue(SettingsKeys::WindowState, saveState());
+}
+
+QRect MainWindow::fitToScreens(const QPoint& position, const QSize& windowSize,
+                               const QVector<QRect>& available)
+{
+    QRect screen = available.isEmpty() ? QRect(0, 0, 1024, 768) : available.first();
+    for (const QRect& area : available)
+        if (area.contains(position))
+        {
+            screen = area;
+            break;
+        }
+    // A settings file may hold anything: a window larger than the screen would need a backing
+    // store of gigabytes, one off every screen could not be reached.
+    const int width = qBound(qMin(MinimumSize, screen.width()), windowSize.width(), screen.width());
+    const int height = qBound(qMin(MinimumSize, screen.height()), windowSize.height(), screen.height());
+    const int x = qBound(screen.left(), position.x(), screen.left() + screen.width() - width);
+    const int y = qBound(screen.top(), position.y(), screen.top() + screen.height() - height);
+    return QRect(x, y, width, height);
 }
 
 void MainWindow::restoreGeometrySettings()
 {
     QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    const QPoint position = settings.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint();
-    const QSize windowSize = settings.value(QStringLiteral("size"), QSize(400, 400)).toSize();
-    resize(windowSize);
-    move(position);
-    restoreState(settings.value(QStringLiteral("windowState")).toByteArray(), 0);
+    const QVariant savedPosition = settings.value(SettingsKeys::Pos);
+    const QVariant savedSize = settings.value(SettingsKeys::Size);
+    const QPoint position = savedPosition.canConvert<QPoint>() ? savedPosition.toPoint() : QPoint(200, 200);
+    QSize windowSize = savedSize.canConvert<QSize>() ? savedSize.toSize() : QSize(400, 400);
+    if (!windowSize.isValid())
+        windowSize = QSize(400, 400);
+    QVector<QRect> available;
+    for (const QScreen* screen : QGuiApplication::screens())
+        available << screen->availableGeometry();
+    const QRect fitted = fitToScreens(position, windowSize, available);
+    resize(fitted.size());
+    move(fitted.topLeft());
+    const QByteArray state = settings.value(SettingsKeys::WindowState).toByteArray();
+    if (state.size() <= MaxStateBytes)
+        restoreState(state, 0);
     // The tool bar belongs to the pages, never to the main page at start.
     hideToolBar();
 }

@@ -6,6 +6,8 @@
 // that devices came or went.
 
 #include <QMainWindow>
+#include <QRect>
+#include <QVector>
 
 class MainStackedWidget;
 class TDeviceChangeNotifier;
@@ -19,6 +21,15 @@ public:
 
     void saveGeometrySettings();
     void restoreGeometrySettings();
+
+    // The window's place and size from the settings, brought onto the screens' available areas:
+    // no larger than the screen it is on (the first one when it is on none), not smaller than
+    // MinimumSize, and wholly on that screen.
+    static QRect fitToScreens(const QPoint& position, const QSize& windowSize,
+                              const QVector<QRect>& available);
+    static constexpr int MinimumSize = 200;
+    // A saved tool bar state longer than this is not the program's own.
+    static constexpr int MaxStateBytes = 64 * 1024;
 
     MainStackedWidget* stack() const { return pMainStacked; }
     TDeviceChangeNotifier* deviceChangeNotifier() const { return pDeviceChange; }

@@ -1,5 +1,6 @@
 #include "targetreadmessageforofd.h"
 
+#include "shelllogging.h"
 #include "twriteticketfromofd.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,7 @@ void TargetReadMessageForOFD::slotConnectFR()
     // given up; its message is still in the ФН and goes out at the next poll.
     ++quint32Generation;
     boolConnected = true;
+    qbaRefusalTold.clear();
     abortExchange();
     QQueue<quint16> numbers;
     numbers << 200 << 80 << 81 << 82 << 83 << 70 << 71 << 72 << 73 << 74 << 75 << 76 << 63 << 64 << 61 << 62;
@@ -200,6 +202,7 @@ void TargetReadMessageForOFD::slotMessageForOFD(qint32 qint32Number, qint32 qint
     boolExchange = true;
     objTimerFN.stop();
     objTimerWaitServerAnswer.start();
+    qCInfo(lcOfd) << "document" << qint32Number << "to" << qstrHostOFD << quint16PortOFD;
     objTCPClient.connectToHost(qstrHostOFD, quint16PortOFD);
 }
 
@@ -207,6 +210,7 @@ void TargetReadMessageForOFD::slotConnectedToOFD()
 {
     if (!boolExchange || qbaMessage.isEmpty())
         return;
+    qCDebug(lcOfd) << "message" << qbaMessage.toHex();
     objTCPClient.write(qbaMessage);
     objTimerWaitServerAnswer.start();
 }
@@ -232,11 +236,13 @@ void TargetReadMessageForOFD::slotReadyRead()
     if (answer.size() > MaxTicket)
     {
         // Outside input that no 0xA2 frame can carry: a failed attempt, like a silent server.
+        qCWarning(lcOfd) << "ticket of" << answer.size() << "bytes refused";
         objTCPClient.disconnectFromHost();
         startPolling(intIntervalServer);
         return;
     }
     startPolling(intIntervalFN);
+    qCDebug(lcOfd) << "ticket" << answer.toHex();
     if (!answer.isEmpty())
     {
         QByteArray ticket = answer;
@@ -248,6 +254,7 @@ void TargetReadMessageForOFD::slotReadyRead()
 
 void TargetReadMessageForOFD::slotTimerWaitServerAnswerUpdate()
 {
+    qCWarning(lcOfd) << "no answer from" << qstrHostOFD << quint16PortOFD;
     boolExchange = false;
     objTCPClient.disconnectFromHost();
     startPolling(intIntervalServer);
@@ -257,7 +264,22 @@ void TargetReadMessageForOFD::slotWriteTicketCompleted(quint16 quint16Session)
 {
     if (quint16Session != SessionTicket)
         return;
+    qbaRefusalTold.clear();
     emit signalCompleted();
     QString text = notificationText(qint32Number, qint32Date);
     emit signalOSD(text);
+}
+
+void TargetReadMessageForOFD::slotTicketRefused(quint16 quint16Result, QByteArray& qbaAnswer)
+{
+    // The message stays in the ФН and goes out again at every poll; so would its refusal.
+    QByteArray cause(2, '\0');
+    cause[0] = char(quint16Result & 0xFF);
+    cause[1] = char(quint16Result >> 8);
+    cause += qbaAnswer.left(3);
+    emit signalCompleted();
+    if (cause == qbaRefusalTold)
+        return;
+    qbaRefusalTold = cause;
+    emit signalTicketRefused(quint16Result, qbaAnswer);
 }

@@ -57,6 +57,9 @@ signals:
     void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
     void signalWriteTicketFromOFD(quint16 quint16Session, quint16 quint16Type, QByteArray& qbaMessage);
     void signalOSD(QString& qstr);
+    // The register refused a ticket; told once per distinct cause, never at every poll. The
+    // answer data holds the ФН's reason.
+    void signalTicketRefused(quint16 quint16Result, QByteArray& qbaAnswer);
 
 public slots:
     void slotConnectFR();
@@ -71,6 +74,7 @@ public slots:
     void slotMessageForOFD(qint32 qint32Number, qint32 qint32Date, QByteArray& qbaMessageOFD);
     void slotReadMessageForOFD();
     void slotWriteTicketCompleted(quint16 quint16Session);
+    void slotTicketRefused(quint16 quint16Result, QByteArray& qbaAnswer);
     void slotTimerFNUpdate();
     void slotTimerWaitServerAnswerUpdate();
     void slotConnectedToOFD();
@@ -109,6 +113,9 @@ private:
     bool boolCollecting = false;
     // Counts stops and restarts, so a collection that outlived one drops what it gathered.
     quint32 quint32Generation = 0;
+    // The last refusal told (result and the ФН's reason); the same one at the next poll is not
+    // told again. Cleared by a written ticket and by a new connection.
+    QByteArray qbaRefusalTold;
 };
 
 #endif // TARGETREADMESSAGEFOROFD_H

@@ -43,35 +43,14 @@ TCommunicationWizard::TCommunicationWizard(int intInterface, QWidget* parent)
 
 TCommunicationWizard::~TCommunicationWizard() = default;
 
-void TCommunicationWizard::setRS232Thread(RS232Thread* thread)
+void TCommunicationWizard::setLink(InterfaceType type, TInterfaceThread* link)
 {
-    pSelectPage->setRS232Thread(thread);
+    pSelectPage->setLink(type, link);
 }
 
-void TCommunicationWizard::setUSBThread(USBThread* thread)
+InterfaceType TCommunicationWizard::getTypeInterface() const
 {
-    pSelectPage->setUSBThread(thread);
-}
-
-void TCommunicationWizard::setEthernetThread(EthernetThread* thread)
-{
-    pSelectPage->setEthernetThread(thread);
-}
-
-void TCommunicationWizard::setWiFiThread(WiFiThread* thread)
-{
-    pSelectPage->setWiFiThread(thread);
-}
-
-quint8 TCommunicationWizard::getTypeInterface() const
-{
-    if (field(QStringLiteral("RS232")).toBool())
-        return 1;
-    if (field(QStringLiteral("USB")).toBool())
-        return 2;
-    if (field(QStringLiteral("Ethernet")).toBool())
-        return 3;
-    return 4;
+    return pSelectPage->chosenType();
 }
 
 QString TCommunicationWizard::getPort() const

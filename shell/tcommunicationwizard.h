@@ -4,17 +4,15 @@
 // The connection wizard: interface, for Wi-Fi its address, one register out of a scan, and
 // whether to remember the choice. The page stack runs it and reads the results when accepted.
 
+#include "tinterfacethread.h"
+
 #include <QString>
 #include <QWizard>
 
-class EthernetThread;
-class RS232Thread;
 class TSelectCRWizardPage;
 class TSetupWiFiWizardPage;
 class TSetupWizardPage;
 class TStartWizardPage;
-class USBThread;
-class WiFiThread;
 
 class TCommunicationWizard : public QWizard
 {
@@ -32,13 +30,11 @@ public:
     TCommunicationWizard(int intInterface, QWidget* parent = nullptr);
     ~TCommunicationWizard() override;
 
-    void setRS232Thread(RS232Thread* thread);
-    void setUSBThread(USBThread* thread);
-    void setEthernetThread(EthernetThread* thread);
-    void setWiFiThread(WiFiThread* thread);
+    // The link the device page scans for each interface (not owned).
+    void setLink(InterfaceType type, TInterfaceThread* link);
 
-    // 1 RS-232, 2 USB, 3 Ethernet, 4 Wi-Fi.
-    quint8 getTypeInterface() const;
+    // RS232, USB, Ethernet or WiFi, by the radio button that is on.
+    InterfaceType getTypeInterface() const;
     QString getPort() const;
     QString getDevice() const;
     QString getIdentifier() const;
@@ -51,8 +47,9 @@ public:
 
 signals:
     void setupInterface(QString qstr0, QString qstr1, QString qstr2, QString qstr3);
-    // Just before each scan of the device page.
-    void signalBeforeScan();
+    // Just before each scan of the device page: the owner of the links lets go of the one in use
+    // and, for Wi-Fi, gives the link the values the Wi-Fi page has just stored.
+    void signalBeforeScan(InterfaceType type);
 
 public slots:
     void slotCurrentIdChanged(int intID);

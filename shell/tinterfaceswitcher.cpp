@@ -1,5 +1,6 @@
 #include "tinterfaceswitcher.h"
 
+#include "linkjoin.h"
 #include "settingskeys.h"
 #include "shelllogging.h"
 #include "tcommonprotocollayer.h"
@@ -15,6 +16,13 @@
 namespace
 {
 const char* const IconNoInterface = ":/main/plug-disconnect.png";
+
+// The saved interface key, None when it names no link.
+InterfaceType savedType()
+{
+    const quint8 saved = SettingsKeys::savedInterface();
+    return saved <= 4 ? InterfaceType(saved) : InterfaceType::None;
+}
 
 // The keys a wizard run may touch, as they were before it opened (an invalid value: absent).
 struct ConnectionKeys
@@ -52,7 +60,8 @@ struct ConnectionKeys
 
 TInterfaceSwitcher::TInterfaceSwitcher(TCommonProtocolLayer* layer, QObject* parent)
     : QObject(parent), pLayer(layer),
-      objUSBReconnection(&objUSBThread, [this]() { return quint8TypeInterface == 0; }),
+      objUSBReconnection(&objUSBThread, [this]() { return enumType == InterfaceType::None; }),
+      apLinks{nullptr, &objRS232Thread, &objUSBThread, &objEthernetThread, &objWiFiThread},
       qstrInterfaceIcon(QString::fromLatin1(IconNoInterface))
 {
     connect(&objUSBReconnection, &TUSBReconnection::signalFound, this, &TInterfaceSwitcher::joinFoundUSB);
@@ -61,41 +70,35 @@ TInterfaceSwitcher::TInterfaceSwitcher(TCommonProtocolLayer* layer, QObject* par
 
 TInterfaceSwitcher::~TInterfaceSwitcher()
 {
-    shutdown();
+    // The layer may be gone already: only the links are stopped here.
+    objUSBReconnection.cancel();
+    for (TInterfaceThread* each : apLinks)
+        if (each)
+            each->stop();
 }
 
 void TInterfaceSwitcher::shutdown()
 {
     objUSBReconnection.cancel();
     // The links stop before the layer and the command objects go; their loops post nothing more.
-    for (const QMetaObject::Connection& connection : qAsConst(qvecLinkConnections))
-        disconnect(connection);
-    qvecLinkConnections.clear();
-    for (quint8 type = 1; type <= 4; ++type)
-        link(type)->stop();
+    for (TInterfaceThread* each : apLinks)
+        if (each)
+        {
+            partLink(*pLayer, *each);
+            each->stop();
+        }
 }
 
-TInterfaceThread* TInterfaceSwitcher::link(quint8 quint8Type)
+void TInterfaceSwitcher::setLink(InterfaceType type, TInterfaceThread* link)
 {
-    switch (quint8Type)
-    {
-    case 1:
-        return &objRS232Thread;
-    case 2:
-        return &objUSBThread;
-    case 3:
-        return &objEthernetThread;
-    case 4:
-        return &objWiFiThread;
-    default:
-        return nullptr;
-    }
+    if (type != InterfaceType::None && link)
+        apLinks[int(type)] = link;
 }
 
-QString TInterfaceSwitcher::interfaceName(quint8 quint8Type)
+QString TInterfaceSwitcher::interfaceName(InterfaceType type)
 {
     static const char* const names[] = {"NONE", "RS-232", "USB", "ETHERNET", "WI-FI"};
-    return quint8Type <= 4 ? QString::fromLatin1(names[quint8Type]) : QString();
+    return QString::fromLatin1(names[int(type)]);
 }
 
 void TInterfaceSwitcher::setInterfaceIcon(const QString& qstrName)
@@ -110,11 +113,11 @@ void TInterfaceSwitcher::initInterface()
     if (SettingsKeys::hasSavedConnection())
     {
         const QString id = SettingsKeys::savedIdentifier();
-        const quint8 type = SettingsKeys::savedInterface();
+        const InterfaceType type = savedType();
         qCInfo(lcInterface) << "restoring the saved connection" << interfaceName(type) << id;
         connectByType(type, id);
     }
-    if (TInterfaceThread* joined = link(quint8TypeInterface))
+    if (TInterfaceThread* joined = link(enumType))
         copyDeviceStrings(joined);
 }
 
@@ -124,12 +127,12 @@ void TInterfaceSwitcher::startSavedConnection()
     if (!SettingsKeys::hasSavedConnection())
         return;
     const QString id = SettingsKeys::savedIdentifier();
-    const quint8 type = SettingsKeys::savedInterface();
+    const InterfaceType type = savedType();
     TInterfaceThread* target = link(type);
     if (!target)
         return;
     qCInfo(lcInterface) << "restoring the saved connection in the background" << interfaceName(type) << id;
-    if (type == 4)
+    if (type == InterfaceType::WiFi)
         objWiFiThread.readSettings();
     qstrIdentifier = id;
     setInterfaceIcon(QString());
@@ -139,15 +142,14 @@ void TInterfaceSwitcher::startSavedConnection()
 
 void TInterfaceSwitcher::rejoinGaveUp()
 {
-    if (quint8TypeInterface == 0)
+    if (enumType == InterfaceType::None)
         setInterfaceIcon(QString::fromLatin1(IconNoInterface));
     if (boolStarting)
     {
         boolStarting = false;
-        emit signalNotice(
-            QStringLiteral("Сохранённая ККТ %1 (интерфейс %2) не отвечает. Проверьте питание и "
-                           "подключение ККТ или выберите другую в «Интерфейс подключения».")
-                .arg(SettingsKeys::savedIdentifier(), interfaceName(SettingsKeys::savedInterface())));
+        emit signalNotice(QStringLiteral("Сохранённая ККТ %1 (интерфейс %2) не отвечает. Проверьте питание и "
+                                         "подключение ККТ или выберите другую в «Интерфейс подключения».")
+                              .arg(SettingsKeys::savedIdentifier(), interfaceName(savedType())));
     }
     boolRejoining = false;
 }
@@ -172,81 +174,70 @@ void TInterfaceSwitcher::copyDeviceStrings(TInterfaceThread* joined)
     }
 }
 
+void TInterfaceSwitcher::slotLinkFlooded()
+{
+    // A peer that sends without end is no register that answers: the link is let go, once.
+    if (enumType == InterfaceType::None)
+        return;
+    qCWarning(lcInterface) << "flooded" << interfaceName(enumType);
+    connectByType(InterfaceType::None, QString());
+    emit signalLinkFlooded();
+}
+
 void TInterfaceSwitcher::setNoInterface()
 {
-    quint8TypeInterface = 0;
+    enumType = InterfaceType::None;
     if (!qconnNotConnected)
         qconnNotConnected = connect(pLayer, &TCommonProtocolLayer::sendFullCommand, this,
                                     &TInterfaceSwitcher::signalNotConnected);
     setInterfaceIcon(QString::fromLatin1(IconNoInterface));
 }
 
-void TInterfaceSwitcher::joinInterface(quint8 quint8Type)
+void TInterfaceSwitcher::joinInterface(InterfaceType type)
 {
-    TInterfaceThread* joined = link(quint8Type);
+    TInterfaceThread* joined = link(type);
     if (!joined)
         return;
-    quint8TypeInterface = quint8Type;
-    TCommonProtocolLayer* layer = pLayer;
-    qvecLinkConnections << connect(layer, &TCommonProtocolLayer::sendFullCommand, joined,
-                                   &TInterfaceThread::slotFullCommand)
-                        << connect(layer, &TCommonProtocolLayer::sendSetConfirmation, joined,
-                                   &TInterfaceThread::slotSetConfirmation)
-                        << connect(joined, &TInterfaceThread::sendGetAnswer, layer,
-                                   &TCommonProtocolLayer::slotGetAnswer)
-                        << connect(joined, &TInterfaceThread::sendCommandIsSend, layer,
-                                   &TCommonProtocolLayer::slotCommandIsSend)
-                        << connect(joined, &TInterfaceThread::sendConnectionLost, this,
-                                   [this, quint8Type]() { linkLost(quint8Type); });
-    if (quint8Type == 2)
-    {
-        // The USB link reports the register's state by its status request instead of the writes.
-        qvecLinkConnections << connect(&objUSBThread, &USBThread::sendNoEvents, layer,
-                                       &TCommonProtocolLayer::sendNoEvents)
-                            << connect(&objUSBThread, &USBThread::sendCommandIsExecuted, layer,
-                                       &TCommonProtocolLayer::slotCommandIsExecuted)
-                            << connect(&objUSBThread, &USBThread::sendErrorExecuted, layer,
-                                       &TCommonProtocolLayer::slotErrorExecuted);
-    }
-    else
-    {
-        qvecLinkConnections << connect(joined, &TInterfaceThread::sendStartCommunication, layer,
-                                       &TCommonProtocolLayer::slotSendStartCommunication)
-                            << connect(joined, &TInterfaceThread::sendWrittenToPort, layer,
-                                       &TCommonProtocolLayer::slotSendWrittenToPort);
-    }
+    enumType = type;
+    joinLink(*pLayer, *joined);
+    // A peer that floods the link is let go; the connection goes with the link's other joins.
+    qconnFlooded =
+        connect(joined, &TInterfaceThread::sendFlooded, this, &TInterfaceSwitcher::slotLinkFlooded);
+    // The register gone under the loop: told from the link's thread, handled here.
+    qconnLost =
+        connect(joined, &TInterfaceThread::sendConnectionLost, this, [this, type]() { linkLost(type); });
     static const char* const icons[] = {"", ":/main/rs232.png", ":/main/usb_connection.png",
                                         ":/main/ethernet.png", ":/main/wifi.png"};
-    setInterfaceIcon(QString::fromLatin1(icons[quint8Type]));
+    setInterfaceIcon(QString::fromLatin1(icons[int(type)]));
     pLayer->clearQueue();
-    qCInfo(lcInterface) << "joined" << interfaceName(quint8Type) << joined->getDeviceID();
+    qCInfo(lcInterface) << "joined" << interfaceName(type) << joined->getDeviceID();
     emit signalConnectFR();
 }
 
 void TInterfaceSwitcher::disconnectInterface()
 {
-    if (quint8TypeInterface == 0)
+    TInterfaceThread* parted = link(enumType);
+    if (!parted)
     {
         disconnect(qconnNotConnected);
         qconnNotConnected = QMetaObject::Connection();
         return;
     }
-    for (const QMetaObject::Connection& connection : qAsConst(qvecLinkConnections))
-        disconnect(connection);
-    qvecLinkConnections.clear();
+    partLink(*pLayer, *parted);
+    disconnect(qconnFlooded);
+    disconnect(qconnLost);
     // The old link's loop ends and its port closes, so nothing it still reads reaches the layer.
-    if (TInterfaceThread* parted = link(quint8TypeInterface))
-        parted->stop();
-    qCInfo(lcInterface) << "parted" << interfaceName(quint8TypeInterface);
+    parted->stop();
+    qCInfo(lcInterface) << "parted" << interfaceName(enumType);
     emit signalDisconnectFR();
     // What was queued for the old link would go to the next one unasked; the command with the
     // register gets no answer now, and its requester is told so.
     pLayer->linkParted();
 }
 
-bool TInterfaceSwitcher::connectByType(quint8 quint8Type, const QString& qstrID)
+bool TInterfaceSwitcher::connectByType(InterfaceType type, const QString& qstrID)
 {
-    if (quint8Type == 0)
+    if (type == InterfaceType::None)
     {
         objUSBReconnection.cancel();
         boolRejoining = false;
@@ -255,12 +246,9 @@ bool TInterfaceSwitcher::connectByType(quint8 quint8Type, const QString& qstrID)
         setNoInterface();
         return false;
     }
-    TInterfaceThread* target = link(quint8Type);
+    TInterfaceThread* target = link(type);
     if (!target)
-    {
-        qCWarning(lcInterface) << "no link of type" << quint8Type;
         return false;
-    }
     // No USB try may run beside this connection.
     objUSBReconnection.cancel();
     boolRejoining = false;
@@ -268,24 +256,25 @@ bool TInterfaceSwitcher::connectByType(quint8 quint8Type, const QString& qstrID)
     disconnectInterface();
     setNoInterface();
     setInterfaceIcon(QString());
-    if (quint8Type == 4)
+    if (type == InterfaceType::WiFi)
         objWiFiThread.readSettings();
-    qCInfo(lcInterface) << "connecting" << interfaceName(quint8Type) << qstrID;
+    qCInfo(lcInterface) << "connecting" << interfaceName(type) << qstrID;
     if (target->connectToDevice(qstrID) != 0)
     {
-        qCWarning(lcInterface) << "no register" << qstrID << "on" << interfaceName(quint8Type);
+        qCWarning(lcInterface) << "no register" << qstrID << "on" << interfaceName(type);
         setInterfaceIcon(QString::fromLatin1(IconNoInterface));
         return false;
     }
     disconnectInterface();
-    joinInterface(quint8Type);
+    joinInterface(type);
     return true;
 }
 
 void TInterfaceSwitcher::joinFoundUSB()
 {
-    quint8 type = 0;
-    for (quint8 candidate = 1; candidate <= 4; ++candidate)
+    InterfaceType type = InterfaceType::USB;
+    for (InterfaceType candidate :
+         {InterfaceType::RS232, InterfaceType::USB, InterfaceType::Ethernet, InterfaceType::WiFi})
         if (link(candidate) == objUSBReconnection.link())
             type = candidate;
     disconnectInterface();
@@ -300,19 +289,19 @@ void TInterfaceSwitcher::joinFoundUSB()
     }
 }
 
-void TInterfaceSwitcher::linkLost(quint8 quint8Type)
+void TInterfaceSwitcher::linkLost(InterfaceType type)
 {
-    if (quint8TypeInterface != quint8Type)
+    if (enumType != type)
         return;
-    qCWarning(lcInterface) << "connection lost on" << interfaceName(quint8Type) << qstrIdentifier;
+    qCWarning(lcInterface) << "connection lost on" << interfaceName(type) << qstrIdentifier;
     // The command in flight ends now with the not-connected path, and so does every later one.
     disconnectInterface();
     setNoInterface();
     emit signalNotice(QStringLiteral("Связь с ККТ %1 потеряна (%2). Идёт повторное подключение.")
-                          .arg(qstrIdentifier, interfaceName(quint8Type)));
+                          .arg(qstrIdentifier, interfaceName(type)));
     // The register is looked for again off this thread; the wizard or a deliberate parting ends it.
     boolRejoining = true;
-    objUSBReconnection.rejoin(link(quint8Type), qstrIdentifier);
+    objUSBReconnection.rejoin(link(type), qstrIdentifier);
 }
 
 void TInterfaceSwitcher::waitForIdleLayer()
@@ -338,7 +327,7 @@ void TInterfaceSwitcher::waitForIdleLayer()
     }
 }
 
-void TInterfaceSwitcher::partLink()
+void TInterfaceSwitcher::releaseLink()
 {
     objUSBReconnection.cancel();
     boolRejoining = false;
@@ -347,26 +336,31 @@ void TInterfaceSwitcher::partLink()
     disconnectInterface();
 }
 
-void TInterfaceSwitcher::prepareScan()
+void TInterfaceSwitcher::slotPrepareScan(InterfaceType type)
 {
     objUSBReconnection.cancel();
     boolRejoining = false;
     boolStarting = false;
-    if (quint8TypeInterface == 0)
-        return;
-    // A scan probes ports and resets the answer parser: the link in use is let go first, once
-    // the layer has nothing more in its hands, so no answer is lost.
-    qCInfo(lcInterface) << "letting go of" << interfaceName(quint8TypeInterface) << "for a scan";
-    emit signalDisconnectFR();
-    waitForIdleLayer();
-    if (!boolPartedForScan)
+    qCInfo(lcInterface) << "scanning" << interfaceName(type);
+    if (enumType != InterfaceType::None)
     {
-        boolPartedForScan = true;
-        quint8TypeBeforeScan = quint8TypeInterface;
-        qstrIdentifierBeforeScan = qstrIdentifier;
+        // A scan probes ports and resets the answer parser: the link in use is let go first, once
+        // the layer has nothing more in its hands, so no answer is lost.
+        qCInfo(lcInterface) << "letting go of" << interfaceName(enumType) << "for a scan";
+        emit signalDisconnectFR();
+        waitForIdleLayer();
+        if (!boolPartedForScan)
+        {
+            boolPartedForScan = true;
+            enumTypeBeforeScan = enumType;
+            qstrIdentifierBeforeScan = qstrIdentifier;
+        }
+        disconnectInterface();
+        setNoInterface();
     }
-    disconnectInterface();
-    setNoInterface();
+    // What the wizard's Wi-Fi page has just stored; the link is not connected any more.
+    if (type == InterfaceType::WiFi)
+        objWiFiThread.readSettings();
 }
 
 void TInterfaceSwitcher::runWizard()
@@ -375,13 +369,12 @@ void TInterfaceSwitcher::runWizard()
     boolRejoining = false;
     boolStarting = false;
     // The radio button of the current interface: 0 RS-232 (also with none), 1 USB, 2 Ethernet, 3 Wi-Fi.
-    const int preselect = quint8TypeInterface >= 2 && quint8TypeInterface <= 4 ? quint8TypeInterface - 1 : 0;
+    const int preselect = enumType == InterfaceType::None ? 0 : int(enumType) - 1;
     auto* wizard = new TCommunicationWizard(preselect, pDialogParent);
-    wizard->setUSBThread(&objUSBThread);
-    wizard->setRS232Thread(&objRS232Thread);
-    wizard->setEthernetThread(&objEthernetThread);
-    wizard->setWiFiThread(&objWiFiThread);
-    connect(wizard, &TCommunicationWizard::signalBeforeScan, this, &TInterfaceSwitcher::prepareScan,
+    for (InterfaceType type :
+         {InterfaceType::RS232, InterfaceType::USB, InterfaceType::Ethernet, InterfaceType::WiFi})
+        wizard->setLink(type, link(type));
+    connect(wizard, &TCommunicationWizard::signalBeforeScan, this, &TInterfaceSwitcher::slotPrepareScan,
             Qt::DirectConnection);
     boolPartedForScan = false;
     // The Wi-Fi page stores what it was left with for the scan; only a finished run with the save
@@ -395,10 +388,10 @@ void TInterfaceSwitcher::runWizard()
         qstrPort = wizard->getPort();
         qstrDevice = wizard->getDevice();
         qstrIdentifier = wizard->getIdentifier();
-        const quint8 type = wizard->getTypeInterface();
+        const InterfaceType type = wizard->getTypeInterface();
         const bool save = wizard->getSaveSettings();
         if (save)
-            SettingsKeys::saveConnection(type, qstrIdentifier);
+            SettingsKeys::saveConnection(quint8(type), qstrIdentifier);
         else
             SettingsKeys::forgetConnection();
         qCInfo(lcInterface) << "wizard chose" << interfaceName(type) << qstrPort << qstrDevice
@@ -416,7 +409,7 @@ void TInterfaceSwitcher::runWizard()
             // Cancelled after a scan let go of the link: the register in use before is joined
             // again, with the keys it was joined with.
             qCInfo(lcInterface) << "wizard cancelled; joining the register in use before again";
-            connectByType(quint8TypeBeforeScan, qstrIdentifierBeforeScan);
+            connectByType(enumTypeBeforeScan, qstrIdentifierBeforeScan);
         }
     }
     boolPartedForScan = false;
@@ -425,14 +418,14 @@ void TInterfaceSwitcher::runWizard()
 
 void TInterfaceSwitcher::usbDeviceNodesChanged()
 {
-    switch (quint8TypeInterface)
+    switch (enumType)
     {
-    case 0:
+    case InterfaceType::None:
         if (SettingsKeys::hasSavedConnection() && SettingsKeys::hasReconnectKey() &&
-            SettingsKeys::savedInterface() == 2)
+            SettingsKeys::savedInterface() == quint8(InterfaceType::USB))
             objUSBReconnection.start();
         break;
-    case 2:
+    case InterfaceType::USB:
         // 1 present, negative: the bus could not be read; only a register surely gone is let go.
         if (objUSBThread.isDevicePresent() == 0)
         {

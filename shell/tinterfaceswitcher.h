@@ -19,7 +19,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVector>
 
 class TCommonProtocolLayer;
 class TInterfaceThread;
@@ -41,35 +40,43 @@ public:
     // The same with the join off the GUI thread: the window runs meanwhile; a saved register
     // that does not answer is told in a notice.
     void startSavedConnection();
-    // Parts the current link and connects to the register with this identifier over link type
-    // (1 RS-232, 2 USB, 3 Ethernet, 4 Wi-Fi; 0 leaves the program unconnected); true when joined.
-    bool connectByType(quint8 quint8Type, const QString& qstrID);
+    // Parts the current link and connects to the register with this identifier over that link
+    // (None leaves the program unconnected); true when joined.
+    bool connectByType(InterfaceType type, const QString& qstrID);
     // Runs the connection wizard and connects to its choice.
     void runWizard();
     // The system reports a change of device nodes.
     void usbDeviceNodesChanged();
     // Parts the joined link once the layer has nothing in its hands (its port is free after).
-    void partLink();
+    void releaseLink();
     // Interface type 0: every frame of the layer ends in signalNotConnected.
     void setNoInterface();
-    // Stops the reconnection and every link, for good.
+    // Stops the reconnection and every link, for good; while the layer still lives.
     void shutdown();
 
-    quint8 getTypeInterface() const { return quint8TypeInterface; }
-    // "NONE", "RS-232", "USB", "ETHERNET", "WI-FI"; empty above 4.
-    static QString interfaceName(quint8 quint8Type);
+    InterfaceType interfaceType() const { return enumType; }
+    // "NONE", "RS-232", "USB", "ETHERNET", "WI-FI".
+    static QString interfaceName(InterfaceType type);
     QString connectedPort() const { return qstrPort; }
     QString connectedDevice() const { return qstrDevice; }
     QString connectedIdentifier() const { return qstrIdentifier; }
     // The interface item's icon follows the state; the key names the image (empty while connecting).
     QString interfaceIconName() const { return qstrInterfaceIcon; }
 
-    TInterfaceThread* link(quint8 quint8Type);
+    TInterfaceThread* link(InterfaceType type) const { return apLinks[int(type)]; }
+    // Puts another link in the place of one type's own (a stand-in link drives the shell in
+    // tests); before anything is joined.
+    void setLink(InterfaceType type, TInterfaceThread* link);
     USBThread* usbThread() { return &objUSBThread; }
     RS232Thread* rs232Thread() { return &objRS232Thread; }
     EthernetThread* ethernetThread() { return &objEthernetThread; }
     WiFiThread* wifiThread() { return &objWiFiThread; }
     TUSBReconnection* usbReconnection() { return &objUSBReconnection; }
+
+public slots:
+    // Before a scan of the wizard: lets go of the link in use, once the command in flight is
+    // answered; for Wi-Fi the link takes the values the wizard's Wi-Fi page has just stored.
+    void slotPrepareScan(InterfaceType type);
 
 signals:
     void signalConnectFR();
@@ -81,20 +88,21 @@ signals:
     void signalNotice(const QString& qstrText);
     // The connection wizard is about to run (tests and the shell's own helpers hook in here).
     void signalWizardCreated(QWidget* wizard);
+    // The joined link met a peer that sends without end, and was let go.
+    void signalLinkFlooded();
 
 private:
-    void joinInterface(quint8 quint8Type);
+    void slotLinkFlooded();
+    void joinInterface(InterfaceType type);
     // Parts the joined link: its connections go, its loop stops, the layer forgets its frames.
     void disconnectInterface();
     void setInterfaceIcon(const QString& qstrName);
     // Port, equipment and identifier of the joined register, from the link's device list.
     void copyDeviceStrings(TInterfaceThread* joined);
-    // Lets go of the link before the wizard scans: the command in flight is answered first.
-    void prepareScan();
     void waitForIdleLayer();
     void joinFoundUSB();
     // The joined link lost its register under it.
-    void linkLost(quint8 quint8Type);
+    void linkLost(InterfaceType type);
     // The chain found nothing.
     void rejoinGaveUp();
 
@@ -104,20 +112,23 @@ private:
     QString qstrPort;
     QString qstrDevice;
     QString qstrIdentifier;
-    quint8 quint8TypeInterface = 0;
+    InterfaceType enumType = InterfaceType::None;
     USBThread objUSBThread;
     RS232Thread objRS232Thread;
     EthernetThread objEthernetThread;
     WiFiThread objWiFiThread;
     TUSBReconnection objUSBReconnection;
+    // The link of each type, the own ones unless set otherwise; none at None.
+    TInterfaceThread* apLinks[5] = {};
 
     QMetaObject::Connection qconnNotConnected;
-    QVector<QMetaObject::Connection> qvecLinkConnections;
+    QMetaObject::Connection qconnFlooded;
+    QMetaObject::Connection qconnLost;
     QString qstrInterfaceIcon;
 
     // The link given up for a scan of the wizard, joined again when the wizard is cancelled.
     bool boolPartedForScan = false;
-    quint8 quint8TypeBeforeScan = 0;
+    InterfaceType enumTypeBeforeScan = InterfaceType::None;
     QString qstrIdentifierBeforeScan;
     // A lost register is being looked for again: its return is told once.
     bool boolRejoining = false;

@@ -1,10 +1,6 @@
 #include "tselectcrwizardpage.h"
 
-#include "ethernetthread.h"
-#include "rs232thread.h"
 #include "tcommunicationwizard.h"
-#include "usbthread.h"
-#include "wifithread.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -48,31 +44,21 @@ TSelectCRWizardPage::TSelectCRWizardPage(QWidget* parent) : QWizardPage(parent)
 
 TSelectCRWizardPage::~TSelectCRWizardPage() = default;
 
-TInterfaceThread* TSelectCRWizardPage::chosenThread()
+void TSelectCRWizardPage::setLink(InterfaceType type, TInterfaceThread* link)
 {
-    switch (field(QStringLiteral("RS232")).toBool()      ? 1
-            : field(QStringLiteral("USB")).toBool()      ? 2
-            : field(QStringLiteral("Ethernet")).toBool() ? 3
-                                                         : 4)
-    {
-    case 1:
-        return pRS232Thread;
-    case 2:
-        return pUSBThread;
-    case 3:
-        return pEthernetThread;
-    default:
-        if (pWiFiThread)
-        {
-            bool ok = false;
-            quint16 port = field(QStringLiteral("port")).toString().toUShort(&ok);
-            if (!ok)
-                port = 0;
-            pWiFiThread->setParameters(quint8(field(QStringLiteral("protocol")).toInt()),
-                                       field(QStringLiteral("ip")).toString(), port);
-        }
-        return pWiFiThread;
-    }
+    if (type != InterfaceType::None)
+        apLinks[int(type)] = link;
+}
+
+InterfaceType TSelectCRWizardPage::chosenType() const
+{
+    if (field(QStringLiteral("RS232")).toBool())
+        return InterfaceType::RS232;
+    if (field(QStringLiteral("USB")).toBool())
+        return InterfaceType::USB;
+    if (field(QStringLiteral("Ethernet")).toBool())
+        return InterfaceType::Ethernet;
+    return InterfaceType::WiFi;
 }
 
 void TSelectCRWizardPage::initializePage()
@@ -81,8 +67,9 @@ void TSelectCRWizardPage::initializePage()
     tableWidgetSelectCR->clearContents();
     tableWidgetSelectCR->setRowCount(0);
 
-    emit signalBeforeScan();
-    TInterfaceThread* thread = chosenThread();
+    const InterfaceType type = chosenType();
+    emit signalBeforeScan(type);
+    TInterfaceThread* thread = apLinks[int(type)];
     intCountStrings = thread ? thread->findDevices() : 0;
     if (intCountStrings < 0)
         intCountStrings = 0;

@@ -4,14 +4,11 @@
 // Device page of the connection wizard: scans the chosen interface on every entry and lists
 // what it found, one register a row. Next needs a selected row.
 
+#include "tinterfacethread.h"
+
 #include <QWizardPage>
 
-class EthernetThread;
 class QTableWidget;
-class RS232Thread;
-class TInterfaceThread;
-class USBThread;
-class WiFiThread;
 
 class TSelectCRWizardPage : public QWizardPage
 {
@@ -20,10 +17,10 @@ public:
     explicit TSelectCRWizardPage(QWidget* parent = nullptr);
     ~TSelectCRWizardPage() override;
 
-    void setRS232Thread(RS232Thread* thread) { pRS232Thread = thread; }
-    void setUSBThread(USBThread* thread) { pUSBThread = thread; }
-    void setEthernetThread(EthernetThread* thread) { pEthernetThread = thread; }
-    void setWiFiThread(WiFiThread* thread) { pWiFiThread = thread; }
+    // The link scanned for an interface (not owned).
+    void setLink(InterfaceType type, TInterfaceThread* link);
+    // The interface of the start page's radio button that is on.
+    InterfaceType chosenType() const;
 
     void initializePage() override;
     void cleanupPage() override;
@@ -39,20 +36,16 @@ public:
     QTableWidget* table() const { return tableWidgetSelectCR; }
 
 signals:
-    // Just before a scan: the owner of the links lets go of the one in use.
-    void signalBeforeScan();
+    // Just before a scan: the owner of the links lets go of the one in use and prepares this one.
+    void signalBeforeScan(InterfaceType type);
 
 public slots:
     void slotRefreshButtonClicked(int which);
 
 private:
-    TInterfaceThread* chosenThread();
-
     QTableWidget* tableWidgetSelectCR;
-    RS232Thread* pRS232Thread = nullptr;
-    USBThread* pUSBThread = nullptr;
-    EthernetThread* pEthernetThread = nullptr;
-    WiFiThread* pWiFiThread = nullptr;
+    // By interface type: RS-232, USB, Ethernet, Wi-Fi at 1 to 4.
+    TInterfaceThread* apLinks[5] = {};
     int intCountStrings = 0;
     int intNextPageId = -1;
 };

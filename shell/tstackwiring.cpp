@@ -1,6 +1,17 @@
 #include "tstackwiring.h"
 
+#include "formbackup.h"
+#include "formcashdrawer.h"
+#include "formcloseshift.h"
+#include "formcounters.h"
+#include "formcustomerdisplay.h"
+#include "formcutter.h"
+#include "forminfoandresource.h"
+#include "forminputcash.h"
+#include "formopenshift.h"
+#include "formoutputcash.h"
 #include "formprogramsettings.h"
+#include "formsetgraphiccliche.h"
 #include "mainstackedwidget.h"
 #include "tbasewidget.h"
 #include "tdialogserialnumber.h"
@@ -40,27 +51,27 @@ void TStackWiring::wire()
         &TStackWiring::connectStatusSignals,
         &TStackWiring::buildTaskPanel,
         {P::AboutPage, {&s.objAbout}},
-        {P::OpenShiftPage, {&s.objOpenShift}},
-        {P::CloseShiftPage, {&s.objCloseShift}},
+        {P::OpenShiftPage, {&s.objOpenShift}, &TStackWiring::joinOpenShiftPage},
+        {P::CloseShiftPage, {&s.objCloseShift}, &TStackWiring::joinCloseShiftPage},
         &TStackWiring::connectShiftReport,
-        {P::CountersPage},
+        {P::CountersPage, {}, &TStackWiring::joinCountersPage},
         {P::ReceiptPage, {&s.objDocumentReceipt}, &TStackWiring::joinCompletedTwice},
         {P::MultiAgentsPage, {&s.objDocumentMultiAgents}},
         {P::AgentPage, {&s.objDocumentAgent}},
         {P::ShortCorrectionPage, {&s.objShortCorrection}},
         {P::ExtCorrectionPage, {&s.objDocumentCorrection}},
-        {P::InputCashPage, {&s.objInputCash}, &TStackWiring::joinCompletedTwice},
-        {P::OutputCashPage, {&s.objOutputCash}, &TStackWiring::joinCompletedTwice},
+        {P::InputCashPage, {&s.objInputCash}, &TStackWiring::joinInputCashPage},
+        {P::OutputCashPage, {&s.objOutputCash}, &TStackWiring::joinOutputCashPage},
         {P::SetDateTimePage},
         {P::EmailPage},
         {P::PrintFilePage, {&s.objWriteTicketPrintFile}},
-        {P::CustomerDisplayPage, {&s.objWriteTicketDisplay}},
-        {P::InfoAndResourcePage},
+        {P::CustomerDisplayPage, {&s.objWriteTicketDisplay}, &TStackWiring::joinCustomerDisplayPage},
+        {P::InfoAndResourcePage, {}, &TStackWiring::joinInfoAndResourcePage},
         {P::SetCRNumberPage},
         {P::SetParametersPage},
         &TStackWiring::connectTestCR,
-        {P::CutterPage, {&s.objFeedAndCutReceipt}},
-        {P::CashDrawerPage, {&s.objCashDrawer}},
+        {P::CutterPage, {&s.objFeedAndCutReceipt}, &TStackWiring::joinCutterPage},
+        {P::CashDrawerPage, {&s.objCashDrawer}, &TStackWiring::joinCashDrawerPage},
         {P::PrintArchiveRegistrationPage, {&s.objPrintArchiveRegistration}},
         &TStackWiring::connectCalculationReport,
         {P::PrintShiftEKLZPage, {&s.objPrintArchiveDocumentFN}},
@@ -78,10 +89,10 @@ void TStackWiring::wire()
         {P::SetKPPPage},
         {P::ReportEGAISPage, {&s.objReportEGAIS, &s.objLastReportEGAIS}},
         {P::SetAddressOFDPage},
-        {P::SetGraphicClichePage},
+        {P::SetGraphicClichePage, {}, &TStackWiring::joinSetGraphicClichePage},
         {P::SoftwareUpdatePage},
         {P::UpdateParametersPage},
-        {P::BackupPage},
+        {P::BackupPage, {}, &TStackWiring::joinBackupPage},
         {P::AboutProgrammPage},
         {P::MultiAgentsCorrectionPage, {&s.objDocumentMultiAgentsCorrection}},
         {P::AgentCorrectionPage, {&s.objDocumentAgentCorrection}},
@@ -182,7 +193,16 @@ void TStackWiring::connectReadMessageForOFD()
     QObject::connect(&s.objReadMessageForOFD, qOverload<quint16>(&TProtocol::signalError), &s,
                      qOverload<quint16>(&MainStackedWidget::slotNoEvents));
     s.qlistCommands.append(&s.objReadMessageForOFD);
-    s.joinCommand(&s.objWriteTicketOFD);
+    // A background ticket's refusal goes to the task, which tells it once in the popup; a modal
+    // box at every poll would stack up while nobody is at the desk.
+    s.objWriteTicketOFD.attachTo(&s.objProtocolLayer);
+    QObject::connect(&s.objWriteTicketOFD, qOverload<quint16>(&TProtocol::signalError), &s,
+                     qOverload<quint16>(&MainStackedWidget::slotNoEvents));
+    s.qlistCommands.append(&s.objWriteTicketOFD);
+    QObject::connect(&s.objWriteTicketOFD, qOverload<quint16, QByteArray&>(&TProtocol::signalError), task,
+                     &TargetReadMessageForOFD::slotTicketRefused);
+    QObject::connect(task, &TargetReadMessageForOFD::signalTicketRefused, &s,
+                     &MainStackedWidget::slotTicketRefused);
 
     QObject::connect(task, &TargetReadMessageForOFD::signalReadMessageForOFD, &s.objReadMessageForOFD,
                      &TReadMessageForOFD::slotReadMessageForOFD);
@@ -242,6 +262,88 @@ void TStackWiring::joinCompletedTwice(QWidget* page)
                          qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
+void TStackWiring::joinOpenShiftPage(QWidget* page)
+{
+    auto* shift = static_cast<FormOpenShift*>(page);
+    QObject::connect(shift, &FormOpenShift::signalOperatorRegistration, &s.objOpenShift,
+                     &TOpenShift::slotOperatorRegistration);
+    QObject::connect(&s.objOpenShift, &TProtocol::signalCompleted, shift, &TBaseWidget::signalCompleted);
+    QObject::connect(shift, &FormOpenShift::signalGetSettings, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+}
+
+void TStackWiring::joinCloseShiftPage(QWidget* page)
+{
+    auto* shift = static_cast<FormCloseShift*>(page);
+    QObject::connect(shift, &FormCloseShift::signalZReport, &s.objCloseShift, &TCloseShift::slotCloseShift);
+    QObject::connect(&s.objCloseShift, &TProtocol::signalCompleted, shift, &TBaseWidget::signalCompleted);
+    QObject::connect(shift, &FormCloseShift::signalGetSettings, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+}
+
+void TStackWiring::joinCountersPage(QWidget* page)
+{
+    auto* counters = static_cast<FormCounters*>(page);
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(counters, &FormCounters::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalSumCounter, counters, &FormCounters::slotSumCounter);
+    QObject::connect(get, &TGetSettings::signalOperationCounter, counters,
+                     &FormCounters::slotOperationCounter);
+    QObject::connect(get, &TGetSettings::signalVersionFFDCR, counters, &FormCounters::slotVersionFFDCR);
+    QObject::connect(get, &TGetSettings::signalTotalCountersFN, counters, &FormCounters::slotTotalCountersFN);
+    QObject::connect(get, &TGetSettings::signalUncommitedCountersFN, counters,
+                     &FormCounters::slotUncommitedCountersFN);
+    QObject::connect(get, &TGetSettings::signalShiftCountersFN, counters, &FormCounters::slotShiftCountersFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, counters, &FormCounters::slotSessionCompleted);
+    QObject::connect(get, &TProtocol::signalCompleted, counters, &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinInputCashPage(QWidget* page)
+{
+    auto* cash = static_cast<FormInputCash*>(page);
+    QObject::connect(cash, &FormInputCash::signalInputCash, &s.objInputCash, &TInputCash::slotInputCash);
+    QObject::connect(&s.objInputCash, &TProtocol::signalCompleted, cash, &TBaseWidget::signalCompleted);
+    QObject::connect(cash, &FormInputCash::signalGetSettings, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    joinCompletedTwice(page);
+}
+
+void TStackWiring::joinOutputCashPage(QWidget* page)
+{
+    auto* cash = static_cast<FormOutputCash*>(page);
+    QObject::connect(cash, &FormOutputCash::signalOutputCash, &s.objOutputCash, &TOutputCash::slotOutputCash);
+    QObject::connect(&s.objOutputCash, &TProtocol::signalCompleted, cash, &TBaseWidget::signalCompleted);
+    QObject::connect(cash, &FormOutputCash::signalGetSettings, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    joinCompletedTwice(page);
+}
+
+void TStackWiring::joinBackupPage(QWidget* page)
+{
+    auto* backupPage = static_cast<FormBackup*>(page);
+    QObject::connect(backupPage, &FormBackup::signalAbout, &s.objAbout,
+                     qOverload<quint16>(&TAbout::slotRequest));
+    QObject::connect(&s.objAbout, &TAbout::signalAbout, backupPage, &FormBackup::slotAbout);
+    QObject::connect(&s.objAbout, &TProtocol::signalSessionCompleted, backupPage,
+                     &FormBackup::slotSessionCompleted);
+    QObject::connect(backupPage, &FormBackup::signalGetSettings, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(&s.objGetSettings, &TGetSettings::signalSettingsBackup, backupPage,
+                     &FormBackup::slotSettingsBackup);
+    QObject::connect(&s.objGetSettings, &TProtocol::signalSessionCompleted, backupPage,
+                     &FormBackup::slotSessionCompleted);
+    QObject::connect(backupPage, &FormBackup::signalTest, &s.objTestCR, &TTestCR::slotTest);
+    QObject::connect(&s.objTestCR, &TProtocol::signalSessionCompleted, backupPage,
+                     &FormBackup::slotSessionCompleted);
+    QObject::connect(backupPage, &FormBackup::signalSettings, &s.objSettings, &TSettings::slotSettings);
+    QObject::connect(&s.objSettings, &TProtocol::signalSessionCompleted, backupPage,
+                     &FormBackup::slotSessionCompleted);
+    // The page's errors given as text; only this page has them.
+    QObject::connect(backupPage, qOverload<QString>(&TBaseWidget::signalError), &s,
+                     qOverload<QString>(&MainStackedWidget::slotError));
+}
+
 void TStackWiring::joinProgramSettingsPage(QWidget* page)
 {
     auto* settingsPage = static_cast<FormProgramSettings*>(page);
@@ -271,4 +373,80 @@ void TStackWiring::joinProgramSettingsPage(QWidget* page)
     requisites.getPSPhone = from(&FormProgramSettings::getPSPhone);
     requisites.getPSOPhone = from(&FormProgramSettings::getPSOPhone);
     setDocumentRequisites(requisites);
+}
+
+void TStackWiring::joinCustomerDisplayPage(QWidget* page)
+{
+    auto* display = static_cast<FormCustomerDisplay*>(page);
+    QObject::connect(display, &FormCustomerDisplay::signalDisplayText, &s.objWriteTicketDisplay,
+                     &TWriteTicketFromOFD::slotWriteDate);
+    // That object never emits it; its session completion is what closes the progress dialog.
+    QObject::connect(&s.objWriteTicketDisplay, &TProtocol::signalCompleted, display,
+                     &TBaseWidget::signalCompleted);
+    QObject::connect(&s.objWriteTicketDisplay, &TProtocol::signalSessionCompleted, display,
+                     &FormCustomerDisplay::slotSessionCompletedCompleted);
+}
+
+void TStackWiring::joinInfoAndResourcePage(QWidget* page)
+{
+    auto* info = static_cast<FormInfoAndResource*>(page);
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(info, qOverload<quint16, QQueue<quint16>&>(&FormInfoAndResource::signalGetSettings), get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(
+        info,
+        qOverload<quint16, QQueue<quint16>&, QQueue<QByteArray>&>(&FormInfoAndResource::signalGetSettings),
+        get, qOverload<quint16, QQueue<quint16>&, QQueue<QByteArray>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(info, &FormInfoAndResource::signalAbout, &s.objAbout,
+                     qOverload<quint16>(&TProtocol::slotRequest));
+    QObject::connect(&s.objAbout, &TAbout::signalAbout, info, &FormInfoAndResource::slotAbout);
+    QObject::connect(&s.objAbout, &TProtocol::signalSessionCompleted, info,
+                     &FormInfoAndResource::slotSessionCompleted);
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, info, &FormInfoAndResource::slotGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetVersionFN, info, &FormInfoAndResource::slotGetVersionFN);
+    QObject::connect(get, &TGetSettings::signalGetCurrentShiftParametersFN, info,
+                     &FormInfoAndResource::slotGetCurrentShiftParametersFN);
+    QObject::connect(get, &TGetSettings::signalGetValidityFN, info, &FormInfoAndResource::slotGetValidityFN);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, info,
+                     &FormInfoAndResource::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TGetSettings::signalGetStatusInformationExchangeFN, info,
+                     &FormInfoAndResource::slotGetStatusInformationExchangeFN);
+    QObject::connect(get, &TGetSettings::signalGetQuantityUnacknowledgedDocumentsFN, info,
+                     &FormInfoAndResource::slotGetQuantityUnacknowledgedDocumentsFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, info,
+                     &FormInfoAndResource::slotSessionCompleted);
+    QObject::connect(&s, &MainStackedWidget::signalECRStatus, info, &FormInfoAndResource::slotECRStatus);
+    QObject::connect(&s, &MainStackedWidget::signalPrinterStatus, info,
+                     &FormInfoAndResource::slotPrinterStatus);
+}
+
+void TStackWiring::joinCutterPage(QWidget* page)
+{
+    auto* cutter = static_cast<FormCutter*>(page);
+    QObject::connect(cutter, &FormCutter::signalFeedAndCutPaper, &s.objFeedAndCutReceipt,
+                     &TFeedAndCutReceipt::slotFeedAndCutPaper);
+    QObject::connect(&s.objFeedAndCutReceipt, &TProtocol::signalCompleted, cutter,
+                     &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinCashDrawerPage(QWidget* page)
+{
+    auto* drawer = static_cast<FormCashDrawer*>(page);
+    QObject::connect(drawer, &FormCashDrawer::signalCashDrawer, &s.objCashDrawer,
+                     &TCashDrawer::slotCashDrawer);
+    QObject::connect(&s.objCashDrawer, &TProtocol::signalCompleted, drawer, &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinSetGraphicClichePage(QWidget* page)
+{
+    auto* logo = static_cast<FormSetGraphicCliche*>(page);
+    QObject::connect(logo, &FormSetGraphicCliche::signalGetLogo, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(&s.objGetSettings, &TGetSettings::signalLogo, logo,
+                     qOverload<quint16, LS::TLogo&>(&FormSetGraphicCliche::slotGetLogo));
+    QObject::connect(&s.objGetSettings, &TProtocol::signalSessionCompleted, logo,
+                     &FormSetGraphicCliche::slotSessionCompletedGetLogo);
+    QObject::connect(logo, &FormSetGraphicCliche::signalSetLogo, &s.objSettings, &TSettings::slotSettings);
+    QObject::connect(&s.objSettings, &TProtocol::signalSessionCompleted, logo,
+                     &FormSetGraphicCliche::slotSessionCompletedSetLogo);
 }

@@ -34,7 +34,18 @@ private:
 
     // Page joins: a page's own requests and answers, before its common joins.
     void joinCompletedTwice(QWidget* page);
+    void joinOpenShiftPage(QWidget* page);
+    void joinCloseShiftPage(QWidget* page);
+    void joinCountersPage(QWidget* page);
+    void joinInputCashPage(QWidget* page);
+    void joinOutputCashPage(QWidget* page);
     void joinProgramSettingsPage(QWidget* page);
+    void joinCustomerDisplayPage(QWidget* page);
+    void joinInfoAndResourcePage(QWidget* page);
+    void joinCutterPage(QWidget* page);
+    void joinCashDrawerPage(QWidget* page);
+    void joinSetGraphicClichePage(QWidget* page);
+    void joinBackupPage(QWidget* page);
 
     MainStackedWidget& s;
 };

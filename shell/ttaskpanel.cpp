@@ -2,7 +2,10 @@
 #include "ui_ttaskpanel.h"
 
 #include "flowlayout.h"
+#include "formcounters.h"
+#include "forminfoandresource.h"
 #include "formprogramsettings.h"
+#include "formsetgraphiccliche.h"
 #include "mainstackedwidget.h"
 #include "settingskeys.h"
 #include "tactionbox.h"
@@ -40,6 +43,14 @@ void TTaskPanel::joinPageItem(MainStackedWidget* stack, TActionLabel* item, int 
 {
     if (auto* target = qobject_cast<TBaseWidget*>(stack->page(intIndex)))
         connect(item, &QAbstractButton::clicked, target, &TBaseWidget::slotGoToPage);
+    else
+        item->setEnabled(false);
+}
+
+template <class Page> void TTaskPanel::joinEntryItem(TActionLabel* item, Page* page, void (Page::*entry)())
+{
+    if (page)
+        connect(item, &QAbstractButton::clicked, page, entry);
     else
         item->setEnabled(false);
 }
@@ -129,16 +140,24 @@ void TTaskPanel::build(MainStackedWidget* stack)
 
     TActionBox* program = open({"objActionBoxProgram", ":/main/gears24.png", "Программирование ККТ"});
     layout = createFlowLayout(program);
-    for (const char* text : {"Дата, время", "Параметры", "Логотип", "Заводской номер", "КПП", "ОФД", "Email",
-                             "Параметры обновления ПО ККТ"})
+    for (const char* text : {"Дата, время", "Параметры"})
+        pending(program->createItem(QString::fromUtf8(text), layout));
+    joinEntryItem(program->createItem(QStringLiteral("Логотип"), layout),
+                  qobject_cast<FormSetGraphicCliche*>(stack->page(MainStackedWidget::SetGraphicClichePage)),
+                  qOverload<>(&FormSetGraphicCliche::slotGetLogo));
+    for (const char* text : {"Заводской номер", "КПП", "ОФД", "Email", "Параметры обновления ПО ККТ"})
         pending(program->createItem(QString::fromUtf8(text), layout));
     program->addStretch();
 
     TActionBox* info = open({"objActionBoxInfo", ":/main/information24.png", "Информация"});
     layout = createFlowLayout(info);
     pending(info->createItem(QStringLiteral("О ККТ"), layout));
-    pending(info->createItem(QStringLiteral("О ресурсах и статусе"), layout));
-    pending(info->createItem(QStringLiteral("Счётчики"), layout));
+    joinEntryItem(info->createItem(QStringLiteral("О ресурсах и статусе"), layout),
+                  qobject_cast<FormInfoAndResource*>(stack->page(MainStackedWidget::InfoAndResourcePage)),
+                  &FormInfoAndResource::slotGetResource);
+    joinEntryItem(info->createItem(QStringLiteral("Счётчики"), layout),
+                  qobject_cast<FormCounters*>(stack->page(MainStackedWidget::CountersPage)),
+                  &FormCounters::slotGetCounters);
     connect(info->createItem(QStringLiteral("Документация"), layout), &QAbstractButton::clicked, stack,
             &MainStackedWidget::slotGetDocuments);
 

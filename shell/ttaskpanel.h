@@ -41,6 +41,8 @@ private:
     // An item that opens a page through the page's own slotGoToPage(); disabled while the page
     // at that index is not built yet.
     void joinPageItem(MainStackedWidget* stack, TActionLabel* item, int intIndex);
+    // An item that opens its page through the page's own entry slot, which reads the register first.
+    template <class Page> void joinEntryItem(TActionLabel* item, Page* page, void (Page::*entry)());
 
     Ui::TTaskPanel* ui;
     QPointer<QAbstractButton> pItemInterface;

@@ -30,7 +30,12 @@ public slots:
 
 private:
     explicit TWorkMonitor(QObject* parent = nullptr);
+    void lookAtLayer();
+
+    static constexpr int RetryMs = 20;
     std::function<bool()> funcIdle;
+    // GUI thread: a look at the layer is under way.
+    bool boolPending = false;
 };
 
 #endif // TWORKMONITOR_H

@@ -1,5 +1,6 @@
 #include "ethernetthread.h"
 
+#include "linklog.h"
 #include "linkprobe.h"
 #include "netprobe.h"
 
@@ -39,12 +40,13 @@ int EthernetThread::findDevices()
 
     findEthernetDevice.discover();
     clearDeviceList();
+    FrameParser parser;
     for (int i = 0; i < findEthernetDevice.getCount(); ++i)
     {
         if (!openModule(i))
             continue;
-        resetAnswerParser();
-        const QByteArray about = LinkProbe::identificationFrame();
+        parser.reset();
+        const QByteArray about = LinkProbe::identificationFrame(parser);
         if (!NetProbe::writeFrame(telnetClient, about))
         {
             telnetClient.disconnectFromHost();
@@ -52,7 +54,7 @@ int EthernetThread::findDevices()
         }
         telnetClient.readLeadingBytes();
         qbaAnswer = telnetClient.readAnswer();
-        const int r = parseAnswerFrame(qbaAnswer);
+        const int r = parser.parse(qbaAnswer);
         if (r == 0)
         {
             telnetClient.disconnectFromHost();
@@ -61,23 +63,25 @@ int EthernetThread::findDevices()
         if (r == 2)
         {
             // A register that refuses or garbles the identification ends the scan.
+            qCWarning(lcEthernet) << "damaged or refused identification answer";
             telnetClient.disconnectFromHost();
             break;
         }
         appendDeviceInfo(TFindEthernetDevice::getInterfaceName(telnetClient.localAddress()));
-        appendDeviceInfo(NetProbe::identificationName(getAnswerData()));
-        resetAnswerParser();
-        const QByteArray request = NetProbe::identifierRequestFrame();
+        appendDeviceInfo(NetProbe::identificationName(parser.answerData()));
+        parser.reset();
+        const QByteArray request = NetProbe::identifierRequestFrame(parser);
         if (NetProbe::writeFrame(telnetClient, request))
         {
             qbaAnswer = telnetClient.readAnswer();
-            if (parseAnswerFrame(qbaAnswer) == 1)
-                appendDeviceInfo(NetProbe::decodeParameterText(getAnswerData()));
+            if (parser.parse(qbaAnswer) == 1)
+                appendDeviceInfo(NetProbe::decodeParameterText(parser.answerData()));
         }
         // The first register found ends the scan; its connection stays open.
         break;
     }
 
+    qCInfo(lcEthernet) << "scan found" << getDeviceCount() / 3 << "register(s)";
     if (running)
         connectToDevice(remembered);
     return getDeviceCount();
@@ -87,12 +91,13 @@ int EthernetThread::connectToDevice(QString qstrID)
 {
     stop();
     findEthernetDevice.discover();
+    FrameParser parser;
     for (int i = 0; i < findEthernetDevice.getCount(); ++i)
     {
         if (!openModule(i))
             continue;
-        resetAnswerParser();
-        const QByteArray request = NetProbe::identifierRequestFrame();
+        parser.reset();
+        const QByteArray request = NetProbe::identifierRequestFrame(parser);
         if (!NetProbe::writeFrame(telnetClient, request))
         {
             telnetClient.disconnectFromHost();
@@ -100,10 +105,11 @@ int EthernetThread::connectToDevice(QString qstrID)
         }
         telnetClient.readLeadingBytes();
         qbaAnswer = telnetClient.readAnswer();
-        const int r = parseAnswerFrame(qbaAnswer);
-        if (r == 1 && NetProbe::decodeParameterText(getAnswerData()) == qstrID)
+        const int r = parser.parse(qbaAnswer);
+        if (r == 1 && NetProbe::decodeParameterText(parser.answerData()) == qstrID)
         {
             startConnected(qstrID);
+            qCInfo(lcEthernet) << "connected to" << qstrID;
             return 0;
         }
         telnetClient.disconnectFromHost();

@@ -1,10 +1,13 @@
 #include "linkjoin.h"
 
+#include "protocollog.h"
+
 #include "tcommonprotocollayer.h"
 #include "tinterfacethread.h"
 
 void joinLink(TCommonProtocolLayer& layer, TInterfaceThread& link)
 {
+    qCInfo(lcProtocol) << "link joined:" << link.metaObject()->className() << link.getDeviceID();
     const auto unique = Qt::UniqueConnection;
     QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link,
                      &TInterfaceThread::slotFullCommand, unique);
@@ -28,6 +31,7 @@ void joinLink(TCommonProtocolLayer& layer, TInterfaceThread& link)
 
 void partLink(TCommonProtocolLayer& layer, TInterfaceThread& link)
 {
+    qCInfo(lcProtocol) << "link parted:" << link.metaObject()->className();
     QObject::disconnect(&layer, nullptr, &link, nullptr);
     QObject::disconnect(&link, nullptr, &layer, nullptr);
 }

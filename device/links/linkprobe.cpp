@@ -1,6 +1,5 @@
 #include "linkprobe.h"
 
-#include "framecodec.h"
 #include "tabout.h"
 
 namespace
@@ -21,29 +20,35 @@ bool decodeIdentificationData(const QByteArray& data, QString& factoryNumber, QS
 
 namespace LinkProbe
 {
+QByteArray identificationFrame(FrameParser& parser)
+{
+    parser.reset();
+    return parser.buildCommandFrame(TAbout::Command, QByteArray());
+}
+
 QByteArray identificationFrame()
 {
-    resetAnswerParser();
-    QByteArray none;
-    return buildCommandFrame(TAbout::Command, none);
+    FrameParser parser;
+    return identificationFrame(parser);
 }
 
-int feedAnswer(QByteArray& received)
+int feedAnswer(FrameParser& parser, const QByteArray& received)
 {
-    return parseAnswerFrame(received);
+    return parser.parse(received);
 }
 
-bool takeIdentification(QString& factoryNumber, QString& equipment)
+bool takeIdentification(const FrameParser& parser, QString& factoryNumber, QString& equipment)
 {
-    if (frameCodecState().answerHeader.command != TAbout::Command)
+    if (parser.answerHeader.command != TAbout::Command)
         return false;
-    QByteArray data = getAnswerData();
+    QByteArray data = parser.answerData();
     data.chop(2); // the frame's CRC
     return decodeIdentificationData(data, factoryNumber, equipment);
 }
 
-bool decodeIdentificationAnswer(QByteArray& received, QString& factoryNumber, QString& equipment)
+bool decodeIdentificationAnswer(FrameParser& parser, const QByteArray& received, QString& factoryNumber,
+                                QString& equipment)
 {
-    return feedAnswer(received) == 1 && takeIdentification(factoryNumber, equipment);
+    return feedAnswer(parser, received) == 1 && takeIdentification(parser, factoryNumber, equipment);
 }
 } // namespace LinkProbe

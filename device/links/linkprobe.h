@@ -2,25 +2,31 @@
 #define LINKPROBE_H
 
 // Helpers shared by the links' device probes: the identification request and the decoding
-// of its answer into the register's factory number and equipment name.
+// of its answer into the register's factory number and equipment name. Each probe passes its
+// own parser, never the protocol layer's.
 
 #include <QByteArray>
 #include <QString>
 
+#include "frameparser.h"
+
 namespace LinkProbe
 {
 // The identification command frame; resets the answer parser first, as every probe must.
+QByteArray identificationFrame(FrameParser& parser);
+// The same frame, built in a parser of its own.
 QByteArray identificationFrame();
 
 // Feeds bytes to the answer parser: 0 the frame is not complete yet, 1 a whole frame with a
 // good CRC and result code 0, 2 a damaged or refused answer.
-int feedAnswer(QByteArray& received);
+int feedAnswer(FrameParser& parser, const QByteArray& received);
 // After feedAnswer returned 1: the factory number and equipment name of the answer; false
 // when it answers another command or is too short to hold them.
-bool takeIdentification(QString& factoryNumber, QString& equipment);
+bool takeIdentification(const FrameParser& parser, QString& factoryNumber, QString& equipment);
 
 // Both steps on bytes that must hold the whole answer.
-bool decodeIdentificationAnswer(QByteArray& received, QString& factoryNumber, QString& equipment);
+bool decodeIdentificationAnswer(FrameParser& parser, const QByteArray& received, QString& factoryNumber,
+                                QString& equipment);
 } // namespace LinkProbe
 
 #endif // LINKPROBE_H

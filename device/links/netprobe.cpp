@@ -3,7 +3,6 @@
 #include <QThread>
 #include <QUdpSocket>
 
-#include "framecodec.h"
 #include "tabout.h"
 #include "tgetsettings.h"
 
@@ -36,14 +35,7 @@ void waitSlice(QAbstractSocket& socket, qint64 left)
 
 bool answerFrameComplete(const QByteArray& bytes)
 {
-    // Run the real parser on the bytes and put its state back, so the probe's own call to
-    // parseAnswerFrame sees exactly what this test saw.
-    FrameCodecState& state = frameCodecState();
-    const FrameCodecState saved = state;
-    QByteArray copy = bytes;
-    const int result = parseAnswerFrame(copy);
-    state = saved;
-    return result != 0;
+    return FrameParser().wouldComplete(bytes);
 }
 
 qint64 appendAvailable(QAbstractSocket& socket, QByteArray& buffer)
@@ -146,10 +138,9 @@ QString decodeParameterText(const QByteArray& answerData)
     return reader.getText();
 }
 
-QByteArray identifierRequestFrame()
+QByteArray identifierRequestFrame(FrameParser& parser)
 {
-    QByteArray data = TGetSettings::buildRequest(IdentifierParameter);
-    return buildCommandFrame(GetSettingsCommand, data);
+    return parser.buildCommandFrame(GetSettingsCommand, TGetSettings::buildRequest(IdentifierParameter));
 }
 
 } // namespace NetProbe

@@ -11,7 +11,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
-#include "framecodec.h"
+#include "frameparser.h"
 
 namespace NetProbe
 {
@@ -29,8 +29,8 @@ constexpr int WaitSlice = 10;
 constexpr quint8 GetSettingsCommand = 0x5C;
 constexpr quint16 IdentifierParameter = 10;
 
-// Whether the answer parser, fed these bytes from its present state, would finish a frame
-// (good or bad). The shared parser state is left as it was.
+// Whether an idle answer parser fed these bytes would finish a frame (good or bad). Every
+// probe resets its own parser before it writes a request, so this is what it will see.
 bool answerFrameComplete(const QByteArray& bytes);
 
 // Appends what the socket holds now to the buffer, never past MaxReadBytes; datagrams are
@@ -55,14 +55,13 @@ QString identificationName(const QByteArray& answerData);
 // decodes it; empty for data that is not a whole parameter answer.
 QString decodeParameterText(const QByteArray& answerData);
 
-QByteArray identifierRequestFrame();
+QByteArray identifierRequestFrame(FrameParser& parser);
 
 // The 0x05 opening of every network probe: a paused register gets a chance to settle, and
 // whatever it sends back within the time is read and discarded.
 template <class Client> void writePauseAndDrain(Client& client, int milliseconds)
 {
-    resetAnswerParser();
-    if (client.write(QByteArray(1, char(0x05))) != 1)
+    if (client.write(QByteArray(1, char(Frame::Paused))) != 1)
         return;
     QElapsedTimer timer;
     timer.start();

@@ -1,6 +1,7 @@
 #include "rs232thread.h"
 
 #include "framecodec.h"
+#include "linklog.h"
 #include "linkprobe.h"
 
 #include <QCoreApplication>
@@ -173,7 +174,8 @@ bool RS232Thread::probe(const QString& qstrPortName, int baudRate, QString& qstr
     QThread::msleep(ulong(intDrainMs));
     serialPort.readAll();
 
-    const QByteArray frame = LinkProbe::identificationFrame();
+    FrameParser parser;
+    const QByteArray frame = LinkProbe::identificationFrame(parser);
     if (!writeAll(frame, intWriteGiveUpMs))
     {
         serialPort.close();
@@ -187,8 +189,9 @@ bool RS232Thread::probe(const QString& qstrPortName, int baudRate, QString& qstr
         return false;
     }
     qbaAnswer = serialPort.readAll();
-    if (!LinkProbe::decodeIdentificationAnswer(qbaAnswer, qstrNumber, qstrEquipment))
+    if (!LinkProbe::decodeIdentificationAnswer(parser, qbaAnswer, qstrNumber, qstrEquipment))
     {
+        qCWarning(lcRs232) << "no good identification answer on" << qstrPortName << "at" << baudRate;
         serialPort.close();
         return false;
     }
@@ -232,6 +235,7 @@ int RS232Thread::findDevices()
     }
     if (wasRunning && serialPort.isOpen())
         startLoop();
+    qCInfo(lcRs232) << "scan found" << qslDevices.size() / 3 << "register(s)";
     return qslDevices.size();
 }
 
@@ -256,6 +260,7 @@ int RS232Thread::connectToDevice(QString qstrID)
                 if (!serialPort.isOpen())
                     return -1;
                 startLoop();
+                qCInfo(lcRs232) << "connected to" << qstrID << "on" << port << "at" << rate;
                 return 0;
             }
             // Another register answers here; it will not change its number at another rate.
@@ -264,6 +269,7 @@ int RS232Thread::connectToDevice(QString qstrID)
         }
     }
     serialPort.close();
+    qCInfo(lcRs232) << "no register" << qstrID << "found";
     return -1;
 }
 
@@ -339,6 +345,12 @@ void RS232Thread::run()
             }
         }
 
+        // The GUI thread has not taken what was read: the line keeps the rest meanwhile.
+        if (!mayRead())
+        {
+            waitForRoom(LoopWaitMs);
+            continue;
+        }
         // A failed port refuses at once; waiting here keeps the retries from spinning.
         if (!commandPending() || writeFailed)
             serialPort.waitForReadable(LoopWaitMs);
@@ -348,8 +360,7 @@ void RS232Thread::run()
             lossReported = true;
             emit sendConnectionLost();
         }
-        qbaAnswer = serialPort.readAll();
-        if (!qbaAnswer.isEmpty())
-            emit sendGetAnswer(qbaAnswer);
+        qbaAnswer = serialPort.readAll(readRoom());
+        handUp(qbaAnswer);
     }
 }

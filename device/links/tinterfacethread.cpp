@@ -11,7 +11,13 @@ void TInterfaceThread::stop()
 {
     atomicStop.store(1);
     wakeLoop();
+    {
+        QMutexLocker locker(&mutexInbox);
+        conditionTaken.wakeAll();
+    }
     // The loop sees the flag within one bounded wait; block on the thread instead of spinning.
+    // What the loop read stays in the inbox: a loop stopped only to change the port's rate goes
+    // on, and a link that was let go is disconnected from the layer before its inbox is taken.
     if (QThread::currentThread() != this)
         wait();
 }
@@ -23,7 +29,11 @@ void TInterfaceThread::startLoop()
         quint8Pending = 0;
     }
     // A fresh loop has reported nothing; the previous one has ended, so this is safe here.
+    // Bytes of an earlier connection are not for this one.
     boolStuck = false;
+    clearInbox();
+    intUnasked.store(0);
+    atomicFlooded.store(false);
     atomicStop.store(0);
     start(QThread::NormalPriority);
 }
@@ -47,8 +57,71 @@ void TInterfaceThread::slotSetConfirmation(quint8 quint8Confirmation, int intSiz
     storeCommand(QByteArray(1, char(quint8Confirmation)));
 }
 
+void TInterfaceThread::handUp(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    const qint64 unasked = intUnasked.fetch_add(bytes.size()) + bytes.size();
+    if (unasked > intFloodLimit.load())
+    {
+        if (!atomicFlooded.exchange(true))
+            emit sendFlooded();
+        return;
+    }
+    QMutexLocker locker(&mutexInbox);
+    qbaInbox.append(bytes);
+    if (boolPosted)
+        return;
+    boolPosted = true;
+    // The object lives on the GUI thread, so the call is queued there.
+    QMetaObject::invokeMethod(this, &TInterfaceThread::takeInbox, Qt::QueuedConnection);
+}
+
+bool TInterfaceThread::mayRead()
+{
+    if (atomicFlooded.load())
+        return false;
+    QMutexLocker locker(&mutexInbox);
+    return qbaInbox.size() < InboxLimit;
+}
+
+int TInterfaceThread::readRoom()
+{
+    QMutexLocker locker(&mutexInbox);
+    return qMax(0, InboxLimit - qbaInbox.size());
+}
+
+void TInterfaceThread::waitForRoom(int ms)
+{
+    QMutexLocker locker(&mutexInbox);
+    if ((atomicFlooded.load() || qbaInbox.size() >= InboxLimit) && atomicStop.load() == 0)
+        conditionTaken.wait(&mutexInbox, ulong(ms));
+}
+
+void TInterfaceThread::takeInbox()
+{
+    QByteArray bytes;
+    {
+        QMutexLocker locker(&mutexInbox);
+        bytes.swap(qbaInbox);
+        boolPosted = false;
+        conditionTaken.wakeAll();
+    }
+    if (!bytes.isEmpty())
+        emit sendGetAnswer(bytes);
+}
+
+void TInterfaceThread::clearInbox()
+{
+    QMutexLocker locker(&mutexInbox);
+    qbaInbox.clear();
+    conditionTaken.wakeAll();
+}
+
 void TInterfaceThread::storeCommand(const QByteArray& frame)
 {
+    // A frame for the register: what it sends next is asked for.
+    intUnasked.store(0);
     {
         QMutexLocker locker(&mutexCommand);
         qbaCommand = frame;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -57,8 +58,21 @@ public:
 
     bool isStopRequested() const { return atomicStop.load() != 0; }
 
+    // Received bytes wait for the GUI thread in one inbox: a chunk is posted only when the last
+    // one was taken, later reads join the inbox, and at InboxLimit the loop reads no further
+    // until the GUI thread has taken it, so the peer waits (its socket or line fills up).
+    static constexpr int InboxLimit = 64 * 1024;
+    // A register sends one answer (at most a 64 KiB frame), pause and keep-alive bytes for
+    // each frame it was sent. Far more than that without being sent anything is a flood: the
+    // link reports it once (sendFlooded) and reads no more.
+    static constexpr qint64 DefaultFloodLimit = 512 * 1024;
+    void setFloodLimit(qint64 bytes) { intFloodLimit.store(bytes); }
+    bool isFlooded() const { return atomicFlooded.load(); }
+
 signals:
     void sendGetAnswer(QByteArray qba);
+    // The peer sent more than the flood limit unasked; the loop reads nothing further.
+    void sendFlooded();
     // The pending frame went out, or could not and the layer's answer clock must run anyway.
     void sendCommandIsSend();
     // Around each write of a frame. The USB link reports by its status request instead and
@@ -89,6 +103,15 @@ protected:
     // slotFullCommand met a link that is not connected. The default does nothing.
     virtual void frameDropped() {}
 
+    // Loop thread: hands received bytes to the GUI thread (see InboxLimit).
+    void handUp(const QByteArray& bytes);
+    // Loop thread: whether the loop may read now (room in the inbox, no flood).
+    bool mayRead();
+    // Loop thread: waits at most ms for the GUI thread to take the inbox.
+    void waitForRoom(int ms);
+    // How much one read may take with what waits in the inbox.
+    int readRoom();
+
     // Makes `frame` the pending one, a new generation with nothing of it out yet, and wakes
     // the loop.
     void storeCommand(const QByteArray& frame);
@@ -118,6 +141,19 @@ protected:
     QString qstrDeviceID;
 
 private:
+    // GUI thread: takes the inbox and hands it to the layer.
+    void takeInbox();
+    void clearInbox();
+
+    QMutex mutexInbox;
+    QWaitCondition conditionTaken;
+    QByteArray qbaInbox;     // guarded by mutexInbox
+    bool boolPosted = false; // guarded by mutexInbox: a takeInbox call is on its way
+    // Bytes received since a frame was last handed over; written by both threads.
+    std::atomic<qint64> intUnasked{0};
+    std::atomic<qint64> intFloodLimit{DefaultFloodLimit};
+    std::atomic<bool> atomicFlooded{false};
+
     quint32 quint32Generation = 0; // guarded by mutexCommand; counts handed-over frames
     int intWritten = 0;            // guarded by mutexCommand
     quint32 quint32Stuck = 0;

@@ -99,6 +99,12 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
                 emit sendCommandIsSend();
             }
         }
+        // The GUI thread has not taken what was read: the socket keeps the rest meanwhile.
+        if (!mayRead())
+        {
+            waitForRoom(NetLinkLoop::IdleWait);
+            continue;
+        }
         if (client.bytesAvailable() == 0)
         {
             loop.waitForWork();
@@ -106,8 +112,7 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
         }
         loop.gather();
         qbaAnswer = client.readAvailable();
-        if (!qbaAnswer.isEmpty())
-            emit sendGetAnswer(qbaAnswer);
+        handUp(qbaAnswer);
     }
 }
 

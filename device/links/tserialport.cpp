@@ -184,15 +184,15 @@ qint64 TSerialPort::bytesAvailable() const
     return count;
 }
 
-QByteArray TSerialPort::readAll()
+QByteArray TSerialPort::readAll(int maxBytes)
 {
     QByteArray result;
     if (fd < 0)
         return result;
     char chunk[4096];
-    for (;;)
+    while (result.size() < maxBytes)
     {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const ssize_t n = ::read(fd, chunk, size_t(qMin<int>(int(sizeof chunk), maxBytes - result.size())));
         if (n > 0)
         {
             result.append(chunk, int(n));

@@ -52,7 +52,8 @@ public:
     bool setBaudRate(int baudRate);
 
     qint64 bytesAvailable() const;
-    QByteArray readAll();
+    // Everything available, or at most maxBytes of it.
+    QByteArray readAll(int maxBytes = 0x7fffffff);
     // Bytes the driver took: 0 when it takes none just now, -1 on an error of the port.
     qint64 write(const char* data, qint64 length);
     void flush();

@@ -1,5 +1,6 @@
 #include "tusb.h"
 
+#include "linklog.h"
 #include "linkprobe.h"
 
 #include <QElapsedTimer>
@@ -37,6 +38,7 @@ bool TUSB::isRegister(const struct usb_device* device)
 
 template <class Transfer> int TUSB::claimedTransfer(Transfer transfer)
 {
+    std::lock_guard<std::recursive_mutex> bus(mutexBus);
     if (!handle)
         return -1;
     const int claim = TLibraryUSB::usb_claim_interface(handle, Interface);
@@ -61,6 +63,7 @@ int TUSB::write(const char* bytes, int length)
 
 int TUSB::getStatus(quint8 confirmation, char* answer, int length)
 {
+    std::lock_guard<std::recursive_mutex> bus(mutexBus);
     if (!handle)
         return -1;
     return TLibraryUSB::usb_control_msg(handle, RequestType, RequestStatus, confirmation, 0, answer, length,
@@ -70,6 +73,7 @@ int TUSB::getStatus(quint8 confirmation, char* answer, int length)
 int TUSB::getBytesAvailable(quint16& count)
 {
     count = 0;
+    std::lock_guard<std::recursive_mutex> bus(mutexBus);
     if (!handle)
         return -1;
     char answer[2] = {0, 0};
@@ -105,10 +109,11 @@ bool TUSB::probe(struct usb_device* device, QString& qstrNumber, QString& qstrEq
     }
     // Abort whatever the register was half-way through.
     char status[2] = {0, 0};
-    getStatus(0x01, status, 2);
+    getStatus(Frame::Abort, status, 2);
     QThread::msleep(ulong(intAbortMs));
 
-    const QByteArray frame = LinkProbe::identificationFrame();
+    FrameParser parser;
+    const QByteArray frame = LinkProbe::identificationFrame(parser);
     if (write(frame.constData(), frame.size()) != frame.size())
     {
         close();
@@ -135,10 +140,12 @@ bool TUSB::probe(struct usb_device* device, QString& qstrNumber, QString& qstrEq
         if (n == 0)
             continue;
         chunk.truncate(qMin<int>(n, count));
-        parsed = LinkProbe::feedAnswer(chunk);
+        parsed = LinkProbe::feedAnswer(parser, chunk);
     }
-    if (parsed != 1 || !LinkProbe::takeIdentification(qstrNumber, qstrEquipment))
+    if (parsed != 1 || !LinkProbe::takeIdentification(parser, qstrNumber, qstrEquipment))
     {
+        if (parsed != 0)
+            qCWarning(lcUsb) << "damaged or refused identification answer";
         close();
         return false;
     }
@@ -147,6 +154,7 @@ bool TUSB::probe(struct usb_device* device, QString& qstrNumber, QString& qstrEq
 
 int TUSB::scanDevices()
 {
+    std::lock_guard<std::recursive_mutex> bus(mutexBus);
     close();
     int result = TLibraryUSB::usb_find_busses();
     if (result < 0)
@@ -173,6 +181,7 @@ int TUSB::scanDevices()
 
 bool TUSB::open(QString qstrID)
 {
+    std::lock_guard<std::recursive_mutex> bus(mutexBus);
     close();
     if (TLibraryUSB::usb_find_busses() < 0 || TLibraryUSB::usb_find_devices() < 0)
         return false;
@@ -205,6 +214,7 @@ bool TUSB::open(QString qstrID)
 
 int TUSB::isDevicePresent()
 {
+    std::lock_guard<std::recursive_mutex> bus(mutexBus);
     int result = TLibraryUSB::usb_find_busses();
     if (result < 0)
         return result;
@@ -231,6 +241,7 @@ int TUSB::isDevicePresent()
 
 void TUSB::close()
 {
+    std::lock_guard<std::recursive_mutex> bus(mutexBus);
     if (handle)
     {
         TLibraryUSB::usb_close(handle);

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <mutex>
+
 class TUSB : public QObject
 {
     Q_OBJECT
@@ -52,6 +54,10 @@ private:
     static QString readSerial(usb_dev_handle* handle, struct usb_device* device);
     static bool isRegister(const struct usb_device* device);
 
+    // Held around every call into the library: the presence check on a device-change notice
+    // rebuilds the library's bus list, which must not happen beside the link's transfers.
+    // Recursive because a scan probes through the transfer functions.
+    std::recursive_mutex mutexBus;
     TLibraryUSB library;
     usb_dev_handle* handle = nullptr;
     QStringList qslDevices;

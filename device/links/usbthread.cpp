@@ -1,5 +1,7 @@
 #include "usbthread.h"
 
+#include "linklog.h"
+
 #include <QCoreApplication>
 
 namespace
@@ -69,6 +71,7 @@ int USBThread::findDevices()
         connectToDevice(qstrOldID);
         qslDevices = found;
     }
+    qCInfo(lcUsb) << "scan found" << qslDevices.size() / 3 << "register(s)";
     return qslDevices.size();
 }
 
@@ -77,7 +80,11 @@ int USBThread::connectToDevice(QString qstrID)
     // The loop uses the handle that the open replaces.
     stop();
     if (!usb.open(qstrID))
+    {
+        qCInfo(lcUsb) << "no register" << qstrID << "found";
         return -1;
+    }
+    qCInfo(lcUsb) << "connected to" << qstrID;
     qslDevices = usb.getDeviceList();
     {
         QMutexLocker locker(&mutexUSB);
@@ -132,7 +139,7 @@ void USBThread::statusStep()
     {
         QMutexLocker locker(&mutexUSB);
         // Sent: the answer to the pause is delivered once. A newer one waits for the next pass.
-        if ((code == 0x01 || code == 0x04) && quint8Confirmation == code)
+        if ((code == Frame::Abort || code == Frame::Continue) && quint8Confirmation == code)
         {
             quint8Confirmation = 0;
             intConfirmationLength = 2;
@@ -158,6 +165,9 @@ void USBThread::statusStep()
 
 bool USBThread::answerStep()
 {
+    // The GUI thread has not taken what was read: the register keeps the rest meanwhile.
+    if (!mayRead())
+        return false;
     quint16 count = 0;
     if (usb.getBytesAvailable(count) < 0 || count == 0)
         return false;
@@ -167,7 +177,7 @@ bool USBThread::answerStep()
         return false;
     // Only what the transfer filled is handed up.
     qbaAnswer.truncate(qMin<int>(n, count));
-    emit sendGetAnswer(qbaAnswer);
+    handUp(qbaAnswer);
     return true;
 }
 

@@ -5,6 +5,7 @@
 // single bytes 0x06 and 0x05 of the other links; the answer to a pause rides on the next
 // status request.
 
+#include "frameparser.h"
 #include "tinterfacethread.h"
 #include "tusb.h"
 

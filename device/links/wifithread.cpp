@@ -1,5 +1,7 @@
 #include "wifithread.h"
 
+#include "linklog.h"
+
 #include <QHostAddress>
 
 #include "linkprobe.h"
@@ -67,20 +69,20 @@ template <class Client> void WiFiThread::scanWith(Client& client)
         return;
     }
     NetProbe::writePauseAndDrain(client, intDrainWait);
-    resetAnswerParser();
-    if (NetProbe::writeFrame(client, LinkProbe::identificationFrame()))
+    FrameParser parser;
+    if (NetProbe::writeFrame(client, LinkProbe::identificationFrame(parser)))
     {
         qbaAnswer = client.readAnswer();
-        if (parseAnswerFrame(qbaAnswer) == 1)
+        if (parser.parse(qbaAnswer) == 1)
         {
             appendDeviceInfo(TFindEthernetDevice::getInterfaceName(client.localAddress()));
-            appendDeviceInfo(NetProbe::identificationName(getAnswerData()));
-            resetAnswerParser();
-            if (NetProbe::writeFrame(client, NetProbe::identifierRequestFrame()))
+            appendDeviceInfo(NetProbe::identificationName(parser.answerData()));
+            parser.reset();
+            if (NetProbe::writeFrame(client, NetProbe::identifierRequestFrame(parser)))
             {
                 qbaAnswer = client.readAnswer();
-                if (parseAnswerFrame(qbaAnswer) == 1)
-                    appendDeviceInfo(NetProbe::decodeParameterText(getAnswerData()));
+                if (parser.parse(qbaAnswer) == 1)
+                    appendDeviceInfo(NetProbe::decodeParameterText(parser.answerData()));
             }
         }
     }
@@ -98,6 +100,7 @@ int WiFiThread::findDevices()
         scanWith(tcpClient);
     else
         scanWith(udpClient);
+    qCInfo(lcWifi) << "scan found" << getDeviceCount() / 3 << "register(s)";
     if (running)
         connectToDevice(remembered);
     return getDeviceCount();
@@ -112,11 +115,11 @@ template <class Client> int WiFiThread::connectWith(Client& client, const QStrin
         return -1;
     }
     NetProbe::writePauseAndDrain(client, intDrainWait);
-    resetAnswerParser();
-    if (NetProbe::writeFrame(client, NetProbe::identifierRequestFrame()))
+    FrameParser parser;
+    if (NetProbe::writeFrame(client, NetProbe::identifierRequestFrame(parser)))
     {
         qbaAnswer = client.readAnswer();
-        if (parseAnswerFrame(qbaAnswer) == 1 && NetProbe::decodeParameterText(getAnswerData()) == qstrID)
+        if (parser.parse(qbaAnswer) == 1 && NetProbe::decodeParameterText(parser.answerData()) == qstrID)
         {
             setDeviceID(qstrID);
             atomicConnected.store(true);
@@ -125,6 +128,7 @@ template <class Client> int WiFiThread::connectWith(Client& client, const QStrin
             udpClient.moveToThread(this);
             tcpClient.moveToThread(this);
             startLoop();
+            qCInfo(lcWifi) << "connected to" << qstrID;
             return 0;
         }
     }

@@ -27,6 +27,8 @@ private slots:
     void damagedFrames_data();
     void damagedFrames();
     void pauseStateIgnoresUntilReset();
+    void ownParserLeavesProgramWideState();
+    void wouldCompleteLeavesParser();
 };
 
 void TestFrameCodec::crc_data()
@@ -159,6 +161,43 @@ void TestFrameCodec::pauseStateIgnoresUntilReset()
     QCOMPARE(parseAnswerFrame(frame), 0);
     resetAnswerParser();
     QCOMPARE(parseAnswerFrame(frame), 1);
+}
+
+// A probe builds and parses in its own parser while the layer's answer is half read: the
+// layer's frame and answer come through untouched.
+void TestFrameCodec::ownParserLeavesProgramWideState()
+{
+    QByteArray data = hex("0A00");
+    const QByteArray layerFrame = buildCommandFrame(0x5C, data);
+    const QByteArray layerAnswer = FakeLink::answerFrame(0x5C, 0, 0, 0, hex("0A000800"));
+    resetAnswerParser();
+    QByteArray firstHalf = layerAnswer.left(5);
+    QCOMPARE(parseAnswerFrame(firstHalf), 0);
+
+    FrameParser probe;
+    QCOMPARE(probe.buildCommandFrame(0x45, QByteArray()), hex("02030045AD8D"));
+    QCOMPARE(probe.parse(FakeLink::answerFrame(0x45, 0, 0, 0, hex("31323334"))), 1);
+    QCOMPARE(probe.answerHeader.command, quint8(0x45));
+
+    QCOMPARE(frameCodecState().sendBuffer, layerFrame);
+    QCOMPARE(frameCodecState().frameHeader.command, quint8(0x5C));
+    QByteArray secondHalf = layerAnswer.mid(5);
+    QCOMPARE(parseAnswerFrame(secondHalf), 1);
+    QCOMPARE(frameCodecState().answerHeader.command, quint8(0x5C));
+    QCOMPARE(getAnswerData(), hex("0A000800") + layerAnswer.right(2));
+}
+
+void TestFrameCodec::wouldCompleteLeavesParser()
+{
+    const QByteArray frame = FakeLink::answerFrame(0x45, 0, 0, 0, hex("01"));
+    FrameParser parser;
+    QVERIFY(!parser.wouldComplete(frame.left(4)));
+    QVERIFY(parser.wouldComplete(frame));
+    QCOMPARE(parser.receiveState, int(ReceiveIdle));
+    QCOMPARE(parser.parse(frame.left(4)), 0);
+    QVERIFY(parser.wouldComplete(frame.mid(4)));
+    QCOMPARE(parser.receiveState, int(ReceiveFrame));
+    QCOMPARE(parser.parse(frame.mid(4)), 1);
 }
 
 QTEST_GUILESS_MAIN(TestFrameCodec)

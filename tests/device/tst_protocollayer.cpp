@@ -27,6 +27,20 @@ quint8 commandOf(const QByteArray& frame)
 }
 } // namespace
 
+// Asks the layer through a signal, as a command object does, so that it owns its commands.
+class Requester : public QObject
+{
+    Q_OBJECT
+public:
+    void ask(quint8 command)
+    {
+        QByteArray data;
+        emit signalCommand(command, data, 1);
+    }
+signals:
+    void signalCommand(quint8 quint8Command, QByteArray& qba, quint8 quint8Ack);
+};
+
 // The layer between a real byte path (a link on another thread) and the command objects.
 class TestProtocolLayer : public QObject
 {
@@ -37,14 +51,19 @@ private slots:
     void queuesAndSendsAfterAnswer();
     void chainFromAnswerHandler();
     void answerOneByteAtATime();
-    void damagedAnswers_data();
-    void damagedAnswers();
-    void timeoutKeepsQueue();
+    void damagedFrameWaitsForRealAnswer_data();
+    void damagedFrameWaitsForRealAnswer();
+    void damagedFrameThenSilence();
+    void answerForAnotherCommand();
+    void bytesReadWithAnswerNotTakenForNext();
+    void timeoutWritesOffQueue();
+    void tricklingAnswerEndsAtDeadline();
+    void ownersHearOfWriteOff();
     void workingByteKeepsCommandAlive();
     void pauseReportedOnce();
     void confirmationPassesThrough();
     void silentWithAckZero();
-    void clearQueueThenLateAnswer();
+    void clearQueueThenLateAnswerDropped();
     void tooLongRequestRefused();
 
 private:
@@ -148,49 +167,189 @@ void TestProtocolLayer::answerOneByteAtATime()
     QVERIFY(!layer->isTimerActive());
 }
 
-void TestProtocolLayer::damagedAnswers_data()
+void TestProtocolLayer::damagedFrameWaitsForRealAnswer_data()
 {
-    QTest::addColumn<QByteArray>("reply");
-    QByteArray badCrc = FakeLink::answerFrame(0x45, 0, 0, 0, hex("01"));
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("sameRead");
+    const QByteArray read = hex("0A00");
+    // A write long enough that its echo passes the CRC and looks like an answer header.
+    const QByteArray write = hex("3E00040011223344");
+    QByteArray badCrc = FakeLink::answerFrame(0x5C, 0, 0, 0, hex("01"));
     badCrc[5] = char(badCrc[5] ^ 0x40);
-    QTest::newRow("bad CRC") << badCrc;
-    QTest::newRow("echoed command frame") << hex("02030045AD8D");
+    QByteArray readFrame = read;
+    QByteArray writeFrame = write;
+    QTest::newRow("bad CRC") << read << badCrc << false;
+    QTest::newRow("echo, apart") << read << buildCommandFrame(0x5C, readFrame) << false;
+    QTest::newRow("echo and answer in one read") << read << buildCommandFrame(0x5C, readFrame) << true;
+    QTest::newRow("echo of a write, one read") << write << buildCommandFrame(0x57, writeFrame) << true;
 }
 
-void TestProtocolLayer::damagedAnswers()
+// The receiver keeps one frame with the link: a damaged frame or an echo is not the answer,
+// and the next frame goes only after the real one.
+void TestProtocolLayer::damagedFrameWaitsForRealAnswer()
 {
-    QFETCH(QByteArray, reply);
-    link->setResponder([reply](const QByteArray& frame)
-                       { return commandOf(frame) == 0x45 ? QList<QByteArray>{reply} : echoAnswer(frame); });
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, before);
+    QFETCH(bool, sameRead);
+    const quint8 code = data.size() > 2 ? 0x57 : 0x5C;
+    link->setResponder(
+        [=](const QByteArray& frame)
+        {
+            const QByteArray answer = FakeLink::answerFrame(commandOf(frame), 0, 0, 0, hex("AB"));
+            if (commandOf(frame) != code)
+                return QList<QByteArray>{answer};
+            return sameRead ? QList<QByteArray>{before + answer} : QList<QByteArray>{before, answer};
+        });
+    request(code, data);
+    request(0x45);
+    QTRY_COMPARE(answers.size(), 2);
+    QCOMPARE(answers.at(0).command, code);
+    QCOMPARE(answers.at(0).result, quint16(0));
+    QCOMPARE(answers.at(0).framesSentBefore, 1); // the second frame waited for the real answer
+    QCOMPARE(answers.at(1).command, quint8(0x45));
+    QCOMPARE(link->frames().size(), 2);
+    QVERIFY(errors.isEmpty());
+}
+
+// A damaged frame and then nothing: one report, that the answer came damaged.
+void TestProtocolLayer::damagedFrameThenSilence()
+{
+    layer->setAnswerTimeout(100);
+    QByteArray badCrc = FakeLink::answerFrame(0x5C, 0, 0, 0, hex("01"));
+    badCrc[4] = char(badCrc[4] ^ 0x01);
+    link->setResponder([badCrc](const QByteArray&) { return QList<QByteArray>{badCrc}; });
+    request(0x5C, hex("0A00"));
+    QTRY_COMPARE(errors, QList<quint16>{ErrorCode::DamagedAnswer});
+    QVERIFY(!layer->isBusy());
+    QVERIFY(answers.isEmpty());
+}
+
+// A good answer for another command code ends the command in flight as damaged; what was
+// queued behind it is written off with it and never sent; the next request goes out.
+void TestProtocolLayer::answerForAnotherCommand()
+{
+    link->setResponder(
+        [](const QByteArray& frame)
+        {
+            return QList<QByteArray>{FakeLink::answerFrame(commandOf(frame) == 0x5C ? 0x45 : commandOf(frame),
+                                                           0, 0, 0, hex("CD"))};
+        });
+    request(0x5C, hex("0A00"));
+    request(0x57, hex("0B00"));
+    QTRY_COMPARE(errors, QList<quint16>{ErrorCode::DamagedAnswer});
+    QVERIFY(answers.isEmpty());
+    QVERIFY(!layer->isBusy());
+    QCOMPARE(layer->queuedFrames(), 0);
+    QTest::qWait(50);
+    QCOMPARE(link->frames().size(), 1);
+
+    request(0x65, hex("0000"));
+    QTRY_COMPARE(answers.size(), 1);
+    QCOMPARE(answers.at(0).command, quint8(0x65));
+    QCOMPARE(link->frames().size(), 2);
+    QCOMPARE(errors.size(), 1);
+}
+
+// An answer read together with bytes that look like the next command's answer: those bytes
+// were read before the next frame went out and are not its answer.
+void TestProtocolLayer::bytesReadWithAnswerNotTakenForNext()
+{
+    link->setResponder(
+        [](const QByteArray& frame)
+        {
+            if (commandOf(frame) == 0x45)
+                return QList<QByteArray>{FakeLink::answerFrame(0x45, 0, 0, 0, hex("01")) +
+                                         FakeLink::answerFrame(0x5C, 0, 0, 0, hex("5555"))};
+            return QList<QByteArray>{FakeLink::answerFrame(commandOf(frame), 0, 0, 0, hex("02"))};
+        });
     request(0x45);
     request(0x5C, hex("0A00"));
-    QTRY_COMPARE(answers.size(), 1);
-    QCOMPARE(answers.at(0).command, quint8(0x5C)); // the damaged one was not broadcast
-    QCOMPARE(errors, QList<quint16>{ErrorCode::DamagedAnswer});
-    QCOMPARE(link->frames().size(), 2);
+    QTRY_COMPARE(answers.size(), 2);
+    QCOMPARE(answers.at(1).command, quint8(0x5C));
+    QCOMPARE(answers.at(1).data, hex("02"));
+    QCOMPARE(answers.at(1).framesSentBefore, 2);
+    QVERIFY(errors.isEmpty());
 }
 
-void TestProtocolLayer::timeoutKeepsQueue()
+void TestProtocolLayer::timeoutWritesOffQueue()
 {
     layer->setAnswerTimeout(50);
     request(0x45);
     request(0x5C, hex("0A00"));
     QTRY_COMPARE(errors, QList<quint16>{ErrorCode::NoAnswer});
     QVERIFY(!layer->isBusy());
-    QCOMPARE(link->frames().size(), 1);
-    QCOMPARE(layer->queuedFrames(), 1);
-    // Nothing is re-sent on its own and the time-out is reported once.
+    QCOMPARE(layer->queuedFrames(), 0);
+    // Reported once; the written-off frame is never sent, not even with the next request.
     QTest::qWait(150);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(link->frames().size(), 1);
-    // The next request sends the oldest waiting frame first, its own after that answer.
     link->setResponder(&TestProtocolLayer::echoAnswer);
     request(0x57, hex("0B00"));
-    QTRY_COMPARE(answers.size(), 2);
+    QTRY_COMPARE(answers.size(), 1);
     const QList<QByteArray> frames = link->frames();
-    QCOMPARE(frames.size(), 3);
-    QCOMPARE(commandOf(frames.at(1)), quint8(0x5C));
-    QCOMPARE(commandOf(frames.at(2)), quint8(0x57));
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(commandOf(frames.at(1)), quint8(0x57));
+}
+
+// A header that announces 65535 bytes and then trickles: every byte comes well within the
+// silence limit, and the answer is still ended, as a time-out, within its deadline.
+void TestProtocolLayer::tricklingAnswerEndsAtDeadline()
+{
+    layer->setAnswerTimeout(300);
+    // The slowest line a thousand times faster keeps the test short; the rule is the same.
+    layer->setSlowestLineRate(9600 * 1000);
+    const int deadline = layer->answerDeadline(65535);
+    QVERIFY(deadline > layer->answerTimeout());
+    QCOMPARE(TCommonProtocolLayer().answerDeadline(65535), 20000 + 2 * (65538 * 10 * 1000 / 9600));
+    const int gapMs = 10;
+    const int bytes = 3 * deadline / gapMs; // far longer than the deadline
+    link->setChunkPause(gapMs);
+    link->setResponder(
+        [bytes](const QByteArray&)
+        {
+            QList<QByteArray> reply{hex("02FFFF5C")};
+            for (int i = 0; i < bytes; ++i)
+                reply.append(QByteArray(1, char(i)));
+            return reply;
+        });
+    QElapsedTimer clock;
+    clock.start();
+    request(0x5C, hex("0A00"));
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 3 * deadline);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(errors, QList<quint16>{ErrorCode::NoAnswer});
+    // Scheduling on a loaded machine may add a little; a silence limit restarted by each byte
+    // would never have ended it.
+    QVERIFY2(took <= deadline + 250, qPrintable(QStringLiteral("%1 ms > %2 ms").arg(took).arg(deadline)));
+    QVERIFY(took >= layer->answerTimeout());
+    QVERIFY(!layer->isBusy());
+    QVERIFY(answers.isEmpty());
+}
+
+// Each owner of written-off commands hears it once; commands without an owner are reported
+// through the layer's error signal.
+void TestProtocolLayer::ownersHearOfWriteOff()
+{
+    Requester first;
+    Requester second;
+    for (Requester* requester : {&first, &second})
+        connect(requester, &Requester::signalCommand, layer, &TCommonProtocolLayer::slotCommand);
+    QList<QPair<QObject*, quint16>> lost;
+    connect(layer, &TCommonProtocolLayer::sendCommandLost, this,
+            [&lost](QObject* owner, quint16 code) {
+                lost.append({owner, code});
+            });
+    first.ask(0x45);
+    second.ask(0x5C);
+    first.ask(0x57);
+    request(0x65);
+    QCOMPARE(layer->queuedFrames(), 3);
+    layer->linkParted();
+    QCOMPARE(lost, (QList<QPair<QObject*, quint16>>{{&first, ErrorCode::InterfaceNotConnected},
+                                                    {&second, ErrorCode::InterfaceNotConnected}}));
+    QCOMPARE(errors, QList<quint16>{ErrorCode::InterfaceNotConnected});
+    QCOMPARE(link->frames().size(), 1);
 }
 
 void TestProtocolLayer::workingByteKeepsCommandAlive()
@@ -258,7 +417,8 @@ void TestProtocolLayer::silentWithAckZero()
     QTRY_COMPARE(paused.size(), 1);
 }
 
-void TestProtocolLayer::clearQueueThenLateAnswer()
+// Once the layer has given its commands up, an answer that still comes is nobody's.
+void TestProtocolLayer::clearQueueThenLateAnswerDropped()
 {
     request(0x45);
     request(0x5C, hex("0A00"));
@@ -266,9 +426,11 @@ void TestProtocolLayer::clearQueueThenLateAnswer()
     layer->clearQueue();
     QVERIFY(!layer->isBusy());
     QCOMPARE(layer->queuedFrames(), 0);
-    link->inject({FakeLink::answerFrame(0x45, 0, 0, 0, hex("77"))});
-    QTRY_COMPARE(answers.size(), 1);
-    QCOMPARE(answers.at(0).data, hex("77"));
+    QCOMPARE(errors, QList<quint16>{ErrorCode::InterfaceNotConnected});
+    link->inject({FakeLink::answerFrame(0x45, 0, 0, 0, hex("77")), hex("06")});
+    QTest::qWait(100);
+    QVERIFY(answers.isEmpty());
+    QVERIFY(!layer->isTimerActive());
     QCOMPARE(link->frames().size(), 1);
 }
 

@@ -158,8 +158,13 @@ private slots:
         record(about);
 
         about.slotRequest(quint16(4));
-        layer.slotGetAnswer(answerFrame(0x5C, 0, parameterValue(10, "00000001")));
+        QByteArray other = parameterValue(10, "00000001");
+        about.slotAnswer(0x5C, 0, 0, 0, other);
         QVERIFY(events.isEmpty());
+        QVERIFY(about.isSessionRunning());
+        // Through the layer, an answer with another code ends the command as damaged, once.
+        layer.slotGetAnswer(answerFrame(0x5C, 0, other));
+        QCOMPARE(events, QStringList{QString("error %1").arg(ErrorCode::DamagedAnswer)});
     }
 
     void overlappingRequestsCompleteInTurn()
@@ -192,18 +197,20 @@ private slots:
         TAbout about;
         about.attachTo(&layer);
         record(about);
-        QSignalSpy layerErrors(&layer, &TCommonProtocolLayer::signalError);
+        QSignalSpy errors(&about, qOverload<quint16>(&TProtocol::signalError));
 
         about.slotRequest(quint16(1));
         about.slotRequest(quint16(2));
         layer.slotCommandIsSend(); // the link reports the frame written; the answer timer runs
-        QVERIFY(layerErrors.wait(5000));
-        QCOMPARE(layerErrors.at(0).at(0).value<quint16>(), ErrorCode::NoAnswer);
+        QVERIFY(errors.wait(5000));
+        QCOMPARE(errors.at(0).at(0).value<quint16>(), ErrorCode::NoAnswer);
 
-        // The first session can never complete; the waiting one goes out instead.
+        // The first session can never complete and is reported written off; the waiting one
+        // goes out instead.
         QTRY_COMPARE(link.frames.size(), 2);
         layer.slotGetAnswer(answerFrame(0x45, 0, aboutAnswer("2", "B", "M", 2, 2)));
-        QCOMPARE(events, (QStringList{"about 2 2|B|M|2|2", "session 2", "completed"}));
+        QCOMPARE(events, (QStringList{QString("error %1").arg(ErrorCode::NoAnswer), "about 2 2|B|M|2|2",
+                                      "session 2", "completed"}));
     }
 };
 

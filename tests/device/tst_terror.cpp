@@ -51,9 +51,10 @@ private slots:
         QTest::newRow("260") << 0x0104
                              << QString::fromUtf8("Ошибка КС (криптографического сопроцессора) ФН.");
         QTest::newRow("288") << 0x0120 << QString::fromUtf8("Сообщение от ОФД не может быть принято ФН.");
-        QTest::newRow("4096") << 0x1000 << QString::fromUtf8("Не настроен интерфейс подключения ККМ.");
+        QTest::newRow("4096") << int(ErrorCode::InterfaceNotConnected)
+                              << QString::fromUtf8("Не настроен интерфейс подключения ККМ.");
         QTest::newRow("4110 leading space") << 0x100E << QString::fromUtf8(" нет данных.");
-        QTest::newRow("4113") << 0x1011 << QString::fromUtf8("ККМ не отвечает.");
+        QTest::newRow("4113") << int(ErrorCode::NoAnswer) << QString::fromUtf8("ККМ не отвечает.");
         QTest::newRow("4115") << 0x1013 << QString::fromUtf8("Ошибка окрытия БД");
         QTest::newRow("4126") << 0x101E << QString::fromUtf8("Заводской номер ККТ не запрограммирован");
         QTest::newRow("damaged answer")
@@ -84,7 +85,7 @@ private slots:
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no answer") << 0x1011
+        QTest::newRow("no answer") << int(ErrorCode::NoAnswer)
                                    << QString::fromUtf8("<h3>ККМ не отвечает.</h3>\nКод ошибки 1011H");
         QTest::newRow("hex in lower case")
             << 0x101E
@@ -139,7 +140,7 @@ private slots:
         QTest::newRow("288 crc") << 288 << QByteArray("\x01\x00\x05", 3)
                                  << refused + QString::fromUtf8("\nНеверный CRC.");
         QTest::newRow("288 unknown check") << 288 << QByteArray("\x01\x00\x09", 3) << refused;
-        QTest::newRow("other code") << 0x1011 << QByteArray("\x01\x00\x05", 3)
+        QTest::newRow("other code") << int(ErrorCode::NoAnswer) << QByteArray("\x01\x00\x05", 3)
                                     << QString::fromUtf8("ККМ не отвечает.");
     }
 
@@ -160,7 +161,7 @@ private slots:
         TError error;
         BoxLog log;
         error.slotError(QString::fromUtf8("Файл не найден"));
-        error.slotError(QString::fromUtf8("Печать: "), quint16(0x1011));
+        error.slotError(QString::fromUtf8("Печать: "), ErrorCode::NoAnswer);
         error.slotError(QString::fromUtf8("Печать: "), quint16(0x7777));
         QString information = QString::fromUtf8("Смена закрыта");
         error.slotInformation(information);
@@ -182,7 +183,7 @@ private slots:
         QTest::newRow("printer time-out") << 4 << QStringList{"break", "box"};
         QTest::newRow("user break") << 10 << QStringList{"break", "box"};
         QTest::newRow("other") << 6 << QStringList{"box"};
-        QTest::newRow("no answer") << 0x1011 << QStringList{"box"};
+        QTest::newRow("no answer") << int(ErrorCode::NoAnswer) << QStringList{"box"};
     }
 
     void userBreakComesBeforeTheBox()
@@ -209,6 +210,57 @@ private slots:
             error.slotError(QString("x"), quint16(code));
             QCOMPARE(log.events, events);
         }
+    }
+
+    // Errors that arrive while a box is open (its nested loop runs): one box; identical ones are
+    // dropped, others merged into it and counted; the next box comes only after it closed.
+    void stormMergesIntoTheOpenBox()
+    {
+        TError error;
+        QList<TError::Box> shown;
+        QList<TError::Box> updates;
+        bool nested = false;
+        TError::setPresenter(
+            [&](const TError::Box& box)
+            {
+                QVERIFY2(!nested, "a box inside a box");
+                shown << box;
+                if (shown.size() > 1)
+                    return;
+                nested = true;
+                for (int i = 0; i < 500; ++i)
+                    error.slotError(quint16(ErrorCode::DamagedAnswer));
+                error.slotError(quint16(0x1011));
+                error.slotError(quint16(0x1011));
+                QByteArray answer("\x01\x00\x05", 3);
+                error.slotError(quint16(288), answer);
+                QString information = QString::fromUtf8("Смена закрыта");
+                error.slotInformation(information);
+                error.slotError(quint16(0x0006));
+                nested = false;
+            },
+            [&](const TError::Box& box) { updates << box; });
+        error.slotError(quint16(ErrorCode::DamagedAnswer));
+
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(!TError::isBoxOpen());
+        // 0x1011, 288 with its detail line, the information and 0x0006: four distinct.
+        QCOMPARE(updates.size(), 4);
+        const TError::Box& last = updates.last();
+        QCOMPARE(last.merged, 4);
+        QVERIFY(last.text.startsWith(shown.first().text));
+        QVERIFY(last.text.contains(QString::fromUtf8("ККМ не отвечает.")));
+        QCOMPARE(last.text.count(QString::fromUtf8("Неверный CRC.")), 1);
+        QCOMPARE(last.text.count(TError::codeLine(ErrorCode::DamagedAnswer)), 1);
+        QVERIFY(last.text.contains(QString::fromUtf8("пришло ещё сообщений: 4")));
+        // Only the first few are listed in full; the count holds them all.
+        QVERIFY(!last.text.contains(TError::codeLine(0x0006)));
+
+        // Once closed, the next error has a box of its own.
+        error.slotError(quint16(0x1011));
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().merged, 0);
+        TError::setPresenter(nullptr);
     }
 
     void plainTextNeverBreaks()

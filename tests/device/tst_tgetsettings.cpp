@@ -310,8 +310,9 @@ private slots:
                                                  QString((shift.left(12) + QByteArray(1, '\0')).toHex());
         QTest::newRow("logo") << 17 << QByteArray("\x02\x01\x80\xF0\x0F", 5)
                               << "signalLogo 7 2x1 128 f00f0000 last 0";
-        QTest::newRow("logo header only")
-            << 17 << QByteArray("\x46", 1) << "signalLogo 7 70x0 0 00000000 last 0";
+        // A value shorter than its header states is reported as no data, never shown zero-filled.
+        QTest::newRow("logo header cut") << 17 << QByteArray("\x46", 1) << "error 4108";
+        QTest::newRow("logo rows cut") << 17 << QByteArray("\x02\x02\x00\xF0\x0F\xFF", 6) << "error 4108";
 
         // A settings block far beyond 9108 bytes arrives whole.
         QByteArray backup(20000, '\0');
@@ -565,12 +566,14 @@ private slots:
         TGetSettings get;
         get.attachTo(&layer);
         SettingsLog log(get);
-        QSignalSpy layerErrors(&layer, &TCommonProtocolLayer::signalError);
+        QSignalSpy errors(&get, qOverload<quint16>(&TProtocol::signalError));
 
         QQueue<quint16> numbers = queueOf<quint16>({1, 2});
         get.slotGetSettings(1, numbers);
-        QVERIFY(layerErrors.wait(5000));
-        QCOMPARE(layerErrors.at(0).at(0).value<quint16>(), ErrorCode::NoAnswer);
+        // The reading object reports the write-off itself, once.
+        QVERIFY(errors.wait(5000));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.at(0).at(0).value<quint16>(), ErrorCode::NoAnswer);
         QTRY_VERIFY(!get.isSessionRunning());
 
         FakeRegister kkt(link);
@@ -579,7 +582,8 @@ private slots:
         QQueue<quint16> again = queueOf<quint16>({5});
         get.slotGetSettings(2, again);
         QVERIFY(done.wait(5000));
-        QCOMPARE(log.lines, (QStringList{"signalGetDelayPrinterReady 2 10", "session 2"}));
+        QCOMPARE(log.lines, (QStringList{QString("error %1").arg(ErrorCode::NoAnswer),
+                                         "signalGetDelayPrinterReady 2 10", "session 2"}));
     }
 };
 

@@ -3,37 +3,93 @@
 #include "tabout.h"
 #include "tcommonprotocollayer.h"
 #include "tgetsettings.h"
+#include "tsettings.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace testframes;
 
-// What the base does around sessions and lost answers, seen through real command classes.
+// What the base does around sessions and written-off commands, seen through real command
+// classes joined to a real layer.
 class TestTProtocol : public QObject
 {
     Q_OBJECT
 
 private slots:
-    // A damaged answer loses the running session's command; the session waiting behind it
-    // still runs and completes.
-    void damagedAnswerFreesTheSession()
+    void cleanup() { resetAnswerParser(); }
+
+    // A damaged frame is not the answer: the session waits for the real one, which completes
+    // it, and the session waiting behind it runs after.
+    void damagedFrameThenRealAnswer()
     {
         TCommonProtocolLayer layer;
         FrameRecorder link(layer);
         TAbout about;
         about.attachTo(&layer);
         QSignalSpy completed(&about, &TProtocol::signalSessionCompleted);
+        QSignalSpy errors(&about, qOverload<quint16>(&TProtocol::signalError));
 
         about.slotRequest(quint16(1));
         about.slotRequest(quint16(2));
         QByteArray damaged = answerFrame(0x45, 0, aboutAnswer("1", "A", "M", 1, 1));
         damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 0xFF);
         layer.slotGetAnswer(damaged);
+        QCOMPARE(link.frames.size(), 1);
+        layer.slotGetAnswer(answerFrame(0x45, 0, aboutAnswer("1", "A", "M", 1, 1)));
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(completed.at(0).at(0).value<quint16>(), quint16(1));
         QTRY_COMPARE(link.frames.size(), 2);
         layer.slotGetAnswer(answerFrame(0x45, 0, aboutAnswer("2", "B", "M", 2, 2)));
-        QCOMPARE(completed.size(), 1);
-        QCOMPARE(completed.at(0).at(0).value<quint16>(), quint16(2));
+        QCOMPARE(completed.size(), 2);
+        QCOMPARE(completed.at(1).at(0).value<quint16>(), quint16(2));
+        QCOMPARE(errors.size(), 0);
+    }
+
+    // The parameter-62 case: a write queued behind a read that gets no answer is written off
+    // with the read. Each object reports its own loss once, the write never goes out, and
+    // neither session completes.
+    void timeoutWritesOffQueuedWrite()
+    {
+        TCommonProtocolLayer layer;
+        FrameRecorder link(layer);
+        TGetSettings get;
+        get.attachTo(&layer);
+        TSettings set;
+        set.attachTo(&layer);
+        QSignalSpy readErrors(&get, qOverload<quint16>(&TProtocol::signalError));
+        QSignalSpy writeErrors(&set, qOverload<quint16>(&TProtocol::signalError));
+        QSignalSpy readDone(&get, &TProtocol::signalSessionCompleted);
+        QSignalSpy writeDone(&set, &TProtocol::signalSessionCompleted);
+
+        QQueue<quint16> numbers = queueOf<quint16>({61, 62});
+        get.slotGetSettings(3, numbers);
+        QQueue<quint16> writeNumbers = queueOf<quint16>({62});
+        QQueue<QByteArray> values = queueOf<QByteArray>({QByteArray("\x39\x30", 2)});
+        set.slotSettings(4, writeNumbers, values);
+        QCOMPARE(layer.queuedFrames(), 1);
+
+        layer.slotUpdateProtocolTimer(); // the answer time-out
+        QCOMPARE(readErrors.size(), 1);
+        QCOMPARE(readErrors.at(0).at(0).value<quint16>(), ErrorCode::NoAnswer);
+        QCOMPARE(writeErrors.size(), 1);
+        QCOMPARE(writeErrors.at(0).at(0).value<quint16>(), ErrorCode::NoAnswer);
+        QTRY_VERIFY(!get.isSessionRunning());
+        QTRY_VERIFY(!set.isSessionRunning());
+        QCOMPARE(link.frames.size(), 1);
+        QCOMPARE(link.frames.at(0).command, quint8(TGetSettings::Command));
+
+        // The late answer to the read is nobody's; both objects serve their next requests.
+        layer.slotGetAnswer(answerFrame(0x5C, 0, parameterValue(61, "x")));
+        QCOMPARE(readDone.size(), 0);
+        QQueue<quint16> again = queueOf<quint16>({62});
+        set.slotSettings(5, again, values);
+        QCOMPARE(link.frames.size(), 2);
+        QCOMPARE(link.frames.at(1).command, quint8(TSettings::Command));
+        layer.slotGetAnswer(answerFrame(0x57, 0, QByteArray()));
+        QCOMPARE(writeDone.size(), 1);
+        QCOMPARE(writeDone.at(0).at(0).value<quint16>(), quint16(5));
+        QCOMPARE(readErrors.size() + writeErrors.size(), 2);
     }
 
     // The late answer to a command given up as lost is not taken for anything.
@@ -56,28 +112,68 @@ private slots:
         QCOMPARE(link.frames.size(), 1);
     }
 
+    // An answer for another command code: the object in flight reports it damaged once, its
+    // session ends and its next request goes out.
+    void answerForAnotherCommandEndsSession()
+    {
+        TCommonProtocolLayer layer;
+        FrameRecorder link(layer);
+        TAbout about;
+        about.attachTo(&layer);
+        QSignalSpy completed(&about, &TProtocol::signalSessionCompleted);
+        QSignalSpy errors(&about, qOverload<quint16>(&TProtocol::signalError));
+
+        about.slotRequest(quint16(1));
+        about.slotRequest(quint16(2));
+        layer.slotGetAnswer(answerFrame(0x5C, 0, parameterValue(10, "12345678")));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.at(0).at(0).value<quint16>(), ErrorCode::DamagedAnswer);
+        QTRY_COMPARE(link.frames.size(), 2);
+        QCOMPARE(about.getSession(), quint16(2));
+        layer.slotGetAnswer(answerFrame(0x45, 0, aboutAnswer("2", "B", "M", 2, 2)));
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(completed.at(0).at(0).value<quint16>(), quint16(2));
+        QCOMPARE(errors.size(), 1);
+    }
+
+    // No link: the command is written off with 0x1000 by its object; the next session runs.
     void noInterfaceFreesTheSession()
     {
+        TCommonProtocolLayer layer;
         TAbout about;
+        about.attachTo(&layer);
+        QSignalSpy errors(&about, qOverload<quint16>(&TProtocol::signalError));
         QSignalSpy sent(&about, &TProtocol::signalCommand);
         about.slotRequest(quint16(1));
         about.slotRequest(quint16(2));
         QCOMPARE(sent.size(), 1);
-        about.slotLayerError(ErrorCode::InterfaceNotConnected);
+        layer.linkParted();
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.at(0).at(0).value<quint16>(), ErrorCode::InterfaceNotConnected);
         QTRY_COMPARE(sent.size(), 2);
         QCOMPARE(about.getSession(), quint16(2));
     }
 
-    // Register errors reported through the layer's error signal do not touch sessions.
-    void otherLayerErrorsLeaveTheSession()
+    // A write-off reaches only the objects that had commands in the layer.
+    void writeOffLeavesOtherObjects()
     {
+        TCommonProtocolLayer layer;
+        FrameRecorder link(layer);
         TAbout about;
+        about.attachTo(&layer);
+        TGetSettings get;
+        get.attachTo(&layer);
+        QSignalSpy aboutErrors(&about, qOverload<quint16>(&TProtocol::signalError));
+        QSignalSpy getErrors(&get, qOverload<quint16>(&TProtocol::signalError));
+        QQueue<quint16> numbers = queueOf<quint16>({1});
+        get.slotGetSettings(7, numbers);
+        layer.slotGetAnswer(answerFrame(0x5C, 0, parameterValue(1, QByteArray("\x01\x00", 2))));
+        QVERIFY(!get.isSessionRunning());
+
         about.slotRequest(quint16(1));
-        about.slotLayerError(ErrorCode::CommandTooLong);
-        about.slotLayerError(0x0006);
-        QCoreApplication::processEvents();
-        QVERIFY(about.isSessionRunning());
-        QCOMPARE(about.getSession(), quint16(1));
+        layer.linkParted();
+        QCOMPARE(aboutErrors.size(), 1);
+        QCOMPARE(getErrors.size(), 0);
     }
 };
 

@@ -23,7 +23,8 @@ export KD_RECORDARGS_FILE="$work/kassadesk-args"
 
 window_of() {
   local info=""
-  for _ in $(seq 1 150); do
+  # A loaded machine with a sanitizer build may take a while: waits of up to a minute.
+  for _ in $(seq 1 600); do
     info=$(xwininfo -name "$title" 2>/dev/null) && break
     sleep 0.1
   done
@@ -50,7 +51,7 @@ run() {
   h=$(echo "$info" | awk -F: '/Height/ {gsub(/ /, "", $2); print $2}')
   echo "arguments: $* -> window ${w}x$h"
   python3 "$here/closewindow.py" "$id"
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -62,7 +63,7 @@ run() {
   wait "$pid" || { echo "nakopa ended with an error"; return 1; }
   [ "$w" = 600 ] && [ "$h" = 700 ] || return 1
   if [ "$expect_kassadesk" = yes ]; then
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 600); do
       [ -e "$KD_RECORDARGS_FILE" ] && break
       sleep 0.1
     done

@@ -251,7 +251,8 @@ void TestNakopaVariants::silentCommandGivenUpAtTwoSeconds()
     silent.silent = true;
     sim->armFault(silent);
 
-    QSignalSpy layerErrors(layer.get(), &TCommonProtocolLayer::signalError);
+    // The object reports its command written off.
+    QSignalSpy layerErrors(about.get(), qOverload<quint16>(&TProtocol::signalError));
     QSignalSpy completed(about.get(), &TProtocol::signalSessionCompleted);
     QElapsedTimer clock;
     clock.start();

@@ -155,8 +155,9 @@ void TestNakopaWizard::wiringAudit()
         QVERIFY2(counts.value(SignalCount::normalized("signalError(quint16)")) == 1, name);
     }
     const QMap<QString, int> layer = SignalCount::receivers(wizard.protocolLayer());
-    // Every command object writes its command off, and the wizard shows what is to be shown.
-    QCOMPARE(layer.value(SignalCount::normalized("signalError(quint16)")), objects.size() + 1);
+    // Every command object hears of the write-off of its commands; the wizard of the rest.
+    QCOMPARE(layer.value(SignalCount::normalized("sendCommandLost(QObject*,quint16)")), objects.size());
+    QCOMPARE(layer.value(SignalCount::normalized("signalError(quint16)")), 1);
     QCOMPARE(layer.value(SignalCount::normalized("sendCommandIsExecuted()")), 1);
     QCOMPARE(layer.value(SignalCount::normalized("sendErrorExecuted(quint8)")), 1);
     // Unbound: frames end in the wizard alone.

@@ -7,6 +7,7 @@
 #include "ptytransport.h"
 #include "recordingpage.h"
 #include "registersimulator.h"
+#include "tabout.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -148,8 +149,9 @@ void TestWizardRegsim::damagedAnswerShownAtOnce()
     damaged.badCrc = true;
     sim->armFault(damaged);
     emit wizard->signalAbout(nakopaWizard::SessionAbout);
-    // Well before the layer's two seconds, let alone the page's seven.
-    QTRY_COMPARE_WITH_TIMEOUT(page->errors, QStringList{QString::fromUtf8("Ответ ККТ повреждён.")}, 1500);
+    // The damaged frame is not taken for the answer; when the real one has not come within the
+    // layer's two seconds, the command is given up as damaged, well before the page's seven.
+    QTRY_COMPARE_WITH_TIMEOUT(page->errors, QStringList{QString::fromUtf8("Ответ ККТ повреждён.")}, 4000);
     emit wizard->signalAbout(nakopaWizard::SessionAbout);
     QVERIFY(waitForAbout(2));
 }
@@ -161,7 +163,13 @@ void TestWizardRegsim::silentRegisterLeftToThePage()
     silent.silent = true;
     sim->armFault(silent);
     ErrorBoxes boxes;
-    QSignalSpy layerErrors(wizard->protocolLayer(), &TCommonProtocolLayer::signalError);
+    TProtocol* about = nullptr;
+    for (TProtocol* object : wizard->commandObjects())
+        if (qobject_cast<TAbout*>(object))
+            about = object;
+    QVERIFY(about);
+    // The identification object reports its command written off; the wizard shows nothing.
+    QSignalSpy layerErrors(about, qOverload<quint16>(&TProtocol::signalError));
     emit wizard->signalAbout(nakopaWizard::SessionAbout);
     QVERIFY(layerErrors.wait(5000));
     QCOMPARE(layerErrors.first().first().value<quint16>(), quint16(0x1011));

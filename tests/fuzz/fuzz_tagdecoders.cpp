@@ -1,7 +1,9 @@
-// Random register answers for the archive decoder and the buyer-message (903) walk. The
-// first byte picks the decoder; the rest is the answer data. Besides the sanitizers, the
+// Random register answers for the archive decoder, the buyer-message (903) walk and the ФН
+// counter readers (settings 1157, 1194, 1158). The first byte picks the decoder; the rest is
+// the answer data. Besides the sanitizers, the
 // decoded values must keep to the sizes that the data and the fields allow.
 
+#include "fncounters.h"
 #include "tagdecoders.h"
 
 #include <QByteArray>
@@ -44,6 +46,34 @@ void fuzzBuyerMessage(const QByteArray& data)
     require(found || (email.isEmpty() && message.isEmpty()));
     require(email.size() <= data.size() && message.size() <= data.size());
 }
+bool validAmount(double value)
+{
+    // At most eight bytes of kopecks.
+    return value >= 0 && value <= 184467440737095516.16;
+}
+
+void requireSet(const FnCounters::TOperationCounters& set)
+{
+    for (double value :
+         {set.dblTotal, set.dblCash, set.dblElectronic, set.dblPrepayment, set.dblCredit, set.dblProvision,
+          set.dblVAT20, set.dblVAT10, set.dblVAT0, set.dblVATNone, set.dblVAT20_120, set.dblVAT10_110})
+        require(validAmount(value));
+}
+
+void fuzzCounters(const QByteArray& data)
+{
+    const FnCounters::TCounterSet set = FnCounters::decodeCounterSet(data);
+    const FnCounters::TCorrectionCounters unsent = FnCounters::decodeCorrectionCounters(data);
+    // Nothing comes out of fewer bytes than one item header.
+    if (data.size() < 5)
+        require(set.quint16First == 0 && set.quint32Receipts == 0 && unsent.quint32Count == 0);
+    for (int i = 0; i < FnCounters::SignCount; ++i)
+    {
+        requireSet(set.operations[i]);
+        requireSet(set.corrections.operations[i]);
+        requireSet(unsent.operations[i]);
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
@@ -53,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const QByteArray data(reinterpret_cast<const char*>(bytes) + 1, int(size - 1));
     if (bytes[0] & 1)
         fuzzBuyerMessage(data);
+    else if (bytes[0] & 2)
+        fuzzCounters(data);
     else
         fuzzArchive(data);
     return 0;

@@ -58,6 +58,38 @@ private slots:
         QCOMPARE(seen, QString::fromUtf8("<h3>ККМ не отвечает.</h3>\nКод ошибки 1011H"));
         TError::setPresenter(nullptr);
     }
+
+    // Errors that come while the box is open change its text; no second box opens.
+    void mergesIntoTheOpenBox()
+    {
+        TMessageBoxPresenter::install();
+        QWidget stack;
+        TError error(&stack);
+        QString seen;
+        int boxesSeen = 0;
+        QTimer::singleShot(0,
+                           [&]
+                           {
+                               auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                               if (!box)
+                                   return;
+                               for (int i = 0; i < 50; ++i)
+                                   error.slotError(quint16(0x1011));
+                               error.slotError(quint16(0x0006));
+                               for (QWidget* widget : QApplication::topLevelWidgets())
+                                   if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
+                                       ++boxesSeen;
+                               seen = box->text();
+                               box->button(QMessageBox::Ok)->click();
+                           });
+        error.slotError(quint16(0x1011));
+        QCOMPARE(boxesSeen, 1);
+        QVERIFY(seen.startsWith(QString::fromUtf8("<h3>ККМ не отвечает.</h3>")));
+        QCOMPARE(seen.count(QString::fromUtf8("ККМ не отвечает.")), 1);
+        QVERIFY(seen.contains(TError::codeLine(0x0006)));
+        QVERIFY(seen.contains(QString::fromUtf8("ещё сообщений: 1")));
+        TError::setPresenter(nullptr);
+    }
 };
 
 QTEST_MAIN(TestTMessageBoxPresenter)

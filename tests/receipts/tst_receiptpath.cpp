@@ -2,6 +2,7 @@
 #include "errorboxes.h"
 #include "framecodec.h"
 #include "layerharness.h"
+#include "linkjoin.h"
 #include "programstore.h"
 #include "ptytransport.h"
 #include "registersimulator.h"
@@ -105,7 +106,7 @@ void TestReceiptPath::saleThroughTheDialogs()
     link.setProbeWaits(20, 200);
     QCOMPARE(link.connectToDevice(QStringLiteral("00007777")), 0);
     LayerHarness harness;
-    harness.attach(link);
+    joinLink(harness.layer, link);
 
     // The settlement requisites of the program settings, taken when the ФН has none.
     TDocumentRequisites requisites;

@@ -1,5 +1,7 @@
 #include "rawclient.h"
 
+#include <cerrno>
+
 #include "regsimcodec.h"
 
 #include <QList>
@@ -175,6 +177,23 @@ QByteArray readFor(int fd, int ms)
         out.append(buffer, int(n));
     }
     return out;
+}
+
+bool closedByPeer(int fd, int ms)
+{
+    const qint64 end = nowMs() + ms;
+    for (qint64 left = ms; left > 0; left = end - nowMs())
+    {
+        if (!waitReadable(fd, int(left)))
+            return false;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return errno == ECONNRESET;
+    }
+    return false;
 }
 
 QList<QByteArray> readPieces(int fd, int timeoutMs)

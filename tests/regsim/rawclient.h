@@ -22,6 +22,9 @@ bool setSerialSpeed(int fd, int baudRate);
 bool writeAll(int fd, const QByteArray& bytes);
 // Everything that arrives within the time.
 QByteArray readFor(int fd, int ms);
+// True once the far end has closed the connection (a read returns end of file) within ms;
+// bytes that arrive first are read and dropped.
+bool closedByPeer(int fd, int ms);
 // Reads until a complete answer frame has arrived (or the time is up); the bytes before
 // it are returned too.
 QByteArray readAnswer(int fd, int timeoutMs);

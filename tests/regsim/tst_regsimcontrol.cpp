@@ -93,6 +93,10 @@ private slots:
     void handlesRequests_data();
     void programAnswersRawClient();
     void stateFileFollowsChanges();
+    void refusesFilesNotItsOwn_data();
+    void refusesFilesNotItsOwn();
+    void readsOlderStateFiles();
+    void saveRequestKeepsForeignFiles();
 };
 
 void TestRegsimControl::handlesRequests_data()
@@ -202,6 +206,96 @@ void TestRegsimControl::stateFileFollowsChanges()
     QVERIFY(writeAll(fd, buildCommandFrame(0x5C, hex("3D 00"))));
     QCOMPARE(parseAnswerFrame(readAnswer(fd, 3000)).data.mid(4), QByteArray("10.0.0.99"));
     closeFd(fd);
+}
+
+// A path given to --control or --state that holds something else is refused and left as it was.
+void TestRegsimControl::refusesFilesNotItsOwn_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("control over a text file") << "--control" << QByteArray("notes\n");
+    QTest::newRow("control over an empty file") << "--control" << QByteArray();
+    QTest::newRow("state over another program's JSON") << "--state" << QByteArray(R"({"theme":"dark"})");
+    QTest::newRow("state over a text file") << "--state" << QByteArray("not json at all");
+}
+
+void TestRegsimControl::refusesFilesNotItsOwn()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("precious"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QProcess process;
+    process.setProgram(qEnvironmentVariable("REGSIM_PROGRAM"));
+    process.setArguments({"--tcp", "127.0.0.1:0", option, path});
+    process.start();
+    QVERIFY(process.waitForFinished(10000));
+    QVERIFY(process.exitCode() != 0);
+    QVERIFY2(QString::fromLocal8Bit(process.readAllStandardError()).contains(path),
+             "the refusal names the path");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+}
+
+// State files saved before the marker key was written are still read and kept up.
+void TestRegsimControl::readsOlderStateFiles()
+{
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("old.json"));
+    {
+        RegisterSimulator simulator;
+        simulator.setParameter(62, QByteArray::fromHex("391B"));
+        QJsonObject old = simulator.stateJson();
+        QVERIFY(!old.contains(QLatin1String(RegisterSimulator::StateMarker)));
+        QFile file(state);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(old).toJson());
+    }
+    Program program;
+    QVERIFY(program.start({"--tcp", "127.0.0.1:0", "--state", state}));
+    const int fd = connectTcp(program.port("tcp"));
+    QVERIFY(writeAll(fd, buildCommandFrame(0x5C, hex("3E 00"))));
+    QCOMPARE(parseAnswerFrame(readAnswer(fd, 3000)).data.mid(4), QByteArray::fromHex("391B"));
+    closeFd(fd);
+    QFile file(state);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(file.readAll()).object().value(RegisterSimulator::StateMarker).toInt(),
+             1);
+}
+
+void TestRegsimControl::saveRequestKeepsForeignFiles()
+{
+    QTemporaryDir dir;
+    const QString foreign = dir.filePath(QStringLiteral("foreign.json"));
+    {
+        QFile file(foreign);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"theme":"dark"})");
+    }
+    RegisterSimulator simulator;
+    const auto save = [&](const QString& path)
+    {
+        const QByteArray line =
+            QJsonDocument(QJsonObject{{"op", "save"}, {"path", path}}).toJson(QJsonDocument::Compact);
+        return QJsonDocument::fromJson(ControlChannel::handleLine(simulator, line))
+            .object()
+            .value("ok")
+            .toBool();
+    };
+    QVERIFY(!save(foreign));
+    QFile file(foreign);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(R"({"theme":"dark"})"));
+    // A new file, then the same file again.
+    const QString own = dir.filePath(QStringLiteral("own.json"));
+    QVERIFY(save(own));
+    QVERIFY(save(own));
 }
 
 QTEST_GUILESS_MAIN(TestRegsimControl)

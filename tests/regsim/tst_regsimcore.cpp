@@ -112,6 +112,9 @@ private slots:
     void parameterWritesReadBack_data();
     void refusesDamagedInput();
     void refusesDamagedInput_data();
+    void settingsBlockWrittenWholeOrRefused();
+    void settingsBlockWrittenWholeOrRefused_data();
+    void technicalResetKeepsIdentityAndFn();
     void printsStoredLogo();
     void cutFrameIsDroppedAfterTheGap();
     void randomInputNeverBreaksTheRegister();
@@ -122,6 +125,7 @@ private slots:
     void documentRules_data();
     void archiveReadBack();
     void ofdMessagesAndTickets();
+    void fnCountersFollowTheArchive();
     void keepAliveWhileWorking();
     void pauseThenContinueOrAbort();
     void pauseThenContinueOrAbort_data();
@@ -256,6 +260,80 @@ void TestRegsimCore::parameterWritesReadBack()
     const AnswerFrame read = c.command(0x5C, readRequest(number));
     QCOMPARE(read.result, quint16(0));
     QCOMPARE(read.data, writeRequest(number, value));
+}
+
+void TestRegsimCore::settingsBlockWrittenWholeOrRefused_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<quint16>("result");
+    const QByteArray port = writeRequest(62, u16(9100));
+    const QByteArray subject = writeRequest(76, toIbm866(QStringLiteral("Чек")));
+    QTest::newRow("two writable") << port + subject << quint16(0);
+    QTest::newRow("empty block") << QByteArray() << quint16(0);
+    QTest::newRow("read-only inside") << port + writeRequest(84, u16(9)) + subject << quint16(20);
+    QTest::newRow("factory number inside") << port + writeRequest(10, toIbm866("00000001")) << quint16(20);
+    QTest::newRow("block inside") << port + writeRequest(85, QByteArray()) << quint16(20);
+    QTest::newRow("unknown inside") << port + writeRequest(999, u16(1)) << quint16(20);
+    QTest::newRow("bad value inside") << port + writeRequest(63, hex("01 02 03")) << quint16(17);
+    QTest::newRow("cut header") << port + hex("4C 00 03") << quint16(17);
+    QTest::newRow("cut value") << port + hex("4C 00 05 00 41 42") << quint16(17);
+}
+
+void TestRegsimCore::settingsBlockWrittenWholeOrRefused()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(quint16, result);
+    Conversation c;
+    const QByteArray before = c.simulator.parameter(85);
+    QCOMPARE(c.command(0x57, writeRequest(85, block)).result, result);
+    if (result != 0)
+    {
+        // Nothing of a refused block is applied, not even the entries before the bad one.
+        QCOMPARE(c.simulator.parameter(85), before);
+        QCOMPARE(c.simulator.parameter(62), defaultParameterValue(62));
+        return;
+    }
+    if (!block.isEmpty())
+    {
+        QCOMPARE(c.simulator.parameter(62), u16(9100));
+        QCOMPARE(c.simulator.parameter(76), toIbm866(QStringLiteral("Чек")));
+    }
+    // The block read back holds every writable stored parameter and nothing else.
+    const QByteArray read = c.command(0x5C, readRequest(85)).data.mid(4);
+    QList<quint16> numbers;
+    for (int offset = 0; offset + 4 <= read.size(); offset += 4 + readU16(read, offset + 2))
+    {
+        const quint16 number = readU16(read, offset);
+        numbers << number;
+        QCOMPARE(read.mid(offset + 4, readU16(read, offset + 2)), c.simulator.parameter(number));
+    }
+    QVERIFY(numbers.contains(62) && numbers.contains(17) && numbers.contains(217));
+    for (quint16 number : numbers)
+        QVERIFY2(isSettingsParameter(number), qPrintable(QString::number(number)));
+    QVERIFY(!numbers.contains(10) && !numbers.contains(84) && !numbers.contains(200) &&
+            !numbers.contains(1157));
+}
+
+void TestRegsimCore::technicalResetKeepsIdentityAndFn()
+{
+    Conversation c;
+    c.simulator.setFactoryNumber(QStringLiteral("00271828"));
+    QCOMPARE(c.command(0x57, writeRequest(62, u16(9100))).result, quint16(0));
+    QCOMPARE(c.command(0x57, writeRequest(208, toIbm866(QStringLiteral("г. Тверь")))).result, quint16(0));
+    c.openShift();
+    const QByteArray status = c.simulator.parameter(200);
+    const QByteArray fiscalization = c.simulator.parameter(201);
+    const QByteArray shift = c.simulator.parameter(206);
+
+    QCOMPARE(c.command(0x65, u16(4)).result, quint16(0));
+    QCOMPARE(c.simulator.parameter(62), defaultParameterValue(62));
+    QCOMPARE(c.simulator.parameter(208), defaultParameterValue(208));
+    QCOMPARE(c.simulator.parameter(10), toIbm866(QStringLiteral("00271828")));
+    QCOMPARE(c.simulator.parameter(200), status);
+    QCOMPARE(c.simulator.parameter(201), fiscalization);
+    QCOMPARE(c.simulator.parameter(206), shift);
+    QVERIFY(!c.simulator.archiveDocumentBytes(2).isEmpty());
+    QCOMPARE(c.command(0x65, u16(5)).result, quint16(20));
 }
 
 void TestRegsimCore::refusesDamagedInput_data()
@@ -531,6 +609,70 @@ void TestRegsimCore::ofdMessagesAndTickets()
     QCOMPARE(c.command(0xA1).data, QByteArray(10, '\0'));
     // Texts for the printer and the display need no message.
     QCOMPARE(c.command(0xA2, hex("01 00 02 00 41 42")).result, quint16(0));
+}
+
+namespace
+{
+// The value of a tag inside a nested list, or an empty array.
+QByteArray nested(const QByteArray& list, std::initializer_list<quint16> path)
+{
+    QByteArray value = list;
+    for (quint16 tag : path)
+    {
+        QList<TagItem> items;
+        if (!parseTagItems(value, &items) || !findTag(items, tag))
+            return QByteArray();
+        value = findTag(items, tag)->value;
+    }
+    return value;
+}
+} // namespace
+
+void TestRegsimCore::fnCountersFollowTheArchive()
+{
+    Conversation c;
+    c.openShift();
+    QCOMPARE(c.document(hex(kSaleBread)).result, quint16(0));
+    // A short correction of 10.00 in cash.
+    const QByteArray correction = makeTagItem(1021, "A") + makeTagItemU8(1173, 0) + makeTagItemU8(1054, 1) +
+                                  makeTagItem(1031, encodeVln(1000));
+    QCOMPARE(c.document(makeTagDocument(20, correction)).result, quint16(0));
+
+    for (quint16 number : {1157, 1194})
+    {
+        const QByteArray set = c.simulator.parameter(number);
+        QCOMPARE(readU16(nested(set, {1038}), 0), quint16(1));
+        QCOMPARE(readU32(nested(set, {1134}), 0), quint32(2));
+        QCOMPARE(readU32(nested(set, {1129, 1135}), 0), quint32(1));
+        QCOMPARE(decodeVln(nested(set, {1129, 1201})), quint64(5000));
+        QCOMPARE(decodeVln(nested(set, {1129, 1136})), quint64(5000));
+        // 10 % inside 50.00 is 4.545..., half up to the kopeck.
+        QCOMPARE(decodeVln(nested(set, {1129, 1140})), quint64(455));
+        QCOMPARE(decodeVln(nested(set, {1129, 1139})), quint64(0));
+        QCOMPARE(readU32(nested(set, {1130, 1135}), 0), quint32(0));
+        QCOMPARE(readU32(nested(set, {1133, 1144}), 0), quint32(1));
+        QCOMPARE(readU32(nested(set, {1133, 1145, 1135}), 0), quint32(1));
+        QCOMPARE(decodeVln(nested(set, {1133, 1145, 1201})), quint64(1000));
+    }
+    QCOMPARE(readU32(nested(c.simulator.parameter(1158), {1144}), 0), quint32(1));
+    QCOMPARE(decodeVln(nested(c.simulator.parameter(1158), {1145, 1201})), quint64(1000));
+
+    // Once the ОФД has every document, nothing is unsent.
+    while (readU16(c.simulator.parameter(205), 0) != 0)
+        QCOMPARE(c.command(0xA2, hex("00 00 03 00 AA BB CC")).result, quint16(0));
+    QCOMPARE(readU32(nested(c.simulator.parameter(1158), {1144}), 0), quint32(0));
+    QCOMPARE(readU32(nested(c.simulator.parameter(1158), {1145, 1135}), 0), quint32(0));
+
+    // A new shift starts its own counters; the ФН's go on.
+    QCOMPARE(c.document(makeTagDocument(8, makeTagItem(1021, "A"))).result, quint16(0));
+    c.openShift();
+    const QByteArray shift = c.simulator.parameter(1194);
+    QCOMPARE(readU16(nested(shift, {1038}), 0), quint16(2));
+    QCOMPARE(readU32(nested(shift, {1134}), 0), quint32(0));
+    QCOMPARE(readU32(nested(shift, {1129, 1135}), 0), quint32(0));
+    const QByteArray total = c.simulator.parameter(1157);
+    QCOMPARE(readU16(nested(total, {1038}), 0), quint16(2));
+    QCOMPARE(readU32(nested(total, {1134}), 0), quint32(2));
 }
 
 void TestRegsimCore::keepAliveWhileWorking()

@@ -165,8 +165,10 @@ void TestRegsimTransports::tcpServesSeveralConnections()
     QCOMPARE(parseAnswerFrame(readAnswer(b, 3000)).command, quint8(0x5C));
     QCOMPARE(parseAnswerFrame(readAnswer(a, 3000)).command, quint8(0x45));
     closeFd(a);
+    // Still open before the drop, so the check below sees the drop and not a silence.
+    QVERIFY(!closedByPeer(b, 100));
     tcp.dropConnections();
-    QCOMPARE(readFor(b, 500), QByteArray()); // closed by the far end
+    QVERIFY(closedByPeer(b, 3000));
     closeFd(b);
 }
 

@@ -1,19 +1,29 @@
 #!/bin/bash
 # kassadesk started for real on a virtual X display: it opens its window titled with the
 # application name, at the place and size kept in the settings store of "Quorvane"/"Кассадеск".
-# Usage: startup_xvfb.sh <path to kassadesk>
+# With "absurd" the store holds a size far beyond the 1024x768 screen and a place off it: the
+# window still opens, wholly on the screen.
+# Usage: startup_xvfb.sh <path to kassadesk> [absurd]
 set -u
 program=$1
-if [ "${2:-}" != "--inner" ]; then
-  exec xvfb-run -a -s '-screen 0 1024x768x24' bash "$0" "$program" --inner
+mode=${2:-kept}
+if [ "${3:-}" != "--inner" ]; then
+  exec xvfb-run -a -s '-screen 0 1024x768x24' bash "$0" "$program" "$mode" --inner
 fi
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/config/Quorvane"
-cat > "$home/config/Quorvane/Кассадеск.conf" <<'CONF'
+if [ "$mode" = absurd ]; then
+  pos='@Point(50000 -70000)'
+  size='@Size(100000 100000)'
+else
+  pos='@Point(120 130)'
+  size='@Size(520 440)'
+fi
+cat > "$home/config/Quorvane/Кассадеск.conf" <<CONF
 [General]
-pos=@Point(120 130)
-size=@Size(520 440)
+pos=$pos
+size=$size
 Update=1
 CONF
 
@@ -38,4 +48,9 @@ y=$(echo "$info" | awk -F: '/Absolute upper-left Y/ {gsub(/ /, "", $2); print $2
 w=$(echo "$info" | awk -F: '/Width/ {gsub(/ /, "", $2); print $2}')
 h=$(echo "$info" | awk -F: '/Height/ {gsub(/ /, "", $2); print $2}')
 echo "window at $x,$y size ${w}x$h"
-[ "$x" = 120 ] && [ "$y" = 130 ] && [ "$w" = 520 ] && [ "$h" = 440 ]
+if [ "$mode" = absurd ]; then
+  [ "$w" -ge 200 ] && [ "$w" -le 1024 ] && [ "$h" -ge 200 ] && [ "$h" -le 768 ] &&
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1024 ] && [ $((y + h)) -le 768 ]
+else
+  [ "$x" = 120 ] && [ "$y" = 130 ] && [ "$w" = 520 ] && [ "$h" = 440 ]
+fi

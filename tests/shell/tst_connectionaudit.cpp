@@ -2,14 +2,23 @@
 // reach the stack, the fan-out signals have their receivers, and the pages get their joins.
 
 #include "errorboxes.h"
+#include "formbackup.h"
+#include "formcashdrawer.h"
+#include "formcustomerdisplay.h"
+#include "formcutter.h"
+#include "forminfoandresource.h"
+#include "formsetgraphiccliche.h"
 #include "mainstackedwidget.h"
 #include "programstore.h"
 #include "signalcount.h"
+#include "tactionlabel.h"
 #include "tbasewidget.h"
 #include "tdocument.h"
 #include "tdocumentallagent.h"
 
 #include "terror.h"
+#include "treadmessageforofd.h"
+#include "twriteticketfromofd.h"
 #include <QSettings>
 
 #include <QSignalSpy>
@@ -38,6 +47,12 @@ private slots:
     void stackFanOut();
     void completionFanOut();
     void pagesGetTheirCommonJoins();
+    void servicePagesGetTheirRows_data();
+    void servicePagesGetTheirRows();
+    void statusRelaysReachTheStatePage();
+    void reportPagesReachTheirCommands_data();
+    void reportPagesReachTheirCommands();
+    void backupPageMeetsItsCommandObjects();
     void everyCommandReachesTheRouteWhileUnconnected();
 
 private:
@@ -108,8 +123,10 @@ void TestConnectionAudit::layerFanOut()
     QCOMPARE(counts.value(
                  SignalCount::normalized("sendResponseToCommand(quint8,quint16,quint16,quint8,QByteArray&)")),
              33);
-    // The stack, and every command object's lost-answer check.
-    QCOMPARE(counts.value(SignalCount::normalized("signalError(quint16)")), 33);
+    // The stack hears only of commands without an owner; every command object but the unused
+    // one (it sends nothing) hears of the write-off of its own.
+    QCOMPARE(counts.value(SignalCount::normalized("signalError(quint16)")), 1);
+    QCOMPARE(counts.value(SignalCount::normalized("sendCommandLost(QObject*,quint16)")), 32);
     QCOMPARE(counts.value(SignalCount::normalized("sendECRStatus(quint16)")), 1);
     QCOMPARE(counts.value(SignalCount::normalized("sendPrinterStatus(quint8)")), 1);
     QCOMPARE(counts.value(SignalCount::normalized("sendCommandIsExecuted()")), 1);
@@ -207,21 +224,199 @@ void TestConnectionAudit::pagesGetTheirCommonJoins()
     QCOMPARE(SignalCount::receivers(stack.getProgramSettingsPage(), "signalInspectorMode(int)"), 1);
 }
 
+void TestConnectionAudit::servicePagesGetTheirRows_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("className");
+    QTest::addColumn<QStringList>("requests");
+    using M = MainStackedWidget;
+    QTest::newRow("cash drawer") << int(M::CashDrawerPage) << QByteArray("FormCashDrawer")
+                                 << QStringList{"signalCashDrawer(quint8,quint8,quint8,quint8)"};
+    QTest::newRow("cutter") << int(M::CutterPage) << QByteArray("FormCutter")
+                            << QStringList{"signalFeedAndCutPaper(quint8,quint8)"};
+    QTest::newRow("customer display") << int(M::CustomerDisplayPage) << QByteArray("FormCustomerDisplay")
+                                      << QStringList{"signalDisplayText(quint16,quint16,QByteArray&)"};
+    QTest::newRow("logo") << int(M::SetGraphicClichePage) << QByteArray("FormSetGraphicCliche")
+                          << QStringList{"signalGetLogo(quint16,QQueue<quint16>&)",
+                                         "signalSetLogo(quint16,QQueue<quint16>&,QQueue<QByteArray>&)"};
+    QTest::newRow("state") << int(M::InfoAndResourcePage) << QByteArray("FormInfoAndResource")
+                           << QStringList{"signalAbout(quint16)",
+                                          "signalGetSettings(quint16,QQueue<quint16>&)",
+                                          "signalGetSettings(quint16,QQueue<quint16>&,QQueue<QByteArray>&)"};
+}
+
+void TestConnectionAudit::servicePagesGetTheirRows()
+{
+    // Each request of the page goes to one command object, once.
+    QFETCH(int, index);
+    QFETCH(QByteArray, className);
+    QFETCH(QStringList, requests);
+    MainStackedWidget stack;
+    QWidget* page = stack.widget(index);
+    QCOMPARE(QByteArray(page->metaObject()->className()), className);
+    const QMap<QString, int> counts = SignalCount::receivers(page);
+    for (const QString& request : requests)
+        QVERIFY2(counts.value(SignalCount::normalized(request)) == 1, qPrintable(request));
+}
+
+void TestConnectionAudit::statusRelaysReachTheStatePage()
+{
+    MainStackedWidget stack;
+    QCOMPARE(SignalCount::receivers(&stack, "signalECRStatus(quint16)"), 1);
+    QCOMPARE(SignalCount::receivers(&stack, "signalPrinterStatus(quint8)"), 1);
+    // The answers of the reads reach the pages that asked.
+    QCOMPARE(SignalCount::receivers(commandOf<TGetSettings>(stack), "signalLogo(quint16,LS::TLogo&)"), 1);
+    QCOMPARE(SignalCount::receivers(commandOf<TCashDrawer>(stack), "signalCompleted()"), 1);
+    QCOMPARE(SignalCount::receivers(commandOf<TFeedAndCutReceipt>(stack), "signalCompleted()"), 1);
+    // Of the three 0xA2 objects, only the display's own session ends close the display page's dialog.
+    auto* display = qobject_cast<FormCustomerDisplay*>(stack.widget(MainStackedWidget::CustomerDisplayPage));
+    QVERIFY(display);
+    QSignalSpy completed(display, &TBaseWidget::signalCompleted);
+    int writers = 0;
+    for (TProtocol* object : stack.commandObjects())
+        if (qobject_cast<TWriteTicketFromOFD*>(object))
+        {
+            ++writers;
+            emit object->signalSessionCompleted(FormCustomerDisplay::Session);
+        }
+    QCOMPARE(writers, 3);
+    QCOMPARE(completed.count(), 1);
+}
+
 void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
 {
-    // Each command object's request reaches the layer: unconnected, each yields one 0x1000.
+    // Each command object's request reaches the layer: unconnected, each object reports one
+    // 0x1000, shown in a box but for the background ОФД exchange, whose errors are not shown.
     MainStackedWidget stack;
     stack.initInterface();
     ErrorBoxes errors;
-    int sent = 0;
+    int shown = 0;
     for (TProtocol* object : stack.commandObjects())
     {
+        QSignalSpy reported(object, qOverload<quint16>(&TProtocol::signalError));
         QByteArray data("\x0A\x00", 2);
         emit object->signalCommand(0x5C, data, 0);
-        ++sent;
-        QCOMPARE(errors.count(), sent);
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(reported.at(0).at(0).value<quint16>(), quint16(0x1000));
+        // The background ОФД exchange tells its own failures quietly: its reading object, and the
+        // ticket writer whose detailed refusals go to the task.
+        const bool background = qobject_cast<TReadMessageForOFD*>(object) ||
+                                (qobject_cast<TWriteTicketFromOFD*>(object) &&
+                                 SignalCount::receivers(object, "signalError(quint16,QByteArray&)") > 0);
+        if (!background)
+            ++shown;
+        QCOMPARE(errors.count(), shown);
         QVERIFY(!stack.protocolLayer()->isBusy());
     }
+}
+
+void TestConnectionAudit::reportPagesReachTheirCommands_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("commandClass");
+
+    using M = MainStackedWidget;
+    QTest::newRow("open shift") << int(M::OpenShiftPage) << "signalOperatorRegistration(QString&,QString&)"
+                                << "TOpenShift";
+    QTest::newRow("close shift") << int(M::CloseShiftPage) << "signalZReport(QString&,QString&)"
+                                 << "TCloseShift";
+    QTest::newRow("cash in") << int(M::InputCashPage) << "signalInputCash(QString&,double)"
+                             << "TInputCash";
+    QTest::newRow("cash out") << int(M::OutputCashPage) << "signalOutputCash(QString&,double)"
+                              << "TOutputCash";
+    QTest::newRow("counters") << int(M::CountersPage) << QString() << "TGetSettings";
+}
+
+void TestConnectionAudit::reportPagesReachTheirCommands()
+{
+    // Each request reaches its command object once, and the object's completion comes back to
+    // the page (the reading object's completion to every page that reads).
+    QFETCH(int, index);
+    QFETCH(QString, request);
+    QFETCH(QString, commandClass);
+
+    MainStackedWidget stack;
+    auto* page = qobject_cast<TBaseWidget*>(stack.widget(index));
+    QVERIFY(page);
+    const QMap<QString, int> counts = SignalCount::receivers(page);
+    if (!request.isEmpty())
+        QCOMPARE(counts.value(SignalCount::normalized(request)), 1);
+    QCOMPARE(counts.value(SignalCount::normalized("signalGetSettings(quint16,QQueue<quint16>&)")), 1);
+
+    TProtocol* command = nullptr;
+    for (TProtocol* object : stack.commandObjects())
+        if (commandClass == QLatin1String(object->metaObject()->className()))
+            command = object;
+    QVERIFY(command);
+    if (commandClass != QLatin1String("TGetSettings"))
+    {
+        QCOMPARE(SignalCount::receivers(command, "signalCompleted()"), 1);
+        return;
+    }
+    // The counters page hears every counter the reading object decodes, and its sessions' ends.
+    const QMap<QString, int> reads = SignalCount::receivers(command);
+    for (const char* signal :
+         {"signalSumCounter(quint16,quint16,double)", "signalOperationCounter(quint16,quint16,quint32)",
+          "signalVersionFFDCR(quint16,quint8)", "signalTotalCountersFN(quint16,QByteArray&)",
+          "signalUncommitedCountersFN(quint16,QByteArray&)", "signalShiftCountersFN(quint16,QByteArray&)"})
+        QVERIFY2(reads.value(SignalCount::normalized(signal)) == 1, signal);
+    QVERIFY(reads.value(SignalCount::normalized("signalSessionCompleted(quint16)")) >= 1);
+    // "Счётчики" reads before it shows the page.
+    QList<TActionLabel*> items;
+    for (TActionLabel* item : stack.widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
+        if (item->text() == QStringLiteral("Счётчики"))
+            items << item;
+    QCOMPARE(items.size(), 1);
+    QVERIFY(items[0]->isEnabled());
+    ErrorBoxes errors;
+    stack.initInterface();
+    items[0]->click();
+    // Unconnected, the first read fails at once and the page stays where it was.
+    QCOMPARE(errors.countOf(0x1000), 1);
+    QCOMPARE(stack.currentIndex(), int(MainStackedWidget::MainPage));
+}
+
+void TestConnectionAudit::backupPageMeetsItsCommandObjects()
+{
+    MainStackedWidget stack;
+    auto* page = qobject_cast<FormBackup*>(stack.widget(MainStackedWidget::BackupPage));
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("backupPage"));
+    // Each request reaches its one command object.
+    const QMap<QString, int> requests = SignalCount::receivers(page);
+    for (const char* request : {"signalAbout(quint16)", "signalGetSettings(quint16,QQueue<quint16>&)",
+                                "signalSettings(quint16,QQueue<quint16>&,QQueue<QByteArray>&)",
+                                "signalTest(quint16,QQueue<quint16>&)", "signalError(QString)"})
+        QVERIFY2(requests.value(SignalCount::normalized(request)) == 1, request);
+    // The settings block has no other reader.
+    QCOMPARE(
+        SignalCount::receivers(commandOf<TGetSettings>(stack), "signalSettingsBackup(quint16,QByteArray&)"),
+        1);
+
+    // The answers come back: an identification answer of the page's backup session goes on
+    // to the settings read, which (unconnected) ends in error 0x1000.
+    stack.initInterface();
+    ErrorBoxes errors;
+    QString number = QStringLiteral("00314159"), name = QStringLiteral("Тальвир-77Ф"), maker, version("19"),
+            build("1207");
+    emit commandOf<TAbout>(stack)->signalAbout(FormBackup::SessionAboutBackup, number, name, maker, version,
+                                               build);
+    QCOMPARE(errors.countOf(0x1000), 1);
+    // The page's text errors reach the stack's box.
+    emit page->signalError(QStringLiteral("проверка"));
+    QCOMPARE(errors.count(), 2);
+    QCOMPARE(errors.boxes.last().text, QStringLiteral("<h3>проверка</h3>"));
+
+    // Its task-panel item opens it.
+    TActionLabel* item = nullptr;
+    for (TActionLabel* label : stack.widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
+        if (label->text() == QStringLiteral("Резервное копирование настроек ККТ"))
+            item = label;
+    QVERIFY(item);
+    QVERIFY(item->isEnabled());
+    item->click();
+    QCOMPARE(stack.currentIndex(), int(MainStackedWidget::BackupPage));
 }
 
 QTEST_MAIN(TestConnectionAudit)

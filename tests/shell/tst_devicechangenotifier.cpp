@@ -117,14 +117,22 @@ void TestDeviceChangeNotifier::pollingQuietWithoutChange()
 
 void TestDeviceChangeNotifier::startsListening()
 {
+    // A device folder that exists, so the fallback is always there to be taken: kernel events
+    // where the sandbox allows them, else the poll of that folder.
+    QTemporaryDir devices;
+    QVERIFY(devices.isValid());
     TDeviceChangeNotifier notifier;
-    const TDeviceChangeNotifier::Mode mode = notifier.start();
-#ifdef Q_OS_LINUX
-    // Kernel events where the sandbox allows them, else the poll of the USB device folder.
-    if (QDir("/sys/bus/usb/devices").exists())
-        QVERIFY(mode != TDeviceChangeNotifier::Off);
-#endif
+    const TDeviceChangeNotifier::Mode mode = notifier.start(devices.path());
+    QVERIFY(mode == TDeviceChangeNotifier::KernelEvents || mode == TDeviceChangeNotifier::Polling);
     QCOMPARE(notifier.mode(), mode);
+    if (mode == TDeviceChangeNotifier::Polling)
+    {
+        notifier.setSettleInterval(10);
+        notifier.setPollInterval(20);
+        QSignalSpy spy(&notifier, &TDeviceChangeNotifier::deviceNodesChanged);
+        QVERIFY(QDir(devices.path()).mkdir("1-4"));
+        QTRY_VERIFY(spy.count() >= 1);
+    }
     notifier.stop();
     QCOMPARE(notifier.mode(), TDeviceChangeNotifier::Off);
 }

@@ -2,7 +2,6 @@
 // notifications, the documentation address and the hand-over to nakopa.
 #include "fakelink.h"
 #include "formprogramsettings.h"
-#include "linkjoin.h"
 #include "lsrecords.h"
 #include "mainstackedwidget.h"
 #include "mainwindow.h"
@@ -57,17 +56,23 @@ public slots:
     void handle(const QUrl& url) { urls << url; }
 };
 
-// Joins a fake link to the stack's layer in place of the not-connected route, as a real link would be.
+// The stack joined to a fake link through its own switching, as to a register over RS-232. The
+// background ОФД exchange stays off, so only the test's own commands reach the link.
 struct JoinedStack
 {
-    MainStackedWidget stack;
+    // Outlives the stack, which stops its links last.
     FakeLink link;
+    MainStackedWidget stack;
     JoinedStack()
     {
-        QObject::disconnect(stack.protocolLayer(), &TCommonProtocolLayer::sendFullCommand, &stack,
-                            &MainStackedWidget::slotInterfaceNotConnected);
-        joinLink(*stack.protocolLayer(), link);
+        QObject::disconnect(&stack, &MainStackedWidget::signalConnectFR, stack.targetReadMessageForOFD(),
+                            nullptr);
+        link.setDeviceList(
+            {QStringLiteral("fake"), QStringLiteral("Fake register"), QStringLiteral("00000001")});
+        stack.interfaceSwitcher()->setLink(InterfaceType::RS232, &link);
+        joined = stack.connectByType(quint8(InterfaceType::RS232), QStringLiteral("00000001"));
     }
+    bool joined = false;
     void command(quint8 code, quint8 progress = 1)
     {
         QByteArray data("\x01\x00", 2);
@@ -194,6 +199,7 @@ void TestMainStackedWidget::unconnectedCommandGivesInterfaceError()
 void TestMainStackedWidget::progressDialogFollowsTheLayer()
 {
     JoinedStack s;
+    QVERIFY(s.joined);
     s.stack.commandDialog()->setTimeoutInterval(100);
     s.command(0x10);
     // The link reports the frame sent: the dialog opens and counts down.
@@ -217,6 +223,7 @@ void TestMainStackedWidget::progressDialogFollowsTheLayer()
 void TestMainStackedWidget::progressDialogClosesOnCompletion()
 {
     JoinedStack s;
+    QVERIFY(s.joined);
     s.command(0x10);
     QTRY_VERIFY(s.stack.commandDialog()->isVisible());
     s.stack.slotNoEvents();
@@ -233,6 +240,7 @@ void TestMainStackedWidget::progressDialogClosesOnCompletion()
 void TestMainStackedWidget::pauseOpensDialogWithStatus()
 {
     JoinedStack s;
+    QVERIFY(s.joined);
     s.command(0x53);
     QTRY_VERIFY(s.stack.commandDialog()->isVisible());
     s.link.inject({QByteArray("\x05\x3F", 2)});
@@ -245,6 +253,7 @@ void TestMainStackedWidget::pauseOpensDialogWithStatus()
 void TestMainStackedWidget::pauseContinueSendsContinue()
 {
     JoinedStack s;
+    QVERIFY(s.joined);
     s.command(0x53);
     s.link.inject({QByteArray("\x05\x08", 2)});
     QTRY_VERIFY(s.stack.pauseDialog()->isVisible());
@@ -256,6 +265,7 @@ void TestMainStackedWidget::pauseContinueSendsContinue()
 void TestMainStackedWidget::pauseEscapeAbortsOnce()
 {
     JoinedStack s;
+    QVERIFY(s.joined);
     s.command(0x53);
     s.link.inject({QByteArray("\x05\x00", 2)});
     QTRY_VERIFY(s.stack.pauseDialog()->isVisible());
@@ -268,6 +278,7 @@ void TestMainStackedWidget::pauseEscapeAbortsOnce()
 void TestMainStackedWidget::secondPauseKeepsText()
 {
     JoinedStack s;
+    QVERIFY(s.joined);
     s.command(0x53);
     s.link.inject({QByteArray("\x05\x3F", 2)});
     QTRY_VERIFY(s.stack.pauseDialog()->isVisible());
@@ -279,6 +290,7 @@ void TestMainStackedWidget::secondPauseKeepsText()
 void TestMainStackedWidget::pauseOverHidesDialog()
 {
     JoinedStack s;
+    QVERIFY(s.joined);
     QSignalSpy aborts(s.stack.pauseDialog(), &TDialogErrorCR::sendAbort);
     s.stack.slotErrorExecuted(0x20);
     QVERIFY(s.stack.pauseDialog()->isVisible());
@@ -291,6 +303,7 @@ void TestMainStackedWidget::pauseOverHidesDialog()
 void TestMainStackedWidget::errorsCloseProgressDialog()
 {
     JoinedStack s;
+    QVERIFY(s.joined);
     s.stack.protocolLayer()->setAnswerTimeout(150);
     s.command(0x10);
     QTRY_VERIFY(s.stack.commandDialog()->isVisible());
@@ -511,6 +524,7 @@ void TestMainStackedWidget::lockHeldUntilWorkEnds()
 void TestMainStackedWidget::lockOutlivesProgressDialogSilence()
 {
     JoinedStack s;
+    QVERIFY(s.joined);
     s.stack.commandDialog()->setTimeoutInterval(30);
     QSignalSpy closedItself(s.stack.commandDialog(), &QDialog::accepted);
     QPushButton print("Печать");
@@ -545,6 +559,7 @@ void TestMainStackedWidget::interfaceQueries()
 void TestMainStackedWidget::tasksReachTheRegister()
 {
     JoinedStack s;
+    QVERIFY(s.joined);
     // The register accepts every command at once.
     s.link.setResponder([](const QByteArray& frame)
                         { return QList<QByteArray>{FakeLink::answerFrame(quint8(frame.at(3)), 0, 0, 0)}; });
@@ -571,6 +586,7 @@ void TestMainStackedWidget::tasksReachTheRegister()
 void TestMainStackedWidget::identificationAsksFactoryNumber()
 {
     JoinedStack s;
+    QVERIFY(s.joined);
     s.link.setResponder(
         [](const QByteArray& frame)
         {
@@ -659,6 +675,7 @@ void TestMainStackedWidget::documentLeftOpenIsCancelled()
     QFETCH(int, openDocument);
     QFETCH(bool, cancels);
     JoinedStack s;
+    QVERIFY(s.joined);
     s.link.setResponder([](const QByteArray& frame)
                         { return QList<QByteArray>{FakeLink::answerFrame(quint8(frame.at(3)), 0, 0, 0)}; });
     s.stack.commandDialog()->openWithoutTimeout();

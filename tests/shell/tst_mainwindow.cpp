@@ -41,6 +41,8 @@ private slots:
     void deviceChangeReachesTheStack();
     void programWidePointers();
     void absentSavedRegisterIsToldOnceTheWindowIsUp();
+    void geometryFitsTheScreens_data();
+    void geometryFitsTheScreens();
 
 private:
     static QSettings store()
@@ -155,10 +157,14 @@ void TestMainWindow::deviceChangeReachesTheStack()
     QSignalSpy spy(&window, &MainWindow::signalUSBDeviceNodesChanged);
 #ifndef Q_OS_WIN
     QVERIFY(window.deviceChangeNotifier());
-    QVERIFY(window.deviceChangeNotifier()->mode() != TDeviceChangeNotifier::Off ||
-            !QFileInfo::exists("/sys/bus/usb/devices"));
     emit window.deviceChangeNotifier()->deviceNodesChanged();
     QCOMPARE(spy.count(), 1);
+    // The window started listening as far as this system allows.
+    TDeviceChangeNotifier probe;
+    const TDeviceChangeNotifier::Mode here = probe.start();
+    if (here == TDeviceChangeNotifier::Off)
+        QSKIP("neither kernel device events nor a USB device folder on this system");
+    QCOMPARE(window.deviceChangeNotifier()->mode(), here);
 #endif
 }
 
@@ -216,7 +222,7 @@ void TestMainWindow::absentSavedRegisterIsToldOnceTheWindowIsUp()
                 notice = text;
             });
     // Nothing is tried before the window is up, and a command meanwhile ends at once.
-    QCOMPARE(switcher->getTypeInterface(), quint8(0));
+    QCOMPARE(switcher->interfaceType(), InterfaceType::None);
     QVERIFY(!switcher->usbReconnection()->isRunning());
 
     window.show();
@@ -228,10 +234,35 @@ void TestMainWindow::absentSavedRegisterIsToldOnceTheWindowIsUp()
     QVERIFY2(notice.contains(QStringLiteral("00000099")) && notice.contains(QStringLiteral("WI-FI")) &&
                  notice.contains(QStringLiteral("«Интерфейс подключения»")),
              qPrintable(notice));
-    QCOMPARE(switcher->getTypeInterface(), quint8(0));
+    QCOMPARE(switcher->interfaceType(), InterfaceType::None);
     QCOMPARE(switcher->interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
     // The keys stay: the next start tries the same register.
     QCOMPARE(store().value("ID").toString(), QStringLiteral("00000099"));
+}
+
+void TestMainWindow::geometryFitsTheScreens_data()
+{
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("fitted");
+    // Two screens side by side; the second one's task bar takes 40 pixels at its foot.
+    QTest::newRow("kept as it was") << QPoint(120, 130) << QSize(520, 440) << QRect(120, 130, 520, 440);
+    QTest::newRow("absurd size") << QPoint(0, 0) << QSize(100000, 100000) << QRect(0, 0, 1024, 768);
+    QTest::newRow("negative size") << QPoint(10, 10) << QSize(-5, -5) << QRect(10, 10, 200, 200);
+    QTest::newRow("off every screen") << QPoint(50000, -70000) << QSize(520, 440) << QRect(504, 0, 520, 440);
+    QTest::newRow("hanging over the edge")
+        << QPoint(900, 700) << QSize(520, 440) << QRect(504, 328, 520, 440);
+    QTest::newRow("on the second screen")
+        << QPoint(1100, 100) << QSize(3000, 3000) << QRect(1024, 0, 1280, 984);
+}
+
+void TestMainWindow::geometryFitsTheScreens()
+{
+    QFETCH(QPoint, position);
+    QFETCH(QSize, size);
+    QFETCH(QRect, fitted);
+    const QVector<QRect> screens{QRect(0, 0, 1024, 768), QRect(1024, 0, 1280, 984)};
+    QCOMPARE(MainWindow::fitToScreens(position, size, screens), fitted);
 }
 
 QTEST_MAIN(TestMainWindow)

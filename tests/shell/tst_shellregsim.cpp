@@ -294,6 +294,7 @@ private slots:
     void reports();
 
     void ofdExchange();
+    void refusedTicketToldOnce();
     void scanStopsExchange_data();
     void scanStopsExchange();
 
@@ -761,6 +762,64 @@ void TestShellRegsim::ofdExchange()
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 }
 
+// The ФН refuses every ticket (result 288, reason "Неверный CRC."), and the exchange polls every
+// 40 ms: the message goes to the server again and again, but the refusal is told once, in the
+// popup, with its reason, and no box is shown.
+void TestShellRegsim::refusedTicketToldOnce()
+{
+    ErrorBoxes errors;
+    OfdServer ofd;
+    QVERIFY(ofd.server.isListening());
+    Rig rig(Wire::WiFiTcp);
+    rig.sim->modifyState(
+        [](regsim::RegisterState& s)
+        {
+            s.phase = 3;
+            s.workModes = 0;
+            s.ofdQueue.clear();
+            s.ofdQueue << regsim::OfdMessage{321, 1580551200, QByteArray("сообщение")};
+        });
+    rig.sim->setParameter(61, QByteArray("127.0.0.1"));
+    rig.sim->setParameter(62, u16(ofd.server.serverPort()));
+    rig.sim->setParameter(63, u16(1));
+    rig.sim->setParameter(64, u16(1));
+    regsim::FaultSpec refuse;
+    refuse.command = 0xA2;
+    refuse.result = 288;
+    refuse.resultData = QByteArray::fromHex("010005");
+    refuse.times = 0;
+    rig.sim->armFault(refuse);
+
+    QStringList notices;
+    int refusalsTold = 0;
+    QVERIFY(rig.join(true,
+                     [&](MainStackedWidget& stack)
+                     {
+                         TargetReadMessageForOFD* task = stack.targetReadMessageForOFD();
+                         connect(task, &TargetReadMessageForOFD::signalTicketRefused, this,
+                                 [&](quint16, QByteArray&) { ++refusalsTold; });
+                         task->setSecondLength(40);
+                         task->setCollectTime(60);
+                         task->setServerWait(3000);
+                         connect(task, &TargetReadMessageForOFD::signalOSD, this,
+                                 [&](QString& text) { notices << text; });
+                     }));
+    MainStackedWidget& stack = *rig.stack;
+    QElapsedTimer clock;
+    clock.start();
+    // Many polls, each refused: the server gets the message every time.
+    QTRY_VERIFY_WITH_TIMEOUT(ofd.received.size() >= 8 && clock.elapsed() >= 5000, 20000);
+    QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+    QCOMPARE(notices, QStringList()); // no "sent" notice for a refused ticket
+    const QString shown = stack.popup()->messageText();
+    QVERIFY(stack.popup()->isVisible());
+    QVERIFY2(shown.startsWith(QString::fromUtf8("Квитанция ОФД не записана в ФН: ")), qPrintable(shown));
+    QCOMPARE(shown.count(QString::fromUtf8("Неверный CRC.")), 1);
+    QVERIFY(shown.contains(TError::codeLine(288)));
+    QCOMPARE(rig.sim->state().ofdQueue.size(), 1);
+    QCOMPARE(refusalsTold, 1);
+}
+
 // The connection wizard's scan lets go of the link while the exchange is under way: a
 // parameter reading or a poll that completes meanwhile must not start the next step, which
 // would only meet "no interface" once the link is gone.
@@ -810,7 +869,7 @@ void TestShellRegsim::scanStopsExchange()
               [&](TCommunicationWizard* wizard)
               {
                   const int before = rig.sim->commandLog().size();
-                  emit wizard->signalBeforeScan();
+                  emit wizard->signalBeforeScan(wizard->getTypeInterface());
                   QTest::qWait(500);
                   const auto log = rig.sim->commandLog();
                   for (int i = before; i < log.size(); ++i)

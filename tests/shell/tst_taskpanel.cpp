@@ -342,6 +342,11 @@ void TestTaskPanel::taskItemsReachTheirCommands_data()
                                   << "Однократный тест";
     QTest::newRow("identification") << "objActionBoxTest"
                                     << "Идентификатор ККТ";
+    // Pages that read the register before they come forward.
+    QTest::newRow("logo page") << "objActionBoxProgram"
+                               << "Логотип";
+    QTest::newRow("state page") << "objActionBoxInfo"
+                                << "О ресурсах и статусе";
 }
 
 void TestTaskPanel::taskItemsReachTheirCommands()

@@ -2,11 +2,18 @@
 #define ERRORBOXES_H
 
 // Captures the boxes the error table would show, in place of the user, for as long as it lives.
+// With holdOpen() each box stays open (its nested loop running) as if nobody clicked, until the
+// given condition holds; what the table merges into it meanwhile replaces the recorded box. The
+// test's own code waits beneath the box meanwhile, so the condition is what ends it.
 
 #include "terror.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QList>
 #include <QStringList>
+
+#include <functional>
 
 struct ErrorBoxes
 {
@@ -14,11 +21,30 @@ struct ErrorBoxes
 
     ErrorBoxes()
     {
-        TError::setPresenter([this](const TError::Box& box) { boxes << box; });
+        TError::setPresenter(
+            [this](const TError::Box& box)
+            {
+                boxes << box;
+                if (!until)
+                    return;
+                // The box's own event loop, as a modal box runs it, until the condition holds.
+                open = true;
+                while (!until())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                open = false;
+            },
+            [this](const TError::Box& box)
+            {
+                if (!boxes.isEmpty())
+                    boxes.last() = box;
+            });
     }
     ~ErrorBoxes() { TError::setPresenter(nullptr); }
     ErrorBoxes(const ErrorBoxes&) = delete;
     ErrorBoxes& operator=(const ErrorBoxes&) = delete;
+
+    void holdOpen(std::function<bool()> closeWhen) { until = std::move(closeWhen); }
+    bool isOpen() const { return open; }
 
     int count() const { return boxes.size(); }
     int countOf(quint16 code) const
@@ -37,6 +63,10 @@ struct ErrorBoxes
             all << box.text;
         return all.join(QStringLiteral(" | "));
     }
+
+private:
+    std::function<bool()> until;
+    bool open = false;
 };
 
 #endif // ERRORBOXES_H

@@ -10,6 +10,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -79,7 +80,18 @@ bool ControlChannel::start(const QString& socketPath, QString* error)
         return false;
     }
     std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
-    ::unlink(path.constData());
+    // Only a socket left by an earlier run is taken away; any other file at the path is not ours.
+    struct stat existing;
+    if (::lstat(path.constData(), &existing) == 0)
+    {
+        if (!S_ISSOCK(existing.st_mode))
+        {
+            if (error)
+                *error = QStringLiteral("%1: exists and is not a socket; not replaced").arg(socketPath);
+            return false;
+        }
+        ::unlink(path.constData());
+    }
     m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(m_listenFd, 4) != 0)
@@ -190,7 +202,8 @@ QJsonObject ControlChannel::handle(RegisterSimulator& simulator, const QJsonObje
     {
         QJsonArray list;
         for (const auto& entry : simulator.commandLog())
-            list.append(QJsonObject{{"command", entry.command}, {"hex", toHex(entry.data)}});
+            list.append(QJsonObject{
+                {"command", entry.command}, {"hex", toHex(entry.data)}, {"overlapped", entry.overlapped}});
         return success({{"log", list}});
     }
     if (op == QLatin1String("clearCommandLog"))
@@ -208,7 +221,8 @@ QJsonObject ControlChannel::handle(RegisterSimulator& simulator, const QJsonObje
     }
     if (op == QLatin1String("save"))
     {
-        if (!simulator.saveStateFile(request.value(QStringLiteral("path")).toString(), &error))
+        const QString path = request.value(QStringLiteral("path")).toString();
+        if (!RegisterSimulator::mayWriteStateFile(path, &error) || !simulator.saveStateFile(path, &error))
             return failure(error);
         return success();
     }

@@ -39,6 +39,7 @@ QJsonObject FaultSpec::toJson() const
     o.insert(QStringLiteral("chunkSize"), chunkSize);
     o.insert(QStringLiteral("chunkGapMs"), chunkGapMs);
     o.insert(QStringLiteral("echo"), echo);
+    o.insert(QStringLiteral("answerCommand"), answerCommand);
     o.insert(QStringLiteral("garbage"), toHex(garbage));
     o.insert(QStringLiteral("times"), times);
     return o;
@@ -65,7 +66,8 @@ bool FaultSpec::fromJson(const QJsonObject& o, FaultSpec* fault, QString* error)
         !integer("documentType", &f.documentType) || !integer("result", &f.result) ||
         !integer("delayMs", &f.delayMs) || !integer("workMs", &f.workMs) ||
         !integer("pauseStatus", &pauseStatus) || !integer("chunkSize", &f.chunkSize) ||
-        !integer("chunkGapMs", &f.chunkGapMs) || !integer("times", &f.times))
+        !integer("chunkGapMs", &f.chunkGapMs) || !integer("times", &f.times) ||
+        !integer("answerCommand", &f.answerCommand))
         return false;
     f.pauseStatus = quint8(pauseStatus);
     f.silent = o.value(QStringLiteral("silent")).toBool();
@@ -74,7 +76,8 @@ bool FaultSpec::fromJson(const QJsonObject& o, FaultSpec* fault, QString* error)
     f.echo = o.value(QStringLiteral("echo")).toBool();
     f.resultData = fromHex(o.value(QStringLiteral("resultData")).toString());
     f.garbage = fromHex(o.value(QStringLiteral("garbage")).toString());
-    if (f.result > 0xFFFF || f.delayMs < 0 || f.chunkSize < 0 || f.chunkGapMs < 0 || f.times < 0)
+    if (f.result > 0xFFFF || f.delayMs < 0 || f.chunkSize < 0 || f.chunkGapMs < 0 || f.times < 0 ||
+        f.answerCommand > 0xFF)
     {
         *error = QStringLiteral("value out of range");
         return false;

@@ -24,11 +24,12 @@ struct FaultSpec
     int workMs = -1;       // 0x06 bytes for this long first (-1: the command's usual time)
     bool pause = false;    // 0x05 + pauseStatus, then wait for 0x04 or 0x01
     quint8 pauseStatus = 0;
-    bool badCrc = false; // the answer's CRC is damaged
-    int chunkSize = 0;   // > 0: the answer goes out in pieces of this size ...
-    int chunkGapMs = 20; // ... this far apart
-    bool echo = false;   // the request frame comes back before the answer
-    QByteArray garbage;  // bytes sent before the answer
+    bool badCrc = false;    // the answer's CRC is damaged
+    int chunkSize = 0;      // > 0: the answer goes out in pieces of this size ...
+    int chunkGapMs = 20;    // ... this far apart
+    bool echo = false;      // the request frame comes back before the answer
+    int answerCommand = -1; // >= 0: the answer carries this command code instead of its own
+    QByteArray garbage;     // bytes sent before the answer
 
     int times = 1; // how many commands it hits; 0 = until cleared
 

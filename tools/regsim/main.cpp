@@ -156,6 +156,8 @@ int main(int argc, char** argv)
     QString error;
     if (!stateFile.isEmpty())
     {
+        if (!RegisterSimulator::mayWriteStateFile(stateFile, &error))
+            return fail(QStringLiteral("%1: %2").arg(stateFile, error));
         if (QFile::exists(stateFile) && !simulator.loadStateFile(stateFile, &error))
             return fail(QStringLiteral("%1: %2").arg(stateFile, error));
         if (!simulator.saveStateFile(stateFile, &error))

@@ -26,8 +26,17 @@ void RegisterSession::reset()
     m_phase = Phase::Idle;
 }
 
+bool RegisterSession::holdsCommand() const
+{
+    if (!m_waiting.isEmpty())
+        return true;
+    // An answer whose bytes have all gone out no longer holds the register.
+    return m_phase != Phase::Idle && !(m_phase == Phase::Answering && m_out.empty());
+}
+
 void RegisterSession::feed(const QByteArray& bytes, qint64 nowMs)
 {
+    advance(nowMs);
     m_parser.setFrameGapMs(m_simulator->frameGapMs());
     QList<CommandFrameParser::Event> events;
     m_parser.feed(bytes, nowMs, &events);
@@ -44,6 +53,7 @@ void RegisterSession::feed(const QByteArray& bytes, qint64 nowMs)
         if (m_waiting.size() >= kMaxWaitingFrames)
             continue;
         Job job;
+        job.overlapped = holdsCommand();
         job.damaged = event.kind == CommandFrameParser::Event::DamagedFrame;
         job.command = event.command;
         job.data = event.data;
@@ -135,9 +145,11 @@ void RegisterSession::finishJob(qint64 nowMs, bool aborted)
     }
     else
     {
-        reply = m_simulator->execute(m_job.command, m_job.data);
+        reply = m_simulator->execute(m_job.command, m_job.data, m_job.overlapped);
     }
 
+    if (fault.answerCommand >= 0)
+        reply.command = quint8(fault.answerCommand);
     QByteArray frame = buildAnswerFrame(reply.command, m_simulator->ecrStatus(), reply.result,
                                         m_simulator->printerStatus(), reply.data);
     if (fault.badCrc)

@@ -60,6 +60,7 @@ private:
     struct Job
     {
         bool damaged = false;
+        bool overlapped = false;
         quint8 command = 0;
         QByteArray data;
         QByteArray raw;
@@ -73,6 +74,7 @@ private:
     void finishJob(qint64 nowMs, bool aborted);
     void push(const QByteArray& bytes, qint64 dueMs);
     void confirm(quint8 code, qint64 nowMs);
+    bool holdsCommand() const;
 
     RegisterSimulator* m_simulator;
     Mode m_mode;

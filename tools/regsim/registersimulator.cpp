@@ -1,11 +1,13 @@
 #include "registersimulator.h"
 
 #include "regsimcodec.h"
+#include "regsimcounters.h"
 #include "regsimparams.h"
 #include "regsimtags.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 
@@ -135,6 +137,36 @@ bool RegisterSimulator::mergeStateJson(const QJsonObject& object, QString* error
     return true;
 }
 
+const char* const RegisterSimulator::StateMarker = "regsimState";
+
+bool RegisterSimulator::isStateJson(const QJsonObject& object)
+{
+    if (object.value(QLatin1String(StateMarker)).toInt() == 1)
+        return true;
+    // Saved before the marker: every such file holds these four.
+    for (const char* key : {"parameters", "archive", "ofdQueue", "clockSavedAt"})
+        if (!object.contains(QLatin1String(key)))
+            return false;
+    return true;
+}
+
+bool RegisterSimulator::mayWriteStateFile(const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    QFile file(path);
+    if (info.isFile() && file.open(QIODevice::ReadOnly))
+    {
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        if (doc.isObject() && isStateJson(doc.object()))
+            return true;
+    }
+    if (error)
+        *error = QStringLiteral("exists and is not a regsim state file; not overwritten");
+    return false;
+}
+
 bool RegisterSimulator::loadStateFile(const QString& path, QString* error)
 {
     QFile file(path);
@@ -152,6 +184,12 @@ bool RegisterSimulator::loadStateFile(const QString& path, QString* error)
             *error = parseError.errorString();
         return false;
     }
+    if (!isStateJson(doc.object()))
+    {
+        if (error)
+            *error = QStringLiteral("not a regsim state file");
+        return false;
+    }
     return mergeStateJson(doc.object(), error);
 }
 
@@ -164,7 +202,9 @@ bool RegisterSimulator::saveStateFile(const QString& path, QString* error) const
             *error = file.errorString();
         return false;
     }
-    file.write(QJsonDocument(stateJson()).toJson());
+    QJsonObject saved = stateJson();
+    saved.insert(QLatin1String(StateMarker), 1);
+    file.write(QJsonDocument(saved).toJson());
     if (!file.commit())
     {
         if (error)
@@ -357,12 +397,13 @@ RegisterSimulator::Reply RegisterSimulator::damagedFrame(quint8 command)
     return reply;
 }
 
-RegisterSimulator::Reply RegisterSimulator::execute(quint8 command, const QByteArray& data)
+RegisterSimulator::Reply RegisterSimulator::execute(quint8 command, const QByteArray& data, bool overlapped)
 {
     Lock lock(m_mutex);
     CommandLogEntry entry;
     entry.command = command;
     entry.data = data;
+    entry.overlapped = overlapped;
     appendCapped(m_commandLog, entry);
     bool changed = false;
     Reply reply = executeLocked(command, data, &changed);
@@ -466,7 +507,12 @@ RegisterSimulator::Reply RegisterSimulator::executeLocked(quint8 command, const 
             break;
         }
         const quint16 test = readU16(data, 0);
-        if (test > 2)
+        if (test == 4 && data.size() == 2)
+        {
+            technicalResetLocked();
+            *changed = true;
+        }
+        else if (test > 2)
         {
             reply.result = Result::OutOfRange;
         }
@@ -708,11 +754,14 @@ QByteArray RegisterSimulator::parameterLocked(quint16 number) const
         appendU32(out, 0);
         break;
     case 85:
-        for (auto it = s.parameters.constBegin(); it != s.parameters.constEnd(); ++it)
+        for (quint16 n : knownParameters())
         {
-            appendU16(out, it.key());
-            appendU16(out, quint16(it.value().size()));
-            out.append(it.value());
+            if (!isSettingsParameter(n))
+                continue;
+            const QByteArray value = s.parameters.value(n, defaultParameterValue(n));
+            appendU16(out, n);
+            appendU16(out, quint16(value.size()));
+            out.append(value);
         }
         break;
     case 200:
@@ -784,6 +833,15 @@ QByteArray RegisterSimulator::parameterLocked(quint16 number) const
     case 305:
         out = encodeVln(quint64(qMax<qint64>(0, s.drawerCash)));
         break;
+    case 1157:
+        out = totalCountersValue(s);
+        break;
+    case 1158:
+        out = unsentCountersValue(s);
+        break;
+    case 1194:
+        out = shiftCountersValue(s);
+        break;
     default:
         break;
     }
@@ -797,6 +855,8 @@ quint16 RegisterSimulator::setParameterLocked(quint16 number, const QByteArray& 
         return Result::OutOfRange;
     if (!isValidParameterValue(number, value))
         return Result::BadFieldFormat;
+    if (number == 85)
+        return setSettingsBlockLocked(value);
     if (number == 10)
     {
         m_state.factoryNumber = fromIbm866(value);
@@ -811,6 +871,38 @@ quint16 RegisterSimulator::setParameterLocked(quint16 number, const QByteArray& 
         m_state.parameters.insert(number, value);
     }
     return Result::Ok;
+}
+
+quint16 RegisterSimulator::setSettingsBlockLocked(const QByteArray& block)
+{
+    QList<QPair<quint16, QByteArray>> entries;
+    int offset = 0;
+    while (offset < block.size())
+    {
+        if (block.size() - offset < 4)
+            return Result::BadFieldFormat;
+        const quint16 number = readU16(block, offset);
+        const int length = readU16(block, offset + 2);
+        if (block.size() - offset - 4 < length)
+            return Result::BadFieldFormat;
+        const QByteArray value = block.mid(offset + 4, length);
+        if (!isSettingsParameter(number))
+            return Result::OutOfRange;
+        if (!isValidParameterValue(number, value))
+            return Result::BadFieldFormat;
+        entries.append(qMakePair(number, value));
+        offset += 4 + length;
+    }
+    for (const auto& entry : entries)
+        m_state.parameters.insert(entry.first, entry.second);
+    return Result::Ok;
+}
+
+void RegisterSimulator::technicalResetLocked()
+{
+    for (quint16 number : knownParameters())
+        if (isSettingsParameter(number))
+            m_state.parameters.insert(number, defaultParameterValue(number));
 }
 
 const ArchiveDocument* RegisterSimulator::findDocument(quint32 number) const

@@ -63,6 +63,9 @@ public:
     {
         quint8 command = 0;
         QByteArray data;
+        // The frame came while another command was still with the register (working,
+        // paused, its answer not yet all sent, or other frames waiting before it).
+        bool overlapped = false;
     };
 
     RegisterSimulator();
@@ -76,6 +79,13 @@ public:
     bool mergeStateJson(const QJsonObject& object, QString* error = nullptr);
     bool loadStateFile(const QString& path, QString* error = nullptr);
     bool saveStateFile(const QString& path, QString* error = nullptr) const;
+    // Whether a save may go to path: nothing there yet, or a state file of the simulator's
+    // own. Anything else is left alone.
+    static bool mayWriteStateFile(const QString& path, QString* error = nullptr);
+    // A state file carries this key; files saved before it was written are told by their
+    // keys (see isStateJson).
+    static const char* const StateMarker;
+    static bool isStateJson(const QJsonObject& object);
     // Saves the state to this file after every change (empty: off).
     void setAutoSaveFile(const QString& path);
     // Appends what the register prints to this text file (empty: off).
@@ -112,8 +122,8 @@ public:
     void setFrameGapMs(int ms);
     int frameGapMs() const;
 
-    // Carries out one command and gives its answer.
-    Reply execute(quint8 command, const QByteArray& data);
+    // Carries out one command and gives its answer; overlapped goes into the command log.
+    Reply execute(quint8 command, const QByteArray& data, bool overlapped = false);
     // The answer to a frame that arrived damaged.
     Reply damagedFrame(quint8 command);
 
@@ -130,6 +140,10 @@ private:
     Reply document(const QByteArray& data, bool* changed);
     QByteArray parameterLocked(quint16 number) const;
     quint16 setParameterLocked(quint16 number, const QByteArray& value);
+    // Parameter 85: every [number][length][value] entry checked before any is applied.
+    quint16 setSettingsBlockLocked(const QByteArray& block);
+    // Test 4: the stored settings back to their defaults; identity, ФН and archive stay.
+    void technicalResetLocked();
     qint64 nowLocked() const;
     quint16 fiscalRefusal() const;
     quint32 fiscalSign(quint32 number) const;

@@ -65,7 +65,7 @@ const Row kRows[] = {
     {82, E::U16, false, false, nullptr, 0},
     {83, E::Text, false, false, "talvir77.dfu", 0},
     {84, E::U16, false, true, nullptr, 3},
-    {85, E::Bytes, true, true, nullptr, 0},
+    {85, E::Bytes, true, false, nullptr, 0},
     {86, E::Text, false, false, "https://docs.example.org/kkt/", 0},
     {200, E::Record, true, true, nullptr, 0},
     {201, E::Record, true, true, nullptr, 0},
@@ -81,7 +81,8 @@ const Row kRows[] = {
     {211, E::Text, false, false, "Иванов Иван Иванович", 0},
     {212, E::Text, false, false, "", 0},
     {213, E::Time, true, true, nullptr, 0},
-    {214, E::U8, false, false, nullptr, 2},
+    // ФФД 1.1, so that the ФН keeps its counters.
+    {214, E::U8, false, false, nullptr, 3},
     {215, E::U8, false, true, nullptr, 2},
     {216, E::Text, false, false, "Магазин", 0},
     {217, E::Text, false, false, "500100732259", 0},
@@ -95,9 +96,10 @@ const Row kRows[] = {
     {303, E::U32, true, true, nullptr, 0},
     {304, E::Amount, true, true, nullptr, 0},
     {305, E::Amount, true, true, nullptr, 0},
-    {1157, E::Bytes, false, true, nullptr, 0},
-    {1158, E::Bytes, false, true, nullptr, 0},
-    {1194, E::Bytes, false, true, nullptr, 0},
+    // The ФН's counters, counted from the archive at each read.
+    {1157, E::Bytes, true, true, nullptr, 0},
+    {1158, E::Bytes, true, true, nullptr, 0},
+    {1194, E::Bytes, true, true, nullptr, 0},
 };
 
 const QHash<quint16, ParameterInfo>& table()
@@ -125,21 +127,6 @@ const Row* findRow(quint16 number)
         if (row.number == number)
             return &row;
     return nullptr;
-}
-
-// A counter set in the ФН's nested form: shift number, receipt count and one empty
-// operation counter set per kind.
-QByteArray defaultCounterSet(bool uncommitted)
-{
-    QByteArray items;
-    if (!uncommitted)
-    {
-        QByteArray shift;
-        appendU16(shift, 0);
-        items += makeTagItem(1038, shift);
-    }
-    items += makeTagItemU32(1134, 0);
-    return items;
 }
 
 } // namespace
@@ -191,11 +178,15 @@ QByteArray defaultParameterValue(quint16 number)
         }
         break;
     case E::Bytes:
-        if (number == 1157 || number == 1194 || number == 1158)
-            out = defaultCounterSet(number == 1158);
         break;
     }
     return out;
+}
+
+bool isSettingsParameter(quint16 number)
+{
+    const ParameterInfo* info = parameterInfo(number);
+    return info && !info->derived && !info->readOnly;
 }
 
 bool isValidParameterValue(quint16 number, const QByteArray& value)

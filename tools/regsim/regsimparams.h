@@ -38,6 +38,9 @@ const ParameterInfo* parameterInfo(quint16 number);
 QList<quint16> knownParameters();
 // Default value bytes of a stored (not derived) parameter.
 QByteArray defaultParameterValue(quint16 number);
+// A stored parameter that the register's owner may write: what the settings block (85)
+// holds and what the technical reset puts back to its default.
+bool isSettingsParameter(quint16 number);
 // Whether a value has a length that the encoding allows (texts and bytes: any).
 bool isValidParameterValue(quint16 number, const QByteArray& value);
 

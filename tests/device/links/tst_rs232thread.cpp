@@ -1,3 +1,4 @@
+#include "answerlog.h"
 #include "errorcodes.h"
 #include "framecodec.h"
 #include "linkjoin.h"
@@ -25,22 +26,6 @@ QStringList testPorts()
 {
     return gPorts;
 }
-
-// Answers as the command objects see them (the signal passes the data by reference).
-struct AnswerLog
-{
-    QVector<quint16> results;
-    QVector<QByteArray> data;
-    void attach(TCommonProtocolLayer& layer)
-    {
-        QObject::connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &layer,
-                         [this](quint8, quint16, quint16 result, quint8, QByteArray& answer)
-                         {
-                             results.append(result);
-                             data.append(answer);
-                         });
-    }
-};
 
 QByteArray readRequest(quint16 number)
 {
@@ -265,7 +250,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(paused.size(), 1, 5000);
         QCOMPARE(paused.at(0).at(0).value<quint8>(), quint8(0x21));
         QCOMPARE(answers.results.size(), 0);
-        emit layer.sendSetConfirmation(0x04, 2);
+        emit layer.sendSetConfirmation(Frame::Continue, 2);
         QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 1, 5000);
         QCOMPARE(answers.data.at(0), QByteArray::fromHex("0a000800") + "00004321");
     }
@@ -280,9 +265,9 @@ private slots:
         QVERIFY(link.isOpen());
         QByteArray frame = QByteArray::fromHex("020500") + char(0x5C) + QByteArray::fromHex("0a00");
         QCOMPARE(link.slotFullCommand(frame), 0);
-        link.slotSetConfirmation(0x04, 2);
+        link.slotSetConfirmation(Frame::Continue, 2);
         QCOMPARE(link.writeCommand(), 1);
-        QTRY_COMPARE(reg->loneBytes(), QByteArray(1, char(0x04)));
+        QTRY_COMPARE(reg->loneBytes(), QByteArray(1, char(Frame::Continue)));
         QTest::qWait(50);
         QCOMPARE(reg->answeredCommands(), 0);
     }

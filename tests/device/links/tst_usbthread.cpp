@@ -1,7 +1,9 @@
 // The USB link against the stand-in libusb-0.1, which the link loads by name through the
 // library path; each plugged-in device is a simulated register.
 
+#include "answerlog.h"
 #include "errorcodes.h"
+#include "frameparser.h"
 #include "linkjoin.h"
 #include "registersimulator.h"
 #include "tcommonprotocollayer.h"
@@ -45,21 +47,6 @@ struct StubControls
         QVector<int> values(statusRequests(index, nullptr, 0));
         statusRequests(index, values.data(), values.size());
         return values;
-    }
-};
-
-struct AnswerLog
-{
-    QVector<quint16> results;
-    QVector<QByteArray> data;
-    void attach(TCommonProtocolLayer& layer)
-    {
-        QObject::connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &layer,
-                         [this](quint8, quint16, quint16 result, quint8, QByteArray& answer)
-                         {
-                             results.append(result);
-                             data.append(answer);
-                         });
     }
 };
 
@@ -237,7 +224,7 @@ private slots:
         QCOMPARE(answers.results.size(), 0);
 
         const int before = stub.wValues(0).size();
-        emit layer.sendSetConfirmation(0x04, 2);
+        emit layer.sendSetConfirmation(Frame::Continue, 2);
         QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 1, 5000);
         QCOMPARE(answers.data.at(0), parameter10("00000111"));
         QTRY_VERIFY(stub.wValues(0).size() >= before + 2);

@@ -225,7 +225,7 @@ void TestEthernetLink::confirmationByteReachesTheRegister()
     joinLink(harness.layer, link);
     QCOMPARE(link.connectToDevice("00000042"), 0);
     QSignalSpy sent(&link, &EthernetThread::sendCommandIsSend);
-    emit harness.layer.sendSetConfirmation(0x01, 2);
+    emit harness.layer.sendSetConfirmation(Frame::Abort, 2);
     QTRY_COMPARE(sent.count(), 1);
     QTRY_VERIFY(module.received().endsWith('\x01'));
 }

@@ -127,13 +127,13 @@ template <class Client> static void checkWholeFrame(Client& client, NetRegisterP
     client.setAnswerWait(3000);
     client.connectToHost("127.0.0.1", port);
     QVERIFY(client.waitForConnected(1000));
-    resetAnswerParser();
-    QByteArray frame = NetProbe::identifierRequestFrame();
+    FrameParser parser;
+    QByteArray frame = NetProbe::identifierRequestFrame(parser);
     QCOMPARE(client.write(frame), qint64(frame.size()));
     QByteArray answer = client.readAnswer();
     QCOMPARE(answer, answerWithEtx());
-    QCOMPARE(parseAnswerFrame(answer), 1);
-    QCOMPARE(NetProbe::decodeParameterText(getAnswerData()), QString("00000042"));
+    QCOMPARE(parser.parse(answer), 1);
+    QCOMPARE(NetProbe::decodeParameterText(parser.answerData()), QString("00000042"));
     Q_UNUSED(peer)
 }
 
@@ -189,11 +189,9 @@ void TestNetClients::readAnswerIsBounded()
                              flood->write(noise);
                      });
     pump.start(1);
-    resetAnswerParser();
     const QByteArray answer = client.readAnswer();
     QVERIFY(answer.size() <= NetProbe::MaxReadBytes);
     QVERIFY(answer.size() > 0);
-    resetAnswerParser();
 }
 
 void TestNetClients::readLeadingBytesDiscardsGreetingOnce()
@@ -206,13 +204,13 @@ void TestNetClients::readLeadingBytesDiscardsGreetingOnce()
     client.connectToHost("127.0.0.1", peer.tcpPort());
     QVERIFY(client.waitForConnected(1000));
     QCOMPARE(client.readLeadingBytes(), config.greeting);
-    resetAnswerParser();
-    QByteArray frame = NetProbe::identifierRequestFrame();
+    FrameParser parser;
+    QByteArray frame = NetProbe::identifierRequestFrame(parser);
     client.write(frame);
     // The greeting is gone; the answer's own first bytes are not taken for it.
     QCOMPARE(client.readLeadingBytes(), QByteArray());
     QByteArray answer = client.readAnswer();
-    QCOMPARE(parseAnswerFrame(answer), 1);
+    QCOMPARE(parser.parse(answer), 1);
 }
 
 void TestNetClients::readWithWaitCollectsPieces()
@@ -262,10 +260,10 @@ void TestNetClients::reconnectRightAfterDisconnect()
     {
         client.connectToHost("127.0.0.1", peer.tcpPort());
         QVERIFY2(client.waitForConnected(1000), qPrintable(QString("round %1").arg(round)));
-        resetAnswerParser();
-        client.write(LinkProbe::identificationFrame());
+        FrameParser parser;
+        client.write(LinkProbe::identificationFrame(parser));
         QByteArray answer = client.readAnswer();
-        QCOMPARE(parseAnswerFrame(answer), 1);
+        QCOMPARE(parser.parse(answer), 1);
         client.disconnectFromHost();
         QVERIFY(!client.isConnected());
     }

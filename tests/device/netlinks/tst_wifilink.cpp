@@ -182,7 +182,7 @@ void TestWiFiLink::connectAndRoundTrip()
     }
 
     QSignalSpy sent(&link, &WiFiThread::sendCommandIsSend);
-    emit harness.layer.sendSetConfirmation(0x04, 2);
+    emit harness.layer.sendSetConfirmation(Frame::Continue, 2);
     QTRY_COMPARE(sent.count(), 1);
     QTRY_VERIFY(peer.received().endsWith('\x04'));
 

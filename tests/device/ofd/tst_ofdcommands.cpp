@@ -287,19 +287,22 @@ void tst_OfdCommands::lostAnswerFreesTheRegister()
         });
     QSignalSpy ticketDone(&ticket, &TWriteTicketFromOFD::signalSessionCompleted);
     QSignalSpy printDone(&print, &TWriteTicketFromOFD::signalSessionCompleted);
-    QSignalSpy layerErrors(layer.get(), &TCommonProtocolLayer::signalError);
+    QSignalSpy ticketErrors(&ticket, qOverload<quint16>(&TProtocol::signalError));
+    QSignalSpy printErrors(&print, qOverload<quint16>(&TProtocol::signalError));
 
     QByteArray data("text");
     ticket.slotWriteDateOFD(44, 0, data);
     print.slotWriteDate(70, 1, data);
     QCOMPARE(framesOf(0xA2).size(), 1);
 
-    QTRY_COMPARE(layerErrors.count(), 1);
-    QCOMPARE(layerErrors.first().at(0).toUInt(), uint(ErrorCode::NoAnswer));
+    // Only the ticket was with the layer: only it is written off.
+    QTRY_COMPARE(ticketErrors.count(), 1);
+    QCOMPARE(ticketErrors.first().at(0).toUInt(), uint(ErrorCode::NoAnswer));
     QTRY_COMPARE(printDone.count(), 1);
     QCOMPARE(printDone.first().at(0).toUInt(), 70u);
     QCOMPARE(framesOf(0xA2).size(), 2);
     QCOMPARE(ticketDone.count(), 0);
+    QCOMPARE(printErrors.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_OfdCommands)

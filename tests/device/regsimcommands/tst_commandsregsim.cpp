@@ -1,9 +1,8 @@
 #include "framecodec.h"
-#include "linkjoin.h"
 #include "lsrecords.h"
-#include "ptytransport.h"
 #include "registersimulator.h"
 #include "regsimcodec.h"
+#include "regsimline.h"
 #include "rs232thread.h"
 #include "tabout.h"
 #include "tcommonprotocollayer.h"
@@ -17,13 +16,6 @@
 
 namespace
 {
-QStringList gPorts;
-
-QStringList simulatorPorts()
-{
-    return gPorts;
-}
-
 constexpr int WaitMs = 10000;
 
 const QString FactoryNumber = QStringLiteral("00314159");
@@ -76,10 +68,10 @@ private:
     bool waitCompletions(int count);
     int completions() const;
 
-    std::unique_ptr<regsim::RegisterSimulator> sim;
-    std::unique_ptr<regsim::PtyTransport> line;
-    std::unique_ptr<RS232Thread> link;
-    std::unique_ptr<TCommonProtocolLayer> layer;
+    RegsimLine rig;
+    std::unique_ptr<regsim::RegisterSimulator>& sim = rig.sim;
+    std::unique_ptr<RS232Thread>& link = rig.link;
+    std::unique_ptr<TCommonProtocolLayer>& layer = rig.layer;
     std::unique_ptr<TAbout> about;
     std::unique_ptr<TGetSettings> getSettings;
     std::unique_ptr<TSettings> settings;
@@ -91,30 +83,20 @@ private:
 
 void TestCommandsRegsim::initTestCase()
 {
-    RS232Thread::setPortListProvider(&simulatorPorts);
+    RegsimLine::usePorts();
 }
 
 void TestCommandsRegsim::cleanupTestCase()
 {
-    RS232Thread::setPortListProvider(nullptr);
+    RegsimLine::releasePorts();
 }
 
 void TestCommandsRegsim::init()
 {
     regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
     state.factoryNumber = FactoryNumber;
-    sim.reset(new regsim::RegisterSimulator(state));
-    line.reset(new regsim::PtyTransport(sim.get()));
-    QString error;
-    QVERIFY2(line->start(115200, &error), qPrintable(error));
-    gPorts = QStringList{line->slavePath()};
-    link.reset(new RS232Thread);
-    link->setProbeWaits(20, 200);
-    QCOMPARE(link->connectToDevice(FactoryNumber), 0);
-
-    layer.reset(new TCommonProtocolLayer);
-    layer->setAnswerTimeout(5000);
-    joinLink(*layer, *link);
+    const QString error = rig.start(state);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     connect(layer.get(), &TCommonProtocolLayer::signalError, this,
             [this](quint16 code) { events << QStringLiteral("layer error %1").arg(code); });
 
@@ -196,20 +178,15 @@ void TestCommandsRegsim::cleanup()
     about.reset();
     getSettings.reset();
     settings.reset();
-    if (link)
-        link->stop();
-    link.reset();
-    layer.reset();
-    line.reset();
-    sim.reset();
-    resetAnswerParser();
+    rig.stop();
 }
 
 int TestCommandsRegsim::completions() const
 {
     int count = 0;
     for (const QString& event : events)
-        count += event.contains(QLatin1String(" session ")) || event.contains(QLatin1String("layer error"));
+        count += event.contains(QLatin1String(" session ")) || event.contains(QLatin1String("layer error")) ||
+                 event == QLatin1String("read error 4113");
     return count;
 }
 
@@ -460,8 +437,8 @@ void TestCommandsRegsim::settingsBlockArrivesWhole()
     QCOMPARE(getSettings->getValue(), block);
 }
 
-// A parameter the register never answers: the layer reports it, the session is given up
-// without completion, and the next requester's session is still served.
+// A parameter the register never answers: the reading object reports it written off, the
+// session is given up without completion, and the next requester's session is still served.
 void TestCommandsRegsim::unansweredReadFreesNextSession()
 {
     layer->setAnswerTimeout(1000);
@@ -479,7 +456,7 @@ void TestCommandsRegsim::unansweredReadFreesNextSession()
     getSettings->slotGetSettings(quint16(4), first);
     getSettings->slotGetSettings(quint16(5), second);
     QVERIFY2(waitCompletions(2), qPrintable(events.join("; ")));
-    QCOMPARE(events, (QStringList{"status 4", "layer error 4113", "automat 5 Б-5", "read session 5"}));
+    QCOMPARE(events, (QStringList{"status 4", "read error 4113", "automat 5 Б-5", "read session 5"}));
     QCOMPARE(getSettings->pendingSessions(), 0);
 }
 

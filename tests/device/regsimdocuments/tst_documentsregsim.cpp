@@ -1,8 +1,7 @@
 #include "framecodec.h"
-#include "linkjoin.h"
 #include "lmathf.h"
-#include "ptytransport.h"
 #include "registersimulator.h"
+#include "regsimline.h"
 #include "rs232thread.h"
 #include "tcalculationreport.h"
 #include "tcloseshift.h"
@@ -29,13 +28,6 @@
 
 namespace
 {
-QStringList gPorts;
-
-QStringList simulatorPorts()
-{
-    return gPorts;
-}
-
 LS::TGoods bread()
 {
     LS::TGoods goods;
@@ -81,21 +73,21 @@ private:
     QString run(const std::function<void()>& request);
     void attach(TProtocol* object);
 
-    std::unique_ptr<regsim::RegisterSimulator> sim;
-    std::unique_ptr<regsim::PtyTransport> line;
-    std::unique_ptr<RS232Thread> link;
-    std::unique_ptr<TCommonProtocolLayer> layer;
+    RegsimLine rig;
+    std::unique_ptr<regsim::RegisterSimulator>& sim = rig.sim;
+    std::unique_ptr<RS232Thread>& link = rig.link;
+    std::unique_ptr<TCommonProtocolLayer>& layer = rig.layer;
     QStringList events;
 };
 
 void TestDocumentsRegsim::initTestCase()
 {
-    RS232Thread::setPortListProvider(&simulatorPorts);
+    RegsimLine::usePorts();
 }
 
 void TestDocumentsRegsim::cleanupTestCase()
 {
-    RS232Thread::setPortListProvider(nullptr);
+    RegsimLine::releasePorts();
 }
 
 void TestDocumentsRegsim::init()
@@ -104,19 +96,13 @@ void TestDocumentsRegsim::init()
     state.factoryNumber = QStringLiteral("00007777");
     state.shiftOpen = true;
     state.shiftNumber = 1;
-    sim.reset(new regsim::RegisterSimulator(state));
-    sim->setKeepAliveIntervalMs(50);
-    sim->setFrameGapMs(200);
-    line.reset(new regsim::PtyTransport(sim.get()));
-    QString error;
-    QVERIFY2(line->start(115200, &error), qPrintable(error));
-    gPorts = QStringList{line->slavePath()};
-    link.reset(new RS232Thread);
-    link->setProbeWaits(20, 200);
-    QCOMPARE(link->connectToDevice(QStringLiteral("00007777")), 0);
-    layer.reset(new TCommonProtocolLayer);
-    layer->setAnswerTimeout(5000);
-    joinLink(*layer, *link);
+    const QString error = rig.start(state,
+                                    [](regsim::RegisterSimulator& simulator)
+                                    {
+                                        simulator.setKeepAliveIntervalMs(50);
+                                        simulator.setFrameGapMs(200);
+                                    });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     connect(layer.get(), &TCommonProtocolLayer::signalError, this,
             [this](quint16 code) { events << "layer error " + QString::number(code); });
     setDocumentRequisites(TDocumentRequisites());
@@ -125,12 +111,7 @@ void TestDocumentsRegsim::init()
 
 void TestDocumentsRegsim::cleanup()
 {
-    link->stop();
-    link.reset();
-    layer.reset();
-    line.reset();
-    sim.reset();
-    resetAnswerParser();
+    rig.stop();
 }
 
 void TestDocumentsRegsim::attach(TProtocol* object)

@@ -165,7 +165,10 @@ void TestWizardPages::wifiValuesStoredOnlyWithNext()
     MainStackedWidget stack;
     stack.interfaceSwitcher()->wifiThread()->setProbeWaits(200, 10, 200);
     TCommunicationWizard wizard(3);
-    wizard.setWiFiThread(stack.interfaceSwitcher()->wifiThread());
+    wizard.setLink(InterfaceType::WiFi, stack.interfaceSwitcher()->wifiThread());
+    // As the stack's own wizard: the Wi-Fi link takes the stored values before each scan.
+    QObject::connect(&wizard, &TCommunicationWizard::signalBeforeScan, stack.interfaceSwitcher(),
+                     &TInterfaceSwitcher::slotPrepareScan);
     wizard.show();
     wizard.next();
     QCOMPARE(wizard.field("ip").toString(), QStringLiteral("10.1.2.3"));
@@ -199,7 +202,10 @@ void TestWizardPages::clearedSelectionKeepsNextOff()
     MainStackedWidget stack;
     reg.aim(stack);
     TCommunicationWizard wizard(3);
-    wizard.setWiFiThread(stack.interfaceSwitcher()->wifiThread());
+    wizard.setLink(InterfaceType::WiFi, stack.interfaceSwitcher()->wifiThread());
+    // As the stack's own wizard: the Wi-Fi link takes the stored values before each scan.
+    QObject::connect(&wizard, &TCommunicationWizard::signalBeforeScan, stack.interfaceSwitcher(),
+                     &TInterfaceSwitcher::slotPrepareScan);
     wizard.show();
     wizard.next();
     wizard.next();
@@ -218,7 +224,7 @@ void TestWizardPages::clearedSelectionKeepsNextOff()
     wizard.next();
     QCOMPARE(wizard.currentId(), int(TCommunicationWizard::PageSetup));
     QCOMPARE(wizard.getIdentifier(), QStringLiteral("00000042"));
-    QCOMPARE(wizard.getTypeInterface(), quint8(4));
+    QCOMPARE(wizard.getTypeInterface(), InterfaceType::WiFi);
     QVERIFY(wizard.getSaveSettings());
     QVERIFY(!wizard.button(QWizard::CustomButton1)->isVisible());
     wizard.reject();

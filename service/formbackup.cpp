@@ -1,0 +1,178 @@
+#include "formbackup.h"
+
+#include "tdialogviewbacup.h"
+#include "ui_formbackup.h"
+
+#include <QDateTime>
+
+FormBackup::FormBackup(QWidget* parent) : TBaseWidget(parent), ui(new Ui::FormBackup)
+{
+    ui->setupUi(this);
+    connect(ui->pushButtonBackup, &QPushButton::clicked, this, &FormBackup::slotBackup);
+    connect(ui->pushButtonRestore, &QPushButton::clicked, this, &FormBackup::slotRestore);
+    connect(ui->pushButtonView, &QPushButton::clicked, this, &FormBackup::slotView);
+    connect(ui->pushButtonReset, &QPushButton::clicked, this, &FormBackup::slotReset);
+}
+
+FormBackup::~FormBackup() = default;
+
+void FormBackup::slotBackup()
+{
+    emit signalAbout(SessionAboutBackup);
+}
+
+void FormBackup::slotRestore()
+{
+    emit signalAbout(SessionAboutRestore);
+}
+
+void FormBackup::slotView()
+{
+    auto* dialog = new TDialogViewBacup(this);
+    dialog->exec();
+    delete dialog;
+}
+
+void FormBackup::slotReset()
+{
+    QQueue<quint16> tests;
+    tests.enqueue(TechnicalResetTest);
+    emit signalTest(SessionReset, tests);
+}
+
+void FormBackup::slotAbout(quint16 quint16Session, QString& qstrNumber, QString& qstrName,
+                           QString& /*qstrManufacturer*/, QString& qstrVersion, QString& qstrBuild)
+{
+    if (quint16Session != SessionAboutBackup && quint16Session != SessionAboutRestore)
+        return;
+    this->qstrNumber = qstrNumber;
+    this->qstrName = qstrName;
+    this->qstrVersion = qstrVersion;
+    this->qstrBuild = qstrBuild;
+    if (qstrNumber.isEmpty())
+    {
+        // Copies are told apart by the factory number; a register without one gets none.
+        emit signalError(ErrorNoFactoryNumber);
+        return;
+    }
+    if (quint16Session == SessionAboutBackup)
+        readSettings();
+    else
+        restore();
+}
+
+void FormBackup::readSettings()
+{
+    boolBackupRunning = true;
+    boolBlockReceived = false;
+    QQueue<quint16> parameters;
+    parameters.enqueue(SettingsParameter);
+    emit signalGetSettings(SessionReadSettings, parameters);
+}
+
+void FormBackup::slotSettingsBackup(quint16 quint16Session, QByteArray& qbaBackup)
+{
+    if (quint16Session != SessionReadSettings || !boolBackupRunning)
+        return;
+    // The description and the moment are those of the block's arrival.
+    objPendingEntry =
+        TBackupEntry(qstrName, qstrNumber, qstrVersion, qstrBuild, QString::fromLatin1(qbaBackup.toBase64()),
+                     ui->lineEditNotes->text(), QDateTime::currentSecsSinceEpoch());
+    boolBlockReceived = !qbaBackup.isEmpty();
+}
+
+void FormBackup::slotSessionCompleted(quint16 quint16Session)
+{
+    switch (quint16Session)
+    {
+    case SessionReset:
+    case SessionAboutBackup:
+    case SessionAboutRestore:
+    case SessionWriteSettings:
+        emit signalCompleted();
+        break;
+    case SessionReadSettings:
+        emit signalCompleted();
+        // After the command-in-progress dialog has closed, so that the message is not under it.
+        if (boolBackupRunning)
+            finishBackup();
+        break;
+    default:
+        break;
+    }
+}
+
+void FormBackup::finishBackup()
+{
+    boolBackupRunning = false;
+    if (!boolBlockReceived)
+    {
+        // The register refused the read (or sent an empty block): nothing to keep.
+        report(QStringLiteral("ККТ не передала настройки. Резервная копия не создана"));
+        return;
+    }
+    boolBlockReceived = false;
+
+    const TBackupStore::LoadResult loaded = objStore.load(true);
+    const QString problem = objStore.loadProblem(loaded);
+    if (loaded == TBackupStore::LoadResult::Unreadable)
+    {
+        // The file may hold other registers' copies that could not be read: leave it be.
+        objStore.clear();
+        report(problem + QLatin1Char('\n') + QStringLiteral("Резервная копия не создана"));
+        return;
+    }
+    if (!problem.isEmpty())
+        report(problem);
+    objStore.insert(objPendingEntry);
+    const bool saved = objStore.save(true);
+    objStore.clear();
+    objPendingEntry = TBackupEntry();
+    if (!saved)
+    {
+        report(objStore.saveProblem());
+        return;
+    }
+    QString qstrDone = QStringLiteral("Резервная копия настроек ККТ сохранена");
+    emit signalInformation(qstrDone);
+}
+
+void FormBackup::restore()
+{
+    const TBackupStore::LoadResult loaded = objStore.load(true);
+    const QString problem = objStore.loadProblem(loaded);
+    if (!problem.isEmpty())
+    {
+        // Nothing was read, so nothing can be written back.
+        objStore.clear();
+        report(problem);
+        return;
+    }
+    const int index = objStore.indexOf(TBackupEntry(qstrName, qstrNumber));
+    if (index < 0)
+    {
+        report(QStringLiteral("Модель ККТ: %1\nЗаводской номер: %2\nрезервная копия настроек не найдена")
+                   .arg(qstrName.toHtmlEscaped(), qstrNumber.toHtmlEscaped()));
+        objStore.clear();
+        return;
+    }
+    bool ok = false;
+    const QByteArray qbaBlock = objStore.settingsBlob(index, &ok);
+    objStore.clear();
+    if (!ok)
+    {
+        // Garbage written as the register's settings could leave it unusable.
+        report(QStringLiteral("Резервная копия настроек повреждена"));
+        return;
+    }
+    QQueue<quint16> parameters;
+    parameters.enqueue(SettingsParameter);
+    QQueue<QByteArray> values;
+    values.enqueue(qbaBlock);
+    emit signalSettings(SessionWriteSettings, parameters, values);
+}
+
+void FormBackup::report(const QString& qstrError)
+{
+    emit signalError(qstrError);
+}

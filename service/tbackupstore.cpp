@@ -1,0 +1,244 @@
+#include "tbackupstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace
+{
+const QString KeyDataFolder = QStringLiteral("dFolder");
+const QString KeyTable = QStringLiteral("table");
+
+// Numbered names for a damaged file moved aside, tried after ".bak".
+constexpr int MaxSetAsideNames = 1000;
+} // namespace
+
+TBackupStore::TBackupStore()
+    : qsettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
+{
+}
+
+QString TBackupStore::fileName(bool binary)
+{
+    return binary ? QStringLiteral("Backup.dat") : QStringLiteral("Backup.json");
+}
+
+QString TBackupStore::folder() const
+{
+    QString qstrFolder = qsettings.value(KeyDataFolder).toString();
+    // An empty value would put the file into the file system's root; it means the default.
+    if (qstrFolder.isEmpty())
+        qstrFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!qstrFolder.endsWith(QLatin1Char('/')))
+        qstrFolder += QLatin1Char('/');
+    return qstrFolder;
+}
+
+QString TBackupStore::filePath(bool binary) const
+{
+    // Absolute, so that nothing depends on (or changes) the process's current directory.
+    return QFileInfo(folder() + fileName(binary)).absoluteFilePath();
+}
+
+QByteArray TBackupStore::serialize(const QList<TBackupEntry>& entries, bool binary)
+{
+    QJsonArray table;
+    for (const TBackupEntry& entry : entries)
+    {
+        QJsonObject json;
+        entry.write(json);
+        table.append(json);
+    }
+    QJsonObject root;
+    root.insert(KeyTable, table);
+    const QJsonDocument document(root);
+    return binary ? document.toBinaryData() : document.toJson(QJsonDocument::Indented);
+}
+
+bool TBackupStore::parse(const QByteArray& bytes, bool binary, QList<TBackupEntry>& entries)
+{
+    QJsonDocument document;
+    if (binary)
+    {
+        document = QJsonDocument::fromBinaryData(bytes, QJsonDocument::Validate);
+    }
+    else
+    {
+        QJsonParseError error;
+        document = QJsonDocument::fromJson(bytes, &error);
+        if (error.error != QJsonParseError::NoError)
+            return false;
+    }
+    if (document.isNull() || !document.isObject())
+        return false;
+    const QJsonObject root = document.object();
+    const QJsonValue table = root.value(KeyTable);
+    if (!table.isUndefined() && !table.isArray())
+        return false;
+    entries.clear();
+    for (const QJsonValue& element : table.toArray())
+    {
+        TBackupEntry entry;
+        entry.read(element.toObject());
+        entries.append(entry);
+    }
+    return true;
+}
+
+TBackupStore::LoadResult TBackupStore::load(bool binary)
+{
+    qstrError.clear();
+    qstrSetAside.clear();
+    const QString path = filePath(binary);
+    QFile file(path);
+    if (!file.exists())
+    {
+        qstrBlockedPath.clear();
+        qlistEntries.clear();
+        return LoadResult::Missing;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        qstrError = file.errorString();
+        qstrBlockedPath = path;
+        qlistEntries.clear();
+        return LoadResult::Unreadable;
+    }
+    const QByteArray bytes = file.readAll();
+    const bool readWhole = file.error() == QFileDevice::NoError;
+    const QString readError = file.errorString();
+    file.close();
+    if (!readWhole)
+    {
+        qstrError = readError;
+        qstrBlockedPath = path;
+        qlistEntries.clear();
+        return LoadResult::Unreadable;
+    }
+
+    QList<TBackupEntry> entries;
+    if (parse(bytes, binary, entries))
+    {
+        qstrBlockedPath.clear();
+        qlistEntries = entries;
+        return LoadResult::Loaded;
+    }
+    qlistEntries.clear();
+    if (!setAside(path))
+    {
+        qstrBlockedPath = path;
+        return LoadResult::Unreadable;
+    }
+    qstrBlockedPath.clear();
+    return LoadResult::Damaged;
+}
+
+bool TBackupStore::setAside(const QString& path)
+{
+    // rename() never replaces an existing file, so an earlier damaged copy stays too.
+    QString target = path + QStringLiteral(".bak");
+    for (int n = 1; n <= MaxSetAsideNames; ++n)
+    {
+        if (!QFile::exists(target) && QFile::rename(path, target))
+        {
+            qstrSetAside = QDir::toNativeSeparators(target);
+            return true;
+        }
+        if (!QFile::exists(path))
+            break;
+        target = path + QStringLiteral(".bak.%1").arg(n);
+    }
+    qstrError = QStringLiteral("файл %1 повреждён, и его не удалось переименовать")
+                    .arg(QDir::toNativeSeparators(path));
+    return false;
+}
+
+bool TBackupStore::save(bool binary)
+{
+    qstrError.clear();
+    const QString path = filePath(binary);
+    if (!qstrBlockedPath.isEmpty() && qstrBlockedPath == path && QFile::exists(path))
+    {
+        qstrError =
+            QStringLiteral("файл %1 не прочитан и не может быть заменён").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+    {
+        qstrError = file.errorString();
+        return false;
+    }
+    // The settings block holds the e-mail account's password: the owner's alone.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = serialize(qlistEntries, binary);
+    if (file.write(bytes) != bytes.size())
+    {
+        qstrError = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+    {
+        qstrError = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString TBackupStore::loadProblem(LoadResult result) const
+{
+    switch (result)
+    {
+    case LoadResult::Damaged:
+        return QStringLiteral("Файл резервных копий повреждён и сохранён под именем %1").arg(qstrSetAside);
+    case LoadResult::Unreadable:
+        return QStringLiteral("Не удалось прочитать файл резервных копий: %1").arg(qstrError);
+    case LoadResult::Loaded:
+    case LoadResult::Missing:
+        break;
+    }
+    return QString();
+}
+
+QString TBackupStore::saveProblem() const
+{
+    return QStringLiteral("Не удалось сохранить файл резервных копий: %1").arg(qstrError);
+}
+
+int TBackupStore::indexOf(const TBackupEntry& key) const
+{
+    for (int index = 0; index < qlistEntries.size(); ++index)
+        if (qlistEntries.at(index).isSameRegister(key))
+            return index;
+    return -1;
+}
+
+void TBackupStore::insert(const TBackupEntry& entry)
+{
+    const int index = indexOf(entry);
+    if (index >= 0)
+        qlistEntries.removeAt(index);
+    qlistEntries.prepend(entry);
+}
+
+QByteArray TBackupStore::settingsBlob(int index, bool* ok) const
+{
+    const QByteArray::FromBase64Result result = QByteArray::fromBase64Encoding(
+        qlistEntries.at(index).getSettings().toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
+    const bool good = bool(result) && !result.decoded.isEmpty();
+    if (ok)
+        *ok = good;
+    return good ? result.decoded : QByteArray();
+}
+
+void TBackupStore::clear()
+{
+    qlistEntries.clear();
+}

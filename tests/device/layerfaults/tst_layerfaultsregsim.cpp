@@ -1,0 +1,339 @@
+#include "framecodec.h"
+#include "ptytransport.h"
+#include "registersimulator.h"
+#include "rs232thread.h"
+#include "tabout.h"
+#include "tcommonprotocollayer.h"
+#include "tcptransport.h"
+#include "tgetsettings.h"
+#include "tsettings.h"
+#include "wifithread.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+QStringList gPorts;
+
+QStringList simulatorPorts()
+{
+    return gPorts;
+}
+
+const QString FactoryNumber = QStringLiteral("00271828");
+
+QByteArray u16Bytes(quint16 value)
+{
+    QByteArray out;
+    out.append(char(value & 0xFF)).append(char(value >> 8));
+    return out;
+}
+
+quint16 parameterOf(const regsim::RegisterSimulator::CommandLogEntry& entry)
+{
+    return entry.data.size() < 2 ? 0 : quint16(quint8(entry.data[0]) | (quint8(entry.data[1]) << 8));
+}
+
+QString describe(const QList<regsim::RegisterSimulator::CommandLogEntry>& log)
+{
+    QStringList lines;
+    for (const auto& entry : log)
+        lines << QStringLiteral("%1:%2%3")
+                     .arg(entry.command, 2, 16, QChar('0'))
+                     .arg(QString::fromLatin1(entry.data.toHex()))
+                     .arg(entry.overlapped ? QStringLiteral(" overlapped") : QString());
+    return lines.join(QStringLiteral(", "));
+}
+} // namespace
+
+// What a requester sees when the register misbehaves, through a real link: every command ends
+// once, a command written off never reaches the register, and one frame is with it at a time.
+class TestLayerFaultsRegsim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void writeQueuedBehindSilentRead_data();
+    void writeQueuedBehindSilentRead();
+    void echoThenAnswerInOneRead_data();
+    void echoThenAnswerInOneRead();
+    void answerForAnotherCommand_data();
+    void answerForAnotherCommand();
+
+private:
+    void addLinks();
+    // Joins the simulator, the link named by the current row, the layer and the objects.
+    bool start();
+    template <class Link> void join(Link* link);
+    bool waitFor(const QString& event, int count = 1);
+    int countOf(const QString& event) const;
+
+    QTemporaryDir settingsDir;
+    std::unique_ptr<regsim::RegisterSimulator> sim;
+    std::unique_ptr<regsim::PtyTransport> pty;
+    std::unique_ptr<regsim::TcpTransport> tcp;
+    std::unique_ptr<TInterfaceThread> link;
+    std::unique_ptr<TCommonProtocolLayer> layer;
+    std::unique_ptr<TAbout> about;
+    std::unique_ptr<TGetSettings> getSettings;
+    std::unique_ptr<TSettings> settings;
+    QStringList events;
+};
+
+void TestLayerFaultsRegsim::initTestCase()
+{
+    QVERIFY(settingsDir.isValid());
+    QCoreApplication::setOrganizationName("Quorvane");
+    QCoreApplication::setApplicationName("kassadesk-test");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    RS232Thread::setPortListProvider(&simulatorPorts);
+}
+
+void TestLayerFaultsRegsim::cleanupTestCase()
+{
+    RS232Thread::setPortListProvider(nullptr);
+}
+
+void TestLayerFaultsRegsim::cleanup()
+{
+    about.reset();
+    getSettings.reset();
+    settings.reset();
+    if (link)
+        link->stop();
+    link.reset();
+    layer.reset();
+    pty.reset();
+    tcp.reset();
+    sim.reset();
+    resetAnswerParser();
+    events.clear();
+}
+
+void TestLayerFaultsRegsim::addLinks()
+{
+    QTest::addColumn<QString>("linkKind");
+    QTest::newRow("RS-232 pty") << QStringLiteral("pty");
+    QTest::newRow("Wi-Fi TCP") << QStringLiteral("wifi");
+}
+
+template <class Link> void TestLayerFaultsRegsim::join(Link* joined)
+{
+    connect(layer.get(), &TCommonProtocolLayer::sendFullCommand, joined, &Link::slotFullCommand);
+    connect(layer.get(), &TCommonProtocolLayer::sendSetConfirmation, joined, &Link::slotSetConfirmation);
+    connect(joined, &Link::sendGetAnswer, layer.get(), &TCommonProtocolLayer::slotGetAnswer);
+    connect(joined, &Link::sendCommandIsSend, layer.get(), &TCommonProtocolLayer::slotCommandIsSend);
+}
+
+bool TestLayerFaultsRegsim::start()
+{
+    QFETCH(QString, linkKind);
+    regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
+    state.factoryNumber = FactoryNumber;
+    sim.reset(new regsim::RegisterSimulator(state));
+    layer.reset(new TCommonProtocolLayer);
+    layer->setAnswerTimeout(1000);
+    if (linkKind == QLatin1String("pty"))
+    {
+        pty.reset(new regsim::PtyTransport(sim.get()));
+        QString error;
+        if (!pty->start(115200, &error))
+            return false;
+        gPorts = QStringList{pty->slavePath()};
+        auto* serial = new RS232Thread;
+        link.reset(serial);
+        serial->setProbeWaits(20, 200);
+        if (serial->connectToDevice(FactoryNumber) != 0)
+            return false;
+        join(serial);
+    }
+    else
+    {
+        tcp.reset(new regsim::TcpTransport(sim.get()));
+        if (!tcp->start("127.0.0.1", 0))
+            return false;
+        WiFiThread::writeSettings(1, "127.0.0.1", tcp->port());
+        auto* wifi = new WiFiThread;
+        link.reset(wifi);
+        wifi->readSettings();
+        wifi->setProbeWaits(1000, 50, 2000);
+        if (wifi->connectToDevice(FactoryNumber) != 0)
+            return false;
+        join(wifi);
+    }
+    sim->clearCommandLog();
+
+    about.reset(new TAbout);
+    about->attachTo(layer.get());
+    connect(about.get(), &TProtocol::signalSessionCompleted, this,
+            [this](quint16 session) { events << QStringLiteral("about session %1").arg(session); });
+    connect(about.get(), qOverload<quint16>(&TProtocol::signalError), this,
+            [this](quint16 code) { events << QStringLiteral("about error %1").arg(code); });
+
+    getSettings.reset(new TGetSettings);
+    getSettings->attachTo(layer.get());
+    connect(getSettings.get(), &TGetSettings::signalPortOFD, this,
+            [this](quint16 session, quint16 value)
+            { events << QStringLiteral("port %1 %2").arg(session).arg(value); });
+    connect(getSettings.get(), &TGetSettings::signalIPOFD, this,
+            [this](quint16 session, QString&) { events << QStringLiteral("address %1").arg(session); });
+    connect(getSettings.get(), &TGetSettings::signalGetStatusFN, this,
+            [this](quint16 session, LS::TStatusFN&) { events << QStringLiteral("status %1").arg(session); });
+    connect(getSettings.get(), &TGetSettings::signalGetFiscalizationResultFN, this,
+            [this](quint16 session, LS::TFiscalizationResultFN&)
+            { events << QStringLiteral("fiscalization %1").arg(session); });
+    connect(getSettings.get(), &TProtocol::signalSessionCompleted, this,
+            [this](quint16 session) { events << QStringLiteral("read session %1").arg(session); });
+    connect(getSettings.get(), qOverload<quint16>(&TProtocol::signalError), this,
+            [this](quint16 code) { events << QStringLiteral("read error %1").arg(code); });
+
+    settings.reset(new TSettings);
+    settings->attachTo(layer.get());
+    connect(settings.get(), &TProtocol::signalSessionCompleted, this,
+            [this](quint16 session) { events << QStringLiteral("write session %1").arg(session); });
+    connect(settings.get(), qOverload<quint16>(&TProtocol::signalError), this,
+            [this](quint16 code) { events << QStringLiteral("write error %1").arg(code); });
+    return true;
+}
+
+int TestLayerFaultsRegsim::countOf(const QString& event) const
+{
+    return int(events.count(event));
+}
+
+bool TestLayerFaultsRegsim::waitFor(const QString& event, int count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (countOf(event) < count && timer.elapsed() < 10000)
+        QTest::qWait(10);
+    return countOf(event) >= count;
+}
+
+void TestLayerFaultsRegsim::writeQueuedBehindSilentRead_data()
+{
+    addLinks();
+}
+
+// A write of parameter 62 queued behind a read that the register never answers: the write is
+// reported written off together with the read and never reaches the register, not even with
+// the next command; the objects serve their next requests.
+void TestLayerFaultsRegsim::writeQueuedBehindSilentRead()
+{
+    QVERIFY(start());
+    const QByteArray portBefore = sim->parameter(62);
+    QVERIFY(portBefore != u16Bytes(7001));
+    regsim::FaultSpec fault;
+    fault.command = TGetSettings::Command;
+    fault.parameter = 61;
+    fault.silent = true;
+    sim->armFault(fault);
+
+    QQueue<quint16> read;
+    read << 61;
+    getSettings->slotGetSettings(quint16(1), read);
+    QQueue<quint16> numbers;
+    numbers << 62;
+    QQueue<QByteArray> values;
+    values << u16Bytes(7001);
+    settings->slotSettings(quint16(2), numbers, values);
+    QVERIFY2(waitFor(QStringLiteral("write error 4113")), qPrintable(events.join("; ")));
+    QCOMPARE(events, (QStringList{"read error 4113", "write error 4113"}));
+
+    // The next read goes out, alone, and is answered; the write is not carried out with it.
+    QQueue<quint16> next;
+    next << 62;
+    getSettings->slotGetSettings(quint16(3), next);
+    QVERIFY2(waitFor(QStringLiteral("read session 3")), qPrintable(events.join("; ")));
+    const quint16 port = quint16(quint8(portBefore[0]) | (quint8(portBefore[1]) << 8));
+    QCOMPARE(events.mid(2), (QStringList{QStringLiteral("port 3 %1").arg(port), "read session 3"}));
+    QCOMPARE(sim->parameter(62), portBefore);
+    const auto log = sim->commandLog();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.at(0).command, TGetSettings::Command);
+    QCOMPARE(parameterOf(log.at(0)), quint16(62));
+
+    // Asked again, the write is carried out and reported.
+    settings->slotSettings(quint16(4), numbers, values);
+    QVERIFY2(waitFor(QStringLiteral("write session 4")), qPrintable(events.join("; ")));
+    QCOMPARE(sim->parameter(62), u16Bytes(7001));
+    QCOMPARE(countOf(QStringLiteral("write error 4113")), 1);
+}
+
+void TestLayerFaultsRegsim::echoThenAnswerInOneRead_data()
+{
+    addLinks();
+}
+
+// The line echoes a read and the real answer follows in the same read. Every command is
+// answered once, and the register never holds two frames at once.
+void TestLayerFaultsRegsim::echoThenAnswerInOneRead()
+{
+    QVERIFY(start());
+    // Each command stays with the register a while, so a frame handed on too early is seen.
+    sim->setWorkTimeMs(-1, 200);
+    regsim::FaultSpec fault;
+    fault.command = TGetSettings::Command;
+    fault.parameter = 200;
+    fault.echo = true;
+    sim->armFault(fault);
+
+    QQueue<quint16> read;
+    read << 200 << 201;
+    getSettings->slotGetSettings(quint16(1), read);
+    QQueue<quint16> numbers;
+    numbers << 63;
+    QQueue<QByteArray> values;
+    values << u16Bytes(45);
+    settings->slotSettings(quint16(2), numbers, values);
+    about->slotRequest(quint16(3));
+    QVERIFY2(waitFor(QStringLiteral("read session 1")), qPrintable(events.join("; ")));
+    QVERIFY2(waitFor(QStringLiteral("write session 2")), qPrintable(events.join("; ")));
+    QVERIFY2(waitFor(QStringLiteral("about session 3")), qPrintable(events.join("; ")));
+    QCOMPARE(events, (QStringList{"status 1", "write session 2", "about session 3", "fiscalization 1",
+                                  "read session 1"}));
+    const auto log = sim->commandLog();
+    QCOMPARE(log.size(), 4);
+    for (const auto& entry : log)
+        QVERIFY2(!entry.overlapped, qPrintable(describe(log)));
+    QCOMPARE(sim->faults().size(), 0); // the echo was sent
+    QCOMPARE(sim->parameter(63), u16Bytes(45));
+}
+
+void TestLayerFaultsRegsim::answerForAnotherCommand_data()
+{
+    addLinks();
+}
+
+// The register answers a read with another command's code: the read is reported damaged once,
+// its session ends, and the next request of the same object goes out and is answered.
+void TestLayerFaultsRegsim::answerForAnotherCommand()
+{
+    QVERIFY(start());
+    regsim::FaultSpec fault;
+    fault.command = TGetSettings::Command;
+    fault.parameter = 61;
+    fault.answerCommand = TAbout::Command;
+    sim->armFault(fault);
+
+    QQueue<quint16> first;
+    first << 61 << 62;
+    getSettings->slotGetSettings(quint16(1), first);
+    QQueue<quint16> second;
+    second << 200;
+    getSettings->slotGetSettings(quint16(2), second);
+    QVERIFY2(waitFor(QStringLiteral("read session 2")), qPrintable(events.join("; ")));
+    QCOMPARE(events, (QStringList{"read error 4127", "status 2", "read session 2"}));
+    QVERIFY(!layer->isBusy());
+}
+
+QTEST_MAIN(TestLayerFaultsRegsim)
+#include "tst_layerfaultsregsim.moc"

@@ -1,0 +1,185 @@
+// The protocol layer's receiver fed random chunks while command objects wait for their
+// answers. The input is a little program: each step asks an object for a command, hands the
+// layer a random chunk or a well-formed answer for the command in flight, lets its time-out
+// fire, or parts the link. Besides the sanitizers, the layer must keep one frame with the link
+// at a time and hold nothing once it has written its commands off.
+
+#include "errorcodes.h"
+#include "framecodec.h"
+#include "tabout.h"
+#include "tcommonprotocollayer.h"
+#include "tgetsettings.h"
+#include "treadmessageforofd.h"
+#include "tsettings.h"
+#include "twriteticketfromofd.h"
+
+#include <QCoreApplication>
+#include <QQueue>
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+class Input
+{
+public:
+    Input(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+    bool atEnd() const { return at_ >= size_; }
+    quint8 byte() { return at_ < size_ ? bytes_[at_++] : 0; }
+    quint16 word() { return quint16(byte() | (byte() << 8)); }
+    QByteArray take(int count)
+    {
+        const int n = int(qMin<size_t>(size_t(count), size_ - qMin(at_, size_)));
+        QByteArray out(reinterpret_cast<const char*>(bytes_ + at_), n);
+        at_ += size_t(n);
+        return out;
+    }
+
+private:
+    const uint8_t* bytes_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+QByteArray answerFrame(quint8 command, quint16 result, const QByteArray& data)
+{
+    QByteArray body;
+    const int length = data.size() + 8;
+    body.append(char(length & 0xFF)).append(char(length >> 8)).append(char(command));
+    body.append(char(0)).append(char(0));
+    body.append(char(result & 0xFF)).append(char(result >> 8)).append(char(0));
+    body.append(data);
+    const quint16 crc = crc16Ccitt(reinterpret_cast<const quint8*>(body.constData()), quint16(body.size()));
+    return QByteArray(1, char(0x02)) + body + char(crc & 0xFF) + char(crc >> 8);
+}
+
+struct Rig
+{
+    TCommonProtocolLayer layer;
+    TAbout about;
+    TGetSettings get;
+    TSettings set;
+    TReadMessageForOFD read;
+    TWriteTicketFromOFD ticket;
+    TWriteTicketFromOFD print;
+    // A frame is with the link and has neither been answered nor written off.
+    bool withLink = false;
+    quint8 inFlight = 0;
+
+    Rig()
+    {
+        layer.setAnswerTimeout(1000000);
+        for (TProtocol* object : {static_cast<TProtocol*>(&about), static_cast<TProtocol*>(&get),
+                                  static_cast<TProtocol*>(&set), static_cast<TProtocol*>(&read),
+                                  static_cast<TProtocol*>(&ticket), static_cast<TProtocol*>(&print)})
+            object->attachTo(&layer);
+        QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &layer,
+                         [this](QByteArray& frame)
+                         {
+                             // One frame with the link at a time.
+                             require(!withLink);
+                             require(frame.size() >= 6);
+                             withLink = true;
+                             inFlight = quint8(frame[3]);
+                         });
+        QObject::connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &layer,
+                         [this](quint8 command, quint16, quint16, quint8, QByteArray&)
+                         {
+                             // Only the answer for the command with the link is handed round.
+                             require(withLink && command == inFlight);
+                             withLink = false;
+                         });
+        auto lost = [this]
+        {
+            // A write-off leaves nothing behind that could still reach the register.
+            require(!layer.isBusy() && layer.queuedFrames() == 0);
+            withLink = false;
+        };
+        QObject::connect(&layer, &TCommonProtocolLayer::sendCommandLost, &layer, lost);
+        QObject::connect(&layer, &TCommonProtocolLayer::signalError, &layer, lost);
+    }
+
+    void step(Input& in)
+    {
+        const quint8 op = in.byte();
+        switch (op % 10)
+        {
+        case 0:
+        case 1:
+            layer.slotGetAnswer(in.take(in.byte()));
+            break;
+        case 2:
+            // A well-formed answer for the command in flight, with random result and data.
+            layer.slotGetAnswer(answerFrame(inFlight, op & 0x10 ? in.word() : 0, in.take(in.byte())));
+            break;
+        case 3:
+        {
+            QQueue<quint16> numbers;
+            for (int n = in.byte() % 4; n >= 0; --n)
+                numbers.enqueue(in.byte() % 2 ? quint16(200 + in.byte() % 7) : quint16(in.byte() % 90));
+            get.slotGetSettings(in.word(), numbers);
+            break;
+        }
+        case 4:
+        {
+            QQueue<quint16> numbers;
+            QQueue<QByteArray> values;
+            numbers.enqueue(in.byte());
+            values.enqueue(in.take(in.byte() % 8));
+            set.slotSettings(in.word(), numbers, values);
+            break;
+        }
+        case 5:
+            about.slotRequest(in.word());
+            break;
+        case 6:
+            read.slotReadMessageForOFD();
+            break;
+        case 7:
+        {
+            QByteArray data = in.take(in.byte() % 16);
+            (op & 0x10 ? ticket : print).slotWriteDateOFD(in.word(), op & 0x20 ? 0 : 1, data);
+            break;
+        }
+        case 8:
+            layer.slotUpdateProtocolTimer();
+            break;
+        default:
+            if (op & 0x10)
+                layer.linkParted();
+            else
+                layer.slotCommandIsSend();
+            break;
+        }
+        // The write-offs start the next waiting session from the event loop.
+        QCoreApplication::processEvents();
+        require(layer.isBusy() || layer.queuedFrames() == 0);
+    }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    Input in(bytes, size);
+    {
+        Rig rig;
+        for (int steps = 0; !in.atEnd() && steps < 256; ++steps)
+            rig.step(in);
+        rig.layer.linkParted();
+        QCoreApplication::processEvents();
+    }
+    resetAnswerParser();
+    return 0;
+}

@@ -1,0 +1,300 @@
+// The program joined to a register gone bad (a hostile peer in front of the simulator, on
+// loopback TCP and on a pseudo-terminal): a storm of damaged answers, a flood of pause bytes
+// and a flood of garbage. The program keeps running and its GUI thread keeps ticking, at most
+// one error box is open, memory stays within a bound, and a flooding link is let go. Also: a
+// joined link that has nothing to do leaves the processor idle.
+//
+// The storm lasts KD_HOSTILE_SECONDS seconds (3 in the suite; 30 by hand). Memory bound: the
+// process grows by less than 96 MB over a storm or a flood (the sanitizer's quarantine is held
+// to 8 MB by the test's environment).
+
+#include "connectionfixture.h"
+#include "errorboxes.h"
+#include "hostilepeer.h"
+#include "programstore.h"
+
+#include "errorcodes.h"
+#include "targettestcr.h"
+#include "tcommonprotocollayer.h"
+#include "trequestlock.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <memory>
+
+namespace
+{
+
+constexpr qint64 MemoryBoundKiB = 96 * 1024;
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+double cpuSeconds()
+{
+    rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int stormSeconds()
+{
+    const int seconds = qEnvironmentVariableIntValue("KD_HOSTILE_SECONDS");
+    return seconds > 0 ? seconds : 3;
+}
+
+// The register behind the peer, and the page stack joined to the peer as to a register.
+struct HostileRig
+{
+    SimulatedRegister reg;
+    std::unique_ptr<HostilePeer> peer;
+    std::unique_ptr<MainStackedWidget> stack;
+
+    explicit HostileRig(Wire wire) : reg(wire)
+    {
+        if (!reg.ok)
+            return;
+        if (wire == Wire::WiFiTcp)
+            peer = HostilePeer::overTcp(reg.wifiPort());
+        else
+            peer = HostilePeer::overPty(reg.pty->slavePath());
+    }
+    bool join()
+    {
+        if (!peer)
+            return false;
+        store().setValue("interface", uint(interfaceType(reg.wire)));
+        store().setValue("ID", reg.registerCore()->factoryNumber());
+        stack = std::make_unique<MainStackedWidget>();
+        reg.aim(*stack);
+        if (reg.wire == Wire::WiFiTcp)
+            WiFiThread::writeSettings(1, QStringLiteral("127.0.0.1"), peer->port());
+        else
+            reg.ports = QStringList{peer->slavePath()};
+        stack->initInterface();
+        reg.registerCore()->clearCommandLog();
+        return stack->getTypeInterface() == interfaceType(reg.wire);
+    }
+    // The device test, a command that the register answers at once.
+    bool answered()
+    {
+        reg.registerCore()->clearCommandLog();
+        TargetTestCR* task = stack->targetTestCR();
+        task->slotTest();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000)
+        {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            bool carried = false;
+            for (const auto& entry : reg.registerCore()->commandLog())
+                carried = carried || entry.command == 0x65;
+            if (carried && !task->requestLock()->isLocked())
+                return true;
+        }
+        return false;
+    }
+};
+
+// A timer on the GUI thread, and the longest time between two of its ticks.
+struct Ticker
+{
+    QTimer timer;
+    QElapsedTimer since;
+    qint64 longestGap = 0;
+    Ticker()
+    {
+        since.start();
+        QObject::connect(&timer, &QTimer::timeout,
+                         [this]() { longestGap = qMax(longestGap, since.restart()); });
+        timer.start(20);
+    }
+    qint64 gap() const { return qMax(longestGap, since.elapsed()); }
+};
+
+// A GUI thread that keeps ticking at least this often counts as responsive (a loaded sanitizer
+// build included); a flood used to hold it for minutes.
+constexpr qint64 ResponsiveGapMs = 2000;
+// After a storm, what it left in the line and the link is read within this time.
+constexpr int SettleMs = 3000;
+
+const char* const FloodedText = "ККМ передаёт данные без остановки";
+
+} // namespace
+
+Q_DECLARE_METATYPE(HostilePeer::Flood)
+
+class TestHostilePeer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void damagedStorm_data();
+    void damagedStorm();
+    void flood_data();
+    void flood();
+    void idleLinkLeavesTheProcessorIdle_data();
+    void idleLinkLeavesTheProcessorIdle();
+
+private:
+    QTemporaryDir tmp;
+};
+
+void TestHostilePeer::initTestCase()
+{
+    Q_INIT_RESOURCE(kassadesk);
+    QVERIFY(tmp.isValid());
+    useTemporaryProgramStore(tmp.path());
+}
+
+void TestHostilePeer::init()
+{
+    store().clear();
+    store().setValue("Update", 1);
+}
+
+void TestHostilePeer::damagedStorm_data()
+{
+    QTest::addColumn<Wire>("wire");
+    QTest::newRow("Wi-Fi") << Wire::WiFiTcp;
+    QTest::newRow("RS-232") << Wire::RS232;
+}
+
+// 200 damaged frames a second while nobody clicks the error box away.
+void TestHostilePeer::damagedStorm()
+{
+    QFETCH(Wire, wire);
+    ErrorBoxes errors;
+    HostileRig rig(wire);
+    QVERIFY(rig.join());
+    const int duration = stormSeconds() * 1000;
+    QElapsedTimer clock;
+    // The box, if any, stays open until the storm is over and what it left on the line is read.
+    int boxesWhileHeld = -1;
+    errors.holdOpen(
+        [&]()
+        {
+            if (clock.elapsed() < duration + SettleMs)
+                return false;
+            if (boxesWhileHeld < 0)
+                boxesWhileHeld = errors.count();
+            return true;
+        });
+    const qint64 before = residentKiB();
+    qint64 peak = before;
+    Ticker ticker;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&]() { peak = qMax(peak, residentKiB()); });
+    sampler.start(50);
+    clock.start();
+    rig.peer->startFlood(HostilePeer::Flood::DamagedFrames, 200, duration);
+    QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= duration + SettleMs + 100, duration + SettleMs + 10000);
+    QVERIFY2(rig.peer->floodBytesSent() >= HostilePeer::damagedFrame().size() * 100 * stormSeconds(),
+             "the storm reached the program");
+    QVERIFY2(peak - before < MemoryBoundKiB, qPrintable(QString("grew by %1 KiB").arg(peak - before)));
+    // The GUI thread ran its timer all along.
+    QVERIFY2(ticker.gap() < ResponsiveGapMs, qPrintable(QString::number(ticker.gap())));
+    // Damaged frames while no command waits are dropped by the layer; whatever the storm ended
+    // came in one box at most, held open by a user who does not click, and it says why.
+    QVERIFY2(boxesWhileHeld <= 1, qPrintable(errors.texts()));
+    if (boxesWhileHeld == 1)
+        QVERIFY2(errors.boxes.first().text.contains(TError::codeLine(ErrorCode::DamagedAnswer)),
+                 qPrintable(errors.texts()));
+
+    // The register answers the next command.
+    QVERIFY(rig.stack->getTypeInterface() != 0);
+    QVERIFY(rig.answered());
+    // What the storm left in the line may still bring a box after the user closed the first one.
+    qInfo("boxes after the storm: %d", errors.count());
+}
+
+void TestHostilePeer::flood_data()
+{
+    QTest::addColumn<Wire>("wire");
+    QTest::addColumn<HostilePeer::Flood>("kind");
+    QTest::newRow("Wi-Fi, pause bytes") << Wire::WiFiTcp << HostilePeer::Flood::Pauses;
+    QTest::newRow("Wi-Fi, garbage") << Wire::WiFiTcp << HostilePeer::Flood::Garbage;
+    QTest::newRow("RS-232, pause bytes") << Wire::RS232 << HostilePeer::Flood::Pauses;
+    QTest::newRow("RS-232, garbage") << Wire::RS232 << HostilePeer::Flood::Garbage;
+}
+
+// A peer that sends as fast as it can: the link is reported once and let go.
+void TestHostilePeer::flood()
+{
+    QFETCH(Wire, wire);
+    QFETCH(HostilePeer::Flood, kind);
+    ErrorBoxes errors;
+    HostileRig rig(wire);
+    QVERIFY(rig.join());
+    // The box stays open until the link was let go.
+    errors.holdOpen([&rig]() { return rig.stack->getTypeInterface() == 0; });
+    const qint64 before = residentKiB();
+    qint64 peak = before;
+    Ticker ticker;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&]() { peak = qMax(peak, residentKiB()); });
+    sampler.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    rig.peer->startFlood(kind);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.stack->getTypeInterface() == 0, 30000);
+    rig.peer->stopFlood();
+    QVERIFY2(peak - before < MemoryBoundKiB, qPrintable(QString("grew by %1 KiB").arg(peak - before)));
+    QVERIFY2(ticker.gap() < ResponsiveGapMs, qPrintable(QString::number(ticker.gap())));
+    // One box, which tells of the flood (first, or merged into a box already open).
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.boxes.first().text.count(QString::fromUtf8(FloodedText)), 1);
+}
+
+void TestHostilePeer::idleLinkLeavesTheProcessorIdle_data()
+{
+    QTest::addColumn<Wire>("wire");
+    QTest::newRow("RS-232") << Wire::RS232;
+    QTest::newRow("USB") << Wire::USB;
+    QTest::newRow("Ethernet") << Wire::Ethernet;
+    QTest::newRow("Wi-Fi TCP") << Wire::WiFiTcp;
+    QTest::newRow("Wi-Fi UDP") << Wire::WiFiUdp;
+}
+
+// A link that spins while idle would take a whole core; the bound is generous.
+void TestHostilePeer::idleLinkLeavesTheProcessorIdle()
+{
+    QFETCH(Wire, wire);
+    ErrorBoxes errors;
+    SimulatedRegister reg(wire);
+    QVERIFY(reg.ok);
+    store().setValue("interface", uint(interfaceType(wire)));
+    store().setValue("ID", reg.registerCore()->factoryNumber());
+    MainStackedWidget stack;
+    reg.aim(stack);
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
+    QTest::qWait(200);
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(2000);
+    const double share = (cpuSeconds() - cpuBefore) / (double(clock.elapsed()) / 1000.0);
+    QVERIFY2(share < 0.20, qPrintable(QString("%1 % of a core").arg(share * 100, 0, 'f', 1)));
+    QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
+    QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+}
+
+QTEST_MAIN(TestHostilePeer)
+#include "tst_hostilepeer.moc"
