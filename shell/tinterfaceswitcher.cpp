@@ -1,5 +1,6 @@
 #include "tinterfaceswitcher.h"
 
+#include "errorcodes.h"
 #include "linkjoin.h"
 #include "settingskeys.h"
 #include "shelllogging.h"
@@ -206,6 +207,20 @@ void TInterfaceSwitcher::joinInterface(InterfaceType type)
     // The register gone under the loop: told from the link's thread, handled here.
     qconnLost =
         connect(joined, &TInterfaceThread::sendConnectionLost, this, [this, type]() { linkLost(type); });
+    if (joined == &objWiFiThread && objWiFiThread.getProtocol() == 0)
+    {
+        // UDP has no connection that could close: a register that stays silent for the whole
+        // answer time-out is taken for gone. Queued, so the layer's write-off ends first.
+        auto silent = [this](quint16 quint16Error)
+        {
+            if (quint16Error == ErrorCode::NoAnswer)
+                linkLost(InterfaceType::WiFi);
+        };
+        qconnSilent = connect(pLayer, &TCommonProtocolLayer::signalError, this, silent, Qt::QueuedConnection);
+        qconnSilentOwned = connect(
+            pLayer, &TCommonProtocolLayer::sendCommandLost, this,
+            [silent](QObject*, quint16 quint16Error) { silent(quint16Error); }, Qt::QueuedConnection);
+    }
     static const char* const icons[] = {"", ":/main/rs232.png", ":/main/usb_connection.png",
                                         ":/main/ethernet.png", ":/main/wifi.png"};
     setInterfaceIcon(QString::fromLatin1(icons[int(type)]));
@@ -226,6 +241,8 @@ void TInterfaceSwitcher::disconnectInterface()
     partLink(*pLayer, *parted);
     disconnect(qconnFlooded);
     disconnect(qconnLost);
+    disconnect(qconnSilent);
+    disconnect(qconnSilentOwned);
     // The old link's loop ends and its port closes, so nothing it still reads reaches the layer.
     parted->stop();
     qCInfo(lcInterface) << "parted" << interfaceName(enumType);

@@ -124,6 +124,9 @@ private:
     QMetaObject::Connection qconnNotConnected;
     QMetaObject::Connection qconnFlooded;
     QMetaObject::Connection qconnLost;
+    // The layer's write-offs while joined over UDP (see joinInterface).
+    QMetaObject::Connection qconnSilent;
+    QMetaObject::Connection qconnSilentOwned;
     QString qstrInterfaceIcon;
 
     // The link given up for a scan of the wizard, joined again when the wizard is cancelled.
