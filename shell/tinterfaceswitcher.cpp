@@ -269,10 +269,11 @@ void TInterfaceSwitcher::runWizard()
         qstrDevice = wizard->getDevice();
         qstrIdentifier = wizard->getIdentifier();
         const InterfaceType type = wizard->getTypeInterface();
-        if (wizard->getSaveSettings())
-            SettingsKeys::saveConnection(quint8(type), qstrIdentifier);
-        else
-            SettingsKeys::forgetConnection();
+        const bool stored = wizard->getSaveSettings()
+                                ? SettingsKeys::saveConnection(quint8(type), qstrIdentifier)
+                                : SettingsKeys::forgetConnection();
+        if (!stored)
+            emit signalSettingsNotSaved(SettingsKeys::writeFailedText());
         qCInfo(lcInterface) << "wizard chose" << interfaceName(type) << qstrPort << qstrDevice
                             << qstrIdentifier << "saved:" << wizard->getSaveSettings();
         connectByType(type, qstrIdentifier);
