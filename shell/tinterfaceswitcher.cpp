@@ -407,10 +407,10 @@ void TInterfaceSwitcher::runWizard()
         qstrIdentifier = wizard->getIdentifier();
         const InterfaceType type = wizard->getTypeInterface();
         const bool save = wizard->getSaveSettings();
-        if (save)
-            SettingsKeys::saveConnection(quint8(type), qstrIdentifier);
-        else
-            SettingsKeys::forgetConnection();
+        const bool stored = save ? SettingsKeys::saveConnection(quint8(type), qstrIdentifier)
+                                 : SettingsKeys::forgetConnection();
+        if (!stored)
+            emit signalSettingsNotSaved(SettingsKeys::writeFailedText());
         qCInfo(lcInterface) << "wizard chose" << interfaceName(type) << qstrPort << qstrDevice
                             << qstrIdentifier << "saved:" << save;
         // The Wi-Fi link takes the chosen address from the store while connecting.
