@@ -16,6 +16,8 @@
 #include "tdialogoperator.h"
 #include "tdialogpayment.h"
 #include "tdialogproduct.h"
+#include "tdialogproviders.h"
+#include "tproviderstore.h"
 #include "trequestlock.h"
 
 #include <QComboBox>
@@ -247,6 +249,7 @@ private slots:
     void portionRefused();
     void fnNotFiscal();
     void receiptLeftOpen();
+    void supplierEditorFromSettings();
 
 private:
     QTemporaryDir tmp;
@@ -482,6 +485,30 @@ void TestReceiptPage::receiptLeftOpen()
     QCOMPARE(till.sim->documentLog().first().result, quint16(0));
     QTRY_COMPARE(till.sim->state().openDocument, quint8(0));
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+}
+
+void TestReceiptPage::supplierEditorFromSettings()
+{
+    // The stack gives the settings page its supplier editor before it builds the page.
+    MainStackedWidget stack;
+    auto* button =
+        stack.getProgramSettingsPage()->findChild<QPushButton*>(QStringLiteral("pushButtonProviders"));
+    QVERIFY(button);
+    QVERIFY(button->isEnabled());
+    QFile::remove(TProviderStore::fileName(true));
+    whenModal<TDialogProviders>(
+        [](TDialogProviders* dialog)
+        {
+            auto* table = field<QTableWidget>(dialog, "tableWidgetSelectOFD");
+            QTest::keyClick(table, Qt::Key_N, Qt::ControlModifier);
+            table->item(0, 0)->setText(QStringLiteral("ООО Поставка"));
+            press(dialog, QDialogButtonBox::Ok);
+        });
+    button->click();
+    TProviderStore suppliers;
+    QVERIFY(suppliers.load(true));
+    QCOMPARE(suppliers.count(), 1);
+    QCOMPARE(suppliers.at(0).name(), QStringLiteral("ООО Поставка"));
 }
 
 QTEST_MAIN(TestReceiptPage)
