@@ -22,6 +22,9 @@
 // Portion mode marks each line: Unsent, InFlight from the moment its portion goes until the
 // register answers, Accepted after. The document builders skip every line whose mark is not
 // Unsent, so a line added while an earlier portion is unanswered goes alone, never twice.
+// A refusal or write-off puts its lines back to Unsent. After a break-off the lines stay on the
+// page: a receipt the register kept open holds the accepted ones, a dropped one holds none, so
+// the next document carries exactly what the register lacks.
 
 #include "lsreceipt.h"
 #include "tpayment.h"
