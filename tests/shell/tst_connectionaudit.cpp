@@ -462,7 +462,7 @@ void TestConnectionAudit::receiptPageMeetsItsObjects()
     status.quint8Phase = 1;
     ErrorBoxes boxes;
     emit get->signalGetStatusFN(FormReceipt::SessionStatus, status);
-    emit get->signalSessionCompleted(FormReceipt::SessionStatus + 1);
+    emit get->signalSessionCompleted(999);
     QCOMPARE(boxes.count(), 0);
     emit get->signalSessionCompleted(FormReceipt::SessionStatus);
     QCOMPARE(boxes.count(), 1);
