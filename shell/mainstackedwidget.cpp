@@ -11,6 +11,7 @@
 #include "formopenshift.h"
 #include "formoutputcash.h"
 #include "formprogramsettings.h"
+#include "formreceipt.h"
 #include "formsetgraphiccliche.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
@@ -19,6 +20,7 @@
 #include "tbasewidget.h"
 #include "tdialogcommandisexecuted.h"
 #include "tdialogerrorcr.h"
+#include "tdialogproviders.h"
 #include "tprocesslauncher.h"
 #include "tstackwiring.h"
 #include "ttaskpanel.h"
@@ -192,7 +194,13 @@ void MainStackedWidget::createPages()
         case CloseShiftPage:
             page = new FormCloseShift;
             break;
+        case ReceiptPage:
+            page = new FormReceipt;
+            break;
         case ProgramSettingsPage:
+            // The suppliers button is enabled only with its dialog known before the page is built.
+            FormProgramSettings::setProvidersDialogFactory([](QWidget* parent)
+                                                           { return new TDialogProviders(parent); });
             page = new FormProgramSettings(nullptr);
             break;
         case CustomerDisplayPage:

@@ -11,6 +11,7 @@
 #include "formopenshift.h"
 #include "formoutputcash.h"
 #include "formprogramsettings.h"
+#include "formreceipt.h"
 #include "formsetgraphiccliche.h"
 #include "mainstackedwidget.h"
 #include "tbasewidget.h"
@@ -55,7 +56,7 @@ void TStackWiring::wire()
         {P::CloseShiftPage, {&s.objCloseShift}, &TStackWiring::joinCloseShiftPage},
         &TStackWiring::connectShiftReport,
         {P::CountersPage, {}, &TStackWiring::joinCountersPage},
-        {P::ReceiptPage, {&s.objDocumentReceipt}, &TStackWiring::joinCompletedTwice},
+        {P::ReceiptPage, {&s.objDocumentReceipt}, &TStackWiring::joinReceiptPage},
         {P::MultiAgentsPage, {&s.objDocumentMultiAgents}},
         {P::AgentPage, {&s.objDocumentAgent}},
         {P::ShortCorrectionPage, {&s.objShortCorrection}},
@@ -260,6 +261,32 @@ void TStackWiring::joinCompletedTwice(QWidget* page)
     if (auto* base = qobject_cast<TBaseWidget*>(page))
         QObject::connect(base, &TBaseWidget::signalCompleted, &s,
                          qOverload<>(&MainStackedWidget::slotNoEvents));
+}
+
+void TStackWiring::joinReceiptPage(QWidget* page)
+{
+    joinCompletedTwice(page);
+    auto* receipt = static_cast<FormReceipt*>(page);
+    TDocument* document = &s.objDocumentReceipt;
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(receipt, &FormReceipt::signalReceipt, document, &TDocument::slotReceipt);
+    QObject::connect(receipt, &FormReceipt::signalPartionReceipt, document, &TDocument::slotPartionReceipt);
+    QObject::connect(receipt, &FormReceipt::signalCancelReceipt, document, &TDocument::slotCancelReceipt);
+    QObject::connect(document, &TDocument::signalCompletedReceipt, receipt, &FormReceipt::slotCompleted);
+    QObject::connect(document, &TDocument::signalCancelReceipt, receipt, &FormReceipt::slotUserBreakReceipt);
+    // A refused or lost portion leaves its lines to the next document.
+    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), receipt,
+                     &FormReceipt::slotDocumentRefused);
+    QObject::connect(&s.objError, &TError::userBreak, receipt, &FormReceipt::slotResetPrintSum);
+    QObject::connect(receipt, &FormReceipt::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, receipt, &FormReceipt::slotGetGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, receipt,
+                     &FormReceipt::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TGetSettings::signalAutomatNumber, receipt, &FormReceipt::slotAutomatNumber);
+    QObject::connect(get, &TGetSettings::signalAddressFN, receipt, &FormReceipt::slotAddressFN);
+    QObject::connect(get, &TGetSettings::signalPlaceFN, receipt, &FormReceipt::slotPlaceFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, receipt, &FormReceipt::slotSessionCompleted);
 }
 
 void TStackWiring::joinOpenShiftPage(QWidget* page)

@@ -5,6 +5,7 @@
 #include "formcounters.h"
 #include "forminfoandresource.h"
 #include "formprogramsettings.h"
+#include "formreceipt.h"
 #include "formsetgraphiccliche.h"
 #include "mainstackedwidget.h"
 #include "settingskeys.h"
@@ -77,7 +78,9 @@ void TTaskPanel::build(MainStackedWidget* stack)
 
     TActionBox* registration = open({"objActionBoxRegistration", ":/main/cashier24.png", "Регистрация"});
     FlowLayout* layout = createFlowLayout(registration);
-    pending(registration->createItem(QStringLiteral("Чек"), layout));
+    joinEntryItem(registration->createItem(QStringLiteral("Чек"), layout),
+                  qobject_cast<FormReceipt*>(stack->page(MainStackedWidget::ReceiptPage)),
+                  &FormReceipt::slotReceipt);
     pending(registration->createItem(QStringLiteral("Чек (агент)"), layout));
     pending(registration->createItem(QStringLiteral("Чек (агенты)"), layout));
     pending(registration->createItem(QStringLiteral("Подотчёт чека ЕГАИС"), layout));

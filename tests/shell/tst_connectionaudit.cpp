@@ -7,6 +7,7 @@
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
 #include "forminfoandresource.h"
+#include "formreceipt.h"
 #include "formsetgraphiccliche.h"
 #include "mainstackedwidget.h"
 #include "programstore.h"
@@ -32,6 +33,17 @@ const char* const Command = "signalCommand(quint8,QByteArray&,quint8)";
 const char* const Error = "signalError(quint16)";
 const char* const ErrorDetails = "signalError(quint16,QByteArray&)";
 
+TDocumentFN* commandOfOwner(MainStackedWidget& stack, int owner)
+{
+    for (TProtocol* object : stack.commandObjects())
+    {
+        auto* document = qobject_cast<TDocumentFN*>(object);
+        if (document && document->ownerId() == owner)
+            return document;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestConnectionAudit : public QObject
@@ -53,6 +65,7 @@ private slots:
     void reportPagesReachTheirCommands_data();
     void reportPagesReachTheirCommands();
     void backupPageMeetsItsCommandObjects();
+    void receiptPageMeetsItsObjects();
     void everyCommandReachesTheRouteWhileUnconnected();
 
 private:
@@ -80,7 +93,9 @@ void TestConnectionAudit::everyCommandObjectMeetsTheLayerOnce()
         const QByteArray name = object->metaObject()->className();
         // The layer, and the object's own count of commands awaiting an answer.
         QVERIFY2(counts.value(SignalCount::normalized(Command)) == 2, name);
-        QVERIFY2(counts.value(SignalCount::normalized(Error)) == 1, name);
+        // The sales page hears of its document object's refusals too: its portions in flight.
+        const bool receiptDocument = object == commandOfOwner(stack, OwnerId::Receipt);
+        QVERIFY2(counts.value(SignalCount::normalized(Error)) == (receiptDocument ? 2 : 1), name);
     }
 }
 
@@ -421,3 +436,36 @@ void TestConnectionAudit::backupPageMeetsItsCommandObjects()
 
 QTEST_MAIN(TestConnectionAudit)
 #include "tst_connectionaudit.moc"
+
+void TestConnectionAudit::receiptPageMeetsItsObjects()
+{
+    MainStackedWidget stack;
+    auto* page = qobject_cast<FormReceipt*>(stack.widget(MainStackedWidget::ReceiptPage));
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("receiptPage"));
+    // Its requests reach the receipt document object (owner 9) and the reading object, once each.
+    const QMap<QString, int> requests = SignalCount::receivers(page);
+    for (const char* request : {"signalReceipt(LS::TCheck&)", "signalPartionReceipt(LS::TCheck&)",
+                                "signalCancelReceipt()", "signalGetSettings(quint16,QQueue<quint16>&)"})
+        QVERIFY2(requests.value(SignalCount::normalized(request)) == 1, request);
+    TDocumentFN* document = commandOfOwner(stack, OwnerId::Receipt);
+    QVERIFY(document);
+    const QMap<QString, int> answers = SignalCount::receivers(document);
+    QCOMPARE(answers.value(SignalCount::normalized("signalCompletedReceipt()")), 1);
+    QCOMPARE(answers.value(SignalCount::normalized("signalCancelReceipt()")), 1);
+    QCOMPARE(SignalCount::receivers(stack.errorTable(), "userBreak()"), 1);
+
+    // Its reads come back to it: the ФН status of its own session, and no other.
+    QSignalSpy asked(page, &FormReceipt::signalGetSettings);
+    TGetSettings* get = commandOf<TGetSettings>(stack);
+    LS::TStatusFN status{};
+    status.quint8Phase = 1;
+    ErrorBoxes boxes;
+    emit get->signalGetStatusFN(FormReceipt::SessionStatus, status);
+    emit get->signalSessionCompleted(999);
+    QCOMPARE(boxes.count(), 0);
+    emit get->signalSessionCompleted(FormReceipt::SessionStatus);
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.boxes.first().text.contains(QStringLiteral("произведите замену ФН")));
+    QCOMPARE(asked.count(), 0);
+}
