@@ -110,6 +110,9 @@ void TestFormSetParameters::okWrites_data()
                                  << QStringList{"comboBoxCutterWidth", "horizontalSliderDelayDisplayReady",
                                                 "checkBoxClearCash"}
                                  << defaultsWritten({2});
+    // The contrast slider still shows the previous register's value; this one did not answer.
+    QTest::newRow("contrast not answered is not written")
+        << Wire::RS232 << QList<int>{1, 4} << Values{} << none << withoutRate << defaultsWritten({4});
     QTest::newRow("8 = 2 and 18 = 2 untouched")
         << Wire::RS232 << QList<int>{1} << Values{{8, 2}, {18, 2}} << none << withoutRate
         << []
@@ -203,6 +206,7 @@ void TestFormSetParameters::okWrites()
     // Another register's values, read earlier, must not reach this one.
     child<QSlider>(page, "horizontalSliderDelayDisplayReady")->setValue(33);
     child<QComboBox>(page, "comboBoxCutterWidth")->setCurrentIndex(0);
+    child<QSlider>(page, "horizontalSliderContrast")->setValue(6);
 
     QVERIFY(rig.open(QStringLiteral("Параметры"), MainStackedWidget::SetParametersPage));
     // A refused read is not carried out, so the log holds only the answered ones.
