@@ -302,6 +302,8 @@ void FormSetParameters::slotWriteSessionCompleted(quint16 quint16Session)
         if (!ui->comboBoxBaudCommunicationPort->isHidden() && objWriteBack.enqueue(1, numbers, values) &&
             W::fromU16(values.head()) <= 3)
         {
+            boolRatePending = true;
+            boolRateAccepted = false;
             emit signalSettings(SessionWriteRate, numbers, values);
             return;
         }
@@ -310,11 +312,20 @@ void FormSetParameters::slotWriteSessionCompleted(quint16 quint16Session)
     }
     if (quint16Session == SessionWriteRate)
     {
-        // Only the serial port that reaches this register follows its new rate.
-        if (quint8Interface == InterfaceRS232)
+        // Only the serial port that reaches this register follows its new rate, and only when
+        // the register took it: otherwise the port would leave the register behind.
+        const bool accepted = boolRatePending && boolRateAccepted;
+        boolRatePending = false;
+        if (accepted && quint8Interface == InterfaceRS232)
             emit signalSetNewBaudRate(W::fromU16(objWriteBack.written(1)));
         slotGoToPage();
     }
+}
+
+void FormSetParameters::slotWriteAccepted()
+{
+    if (boolRatePending)
+        boolRateAccepted = true;
 }
 
 void FormSetParameters::slotDisplayDelayPrinterReady(int intValue)

@@ -58,6 +58,8 @@ public slots:
     void slotReadSessionCompleted(quint16 quint16Session);
     void slotWriteSettings();
     void slotWriteSessionCompleted(quint16 quint16Session);
+    // A write the register accepted (any page's); counts only while the rate is being written.
+    void slotWriteAccepted();
     void slotDisplayDelayPrinterReady(int intValue);
     void slotDisplayContrast(int intValue);
     void slotDisplayDatePeriodCRFM(int intValue);
@@ -71,6 +73,9 @@ private:
     TParameterWriteBack objWriteBack;
     // The interface of this opening (1 RS-232): only a serial port follows the register's rate.
     quint8 quint8Interface = 0;
+    // The rate write is out, and whether the register took it: a refused rate leaves the port.
+    bool boolRatePending = false;
+    bool boolRateAccepted = false;
 };
 
 #endif // FORMSETPARAMETERS_H

@@ -505,6 +505,8 @@ void TStackWiring::joinSetParametersPage(QWidget* page)
                      &TSettings::slotSettings);
     QObject::connect(&s.objSettings, &TProtocol::signalSessionCompleted, parameters,
                      &FormSetParameters::slotWriteSessionCompleted);
+    QObject::connect(&s.objSettings, &TProtocol::signalCompleted, parameters,
+                     &FormSetParameters::slotWriteAccepted);
     QObject::connect(parameters, &FormSetParameters::signalSetNewBaudRate, &s,
                      &MainStackedWidget::slotSetNewBaudRate);
 }

@@ -242,6 +242,8 @@ void TestFormSetParameters::rateSwitch_data()
     QTest::newRow("rs232 9600") << Wire::RS232 << 3 << 0 << 9600;
     QTest::newRow("rs232 rate 7 untouched: no write of 1, no switch") << Wire::RS232 << 7 << -1 << 115200;
     QTest::newRow("tcp 57600") << Wire::WiFiTcp << 3 << 2 << 0;
+    // The register refuses the rate: its line and the program's port stay as they were.
+    QTest::newRow("rs232 57600 refused") << Wire::RS232 << 3 << 2 << -115200;
 }
 
 void TestFormSetParameters::rateSwitch()
@@ -267,9 +269,28 @@ void TestFormSetParameters::rateSwitch()
     if (chosen >= 0)
         combo->setCurrentIndex(chosen);
 
+    const bool refused = lineRate < 0;
+    lineRate = qAbs(lineRate);
+    if (refused)
+    {
+        regsim::FaultSpec refuse;
+        refuse.command = 0x57;
+        refuse.parameter = 1;
+        refuse.result = 20;
+        refuse.times = 1;
+        rig.sim->armFault(refuse);
+    }
+    QSignalSpy rate(page, &FormSetParameters::signalSetNewBaudRate);
     QSignalSpy back(page, &TBaseWidget::signalShowMe);
     child<QDialogButtonBox>(page, "buttonBox")->button(QDialogButtonBox::Ok)->click();
     QVERIFY(back.wait(10000));
+    QCOMPARE(rate.count(), wire == Wire::RS232 && chosen >= 0 && !refused ? 1 : 0);
+    QCOMPARE(errors.countOf(20), refused ? 1 : 0);
+    if (refused)
+    {
+        errors.boxes.clear();
+        chosen = -1;
+    }
     const QList<QByteArray> writes = rig.writes();
     if (chosen < 0)
     {
@@ -294,12 +315,12 @@ void TestFormSetParameters::rateSwitch()
         QCOMPARE(serial->getBaudRateIndex(), serialIndexBefore);
         QCOMPARE(rig.sim->parameter(1), StackRegsim::u16(quint16(chosen)));
     }
-    Q_UNUSED(rates);
     // The next reading answers at the new rate.
     rig.sim->clearCommandLog();
     QVERIFY(rig.open(QStringLiteral("Параметры"), MainStackedWidget::SetParametersPage));
     QCOMPARE(rig.reads(), 17);
-    QCOMPARE(combo->currentText(), chosen >= 0 ? QString::number(rates[chosen]) : QString::number(stored));
+    const int held = chosen >= 0 ? chosen : stored;
+    QCOMPARE(combo->currentText(), QString::number(held <= 3 ? rates[held] : held));
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 }
 

@@ -181,9 +181,10 @@ void TestConnectionAudit::completionFanOut()
     // The pages that close the dialog on a reading's completion, and the background ОФД task.
     QCOMPARE(SignalCount::receivers(commandOf<TGetSettings>(stack), completed),
              1 + built({M::CountersPage, M::EmailPage, M::SoftwareUpdatePage}));
+    // The parameters page hears them to know that its rate was taken.
     QCOMPARE(SignalCount::receivers(commandOf<TSettings>(stack), completed),
-             built({M::SetDateTimePage, M::EmailPage, M::SetCRNumberPage, M::SetKPPPage, M::SetAddressOFDPage,
-                    M::UpdateParametersPage}));
+             built({M::SetParametersPage, M::SetDateTimePage, M::EmailPage, M::SetCRNumberPage, M::SetKPPPage,
+                    M::SetAddressOFDPage, M::UpdateParametersPage}));
     // The tasks end at the stack; the shift report through its task.
     QCOMPARE(SignalCount::receivers(stack.targetShiftReport(), completed), 1);
     QCOMPARE(SignalCount::receivers(stack.targetTestCR(), completed), 1);
