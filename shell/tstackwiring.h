@@ -47,6 +47,13 @@ private:
     void joinCashDrawerPage(QWidget* page);
     void joinSetGraphicClichePage(QWidget* page);
     void joinBackupPage(QWidget* page);
+    void joinSetParametersPage(QWidget* page);
+    void joinSetDateTimePage(QWidget* page);
+    void joinSetAddressOFDPage(QWidget* page);
+    void joinSetCRNumberPage(QWidget* page);
+    void joinSetKPPPage(QWidget* page);
+    void joinUpdateParametersPage(QWidget* page);
+    void joinAboutPage(QWidget* page);
 
     MainStackedWidget& s;
 };

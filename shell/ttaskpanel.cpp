@@ -2,11 +2,18 @@
 #include "ui_ttaskpanel.h"
 
 #include "flowlayout.h"
+#include "formabout.h"
 #include "formcounters.h"
 #include "forminfoandresource.h"
 #include "formprogramsettings.h"
 #include "formreceipt.h"
+#include "formsetaddressofd.h"
+#include "formsetcrnumber.h"
+#include "formsetdatetime.h"
 #include "formsetgraphiccliche.h"
+#include "formsetkpp.h"
+#include "formsetparameters.h"
+#include "formupdateparameters.h"
 #include "mainstackedwidget.h"
 #include "settingskeys.h"
 #include "tactionbox.h"
@@ -143,18 +150,35 @@ void TTaskPanel::build(MainStackedWidget* stack)
 
     TActionBox* program = open({"objActionBoxProgram", ":/main/gears24.png", "Программирование ККТ"});
     layout = createFlowLayout(program);
-    for (const char* text : {"Дата, время", "Параметры"})
-        pending(program->createItem(QString::fromUtf8(text), layout));
+    joinEntryItem(program->createItem(QStringLiteral("Дата, время"), layout),
+                  qobject_cast<FormSetDateTime*>(stack->page(MainStackedWidget::SetDateTimePage)),
+                  &FormSetDateTime::slotGetDateTime);
+    joinEntryItem(program->createItem(QStringLiteral("Параметры"), layout),
+                  qobject_cast<FormSetParameters*>(stack->page(MainStackedWidget::SetParametersPage)),
+                  &FormSetParameters::slotGetSettings);
     joinEntryItem(program->createItem(QStringLiteral("Логотип"), layout),
                   qobject_cast<FormSetGraphicCliche*>(stack->page(MainStackedWidget::SetGraphicClichePage)),
                   qOverload<>(&FormSetGraphicCliche::slotGetLogo));
-    for (const char* text : {"Заводской номер", "КПП", "ОФД", "Email", "Параметры обновления ПО ККТ"})
-        pending(program->createItem(QString::fromUtf8(text), layout));
+    joinEntryItem(program->createItem(QStringLiteral("Заводской номер"), layout),
+                  qobject_cast<FormSetCRNumber*>(stack->page(MainStackedWidget::SetCRNumberPage)),
+                  qOverload<>(&FormSetCRNumber::slotGetCRNumber));
+    joinEntryItem(program->createItem(QStringLiteral("КПП"), layout),
+                  qobject_cast<FormSetKPP*>(stack->page(MainStackedWidget::SetKPPPage)),
+                  qOverload<>(&FormSetKPP::slotGetKPP));
+    joinEntryItem(program->createItem(QStringLiteral("ОФД"), layout),
+                  qobject_cast<FormSetAddressOFD*>(stack->page(MainStackedWidget::SetAddressOFDPage)),
+                  &FormSetAddressOFD::slotGetOFD);
+    pending(program->createItem(QStringLiteral("Email"), layout));
+    joinEntryItem(program->createItem(QStringLiteral("Параметры обновления ПО ККТ"), layout),
+                  qobject_cast<FormUpdateParameters*>(stack->page(MainStackedWidget::UpdateParametersPage)),
+                  &FormUpdateParameters::slotGetSettings);
     program->addStretch();
 
     TActionBox* info = open({"objActionBoxInfo", ":/main/information24.png", "Информация"});
     layout = createFlowLayout(info);
-    pending(info->createItem(QStringLiteral("О ККТ"), layout));
+    joinEntryItem(info->createItem(QStringLiteral("О ККТ"), layout),
+                  qobject_cast<FormAbout*>(stack->page(MainStackedWidget::AboutPage)),
+                  qOverload<>(&FormAbout::slotAbout));
     joinEntryItem(info->createItem(QStringLiteral("О ресурсах и статусе"), layout),
                   qobject_cast<FormInfoAndResource*>(stack->page(MainStackedWidget::InfoAndResourcePage)),
                   &FormInfoAndResource::slotGetResource);
