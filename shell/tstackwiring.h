@@ -46,6 +46,13 @@ private:
     void joinCashDrawerPage(QWidget* page);
     void joinSetGraphicClichePage(QWidget* page);
     void joinBackupPage(QWidget* page);
+    void joinReadArchiveDocumentPage(QWidget* page);
+    void joinPrintCodePage(QWidget* page);
+    void joinPrintArchiveRegistrationPage(QWidget* page);
+    void joinPrintArchiveDocumentPage(QWidget* page);
+    void joinPrintBufferDocumentPage(QWidget* page);
+    void joinPrintFilePage(QWidget* page);
+    void joinReportEGAISPage(QWidget* page);
 
     MainStackedWidget& s;
 };

@@ -5,6 +5,7 @@
 #include "formcounters.h"
 #include "forminfoandresource.h"
 #include "formprogramsettings.h"
+#include "formreportegais.h"
 #include "formsetgraphiccliche.h"
 #include "mainstackedwidget.h"
 #include "settingskeys.h"
@@ -80,7 +81,10 @@ void TTaskPanel::build(MainStackedWidget* stack)
     pending(registration->createItem(QStringLiteral("Чек"), layout));
     pending(registration->createItem(QStringLiteral("Чек (агент)"), layout));
     pending(registration->createItem(QStringLiteral("Чек (агенты)"), layout));
-    pending(registration->createItem(QStringLiteral("Подотчёт чека ЕГАИС"), layout));
+    // The page sets its rows for the chosen variant before it comes to the front.
+    joinEntryItem(registration->createItem(QStringLiteral("Подотчёт чека ЕГАИС"), layout),
+                  qobject_cast<FormReportEGAIS*>(stack->page(MainStackedWidget::ReportEGAISPage)),
+                  &FormReportEGAIS::slotGoToPage);
     pending(registration->createItem(QStringLiteral("Коррекция"), layout));
     pending(registration->createItem(QStringLiteral("Коррекция (агент)"), layout));
     pending(registration->createItem(QStringLiteral("Коррекция (агенты)"), layout));
