@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 #include <QRegExpValidator>
+#include <QSpacerItem>
 
 FormPrintCode::FormPrintCode(const Kind& kind, QWidget* parent)
     : TBaseWidget(parent), ui(new Ui::FormPrintCode), kind(kind), pRequestLock(new TRequestLock(this))
@@ -18,7 +19,13 @@ FormPrintCode::FormPrintCode(const Kind& kind, QWidget* parent)
     ui->lineEdit->setText(QString::fromUtf8(kind.initialText));
     ui->lineEdit->setMaxLength(kind.maxLength);
     if (kind.narrow)
+    {
+        // A short line stays in the middle with its caption instead of far to the right.
         ui->lineEdit->setMaximumWidth(90);
+        ui->gridLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding), 0, 2);
+        ui->gridLayout->setColumnStretch(0, 1);
+        ui->gridLayout->setColumnStretch(2, 1);
+    }
     pRequestLock->addWidget(ui->buttonBox->button(QDialogButtonBox::Ok));
 }
 

@@ -4,6 +4,7 @@
 #include "ui_formprintnumber.h"
 
 #include <QPushButton>
+#include <QSpacerItem>
 
 FormPrintNumber::FormPrintNumber(const Kind& kind, QWidget* parent)
     : TBaseWidget(parent), ui(new Ui::FormPrintNumber), pRequestLock(new TRequestLock(this))
@@ -14,6 +15,11 @@ FormPrintNumber::FormPrintNumber(const Kind& kind, QWidget* parent)
     ui->labelNumber->setText(QString::fromUtf8(kind.caption));
     ui->spinBoxNumber->setRange(1, kind.maximum);
     ui->spinBoxNumber->setValue(1);
+    // The number and its caption stay together in the middle.
+    ui->spinBoxNumber->setMinimumWidth(120);
+    ui->gridLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding), 0, 2);
+    ui->gridLayout->setColumnStretch(0, 1);
+    ui->gridLayout->setColumnStretch(2, 1);
     pRequestLock->addWidget(ui->buttonBox->button(QDialogButtonBox::Ok));
 }
 
