@@ -175,7 +175,11 @@ QTextEdit* TestArchivePrintRegsim::readArchive(quint32 number)
     text->clear();
     const int before = sim->documentLog().size();
     page->findChild<QSpinBox*>(QStringLiteral("spinBoxNumber"))->setValue(int(number));
-    okButton(page, "buttonBox")->click();
+    // OK comes back only when the register has finished with the last read.
+    QPushButton* ok = okButton(page, "buttonBox");
+    if (!QTest::qWaitFor([ok]() { return ok->isEnabled(); }, 10000))
+        return nullptr;
+    ok->click();
     if (!QTest::qWaitFor([&]() { return sim->documentLog().size() == before + 1; }, 10000) || !waitIdle())
         return nullptr;
     // The request: type 87 with 1040, byte for byte.
