@@ -303,6 +303,7 @@ void TestArchivePrintRegsim::archiveOfADay()
     page->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Reset)->click();
     QVERIFY(page->findChild<QTextEdit*>(QStringLiteral("textEdit"))->toPlainText().isEmpty());
     page->findChild<QSpinBox*>(QStringLiteral("spinBoxNumber"))->setValue(99);
+    QTRY_VERIFY_WITH_TIMEOUT(okButton(page, "buttonBox")->isEnabled(), 10000);
     okButton(page, "buttonBox")->click();
     QTRY_COMPARE_WITH_TIMEOUT(errors.countOf(0x0108), 1, 10000);
     QVERIFY(waitIdle());
