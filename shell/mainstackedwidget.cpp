@@ -152,6 +152,8 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
             });
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalLinkFlooded, this,
             &MainStackedWidget::slotLinkFlooded);
+    connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalSettingsNotSaved, this,
+            [this](const QString& qstrText) { slotError(qstrText); });
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalIconChanged, this,
             [this](const QString& qstrName)
             {
