@@ -14,6 +14,10 @@ constexpr quint16 NoAnswer = 0x1011;
 // request too long for the frame's 16-bit length.
 constexpr quint16 DamagedAnswer = 0x101F;
 constexpr quint16 CommandTooLong = 0x1020;
+// A text file too large for one 0xA2 command, refused before it is read.
+constexpr quint16 FileTooLarge = 0x1021;
+constexpr quint16 FileReadError = 0x100B;
+constexpr quint16 NoData = 0x100C;
 } // namespace ErrorCode
 
 #endif // ERRORCODES_H

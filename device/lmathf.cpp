@@ -320,13 +320,23 @@ QString forRegister(const QString& text)
     copy.replace(QChar(0x00BB), QChar('"'));
     return copy;
 }
+
+// One byte per character: a character outside the BMP is two QChars, which the one-byte codec
+// would turn into two substitutes; it becomes one.
+QByteArray encodeIbm866(const QString& text)
+{
+    QString source = forRegister(text);
+    for (int i = source.size() - 1; i > 0; --i)
+        if (source.at(i).isLowSurrogate() && source.at(i - 1).isHighSurrogate())
+            source.replace(--i, 2, QChar(QChar::ReplacementCharacter));
+    QTextCodec* codec = ibm866Codec();
+    return codec ? codec->fromUnicode(source) : source.toLatin1();
+}
 } // namespace
 
 void toIbm866Buffer(char* out, const QString& text, int maxLength)
 {
-    QTextCodec* codec = ibm866Codec();
-    const QString source = forRegister(text);
-    const QByteArray encoded = codec ? codec->fromUnicode(source) : source.toLatin1();
+    const QByteArray encoded = encodeIbm866(text);
     const int n = qMin(encoded.size(), qMax(maxLength, 0));
     std::memcpy(out, encoded.constData(), size_t(n));
     out[n] = '\0';
@@ -334,12 +344,7 @@ void toIbm866Buffer(char* out, const QString& text, int maxLength)
 
 QByteArray toIbm866(const QString& text)
 {
-    QByteArray result(text.size(), '\0');
-    QTextCodec* codec = ibm866Codec();
-    const QString source = forRegister(text);
-    const QByteArray encoded = codec ? codec->fromUnicode(source) : source.toLatin1();
-    std::memcpy(result.data(), encoded.constData(), size_t(qMin(encoded.size(), result.size())));
-    return result;
+    return encodeIbm866(text);
 }
 
 QString textFromCp1251(const char* text)

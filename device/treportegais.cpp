@@ -13,8 +13,9 @@ bool TReportEGAIS::acceptsType(quint16 quint16Type) const
 
 quint32 TReportEGAIS::registerTime(const QDate& objDate, const QTime& objTime)
 {
-    const QDateTime local(objDate, objTime, Qt::LocalTime);
-    return quint32(local.toSecsSinceEpoch() + local.offsetFromUtc());
+    // The fields themselves, counted as UTC: a local wall-clock reading that does not exist (the
+    // hour skipped in spring) or exists twice would otherwise shift by the zone's change.
+    return quint32(QDateTime(objDate, objTime, Qt::UTC).toSecsSinceEpoch());
 }
 
 void TReportEGAIS::slotReportEGAIS(QString& qstrShift, QString& qstrCheck, QDate& objDate, QTime& objTime,

@@ -16,7 +16,7 @@ public:
     explicit TReportEGAIS(QObject* parent = nullptr);
     ~TReportEGAIS() override;
 
-    // The register counts local wall-clock time as if it were UTC.
+    // The register counts its wall-clock reading as if it were UTC, with no zone of its own.
     static quint32 registerTime(const QDate& objDate, const QTime& objTime);
 
 public slots:

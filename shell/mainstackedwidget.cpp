@@ -11,8 +11,19 @@
 #include "forminputcash.h"
 #include "formopenshift.h"
 #include "formoutputcash.h"
+#include "formprintarchivedocumentfn.h"
+#include "formprintarchiveregistration.h"
+#include "formprintbarcode39.h"
+#include "formprintbarcodeean13.h"
+#include "formprintbarcodeean8.h"
+#include "formprintbarcodeupca.h"
+#include "formprintbufferdocumentfn.h"
+#include "formprintfile.h"
+#include "formprintqrcode.h"
 #include "formprogramsettings.h"
+#include "formreadarchivedocument.h"
 #include "formreceipt.h"
+#include "formreportegais.h"
 #include "formsetaddressofd.h"
 #include "formsetcrnumber.h"
 #include "formsetdatetime.h"
@@ -257,6 +268,39 @@ void MainStackedWidget::createPages()
             break;
         case BackupPage:
             page = new FormBackup(nullptr);
+            break;
+        case ReadArchiveDocumentPage:
+            page = new FormReadArchiveDocument;
+            break;
+        case PrintBarCodePageEAN13:
+            page = new FormPrintBarCodeEAN13;
+            break;
+        case PrintBarCodePageEAN8:
+            page = new FormPrintBarCodeEAN8;
+            break;
+        case PrintBarCodePageUPCA:
+            page = new FormPrintBarCodeUPCA;
+            break;
+        case PrintBarCode39Page:
+            page = new FormPrintBarCode39;
+            break;
+        case PrintQRCodePage:
+            page = new FormPrintQRCode;
+            break;
+        case PrintArchiveRegistrationPage:
+            page = new FormPrintArchiveRegistration;
+            break;
+        case PrintShiftEKLZPage:
+            page = new FormPrintArchiveDocumentFN;
+            break;
+        case PrintBufferDocumentFNPage:
+            page = new FormPrintBufferDocumentFN;
+            break;
+        case PrintFilePage:
+            page = new FormPrintFile;
+            break;
+        case ReportEGAISPage:
+            page = new FormReportEGAIS;
             break;
         default:
             // Pages still to come hold their index with an empty widget.

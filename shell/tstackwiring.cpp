@@ -11,8 +11,19 @@
 #include "forminputcash.h"
 #include "formopenshift.h"
 #include "formoutputcash.h"
+#include "formprintarchivedocumentfn.h"
+#include "formprintarchiveregistration.h"
+#include "formprintbarcode39.h"
+#include "formprintbarcodeean13.h"
+#include "formprintbarcodeean8.h"
+#include "formprintbarcodeupca.h"
+#include "formprintbufferdocumentfn.h"
+#include "formprintfile.h"
+#include "formprintqrcode.h"
 #include "formprogramsettings.h"
+#include "formreadarchivedocument.h"
 #include "formreceipt.h"
+#include "formreportegais.h"
 #include "formsetaddressofd.h"
 #include "formsetcrnumber.h"
 #include "formsetdatetime.h"
@@ -72,7 +83,7 @@ void TStackWiring::wire()
         {P::OutputCashPage, {&s.objOutputCash}, &TStackWiring::joinOutputCashPage},
         {P::SetDateTimePage, {}, &TStackWiring::joinSetDateTimePage},
         {P::EmailPage},
-        {P::PrintFilePage, {&s.objWriteTicketPrintFile}},
+        {P::PrintFilePage, {&s.objWriteTicketPrintFile}, &TStackWiring::joinPrintFilePage},
         {P::CustomerDisplayPage, {&s.objWriteTicketDisplay}, &TStackWiring::joinCustomerDisplayPage},
         {P::InfoAndResourcePage, {}, &TStackWiring::joinInfoAndResourcePage},
         {P::SetCRNumberPage, {}, &TStackWiring::joinSetCRNumberPage},
@@ -80,22 +91,28 @@ void TStackWiring::wire()
         &TStackWiring::connectTestCR,
         {P::CutterPage, {&s.objFeedAndCutReceipt}, &TStackWiring::joinCutterPage},
         {P::CashDrawerPage, {&s.objCashDrawer}, &TStackWiring::joinCashDrawerPage},
-        {P::PrintArchiveRegistrationPage, {&s.objPrintArchiveRegistration}},
+        {P::PrintArchiveRegistrationPage,
+         {&s.objPrintArchiveRegistration},
+         &TStackWiring::joinPrintArchiveRegistrationPage},
         &TStackWiring::connectCalculationReport,
-        {P::PrintShiftEKLZPage, {&s.objPrintArchiveDocumentFN}},
-        {P::PrintBufferDocumentFNPage, {&s.objPrintBufferDocumentFN}},
-        {P::ReadArchiveDocumentPage, {&s.objReadArchiveDocumentFN}},
+        {P::PrintShiftEKLZPage, {&s.objPrintArchiveDocumentFN}, &TStackWiring::joinPrintArchiveDocumentPage},
+        {P::PrintBufferDocumentFNPage,
+         {&s.objPrintBufferDocumentFN},
+         &TStackWiring::joinPrintBufferDocumentPage},
+        {P::ReadArchiveDocumentPage,
+         {&s.objReadArchiveDocumentFN},
+         &TStackWiring::joinReadArchiveDocumentPage},
         &TStackWiring::connectInitFN,
         &TStackWiring::connectReadMessageForOFD,
         {P::ProgramSettingsPage, {}, &TStackWiring::joinProgramSettingsPage},
-        {P::PrintBarCodePageEAN13, {&s.objPrintBarQRCode}},
-        {P::PrintBarCodePageEAN8},
-        {P::PrintBarCodePageUPCA},
-        {P::PrintBarCode39Page},
-        {P::PrintQRCodePage},
+        {P::PrintBarCodePageEAN13, {&s.objPrintBarQRCode}, &TStackWiring::joinPrintCodePage},
+        {P::PrintBarCodePageEAN8, {}, &TStackWiring::joinPrintCodePage},
+        {P::PrintBarCodePageUPCA, {}, &TStackWiring::joinPrintCodePage},
+        {P::PrintBarCode39Page, {}, &TStackWiring::joinPrintCodePage},
+        {P::PrintQRCodePage, {}, &TStackWiring::joinPrintCodePage},
         &TStackWiring::connectPrintLogo,
         {P::SetKPPPage, {}, &TStackWiring::joinSetKPPPage},
-        {P::ReportEGAISPage, {&s.objReportEGAIS, &s.objLastReportEGAIS}},
+        {P::ReportEGAISPage, {&s.objReportEGAIS, &s.objLastReportEGAIS}, &TStackWiring::joinReportEGAISPage},
         {P::SetAddressOFDPage, {}, &TStackWiring::joinSetAddressOFDPage},
         {P::SetGraphicClichePage, {}, &TStackWiring::joinSetGraphicClichePage},
         {P::SoftwareUpdatePage},
@@ -617,4 +634,88 @@ void TStackWiring::joinAboutPage(QWidget* page)
                      &FormAbout::slotBootloaderVersion);
     QObject::connect(&s.objGetSettings, &TProtocol::signalSessionCompleted, about,
                      &FormAbout::slotReadSessionCompleted);
+}
+
+void TStackWiring::joinReadArchiveDocumentPage(QWidget* page)
+{
+    auto* archive = static_cast<FormReadArchiveDocument*>(page);
+    TReadArchiveDocumentFN* read = &s.objReadArchiveDocumentFN;
+    using F = FormReadArchiveDocument;
+    using R = TReadArchiveDocumentFN;
+    QObject::connect(archive, &F::signalReadArchiveDocumentFN, read, &R::slotReadArchiveDocumentFN);
+    // The record goes by reference: these stay direct.
+    QObject::connect(read, &R::signalRegisrationReport, archive, &F::slotRegisrationReport);
+    QObject::connect(read, &R::signalReRegisrationReport, archive, &F::slotReRegisrationReport);
+    QObject::connect(read, &R::signalReceipt, archive, &F::slotReceipt);
+    QObject::connect(read, &R::signalBSO, archive, &F::slotBSO);
+    QObject::connect(read, &R::signalCorrectionReceipt, archive, &F::slotCorrectionReceipt);
+    QObject::connect(read, &R::signalCorrectionBSO, archive, &F::slotCorrectionBSO);
+    QObject::connect(read, &R::signalOpenShiftReport, archive, &F::slotOpenShiftReport);
+    QObject::connect(read, &R::signalCloseShiftReport, archive, &F::slotCloseShiftReport);
+    QObject::connect(read, &R::signalCloseFNReport, archive, &F::slotCloseFNReport);
+    QObject::connect(read, &R::signalCalculationReport, archive, &F::slotCalculationReport);
+    QObject::connect(read, &R::signalConfirmationOperator, archive, &F::slotConfirmationOperator);
+    QObject::connect(read, &TProtocol::signalCompleted, archive, &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinPrintCodePage(QWidget* page)
+{
+    // One command object for the five code pages: its completion reaches all of them.
+    TPrintBarQRCode* print = &s.objPrintBarQRCode;
+    if (auto* bar = qobject_cast<FormPrintBarCode*>(page))
+        QObject::connect(bar, &FormPrintBarCode::signalPrintBarCode, print,
+                         &TPrintBarQRCode::slotPrintBarQRCode);
+    else if (auto* qr = qobject_cast<FormPrintQRCode*>(page))
+        QObject::connect(qr, &FormPrintQRCode::signalPrintQRCode, print,
+                         &TPrintBarQRCode::slotPrintBarQRCode);
+    QObject::connect(print, &TProtocol::signalCompleted, static_cast<TBaseWidget*>(page),
+                     &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinPrintArchiveRegistrationPage(QWidget* page)
+{
+    auto* print = static_cast<FormPrintArchiveRegistration*>(page);
+    QObject::connect(print, &FormPrintArchiveRegistration::signalPrintReport, &s.objPrintArchiveRegistration,
+                     &TPrintArchiveRegistration::slotPrintArchiveRegistration);
+    QObject::connect(&s.objPrintArchiveRegistration, &TProtocol::signalCompleted, print,
+                     &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinPrintArchiveDocumentPage(QWidget* page)
+{
+    auto* print = static_cast<FormPrintArchiveDocumentFN*>(page);
+    QObject::connect(print, &FormPrintArchiveDocumentFN::signalPrintArchiveDocumentFN,
+                     &s.objPrintArchiveDocumentFN, &TPrintArchiveDocumentFN::slotPrintArchiveDocumentFN);
+    QObject::connect(&s.objPrintArchiveDocumentFN, &TProtocol::signalCompleted, print,
+                     &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinPrintBufferDocumentPage(QWidget* page)
+{
+    auto* print = static_cast<FormPrintBufferDocumentFN*>(page);
+    QObject::connect(print, &FormPrintBufferDocumentFN::signalPrintBufferDocumentFN,
+                     &s.objPrintBufferDocumentFN, &TPrintBufferDocumentFN::slotPrintBufferDocumentFN);
+    QObject::connect(&s.objPrintBufferDocumentFN, &TProtocol::signalCompleted, print,
+                     &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinPrintFilePage(QWidget* page)
+{
+    auto* file = static_cast<FormPrintFile*>(page);
+    QObject::connect(file, &FormPrintFile::signalPrintNotFiscalDocument, &s.objWriteTicketPrintFile,
+                     &TWriteTicketFromOFD::slotWriteDate);
+    QObject::connect(&s.objWriteTicketPrintFile, &TProtocol::signalSessionCompleted, file,
+                     &FormPrintFile::slotSessionCompleted);
+}
+
+void TStackWiring::joinReportEGAISPage(QWidget* page)
+{
+    auto* egais = static_cast<FormReportEGAIS*>(page);
+    QObject::connect(egais, &FormReportEGAIS::signalReportEGAIS, &s.objReportEGAIS,
+                     &TReportEGAIS::slotReportEGAIS);
+    QObject::connect(egais, &FormReportEGAIS::signalLastReportEGAIS, &s.objLastReportEGAIS,
+                     &TLastReportEGAIS::slotLastReportEGAIS);
+    QObject::connect(&s.objReportEGAIS, &TProtocol::signalCompleted, egais, &TBaseWidget::signalCompleted);
+    QObject::connect(&s.objLastReportEGAIS, &TProtocol::signalCompleted, egais,
+                     &TBaseWidget::signalCompleted);
 }

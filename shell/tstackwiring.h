@@ -54,6 +54,13 @@ private:
     void joinSetKPPPage(QWidget* page);
     void joinUpdateParametersPage(QWidget* page);
     void joinAboutPage(QWidget* page);
+    void joinReadArchiveDocumentPage(QWidget* page);
+    void joinPrintCodePage(QWidget* page);
+    void joinPrintArchiveRegistrationPage(QWidget* page);
+    void joinPrintArchiveDocumentPage(QWidget* page);
+    void joinPrintBufferDocumentPage(QWidget* page);
+    void joinPrintFilePage(QWidget* page);
+    void joinReportEGAISPage(QWidget* page);
 
     MainStackedWidget& s;
 };

@@ -7,6 +7,7 @@
 #include "forminfoandresource.h"
 #include "formprogramsettings.h"
 #include "formreceipt.h"
+#include "formreportegais.h"
 #include "formsetaddressofd.h"
 #include "formsetcrnumber.h"
 #include "formsetdatetime.h"
@@ -90,7 +91,10 @@ void TTaskPanel::build(MainStackedWidget* stack)
                   &FormReceipt::slotReceipt);
     pending(registration->createItem(QStringLiteral("Чек (агент)"), layout));
     pending(registration->createItem(QStringLiteral("Чек (агенты)"), layout));
-    pending(registration->createItem(QStringLiteral("Подотчёт чека ЕГАИС"), layout));
+    // The page sets its rows for the chosen variant before it comes to the front.
+    joinEntryItem(registration->createItem(QStringLiteral("Подотчёт чека ЕГАИС"), layout),
+                  qobject_cast<FormReportEGAIS*>(stack->page(MainStackedWidget::ReportEGAISPage)),
+                  &FormReportEGAIS::slotGoToPage);
     pending(registration->createItem(QStringLiteral("Коррекция"), layout));
     pending(registration->createItem(QStringLiteral("Коррекция (агент)"), layout));
     pending(registration->createItem(QStringLiteral("Коррекция (агенты)"), layout));

@@ -36,6 +36,7 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         QTest::newRow("0") << 0x0000 << QString::fromUtf8("Выполнено успешно.");
+        QTest::newRow("file too large") << 0x1021 << QString::fromUtf8("Файл больше 65528 байт.");
         QTest::newRow("4")
             << 0x0004
             << QString::fromUtf8(
@@ -75,9 +76,10 @@ private slots:
     void tableSizeAndGaps()
     {
         TError error;
-        // The register's and the program's codes, and the two for damaged and over-long frames.
-        QCOMPARE(error.tableSize(), 106 + 2);
-        for (quint16 code : {0x0021, 0x002E, 0x010F, 0x0113, 0x0121, 0x0FFF, 0x1021, 0xFFFF})
+        // The register's and the program's codes, the two for damaged and over-long frames and
+        // the one for a text file too large to print.
+        QCOMPARE(error.tableSize(), 106 + 3);
+        for (quint16 code : {0x0021, 0x002E, 0x010F, 0x0113, 0x0121, 0x0FFF, 0x1022, 0xFFFF})
             QVERIFY2(!error.hasText(code), qPrintable(QString::number(code, 16)));
     }
 

@@ -118,6 +118,8 @@ private slots:
     void settingsBlockWrittenWholeOrRefused_data();
     void technicalResetKeepsIdentityAndFn();
     void printsStoredLogo();
+    void barCodesAsThePrinterDrawsThem_data();
+    void barCodesAsThePrinterDrawsThem();
     void cutFrameIsDroppedAfterTheGap();
     void randomInputNeverBreaksTheRegister();
     void cashInAndSaleAreLoggedByteForByte();
@@ -392,6 +394,35 @@ void TestRegsimCore::printsStoredLogo()
     QVERIFY(frame.complete && frame.crcOk);
     QCOMPARE(frame.command, quint8(0xA0));
     QCOMPARE(frame.result, quint16(0));
+}
+
+void TestRegsimCore::barCodesAsThePrinterDrawsThem_data()
+{
+    QTest::addColumn<quint16>("type");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<quint16>("result");
+    QTest::newRow("EAN-13, 12 digits") << quint16(0) << QByteArray("460123456789") << quint16(0);
+    QTest::newRow("EAN-13, 13 digits") << quint16(0) << QByteArray("4601234567893") << quint16(0);
+    QTest::newRow("EAN-13, 11 digits") << quint16(0) << QByteArray("46012345678") << quint16(17);
+    QTest::newRow("EAN-13, a letter") << quint16(0) << QByteArray("46012345678A") << quint16(17);
+    QTest::newRow("EAN-8, 7 digits") << quint16(1) << QByteArray("4601234") << quint16(0);
+    QTest::newRow("EAN-8, 9 digits") << quint16(1) << QByteArray("460123456") << quint16(17);
+    QTest::newRow("UPC-A, 12 digits") << quint16(2) << QByteArray("036000291452") << quint16(0);
+    QTest::newRow("UPC-A, 10 digits") << quint16(2) << QByteArray("0360002914") << quint16(17);
+    QTest::newRow("Code 39, its set") << quint16(3) << QByteArray("AZ09 -.$/+%") << quint16(0);
+    QTest::newRow("Code 39, a comma") << quint16(3) << QByteArray("A,B") << quint16(17);
+    QTest::newRow("Code 39, its start sign") << quint16(3) << QByteArray("*A*") << quint16(17);
+    QTest::newRow("Code 39, empty") << quint16(3) << QByteArray() << quint16(17);
+    QTest::newRow("QR, anything") << quint16(4) << QByteArray("a,b*") << quint16(0);
+}
+
+void TestRegsimCore::barCodesAsThePrinterDrawsThem()
+{
+    QFETCH(quint16, type);
+    QFETCH(QByteArray, text);
+    QFETCH(quint16, result);
+    Conversation c;
+    QCOMPARE(c.command(0xA0, u16(type) + u16(quint16(text.size())) + text).result, result);
 }
 
 void TestRegsimCore::cutFrameIsDroppedAfterTheGap()

@@ -16,6 +16,7 @@
 #include "tbasewidget.h"
 #include "tdocument.h"
 #include "tdocumentallagent.h"
+#include "tlastreportegais.h"
 
 #include "terror.h"
 #include "treadmessageforofd.h"
@@ -67,6 +68,8 @@ private slots:
     void reportPagesReachTheirCommands();
     void backupPageMeetsItsCommandObjects();
     void receiptPageMeetsItsObjects();
+    void archiveAndPrintPagesReachTheirCommands_data();
+    void archiveAndPrintPagesReachTheirCommands();
     void everyCommandReachesTheRouteWhileUnconnected();
 
 private:
@@ -535,4 +538,89 @@ void TestConnectionAudit::receiptPageMeetsItsObjects()
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.boxes.first().text.contains(QStringLiteral("произведите замену ФН")));
     QCOMPARE(asked.count(), 0);
+}
+
+void TestConnectionAudit::archiveAndPrintPagesReachTheirCommands_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("className");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QString>("commandClass");
+    using M = MainStackedWidget;
+    const QStringList barCode{"signalPrintBarCode(quint16,QString&)"};
+    QTest::newRow("archive") << int(M::ReadArchiveDocumentPage) << QByteArray("FormReadArchiveDocument")
+                             << QStringList{"signalReadArchiveDocumentFN(quint32)"}
+                             << "TReadArchiveDocumentFN";
+    QTest::newRow("EAN-13") << int(M::PrintBarCodePageEAN13) << QByteArray("FormPrintBarCodeEAN13") << barCode
+                            << "TPrintBarQRCode";
+    QTest::newRow("EAN-8") << int(M::PrintBarCodePageEAN8) << QByteArray("FormPrintBarCodeEAN8") << barCode
+                           << "TPrintBarQRCode";
+    QTest::newRow("UPC-A") << int(M::PrintBarCodePageUPCA) << QByteArray("FormPrintBarCodeUPCA") << barCode
+                           << "TPrintBarQRCode";
+    QTest::newRow("Code 39") << int(M::PrintBarCode39Page) << QByteArray("FormPrintBarCode39") << barCode
+                             << "TPrintBarQRCode";
+    QTest::newRow("QR") << int(M::PrintQRCodePage) << QByteArray("FormPrintQRCode")
+                        << QStringList{"signalPrintQRCode(quint16,QString&)"} << "TPrintBarQRCode";
+    QTest::newRow("registration report")
+        << int(M::PrintArchiveRegistrationPage) << QByteArray("FormPrintArchiveRegistration")
+        << QStringList{"signalPrintReport(quint8)"} << "TPrintArchiveRegistration";
+    QTest::newRow("archive print") << int(M::PrintShiftEKLZPage) << QByteArray("FormPrintArchiveDocumentFN")
+                                   << QStringList{"signalPrintArchiveDocumentFN(quint32)"}
+                                   << "TPrintArchiveDocumentFN";
+    QTest::newRow("copy") << int(M::PrintBufferDocumentFNPage) << QByteArray("FormPrintBufferDocumentFN")
+                          << QStringList{"signalPrintBufferDocumentFN(quint32)"} << "TPrintBufferDocumentFN";
+    QTest::newRow("EGAIS")
+        << int(M::ReportEGAISPage) << QByteArray("FormReportEGAIS")
+        << QStringList{"signalReportEGAIS(QString&,QString&,QDate&,QTime&,QString&,QString&)",
+                       "signalLastReportEGAIS(QString&,QString&)"}
+        << "TReportEGAIS";
+    QTest::newRow("text file") << int(M::PrintFilePage) << QByteArray("FormPrintFile")
+                               << QStringList{"signalPrintNotFiscalDocument(quint16,quint16,QByteArray&)"}
+                               << "TWriteTicketFromOFD";
+}
+
+void TestConnectionAudit::archiveAndPrintPagesReachTheirCommands()
+{
+    // Each request reaches one command object, once; the object's end of work comes back to the page.
+    QFETCH(int, index);
+    QFETCH(QByteArray, className);
+    QFETCH(QStringList, requests);
+    QFETCH(QString, commandClass);
+    MainStackedWidget stack;
+    auto* page = qobject_cast<TBaseWidget*>(stack.widget(index));
+    QVERIFY(page);
+    QCOMPARE(QByteArray(page->metaObject()->className()), className);
+    const QMap<QString, int> counts = SignalCount::receivers(page);
+    for (const QString& request : requests)
+        QVERIFY2(counts.value(SignalCount::normalized(request)) == 1, qPrintable(request));
+
+    // The end of work reaches the page: it relays it to the stack, which closes the busy dialog.
+    QSignalSpy completed(page, &TBaseWidget::signalCompleted);
+    for (TProtocol* object : stack.commandObjects())
+    {
+        if (commandClass != QLatin1String(object->metaObject()->className()))
+            continue;
+        emit object->signalCompleted();
+        emit object->signalSessionCompleted(45);
+    }
+    QCOMPARE(completed.count(), 1);
+    if (index == MainStackedWidget::ReportEGAISPage)
+    {
+        for (TProtocol* object : stack.commandObjects())
+            if (qobject_cast<TLastReportEGAIS*>(object))
+                emit object->signalCompleted();
+        QCOMPARE(completed.count(), 2);
+    }
+    // The EGAIS item leads to the page's own entry, which sets its rows first.
+    if (index == MainStackedWidget::ReportEGAISPage)
+    {
+        QList<TActionLabel*> items;
+        for (TActionLabel* item : stack.widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
+            if (item->text() == QStringLiteral("Подотчёт чека ЕГАИС"))
+                items << item;
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items[0]->isEnabled());
+        items[0]->click();
+        QCOMPARE(stack.currentIndex(), index);
+    }
 }

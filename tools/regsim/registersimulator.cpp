@@ -24,6 +24,38 @@ qint64 monotonicMs()
 
 namespace
 {
+// The printer draws a bar code only from what its symbology holds: EAN-13 12 or 13 digits
+// (the check digit its own or given), EAN-8 7 or 8, UPC-A 11 or 12, Code 39 its 43 characters.
+bool printerCanDraw(quint16 type, const QByteArray& text)
+{
+    auto digits = [&text](int shortest, int longest)
+    {
+        if (text.size() < shortest || text.size() > longest)
+            return false;
+        for (char c : text)
+            if (c < '0' || c > '9')
+                return false;
+        return true;
+    };
+    switch (type)
+    {
+    case 0:
+        return digits(12, 13);
+    case 1:
+        return digits(7, 8);
+    case 2:
+        return digits(11, 12);
+    case 3:
+        if (text.isEmpty())
+            return false;
+        for (char c : text)
+            if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !QByteArray(" -.$/+%").contains(c))
+                return false;
+        return true;
+    default:
+        return true;
+    }
+}
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -539,6 +571,8 @@ RegisterSimulator::Reply RegisterSimulator::executeLocked(quint8 command, const 
             reply.result = Result::BadFormat;
         else if (readU16(data, 0) > 5)
             reply.result = Result::OutOfRange;
+        else if (!printerCanDraw(readU16(data, 0), data.mid(4, readU16(data, 2))))
+            reply.result = Result::BadFieldFormat;
         break;
     }
     case 0xA1:

@@ -297,6 +297,12 @@ void TestLMathf::ibm866()
     // A character code page 866 lacks becomes a question mark.
     toIbm866Buffer(out, QString::fromUtf8("€"), 4);
     QCOMPARE(QByteArray(out), QByteArray("?"));
+    // A character outside the BMP is two QChars but one character: one substitute, no padding.
+    const QString wide = QString::fromUtf8("A\xF0\x9F\x98\x80Ж");
+    QCOMPARE(wide.size(), 4);
+    QCOMPARE(toIbm866(wide), QByteArray("A?\x86"));
+    toIbm866Buffer(out, wide, 4);
+    QCOMPARE(QByteArray(out), QByteArray("A?\x86"));
 }
 
 void TestLMathf::cp1251()
