@@ -74,9 +74,14 @@ void TestLayerLinkParted::halfReadAnswerIsForgotten()
     link.setResponder([whole](const QByteArray&) { return QList<QByteArray>{whole.left(6)}; });
     QSignalSpy answers(&layer, &TCommonProtocolLayer::sendResponseToCommand);
     QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
+    QSignalSpy arrived(&link, &TInterfaceThread::sendGetAnswer);
     QByteArray data("\x0A\x00", 2);
     layer.slotCommand(0x5C, data, 0);
     QTRY_VERIFY(layer.isTimerActive());
+    // The half answer is in the layer's hands before the link goes (the layer's delivery was
+    // queued before the spy's record, so one more pass of the loop hands it over).
+    QTRY_VERIFY(!arrived.isEmpty());
+    QCoreApplication::processEvents();
     layer.linkParted();
     QCOMPARE(errors.count(), 1);
 
