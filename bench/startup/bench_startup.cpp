@@ -199,8 +199,8 @@ int main()
         char measured[96];
         std::snprintf(measured, sizeof measured, "%.3f %% of a core, %.1f GUI wake-ups/s",
                       (cpu1 - cpu0) / wall * 100, double(wake1 - wake0) / wall);
-        bench::figure("idle, kassadesk unconnected (Xvfb, whole process)", measured, "0",
-                      (cpu1 - cpu0) / wall, "0 GUI wake-ups/s");
+        bench::figure("idle, kassadesk unconnected (Xvfb, whole process)", measured, "-",
+                      (cpu1 - cpu0) / wall * 100, "0 GUI wake-ups/s (ratio column: % of a core)");
         finish(pid);
     }
     xcb_disconnect(x);
