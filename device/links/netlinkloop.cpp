@@ -11,12 +11,10 @@ NetLinkLoop::NetLinkLoop(QMutex& mutex, QAbstractEventDispatcher*& published)
         QMutexLocker locker(&mutex_);
         published_ = dispatcher_;
     }
-    bound_.start(IdleWait);
 }
 
 NetLinkLoop::~NetLinkLoop()
 {
-    bound_.stop();
     // The dispatcher goes with the thread; nobody may wake it after this.
     QMutexLocker locker(&mutex_);
     published_ = nullptr;
@@ -33,12 +31,6 @@ void NetLinkLoop::waitForWork()
         dispatcher_->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     else
         QThread::msleep(1);
-}
-
-void NetLinkLoop::gather()
-{
-    QThread::msleep(GatherWait);
-    QCoreApplication::processEvents();
 }
 
 void NetLinkLoop::wake(QMutex& mutex, QAbstractEventDispatcher*& published)
