@@ -155,6 +155,7 @@ void TProtocol::writeOff(quint16 quint16Error)
     // A late answer to a written-off command is not taken for a later one.
     intWrittenOff += intOutstanding;
     intOutstanding = 0;
+    const quint16 ended = boolSessionRunning ? quint16Session : 0;
     if (boolSessionRunning)
     {
         dropChain();
@@ -163,5 +164,7 @@ void TProtocol::writeOff(quint16 quint16Error)
         // command is not handed to the layer from inside the layer's write-off.
         QMetaObject::invokeMethod(this, &TProtocol::releaseSession, Qt::QueuedConnection);
     }
+    quint16WrittenOff = ended;
     emit signalError(quint16Error);
+    quint16WrittenOff = 0;
 }

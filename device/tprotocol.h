@@ -41,6 +41,9 @@ public:
     // True while a session is served (requests then wait their turn).
     bool isSessionRunning() const { return boolSessionRunning; }
     int pendingSessions() const { return qqueuePending.size(); }
+    // While a write-off is being reported (signalError): the session it ended, 0 when none ran.
+    // A requester working in the background tells its own write-offs apart by it.
+    quint16 writtenOffSession() const { return quint16WrittenOff; }
 
     // The usual three joins with the layer: requests out, answers in, and the layer's
     // write-offs of this object's commands.
@@ -107,6 +110,7 @@ private:
     bool boolStartingPending = false;
     int intOutstanding = 0;
     int intWrittenOff = 0;
+    quint16 quint16WrittenOff = 0;
 };
 
 #endif // TPROTOCOL_H

@@ -133,6 +133,12 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
             &MainStackedWidget::signalConnectFR);
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalDisconnectFR, this,
             &MainStackedWidget::signalDisconnectFR);
+    connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalNotice, this,
+            [this](const QString& qstrText)
+            {
+                QString text = qstrText;
+                slotOSD(text);
+            });
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalLinkFlooded, this,
             &MainStackedWidget::slotLinkFlooded);
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalIconChanged, this,
@@ -583,6 +589,21 @@ void MainStackedWidget::connectCoreCommands()
     TCommonProtocolLayer* layer = &objProtocolLayer;
 
     joinCommand(&objGetSettings);
+    // The ОФД task asks through the same object in the background: when the register is not
+    // there, its questions end quietly (the link's notice says it once) and the task waits for
+    // the link instead of raising a modal box at every poll.
+    disconnect(&objGetSettings, qOverload<quint16>(&TProtocol::signalError), this,
+               qOverload<quint16>(&MainStackedWidget::slotError));
+    connect(&objGetSettings, qOverload<quint16>(&TProtocol::signalError), this,
+            [this](quint16 quint16Error)
+            {
+                const quint16 session = objGetSettings.writtenOffSession();
+                if (session == TargetReadMessageForOFD::SessionParameters ||
+                    session == TargetReadMessageForOFD::SessionFiscalization)
+                    slotNoEvents();
+                else
+                    slotError(quint16Error);
+            });
     connect(this, &MainStackedWidget::signalGetSettings, &objGetSettings,
             qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
     connect(&objGetSettings, &TGetSettings::signalIPSMTP, this, &MainStackedWidget::slotIPSMTP);
@@ -630,6 +651,11 @@ void MainStackedWidget::buildTaskPanel()
 void MainStackedWidget::slotInspectorMode(int intState)
 {
     pTaskPanel->applyInspectorMode(intState);
+}
+
+void MainStackedWidget::startSavedConnection()
+{
+    objInterfaceSwitcher.startSavedConnection();
 }
 
 void MainStackedWidget::initInterface()

@@ -133,6 +133,8 @@ public:
 
     // Interface state: the links, and which one the layer is joined to.
     void initInterface();
+    // The saved connection, joined off the GUI thread while the window runs.
+    void startSavedConnection();
     // 0 none, 1 RS-232, 2 USB, 3 Ethernet, 4 Wi-Fi.
     quint8 getTypeInterface() const { return quint8(objInterfaceSwitcher.interfaceType()); }
     // Parts the current link and connects to the register with this identifier over link type

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QShowEvent>
 #include <QToolBar>
 
 #ifdef Q_OS_WIN
@@ -33,8 +34,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     pMainStacked = new MainStackedWidget(nullptr);
     setCentralWidget(pMainStacked);
     pMainStackedWidget = pMainStacked;
-
-    pMainStacked->initInterface();
+    // Unconnected until the saved register answers; that is tried once the window is up.
+    pMainStacked->interfaceSwitcher()->setNoInterface();
 
     connect(toolBar, &QToolBar::customContextMenuRequested, this, &MainWindow::slotEmpty);
     connect(home, &QAction::triggered, this, &MainWindow::slotActionTriggered);
@@ -66,6 +67,15 @@ void MainWindow::slotActionTriggered(bool)
 }
 
 void MainWindow::slotEmpty() {}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (boolShownOnce)
+        return;
+    boolShownOnce = true;
+    pMainStacked->startSavedConnection();
+}
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {

@@ -44,11 +44,13 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
 
 private:
     MainStackedWidget* pMainStacked = nullptr;
     TDeviceChangeNotifier* pDeviceChange = nullptr;
+    bool boolShownOnce = false;
 };
 
 #endif // MAINWINDOW_H

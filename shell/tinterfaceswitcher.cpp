@@ -1,5 +1,6 @@
 #include "tinterfaceswitcher.h"
 
+#include "errorcodes.h"
 #include "linkjoin.h"
 #include "settingskeys.h"
 #include "shelllogging.h"
@@ -9,11 +10,53 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSettings>
 #include <QThread>
+#include <QVariant>
 
 namespace
 {
 const char* const IconNoInterface = ":/main/plug-disconnect.png";
+
+// The saved interface key, None when it names no link.
+InterfaceType savedType()
+{
+    const quint8 saved = SettingsKeys::savedInterface();
+    return saved <= 4 ? InterfaceType(saved) : InterfaceType::None;
+}
+
+// The keys a wizard run may touch, as they were before it opened (an invalid value: absent).
+struct ConnectionKeys
+{
+    QVariant values[5];
+
+    static const QLatin1String* names()
+    {
+        static const QLatin1String keys[5] = {SettingsKeys::Interface, SettingsKeys::ID,
+                                              SettingsKeys::Protocol, SettingsKeys::IP, SettingsKeys::Port};
+        return keys;
+    }
+    static ConnectionKeys read()
+    {
+        ConnectionKeys keys;
+        QSettings store = SettingsKeys::programStore();
+        for (int i = 0; i < 5; ++i)
+            keys.values[i] = store.value(names()[i]);
+        return keys;
+    }
+    // From the first key on (0 all five, 2 the Wi-Fi ones only).
+    void restore(int first = 0) const
+    {
+        QSettings store = SettingsKeys::programStore();
+        for (int i = first; i < 5; ++i)
+        {
+            if (values[i].isValid())
+                store.setValue(names()[i], values[i]);
+            else
+                store.remove(names()[i]);
+        }
+    }
+};
 } // namespace
 
 TInterfaceSwitcher::TInterfaceSwitcher(TCommonProtocolLayer* layer, QObject* parent)
@@ -23,6 +66,7 @@ TInterfaceSwitcher::TInterfaceSwitcher(TCommonProtocolLayer* layer, QObject* par
       qstrInterfaceIcon(QString::fromLatin1(IconNoInterface))
 {
     connect(&objUSBReconnection, &TUSBReconnection::signalFound, this, &TInterfaceSwitcher::joinFoundUSB);
+    connect(&objUSBReconnection, &TUSBReconnection::signalGaveUp, this, &TInterfaceSwitcher::rejoinGaveUp);
 }
 
 TInterfaceSwitcher::~TInterfaceSwitcher()
@@ -70,13 +114,45 @@ void TInterfaceSwitcher::initInterface()
     if (SettingsKeys::hasSavedConnection())
     {
         const QString id = SettingsKeys::savedIdentifier();
-        const quint8 saved = SettingsKeys::savedInterface();
-        const InterfaceType type = saved <= 4 ? InterfaceType(saved) : InterfaceType::None;
+        const InterfaceType type = savedType();
         qCInfo(lcInterface) << "restoring the saved connection" << interfaceName(type) << id;
         connectByType(type, id);
     }
     if (TInterfaceThread* joined = link(enumType))
         copyDeviceStrings(joined);
+}
+
+void TInterfaceSwitcher::startSavedConnection()
+{
+    setNoInterface();
+    if (!SettingsKeys::hasSavedConnection())
+        return;
+    const QString id = SettingsKeys::savedIdentifier();
+    const InterfaceType type = savedType();
+    TInterfaceThread* target = link(type);
+    if (!target)
+        return;
+    qCInfo(lcInterface) << "restoring the saved connection in the background" << interfaceName(type) << id;
+    if (type == InterfaceType::WiFi)
+        objWiFiThread.readSettings();
+    qstrIdentifier = id;
+    setInterfaceIcon(QString());
+    boolStarting = true;
+    objUSBReconnection.rejoin(target, id, 0);
+}
+
+void TInterfaceSwitcher::rejoinGaveUp()
+{
+    if (enumType == InterfaceType::None)
+        setInterfaceIcon(QString::fromLatin1(IconNoInterface));
+    if (boolStarting)
+    {
+        boolStarting = false;
+        emit signalNotice(QStringLiteral("Сохранённая ККТ %1 (интерфейс %2) не отвечает. Проверьте питание и "
+                                         "подключение ККТ или выберите другую в «Интерфейс подключения».")
+                              .arg(SettingsKeys::savedIdentifier(), interfaceName(savedType())));
+    }
+    boolRejoining = false;
 }
 
 void TInterfaceSwitcher::copyDeviceStrings(TInterfaceThread* joined)
@@ -128,6 +204,23 @@ void TInterfaceSwitcher::joinInterface(InterfaceType type)
     // A peer that floods the link is let go; the connection goes with the link's other joins.
     qconnFlooded =
         connect(joined, &TInterfaceThread::sendFlooded, this, &TInterfaceSwitcher::slotLinkFlooded);
+    // The register gone under the loop: told from the link's thread, handled here.
+    qconnLost =
+        connect(joined, &TInterfaceThread::sendConnectionLost, this, [this, type]() { linkLost(type); });
+    if (joined == &objWiFiThread && objWiFiThread.getProtocol() == 0)
+    {
+        // UDP has no connection that could close: a register that stays silent for the whole
+        // answer time-out is taken for gone. Queued, so the layer's write-off ends first.
+        auto silent = [this](quint16 quint16Error)
+        {
+            if (quint16Error == ErrorCode::NoAnswer)
+                linkLost(InterfaceType::WiFi);
+        };
+        qconnSilent = connect(pLayer, &TCommonProtocolLayer::signalError, this, silent, Qt::QueuedConnection);
+        qconnSilentOwned = connect(
+            pLayer, &TCommonProtocolLayer::sendCommandLost, this,
+            [silent](QObject*, quint16 quint16Error) { silent(quint16Error); }, Qt::QueuedConnection);
+    }
     static const char* const icons[] = {"", ":/main/rs232.png", ":/main/usb_connection.png",
                                         ":/main/ethernet.png", ":/main/wifi.png"};
     setInterfaceIcon(QString::fromLatin1(icons[int(type)]));
@@ -147,6 +240,9 @@ void TInterfaceSwitcher::disconnectInterface()
     }
     partLink(*pLayer, *parted);
     disconnect(qconnFlooded);
+    disconnect(qconnLost);
+    disconnect(qconnSilent);
+    disconnect(qconnSilentOwned);
     // The old link's loop ends and its port closes, so nothing it still reads reaches the layer.
     parted->stop();
     qCInfo(lcInterface) << "parted" << interfaceName(enumType);
@@ -161,6 +257,8 @@ bool TInterfaceSwitcher::connectByType(InterfaceType type, const QString& qstrID
     if (type == InterfaceType::None)
     {
         objUSBReconnection.cancel();
+        boolRejoining = false;
+        boolStarting = false;
         disconnectInterface();
         setNoInterface();
         return false;
@@ -170,6 +268,8 @@ bool TInterfaceSwitcher::connectByType(InterfaceType type, const QString& qstrID
         return false;
     // No USB try may run beside this connection.
     objUSBReconnection.cancel();
+    boolRejoining = false;
+    boolStarting = false;
     disconnectInterface();
     setNoInterface();
     setInterfaceIcon(QString());
@@ -189,9 +289,36 @@ bool TInterfaceSwitcher::connectByType(InterfaceType type, const QString& qstrID
 
 void TInterfaceSwitcher::joinFoundUSB()
 {
+    InterfaceType type = InterfaceType::USB;
+    for (InterfaceType candidate :
+         {InterfaceType::RS232, InterfaceType::USB, InterfaceType::Ethernet, InterfaceType::WiFi})
+        if (link(candidate) == objUSBReconnection.link())
+            type = candidate;
     disconnectInterface();
-    joinInterface(InterfaceType::USB);
-    copyDeviceStrings(link(InterfaceType::USB));
+    joinInterface(type);
+    copyDeviceStrings(link(type));
+    boolStarting = false;
+    if (boolRejoining)
+    {
+        boolRejoining = false;
+        emit signalNotice(
+            QStringLiteral("Связь с ККТ %1 восстановлена (%2).").arg(qstrIdentifier, interfaceName(type)));
+    }
+}
+
+void TInterfaceSwitcher::linkLost(InterfaceType type)
+{
+    if (enumType != type)
+        return;
+    qCWarning(lcInterface) << "connection lost on" << interfaceName(type) << qstrIdentifier;
+    // The command in flight ends now with the not-connected path, and so does every later one.
+    disconnectInterface();
+    setNoInterface();
+    emit signalNotice(QStringLiteral("Связь с ККТ %1 потеряна (%2). Идёт повторное подключение.")
+                          .arg(qstrIdentifier, interfaceName(type)));
+    // The register is looked for again off this thread; the wizard or a deliberate parting ends it.
+    boolRejoining = true;
+    objUSBReconnection.rejoin(link(type), qstrIdentifier);
 }
 
 void TInterfaceSwitcher::waitForIdleLayer()
@@ -219,6 +346,9 @@ void TInterfaceSwitcher::waitForIdleLayer()
 
 void TInterfaceSwitcher::releaseLink()
 {
+    objUSBReconnection.cancel();
+    boolRejoining = false;
+    boolStarting = false;
     waitForIdleLayer();
     disconnectInterface();
 }
@@ -226,6 +356,8 @@ void TInterfaceSwitcher::releaseLink()
 void TInterfaceSwitcher::slotPrepareScan(InterfaceType type)
 {
     objUSBReconnection.cancel();
+    boolRejoining = false;
+    boolStarting = false;
     qCInfo(lcInterface) << "scanning" << interfaceName(type);
     if (enumType != InterfaceType::None)
     {
@@ -251,6 +383,8 @@ void TInterfaceSwitcher::slotPrepareScan(InterfaceType type)
 void TInterfaceSwitcher::runWizard()
 {
     objUSBReconnection.cancel();
+    boolRejoining = false;
+    boolStarting = false;
     // The radio button of the current interface: 0 RS-232 (also with none), 1 USB, 2 Ethernet, 3 Wi-Fi.
     const int preselect = enumType == InterfaceType::None ? 0 : int(enumType) - 1;
     auto* wizard = new TCommunicationWizard(preselect, pDialogParent);
@@ -260,6 +394,9 @@ void TInterfaceSwitcher::runWizard()
     connect(wizard, &TCommunicationWizard::signalBeforeScan, this, &TInterfaceSwitcher::slotPrepareScan,
             Qt::DirectConnection);
     boolPartedForScan = false;
+    // The Wi-Fi page stores what it was left with for the scan; only a finished run with the save
+    // box ticked keeps that.
+    const ConnectionKeys keysBefore = ConnectionKeys::read();
     qCInfo(lcInterface) << "connection wizard opened";
     emit signalWizardCreated(wizard);
 
@@ -269,19 +406,28 @@ void TInterfaceSwitcher::runWizard()
         qstrDevice = wizard->getDevice();
         qstrIdentifier = wizard->getIdentifier();
         const InterfaceType type = wizard->getTypeInterface();
-        if (wizard->getSaveSettings())
+        const bool save = wizard->getSaveSettings();
+        if (save)
             SettingsKeys::saveConnection(quint8(type), qstrIdentifier);
         else
             SettingsKeys::forgetConnection();
         qCInfo(lcInterface) << "wizard chose" << interfaceName(type) << qstrPort << qstrDevice
-                            << qstrIdentifier << "saved:" << wizard->getSaveSettings();
+                            << qstrIdentifier << "saved:" << save;
+        // The Wi-Fi link takes the chosen address from the store while connecting.
         connectByType(type, qstrIdentifier);
+        if (!save)
+            keysBefore.restore(2);
     }
-    else if (boolPartedForScan)
+    else
     {
-        // Cancelled after a scan let go of the link: the register in use before is joined again.
-        qCInfo(lcInterface) << "wizard cancelled; joining the register in use before again";
-        connectByType(enumTypeBeforeScan, qstrIdentifierBeforeScan);
+        keysBefore.restore();
+        if (boolPartedForScan)
+        {
+            // Cancelled after a scan let go of the link: the register in use before is joined
+            // again, with the keys it was joined with.
+            qCInfo(lcInterface) << "wizard cancelled; joining the register in use before again";
+            connectByType(enumTypeBeforeScan, qstrIdentifierBeforeScan);
+        }
     }
     boolPartedForScan = false;
     delete wizard;

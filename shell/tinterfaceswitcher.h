@@ -37,6 +37,9 @@ public:
 
     // At start: unconnected, then the saved connection, if any.
     void initInterface();
+    // The same with the join off the GUI thread: the window runs meanwhile; a saved register
+    // that does not answer is told in a notice.
+    void startSavedConnection();
     // Parts the current link and connects to the register with this identifier over that link
     // (None leaves the program unconnected); true when joined.
     bool connectByType(InterfaceType type, const QString& qstrID);
@@ -81,6 +84,8 @@ signals:
     // A frame of the layer while no link is joined.
     void signalNotConnected(QByteArray& qba);
     void signalIconChanged(const QString& qstrName);
+    // A notice for the user about the connection (shown once, not as a modal box).
+    void signalNotice(const QString& qstrText);
     // The connection wizard is about to run (tests and the shell's own helpers hook in here).
     void signalWizardCreated(QWidget* wizard);
     // The joined link met a peer that sends without end, and was let go.
@@ -96,6 +101,10 @@ private:
     void copyDeviceStrings(TInterfaceThread* joined);
     void waitForIdleLayer();
     void joinFoundUSB();
+    // The joined link lost its register under it.
+    void linkLost(InterfaceType type);
+    // The chain found nothing.
+    void rejoinGaveUp();
 
     TCommonProtocolLayer* pLayer;
     QPointer<QWidget> pDialogParent;
@@ -114,12 +123,20 @@ private:
 
     QMetaObject::Connection qconnNotConnected;
     QMetaObject::Connection qconnFlooded;
+    QMetaObject::Connection qconnLost;
+    // The layer's write-offs while joined over UDP (see joinInterface).
+    QMetaObject::Connection qconnSilent;
+    QMetaObject::Connection qconnSilentOwned;
     QString qstrInterfaceIcon;
 
     // The link given up for a scan of the wizard, joined again when the wizard is cancelled.
     bool boolPartedForScan = false;
     InterfaceType enumTypeBeforeScan = InterfaceType::None;
     QString qstrIdentifierBeforeScan;
+    // A lost register is being looked for again: its return is told once.
+    bool boolRejoining = false;
+    // The saved register is being tried at start.
+    bool boolStarting = false;
 };
 
 #endif // TINTERFACESWITCHER_H

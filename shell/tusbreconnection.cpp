@@ -7,7 +7,7 @@
 #include <QThread>
 
 TUSBReconnection::TUSBReconnection(USBThread* link, std::function<bool()> canJoin, QObject* parent)
-    : QObject(parent), pLink(link), canJoin(std::move(canJoin))
+    : QObject(parent), pUSB(link), pLink(link), canJoin(std::move(canJoin))
 {
     qtimerRetry.setSingleShot(true);
     qtimerRetry.setInterval(100);
@@ -22,12 +22,33 @@ TUSBReconnection::~TUSBReconnection()
 void TUSBReconnection::start()
 {
     intRetryCount = 0;
-    if (boolRunning)
+    if (boolRunning && pLink == pUSB)
         return;
+    cancel();
+    pLink = pUSB;
+    intRetryLimit = RetryLimit;
+    qstrID.clear();
+    boolBackOff = false;
+    qtimerRetry.setInterval(intUSBInterval);
     qCInfo(lcInterface) << "USB reconnection started";
     boolRunning = true;
     if (!qtimerRetry.isActive() && !pAttempt)
         qtimerRetry.start();
+}
+
+void TUSBReconnection::rejoin(TInterfaceThread* link, const QString& qstrIdentifier, int retries)
+{
+    cancel();
+    intRetryLimit = retries;
+    pLink = link;
+    qstrID = qstrIdentifier;
+    boolBackOff = true;
+    intRetryCount = 0;
+    // A single try (the saved register at start) goes at once.
+    qtimerRetry.setInterval(retries == 0 ? 0 : RejoinFirstWait);
+    qCInfo(lcInterface) << "rejoin started" << qstrIdentifier;
+    boolRunning = true;
+    qtimerRetry.start();
 }
 
 void TUSBReconnection::slotReconnectUSB()
@@ -40,12 +61,22 @@ void TUSBReconnection::slotReconnectUSB()
         return;
     }
     boolRunning = true;
-    const QString id = SettingsKeys::savedIdentifier();
-    // The try scans and probes the bus, which may take seconds: it runs off the GUI thread while
-    // nothing else uses the USB link (no interface is joined and the chain runs alone).
+    const QString id = qstrID.isEmpty() ? SettingsKeys::savedIdentifier() : qstrID;
+    // The try scans and probes, which may take seconds: it runs off the GUI thread while nothing
+    // else uses the link (no interface is joined and the chain runs alone). The link's sockets
+    // go with the try and come back when it fails; a joined link's loop takes them itself.
     atomicResult.store(-1);
-    USBThread* link = pLink;
-    pAttempt = QThread::create([this, link, id]() { atomicResult.store(link->connectToDevice(id)); });
+    TInterfaceThread* link = pLink;
+    QThread* home = thread();
+    pAttempt = QThread::create(
+        [this, link, id, home]()
+        {
+            const int result = link->connectToDevice(id);
+            if (result != 0)
+                link->moveClientsToThread(home);
+            atomicResult.store(result);
+        });
+    link->moveClientsToThread(pAttempt);
     connect(pAttempt, &QThread::finished, this, &TUSBReconnection::finishAttempt, Qt::QueuedConnection);
     pAttempt->start();
 }
@@ -61,7 +92,7 @@ void TUSBReconnection::finishAttempt()
     {
         if (boolRunning && canJoin())
         {
-            qCInfo(lcInterface) << "USB register found again after" << intRetryCount << "retries";
+            qCInfo(lcInterface) << "register found again after" << intRetryCount << "retries";
             boolRunning = false;
             emit signalFound();
             return;
@@ -71,16 +102,22 @@ void TUSBReconnection::finishAttempt()
         boolRunning = false;
         return;
     }
-    if (boolRunning && intRetryCount < RetryLimit)
+    if (boolRunning && intRetryCount < intRetryLimit)
     {
         ++intRetryCount;
+        if (boolBackOff)
+            qtimerRetry.setInterval(qMin(qtimerRetry.interval() * 2, int(RejoinLongestWait)));
         qtimerRetry.start();
     }
     else
     {
-        if (boolRunning)
-            qCInfo(lcInterface) << "USB reconnection gave up after" << intRetryCount << "retries";
+        const bool gaveUp = boolRunning;
         boolRunning = false;
+        if (gaveUp)
+        {
+            qCInfo(lcInterface) << "reconnection gave up after" << intRetryCount << "retries";
+            emit signalGaveUp();
+        }
     }
 }
 

@@ -1,12 +1,14 @@
 #ifndef TUSBRECONNECTION_H
 #define TUSBRECONNECTION_H
 
-// The USB reconnection after a device change: tries to open the saved USB register every
-// 100 ms, at most 301 times, each try on its own thread so the window keeps running. The
-// owner joins the link when a try succeeds.
+// The reconnection chain: after a USB device change it tries to open the saved USB register every
+// 100 ms, at most 301 times; after another link lost its register it tries that link's register
+// with a back-off growing to a few seconds. Each try runs on its own thread so the window keeps
+// running; the owner joins the link when a try succeeds. One chain at a time: starting one
+// ends the other.
 //
 // Lives on the GUI thread; only the try itself (the link's connectToDevice) runs elsewhere, at a
-// time when no link is joined and nothing else uses the USB link.
+// time when no link is joined and nothing else uses the link.
 
 #include <QObject>
 #include <QString>
@@ -16,6 +18,7 @@
 #include <functional>
 
 class QThread;
+class TInterfaceThread;
 class USBThread;
 
 class TUSBReconnection : public QObject
@@ -26,8 +29,13 @@ public:
     TUSBReconnection(USBThread* link, std::function<bool()> canJoin, QObject* parent = nullptr);
     ~TUSBReconnection() override;
 
-    // After a device change: the count starts afresh; a chain already running goes on with it.
+    // After a device change: the count starts afresh; a USB chain already running goes on with it.
     void start();
+    // After `link` lost the register with this identifier: tries it again with a back-off, at
+    // most `retries` more times.
+    void rejoin(TInterfaceThread* link, const QString& qstrID, int retries = RetryLimit);
+    // The link of the chain (the USB link unless a rejoin runs or ran last).
+    TInterfaceThread* link() const { return pLink; }
     // Stops the chain; a try under way is waited for and its register let go.
     void cancel();
     // Whether the chain is waiting for its next try or trying now.
@@ -35,13 +43,22 @@ public:
     // Whether a try is under way on its own thread right now.
     bool isAttemptInProgress() const;
     int retryCount() const { return intRetryCount; }
-    void setRetryInterval(int milliseconds) { qtimerRetry.setInterval(milliseconds); }
+    void setRetryInterval(int milliseconds)
+    {
+        intUSBInterval = milliseconds;
+        qtimerRetry.setInterval(milliseconds);
+    }
 
     static constexpr int RetryLimit = 300;
+    // The rejoin's first wait and its longest.
+    static constexpr int RejoinFirstWait = 250;
+    static constexpr int RejoinLongestWait = 4000;
 
 signals:
-    // The saved register answered: the owner joins the USB link now (GUI thread).
+    // The register answered: the owner joins link() now (GUI thread).
     void signalFound();
+    // The chain ran out of tries without finding the register.
+    void signalGaveUp();
 
 public slots:
     // One try to connect the saved USB register.
@@ -50,7 +67,13 @@ public slots:
 private:
     void finishAttempt();
 
-    USBThread* pLink;
+    USBThread* pUSB;
+    TInterfaceThread* pLink;
+    // Empty: the saved identifier (the USB chain).
+    QString qstrID;
+    bool boolBackOff = false;
+    int intRetryLimit = RetryLimit;
+    int intUSBInterval = 100;
     std::function<bool()> canJoin;
     int intRetryCount = 0;
     bool boolRunning = false;

@@ -149,3 +149,9 @@ void EthernetThread::run()
     runWith(telnetClient);
     telnetClient.moveToThread(thread());
 }
+
+void EthernetThread::moveClientsToThread(QThread* target)
+{
+    telnetClient.moveToThread(target);
+    findEthernetDevice.moveToThread(target);
+}

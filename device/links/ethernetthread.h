@@ -19,6 +19,7 @@ public:
 
     explicit EthernetThread(QObject* parent = nullptr);
     ~EthernetThread() override;
+    void moveClientsToThread(QThread* target) override;
 
     int findDevices() override;
     int connectToDevice(QString qstrID) override;

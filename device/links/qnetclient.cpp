@@ -41,6 +41,8 @@ qint64 QNetClient::write(const QByteArray& qba)
         return -1;
     const qint64 written = qabstractSocket->write(qba);
     qabstractSocket->flush();
+    if (written < 0)
+        writeFailed();
     return written;
 }
 

@@ -43,6 +43,8 @@ protected:
     // Told before each new connection and of the bytes each read takes. Defaults do nothing.
     virtual void connectionStarting() {}
     virtual void bytesTaken(qint64 count) { Q_UNUSED(count) }
+    // A write the socket refused while connected. The default does nothing.
+    virtual void writeFailed() {}
 
     QAbstractSocket* const qabstractSocket;
     QByteArray qbaBuffer;

@@ -2,7 +2,8 @@
 #define QUDPCLIENT_H
 
 // Synchronous UDP client of the Wi-Fi link: connecting fixes the peer, so every frame goes
-// to the module as a datagram and only its datagrams are read.
+// to the module as a datagram and only its datagrams are read. A port the system reports
+// unreachable leaves the client unconnected, as a closed TCP connection would.
 
 #include "qnetclient.h"
 
@@ -20,8 +21,11 @@ public:
 protected:
     // Whether a datagram waits.
     bool hasIncoming() const override;
+    void writeFailed() override;
 
 private:
+    void noticeRefusal() const;
+
     QUdpSocket* const qudpSocket;
 };
 

@@ -317,6 +317,7 @@ int RS232Thread::writeCommand()
 
 void RS232Thread::run()
 {
+    bool lossReported = false;
     while (true)
     {
         QCoreApplication::processEvents();
@@ -353,6 +354,12 @@ void RS232Thread::run()
         // A failed port refuses at once; waiting here keeps the retries from spinning.
         if (!commandPending() || writeFailed)
             serialPort.waitForReadable(LoopWaitMs);
+        if (serialPort.hasHungUp() && !lossReported)
+        {
+            // The port vanished under the loop: told at once, so the command in flight ends now.
+            lossReported = true;
+            emit sendConnectionLost();
+        }
         qbaAnswer = serialPort.readAll(readRoom());
         handUp(qbaAnswer);
     }

@@ -42,6 +42,9 @@ public:
     // Ends the loop and returns only when it has ended (at once when none runs).
     // A link's override calls the base first, then closes its port.
     virtual void stop();
+    // Hands the link's sockets to `target` before connectToDevice runs there (called on the
+    // thread that owns them); the links without sockets have nothing to hand over.
+    virtual void moveClientsToThread(QThread* target) { Q_UNUSED(target) }
     // Runs on the link's thread: bytes written, negative when nothing could be written.
     virtual int writeCommand() = 0;
 
@@ -81,6 +84,9 @@ signals:
     void sendNoEvents();
     void sendCommandIsExecuted();
     void sendErrorExecuted(quint8 quint8Status);
+    // The connection under a running loop is gone (closed or reset by the peer); emitted once
+    // per loop, from the link's thread. The owner parts the link.
+    void sendConnectionLost();
 
 public slots:
     // 0 stored, -1 when the link is not connected (the frame is dropped).

@@ -67,12 +67,22 @@ template <class Client> int TNetLinkThread::writeWith(Client& client)
 template <class Client> void TNetLinkThread::runWith(Client& client)
 {
     NetLinkLoop loop(mutexWake, dispatcherLoop);
+    bool seenConnected = false;
+    bool lossReported = false;
     for (;;)
     {
         loop.processEvents();
         if (atomicStop.load() != 0)
             break;
-        atomicConnected.store(client.isConnected());
+        const bool connected = client.isConnected();
+        atomicConnected.store(connected);
+        seenConnected = seenConnected || connected;
+        if (seenConnected && !connected && !lossReported)
+        {
+            // Told at once, so the command in flight ends now instead of at its time-out.
+            lossReported = true;
+            emit sendConnectionLost();
+        }
         quint32 generation;
         const bool pending = commandPending(generation);
         if (pending && !stuckReported(generation))

@@ -102,6 +102,7 @@ bool TSerialPort::isSupportedBaudRate(int baudRate)
 bool TSerialPort::open()
 {
     close();
+    boolHungUp = false;
     if (qstrName.isEmpty())
         return false;
     const QByteArray path = qstrName.toLocal8Bit();
@@ -298,6 +299,7 @@ bool TSerialPort::waitFor(short events, int milliseconds)
             {
                 if ((events & POLLIN) && bytesAvailable() > 0)
                     return true;
+                boolHungUp = true;
                 portUsable = false;
             }
             else if (revents & events)

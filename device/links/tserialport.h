@@ -63,6 +63,9 @@ public:
     bool waitForReadable(int milliseconds);
     bool waitForWritable(int milliseconds);
     void wake();
+    // The open port reported a hang-up or failure (the adapter or the far end is gone); cleared
+    // by the next open.
+    bool hasHungUp() const { return boolHungUp; }
 
     static bool isSupportedBaudRate(int baudRate);
 
@@ -76,6 +79,7 @@ private:
     int fd = -1;
     int wakeRead = -1;
     int wakeWrite = -1;
+    bool boolHungUp = false;
 };
 
 #endif // TSERIALPORT_H

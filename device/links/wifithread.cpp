@@ -156,3 +156,9 @@ void WiFiThread::run()
     udpClient.moveToThread(thread());
     tcpClient.moveToThread(thread());
 }
+
+void WiFiThread::moveClientsToThread(QThread* target)
+{
+    udpClient.moveToThread(target);
+    tcpClient.moveToThread(target);
+}

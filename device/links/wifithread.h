@@ -18,6 +18,7 @@ class WiFiThread : public TNetLinkThread
 public:
     explicit WiFiThread(QObject* parent = nullptr);
     ~WiFiThread() override;
+    void moveClientsToThread(QThread* target) override;
 
     // Protocol flag: 0 UDP, any other value TCP. Not to be changed while connected.
     void setParameters(quint8 quint8Protocol, QString qstrHost, quint16 quint16Port);

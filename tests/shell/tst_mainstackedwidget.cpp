@@ -100,6 +100,7 @@ private slots:
     void pauseOverHidesDialog();
 
     void errorsCloseProgressDialog();
+    void backgroundQuestionsRaiseNoBoxForAnAbsentRegister();
     void notificationPopup();
     void emailAccountFollowsEveryReading();
     void leavingReceiptPageReadsStatus_data();
@@ -326,6 +327,31 @@ void TestMainStackedWidget::errorsCloseProgressDialog()
     QVERIFY(!s.stack.commandDialog()->isVisible());
     QCOMPARE(boxes.last().title, QString("Ответ ККМ"));
     QCOMPARE(boxes.size(), 4);
+}
+
+void TestMainStackedWidget::backgroundQuestionsRaiseNoBoxForAnAbsentRegister()
+{
+    // The register behind the link stays silent: the ОФД task's questions, asked at a join
+    // and at its poll, end quietly; the same question asked by a page is told in a box.
+    JoinedStack s;
+    QVERIFY(s.joined);
+    TCommonProtocolLayer* layer = s.stack.protocolLayer();
+    layer->setAnswerTimeout(150);
+    auto idleAfter = [&s, layer](int frames)
+    { return s.link.frames().size() >= frames && !layer->isBusy() && layer->queuedFrames() == 0; };
+
+    s.stack.targetReadMessageForOFD()->slotConnectFR();
+    QTRY_VERIFY(idleAfter(1));
+    s.stack.targetReadMessageForOFD()->slotReadMessageForOFD();
+    QTRY_VERIFY(idleAfter(2));
+    QTest::qWait(50);
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.isEmpty() ? QString() : boxes.first().text));
+
+    QQueue<quint16> numbers;
+    numbers << 200;
+    emit s.stack.signalGetSettings(1, numbers);
+    QTRY_COMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first().text.contains("Код ошибки 1011H"));
 }
 
 void TestMainStackedWidget::notificationPopup()

@@ -6,11 +6,14 @@
 #include "programstore.h"
 #include "tbasewidget.h"
 #include "tdevicechangenotifier.h"
+#include "tinterfaceswitcher.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -37,6 +40,7 @@ private slots:
     void homeActionLeadsToMainPage();
     void deviceChangeReachesTheStack();
     void programWidePointers();
+    void absentSavedRegisterIsToldOnceTheWindowIsUp();
     void geometryFitsTheScreens_data();
     void geometryFitsTheScreens();
 
@@ -174,6 +178,66 @@ void TestMainWindow::programWidePointers()
     }
     QCOMPARE(pMainStackedWidget, nullptr);
     QCOMPARE(pMainToolBar, nullptr);
+}
+
+void TestMainWindow::absentSavedRegisterIsToldOnceTheWindowIsUp()
+{
+    // A saved Wi-Fi register on a loopback port where nothing listens.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    {
+        QSettings s = store();
+        s.setValue("interface", 4u);
+        s.setValue("ID", "00000099");
+        s.setValue("protocol", 1u);
+        s.setValue("ip", QHostAddress(QStringLiteral("127.0.0.1")).toIPv4Address());
+        s.setValue("port", uint(port));
+    }
+    MainWindow window;
+    TInterfaceSwitcher* switcher = window.stack()->interfaceSwitcher();
+    QStringList events;
+    QString notice;
+    struct ShowRecorder : QObject
+    {
+        QStringList* events;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                *events << QStringLiteral("shown");
+            return false;
+        }
+    } recorder;
+    recorder.events = &events;
+    window.installEventFilter(&recorder);
+    connect(switcher->usbReconnection(), &TUSBReconnection::signalGaveUp, this,
+            [&events]() { events << QStringLiteral("join ended"); });
+    connect(switcher, &TInterfaceSwitcher::signalNotice, this,
+            [&events, &notice](const QString& text)
+            {
+                events << QStringLiteral("notice");
+                notice = text;
+            });
+    // Nothing is tried before the window is up, and a command meanwhile ends at once.
+    QCOMPARE(switcher->interfaceType(), InterfaceType::None);
+    QVERIFY(!switcher->usbReconnection()->isRunning());
+
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(events.size(), 3, 15000);
+    // The window came up before the join attempt ended; one notice follows that end.
+    QCOMPARE(events.first(), QStringLiteral("shown"));
+    QCOMPARE(events.count(QStringLiteral("join ended")), 1);
+    QCOMPARE(events.count(QStringLiteral("notice")), 1);
+    QVERIFY2(notice.contains(QStringLiteral("00000099")) && notice.contains(QStringLiteral("WI-FI")) &&
+                 notice.contains(QStringLiteral("«Интерфейс подключения»")),
+             qPrintable(notice));
+    QCOMPARE(switcher->interfaceType(), InterfaceType::None);
+    QCOMPARE(switcher->interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
+    // The keys stay: the next start tries the same register.
+    QCOMPARE(store().value("ID").toString(), QStringLiteral("00000099"));
 }
 
 void TestMainWindow::geometryFitsTheScreens_data()

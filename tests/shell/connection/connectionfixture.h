@@ -10,6 +10,7 @@
 #include "moduleport.h"
 #include "ptytransport.h"
 #include "registersimulator.h"
+#include "tcommonprotocollayer.h"
 #include "tcommunicationwizard.h"
 #include "tcptransport.h"
 #include "udptransport.h"
@@ -18,9 +19,12 @@
 #include "regsimusb.h"
 #endif
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QSettings>
 #include <QTimer>
+#include <QtEndian>
+#include <QtTest>
 
 #include <functional>
 #include <memory>
@@ -152,6 +156,38 @@ public:
     QStringList ports;
     int usbIndex = -1;
 };
+
+// Reads parameter 10 through the layer: true when the joined link carries the answer.
+inline bool readsFactoryNumber(MainStackedWidget& stack, const QString& expected)
+{
+    QList<QByteArray> answers;
+    QMetaObject::Connection connection =
+        QObject::connect(stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand,
+                         [&answers](quint8 command, quint16, quint16 result, quint8, QByteArray& data)
+                         {
+                             if (command == 0x5C && result == 0)
+                                 answers << data;
+                         });
+    QByteArray request(2, '\0');
+    qToLittleEndian<quint16>(10, reinterpret_cast<uchar*>(request.data()));
+    stack.protocolLayer()->slotCommand(0x5C, request, 0);
+    QElapsedTimer clock;
+    clock.start();
+    auto found = [&answers, &expected]()
+    {
+        for (const QByteArray& answer : qAsConst(answers))
+            if (answer.contains(expected.toLatin1()))
+                return true;
+        return false;
+    };
+    while (!found() && clock.elapsed() < 8000)
+        QTest::qWait(10);
+    QObject::disconnect(connection);
+    for (const QByteArray& answer : qAsConst(answers))
+        if (answer.contains(expected.toLatin1()))
+            return true;
+    return false;
+}
 
 // Runs the stack's wizard and lets drive work it from inside its modal loop; a wizard that
 // drive leaves open is cancelled, so a failed step cannot hang the test.

@@ -15,8 +15,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <QHostAddress>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -36,36 +38,13 @@ struct WizardRun
     QStringList summary;
 };
 
-// Reads parameter 10 through the layer: true when the joined link carries the answer.
-bool readsFactoryNumber(MainStackedWidget& stack, const QString& expected)
+// A loopback port where nothing listens.
+quint16 freeTcpPort()
 {
-    QList<QByteArray> answers;
-    QMetaObject::Connection connection =
-        QObject::connect(stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand,
-                         [&answers](quint8 command, quint16, quint16 result, quint8, QByteArray& data)
-                         {
-                             if (command == 0x5C && result == 0)
-                                 answers << data;
-                         });
-    QByteArray request(2, '\0');
-    qToLittleEndian<quint16>(10, reinterpret_cast<uchar*>(request.data()));
-    stack.protocolLayer()->slotCommand(0x5C, request, 0);
-    QElapsedTimer clock;
-    clock.start();
-    auto found = [&answers, &expected]()
-    {
-        for (const QByteArray& answer : qAsConst(answers))
-            if (answer.contains(expected.toLatin1()))
-                return true;
-        return false;
-    };
-    while (!found() && clock.elapsed() < 8000)
-        QTest::qWait(10);
-    QObject::disconnect(connection);
-    for (const QByteArray& answer : qAsConst(answers))
-        if (answer.contains(expected.toLatin1()))
-            return true;
-    return false;
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost))
+        return 0;
+    return server.serverPort();
 }
 
 } // namespace
@@ -82,7 +61,9 @@ private slots:
     void savedChoiceReconnectsAtNextStart_data();
     void savedChoiceReconnectsAtNextStart();
     void withoutSaveBoxTheKeysGo();
+    void cancelAfterScanKeepsKeysAndConnection_data();
     void cancelAfterScanKeepsKeysAndConnection();
+    void finishingWithSaveStoresTheTypedAddress();
     void scanWhileJoinedKeepsTheAnswerInFlight();
     void nothingFoundKeepsNextAndFinishOff();
 
@@ -259,41 +240,102 @@ void TestConnectionWizard::withoutSaveBoxTheKeysGo()
     QVERIFY(!store().contains("ID"));
 }
 
+void TestConnectionWizard::cancelAfterScanKeepsKeysAndConnection_data()
+{
+    QTest::addColumn<Wire>("wire");
+    QTest::newRow("joined over Wi-Fi") << Wire::WiFiTcp;
+    QTest::newRow("joined over RS-232") << Wire::RS232;
+}
+
 void TestConnectionWizard::cancelAfterScanKeepsKeysAndConnection()
 {
-    SimulatedRegister reg(Wire::WiFiTcp, QStringLiteral("00000042"));
+    QFETCH(Wire, wire);
+    SimulatedRegister reg(wire, QStringLiteral("00000042"));
     QVERIFY(reg.ok);
-    store().setValue("interface", 4u);
+    store().setValue("interface", uint(interfaceType(wire)));
     store().setValue("ID", "00000042");
     MainStackedWidget stack;
     reg.aim(stack);
-    const QVariant ip = store().value("ip");
-    const QVariant port = store().value("port");
+    if (wire == Wire::RS232)
+        WiFiThread::writeSettings(0, QStringLiteral("127.0.0.1"), 9999);
+    const QStringList keys{"interface", "ID", "protocol", "ip", "port"};
+    QVariantList before;
+    for (const QString& key : keys)
+        before << store().value(key);
     stack.initInterface();
-    QCOMPARE(stack.getTypeInterface(), quint8(4));
+    QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
+    const quint16 silentPort = freeTcpPort();
+    QVERIFY(silentPort != 0);
 
     QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
     int rows = -1;
     runWizard(stack,
               [&](TCommunicationWizard* wizard)
               {
-                  QCOMPARE(wizard->startPage()->checkedText(), QStringLiteral("Wi-Fi"));
+                  wizard->startPage()->selectInterface(wizardButton(Wire::WiFiTcp));
                   wizard->next();
-                  // Typing a half address and cancelling stores nothing.
-                  wizard->wifiPage()->findChild<QLineEdit*>("lineEditIP")->setText("10.0.");
+                  QCOMPARE(wizard->currentId(), int(TCommunicationWizard::PageSetupWiFi));
+                  auto* ip = wizard->wifiPage()->findChild<QLineEdit*>("lineEditIP");
+                  auto* port = wizard->wifiPage()->findChild<QLineEdit*>("lineEditPort");
+                  // A half address keeps the page incomplete.
+                  ip->setText("10.0.");
                   QVERIFY(!wizard->wifiPage()->isComplete());
-                  wizard->wifiPage()->findChild<QLineEdit*>("lineEditIP")->setText("127.0.0.1");
+                  // A new address where nothing answers: the scan of this run uses it.
+                  wizard->wifiPage()->findChild<QComboBox*>("comboBoxProtocol")->setCurrentIndex(1);
+                  ip->setText("127.0.0.2");
+                  port->setText(QString::number(silentPort));
                   wizard->next();
                   rows = wizard->selectPage()->table()->rowCount();
                   wizard->reject();
               });
-    QCOMPARE(rows, 1);
+    QCOMPARE(rows, 0);
     QVERIFY(parted.count() >= 1);
+    for (int i = 0; i < keys.size(); ++i)
+        QCOMPARE(store().value(keys.at(i)), before.at(i));
+    // The register in use before the wizard is joined again and answers.
+    QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
+}
+
+void TestConnectionWizard::finishingWithSaveStoresTheTypedAddress()
+{
+    SimulatedRegister reg(Wire::WiFiTcp, QStringLiteral("00000042"));
+    QVERIFY(reg.ok);
+    MainStackedWidget stack;
+    reg.aim(stack);
+    // The store names an old address where nothing answers; the user types the register's.
+    const quint16 silentPort = freeTcpPort();
+    WiFiThread::writeSettings(0, QStringLiteral("127.0.0.2"), silentPort);
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+    int rows = -1;
+    runWizard(stack,
+              [&](TCommunicationWizard* wizard)
+              {
+                  wizard->startPage()->selectInterface(wizardButton(Wire::WiFiTcp));
+                  wizard->next();
+                  wizard->wifiPage()->findChild<QComboBox*>("comboBoxProtocol")->setCurrentIndex(1);
+                  wizard->wifiPage()->findChild<QLineEdit*>("lineEditIP")->setText("127.0.0.1");
+                  wizard->wifiPage()
+                      ->findChild<QLineEdit*>("lineEditPort")
+                      ->setText(QString::number(reg.wifiPort()));
+                  wizard->next();
+                  rows = wizard->selectPage()->table()->rowCount();
+                  if (rows > 0)
+                  {
+                      wizard->next();
+                      wizard->setField("saveSettings", true);
+                      wizard->accept();
+                  }
+                  else
+                      wizard->reject();
+              });
+    QCOMPARE(rows, 1);
     QCOMPARE(store().value("interface").toUInt(), 4u);
     QCOMPARE(store().value("ID").toString(), QStringLiteral("00000042"));
-    QCOMPARE(store().value("ip"), ip);
-    QCOMPARE(store().value("port"), port);
-    // The register in use before the wizard is joined again.
+    QCOMPARE(store().value("protocol").toUInt(), 1u);
+    QCOMPARE(QHostAddress(store().value("ip").toUInt()).toString(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(store().value("port").toUInt(), uint(reg.wifiPort()));
     QCOMPARE(stack.getTypeInterface(), quint8(4));
     QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
 }

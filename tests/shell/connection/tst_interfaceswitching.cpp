@@ -5,10 +5,12 @@
 #include "errorboxes.h"
 #include "programstore.h"
 
+#include "errorcodes.h"
 #include "terror.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtEndian>
 #include <QtTest>
 
@@ -36,6 +38,8 @@ private slots:
     void partingDropsQueueAndReportsCommandInFlight();
     void switchingLinksPartsTheOldOne();
     void savedRegisterAbsentAtStart();
+    void lostRegisterIsNoticedAndRejoined_data();
+    void lostRegisterIsNoticedAndRejoined();
     void usbUnplugPartsAndReplugRejoins();
     void usbReplugWithoutKeyDoesNothing();
     void usbTriesLeaveTheWindowResponsive();
@@ -156,6 +160,109 @@ void TestInterfaceSwitching::switchingLinksPartsTheOldOne()
     QSignalSpy names(&stack, &MainStackedWidget::signalGetNameInterface);
     stack.slotGetNameInterface(7);
     QCOMPARE(names.at(0).at(1).toString(), QStringLiteral("RS-232"));
+}
+
+void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined_data()
+{
+    QTest::addColumn<Wire>("wire");
+    // Over UDP only a command shows the loss: the system reports the port unreachable, or,
+    // where something takes the datagrams and stays silent, the answer time-out passes.
+    QTest::addColumn<bool>("silentPeer");
+    QTest::newRow("Wi-Fi over TCP") << Wire::WiFiTcp << false;
+    QTest::newRow("RS-232 over a pseudo-terminal") << Wire::RS232 << false;
+    QTest::newRow("Wi-Fi over UDP, port unreachable") << Wire::WiFiUdp << false;
+    QTest::newRow("Wi-Fi over UDP, silent peer") << Wire::WiFiUdp << true;
+}
+
+void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
+{
+    QFETCH(Wire, wire);
+    QFETCH(bool, silentPeer);
+    SimulatedRegister reg(wire, QStringLiteral("00000042"));
+    QVERIFY(reg.ok);
+    const quint8 type = interfaceType(wire);
+    store().setValue("interface", uint(type));
+    store().setValue("ID", "00000042");
+    MainStackedWidget stack;
+    // The background ОФД task runs: it must raise no box while the register is away.
+    reg.aim(stack, true);
+    ErrorBoxes errors;
+    stack.initInterface();
+    QCOMPARE(stack.getTypeInterface(), type);
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
+    QTRY_VERIFY(!stack.protocolLayer()->isBusy() && stack.protocolLayer()->queuedFrames() == 0);
+    QSignalSpy notices(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalNotice);
+    QSignalSpy connected(&stack, &MainStackedWidget::signalConnectFR);
+
+    // The register goes away under the joined link.
+    const quint16 port = reg.wifiPort();
+    reg.tcp.reset();
+    reg.pty.reset();
+    reg.udp.reset();
+    QUdpSocket silent;
+    int expectedBoxes = 1;
+    if (wire == Wire::WiFiUdp)
+    {
+        if (silentPeer)
+        {
+            QVERIFY(silent.bind(QHostAddress::LocalHost, port));
+            stack.protocolLayer()->setAnswerTimeout(300);
+        }
+        QCOMPARE(stack.getTypeInterface(), type);
+        QByteArray request = parameterRequest(10);
+        stack.protocolLayer()->slotCommand(0x5C, request, 1);
+        if (silentPeer)
+        {
+            QTRY_COMPARE_WITH_TIMEOUT(errors.countOf(ErrorCode::NoAnswer), 1, 2000);
+        }
+        else
+        {
+            // Fails at once, as on a closed connection.
+            QTRY_COMPARE_WITH_TIMEOUT(errors.countOf(ErrorCode::InterfaceNotConnected), 1, 1000);
+            QCOMPARE(errors.countOf(ErrorCode::NoAnswer), 0);
+        }
+        ++expectedBoxes;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, 1000);
+    QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("Связь с ККТ 00000042 потеряна")));
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+
+    // A command now fails at once with the not-connected box.
+    const int notConnectedBefore = errors.countOf(ErrorCode::InterfaceNotConnected);
+    QByteArray request = parameterRequest(10);
+    stack.protocolLayer()->slotCommand(0x5C, request, 1);
+    QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), notConnectedBefore + 1);
+
+    // The register comes back on the same address: the link rejoins by itself.
+    QString error;
+    if (wire == Wire::WiFiTcp)
+    {
+        reg.tcp = std::make_unique<regsim::TcpTransport>(&reg.core);
+        QVERIFY2(reg.tcp->start(QStringLiteral("127.0.0.1"), port, &error), qPrintable(error));
+    }
+    else if (wire == Wire::WiFiUdp)
+    {
+        silent.close();
+        reg.udp = std::make_unique<regsim::UdpTransport>(&reg.core);
+        QVERIFY2(reg.udp->start(QStringLiteral("127.0.0.1"), port, &error), qPrintable(error));
+    }
+    else
+    {
+        reg.pty = std::make_unique<regsim::PtyTransport>(&reg.core);
+        QVERIFY2(reg.pty->start(115200, &error), qPrintable(error));
+        const QStringList ports{reg.pty->slavePath()};
+        RS232Thread::setPortListProvider([ports]() { return ports; });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), type, 15000);
+    QCOMPARE(connected.count(), 1);
+    QTRY_COMPARE(notices.count(), 2);
+    QVERIFY(notices.at(1).at(0).toString().contains(QStringLiteral("восстановлена")));
+    stack.protocolLayer()->setAnswerTimeout(20000);
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
+    // Only the test's own commands raised boxes: nothing from the background work meanwhile.
+    QCOMPARE(errors.count(), expectedBoxes);
+    QCOMPARE(notices.count(), 2);
 }
 
 void TestInterfaceSwitching::savedRegisterAbsentAtStart()
