@@ -7,6 +7,7 @@
 NetLinkLoop::NetLinkLoop(QMutex& mutex, QAbstractEventDispatcher*& published)
     : mutex_(mutex), published_(published), dispatcher_(QAbstractEventDispatcher::instance())
 {
+    look_.setSingleShot(true);
     {
         QMutexLocker locker(&mutex_);
         published_ = dispatcher_;
@@ -25,12 +26,17 @@ void NetLinkLoop::processEvents()
     QCoreApplication::processEvents();
 }
 
-void NetLinkLoop::waitForWork()
+void NetLinkLoop::waitForWork(int lookMs)
 {
-    if (dispatcher_)
-        dispatcher_->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    else
+    if (!dispatcher_)
+    {
         QThread::msleep(1);
+        return;
+    }
+    if (lookMs >= 0)
+        look_.start(lookMs);
+    dispatcher_->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    look_.stop();
 }
 
 void NetLinkLoop::wake(QMutex& mutex, QAbstractEventDispatcher*& published)

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QTimer>
 
 #include "framescanner.h"
 
@@ -27,7 +28,8 @@ public:
     ~NetLinkLoop();
 
     void processEvents();
-    void waitForWork();
+    // Without a bound when lookMs is negative.
+    void waitForWork(int lookMs);
     // Reads what `client` has and, while that ends inside a frame, what follows, for at most
     // `ceiling` ms in all.
     template <class Client> QByteArray gather(Client& client, int ceiling);
@@ -39,6 +41,7 @@ private:
     QMutex& mutex_;
     QAbstractEventDispatcher*& published_;
     QAbstractEventDispatcher* dispatcher_;
+    QTimer look_;
     // Where the bytes handed on so far end: between frames or inside one.
     FrameScanner scanner_;
 };

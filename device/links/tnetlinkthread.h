@@ -111,7 +111,7 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
         }
         if (client.bytesAvailable() == 0)
         {
-            loop.waitForWork();
+            loop.waitForWork(client.idleLookMs());
             continue;
         }
         qbaAnswer = loop.gather(client, atomicGatherCeiling.load());

@@ -147,10 +147,16 @@ void USBThread::statusStep()
     }
     if (result < 1)
         return;
-    switch (quint8(status[0]))
+    const quint8 now = quint8(status[0]);
+    const bool changed = now != quint8LastStatus;
+    quint8LastStatus = now;
+    switch (now)
     {
     case 0:
-        emit sendNoEvents();
+        // Told when the register comes to have nothing pending, not on every poll: the GUI
+        // thread would otherwise wake for each one.
+        if (changed)
+            emit sendNoEvents();
         break;
     case 6:
         emit sendCommandIsExecuted();
@@ -184,6 +190,8 @@ bool USBThread::answerStep()
 void USBThread::run()
 {
     int idleMs = IdleWaitFirstMs;
+    // A fresh loop has reported nothing yet.
+    quint8LastStatus = NoStatusYet;
     while (true)
     {
         QCoreApplication::processEvents();
