@@ -6,10 +6,10 @@
 
 namespace
 {
-// An idle pass waits before polling the register again, a little longer each idle pass up to
+// An idle pass waits before polling the register again, twice as long each idle pass up to
 // the bound; a new frame, a confirmation or stop() end the wait at once.
 constexpr int IdleWaitFirstMs = 1;
-constexpr int IdleWaitMaxMs = 12;
+constexpr int IdleWaitMaxMs = 50;
 } // namespace
 
 USBThread::USBThread(QObject* parent) : TInterfaceThread(parent) {}
