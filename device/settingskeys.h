@@ -44,13 +44,18 @@ constexpr QLatin1String NakopaApplication("nakopa");
 // The running program's store.
 QSettings programStore();
 
-// The saved connection: both keys present, or none.
+// The saved connection: both keys present with an interface number the program knows, or none.
 bool hasSavedConnection();
+// 1 to 4 (RS-232, USB, Ethernet, Wi-Fi); 0 when absent or not one of these.
 quint8 savedInterface();
 QString savedIdentifier();
-void saveConnection(quint8 quint8Type, const QString& qstrIdentifier);
-void forgetConnection();
+// The writes that matter to the next start are flushed and checked: false when the store could not
+// be written (its file or folder unwritable), and the caller tells the user.
+[[nodiscard]] bool saveConnection(quint8 quint8Type, const QString& qstrIdentifier);
+[[nodiscard]] bool forgetConnection();
 bool hasReconnectKey();
+// What the caller shows when one of the checked writes failed.
+QString writeFailedText();
 
 struct WiFiParameters
 {
@@ -58,8 +63,9 @@ struct WiFiParameters
     quint32 ip = DefaultIP;
     quint16 port = DefaultPort;
 };
+// Values outside their range (a hand-edited file) read as the defaults: protocol 0 or 1, port 1 to 65535.
 WiFiParameters wifiParameters();
-void setWiFiParameters(const WiFiParameters& parameters);
+[[nodiscard]] bool setWiFiParameters(const WiFiParameters& parameters);
 
 int inspectorMode();
 void setInspectorMode(int intState);

@@ -1,12 +1,10 @@
 #include "tdialogserialnumber.h"
+#include "ui_tdialogserialnumber.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
 #include <QSettings>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace
 {
@@ -14,36 +12,39 @@ const char* const KeySerialNumber = "SNumber";
 
 } // namespace
 
-TDialogSerialNumber::TDialogSerialNumber(QWidget* parent) : QDialog(parent), qspinNumber(new QSpinBox(this))
+TDialogSerialNumber::TDialogSerialNumber(QWidget* parent) : QDialog(parent), ui(new Ui::TDialogSerialNumber)
 {
-    setWindowTitle(QStringLiteral("Введите заводской номер ККТ"));
-    qspinNumber->setRange(1, MaxNumber);
-    qspinNumber->setMinimumWidth(qspinNumber->fontMetrics().horizontalAdvance(QStringLiteral("999999999")) +
-                                 40);
+    ui->setupUi(this);
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
     {
+        // The spin box clamps a stored value outside its range; the value is not stored back
+        // until the user changes it, as the connection comes after.
         QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-        qspinNumber->setValue(settings.value(KeySerialNumber, 1).toInt());
+        ui->spinBoxSerialNumber->setValue(settings.value(KeySerialNumber, 1).toInt());
     }
-    connect(qspinNumber, qOverload<int>(&QSpinBox::valueChanged), this,
-            &TDialogSerialNumber::slotNumberChanged);
+    connect(ui->spinBoxSerialNumber, qOverload<int>(&QSpinBox::valueChanged), this,
+            &TDialogSerialNumber::slotValueChanged);
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
 
-    auto* form = new QFormLayout;
-    form->addRow(new QLabel(QStringLiteral("Заводской номер ККТ"), this), qspinNumber);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+TDialogSerialNumber::~TDialogSerialNumber()
+{
+    delete ui;
+}
+
+QSpinBox* TDialogSerialNumber::spinBox() const
+{
+    return ui->spinBoxSerialNumber;
 }
 
 QString TDialogSerialNumber::getSerialNumber() const
 {
-    return QStringLiteral("%1").arg(qspinNumber->value(), 8, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(ui->spinBoxSerialNumber->value(), 8, 10, QLatin1Char('0'));
 }
 
-void TDialogSerialNumber::slotNumberChanged(int intValue)
+void TDialogSerialNumber::slotValueChanged(int intNumber)
 {
     QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    settings.setValue(KeySerialNumber, intValue);
+    settings.setValue(KeySerialNumber, intNumber);
 }

@@ -8,6 +8,11 @@
 
 class QSpinBox;
 
+namespace Ui
+{
+class TDialogSerialNumber;
+}
+
 class TDialogSerialNumber : public QDialog
 {
     Q_OBJECT
@@ -15,16 +20,17 @@ public:
     static constexpr int MaxNumber = 99999999;
 
     explicit TDialogSerialNumber(QWidget* parent = nullptr);
+    ~TDialogSerialNumber() override;
 
     // The number as eight decimal digits with leading zeros.
     QString getSerialNumber() const;
-    QSpinBox* spinBox() const { return qspinNumber; }
+    QSpinBox* spinBox() const;
 
-private slots:
-    void slotNumberChanged(int intValue);
+public slots:
+    void slotValueChanged(int intNumber);
 
 private:
-    QSpinBox* qspinNumber;
+    Ui::TDialogSerialNumber* ui;
 };
 
 #endif // TDIALOGSERIALNUMBER_H

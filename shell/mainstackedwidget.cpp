@@ -1,5 +1,6 @@
 #include "mainstackedwidget.h"
 
+#include "formabout.h"
 #include "formbackup.h"
 #include "formcashdrawer.h"
 #include "formcloseshift.h"
@@ -11,7 +12,14 @@
 #include "formopenshift.h"
 #include "formoutputcash.h"
 #include "formprogramsettings.h"
+#include "formreceipt.h"
+#include "formsetaddressofd.h"
+#include "formsetcrnumber.h"
+#include "formsetdatetime.h"
 #include "formsetgraphiccliche.h"
+#include "formsetkpp.h"
+#include "formsetparameters.h"
+#include "formupdateparameters.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
 #include "osdpretty.h"
@@ -19,6 +27,7 @@
 #include "tbasewidget.h"
 #include "tdialogcommandisexecuted.h"
 #include "tdialogerrorcr.h"
+#include "tdialogproviders.h"
 #include "tprocesslauncher.h"
 #include "tstackwiring.h"
 #include "ttaskpanel.h"
@@ -141,6 +150,8 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
             });
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalLinkFlooded, this,
             &MainStackedWidget::slotLinkFlooded);
+    connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalSettingsNotSaved, this,
+            [this](const QString& qstrText) { slotError(qstrText); });
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalIconChanged, this,
             [this](const QString& qstrName)
             {
@@ -190,7 +201,13 @@ void MainStackedWidget::createPages()
         case CloseShiftPage:
             page = new FormCloseShift;
             break;
+        case ReceiptPage:
+            page = new FormReceipt;
+            break;
         case ProgramSettingsPage:
+            // The suppliers button is enabled only with its dialog known before the page is built.
+            FormProgramSettings::setProvidersDialogFactory([](QWidget* parent)
+                                                           { return new TDialogProviders(parent); });
             page = new FormProgramSettings(nullptr);
             break;
         case CustomerDisplayPage:
@@ -207,6 +224,27 @@ void MainStackedWidget::createPages()
             break;
         case SetGraphicClichePage:
             page = new FormSetGraphicCliche(nullptr);
+            break;
+        case SetParametersPage:
+            page = new FormSetParameters(nullptr);
+            break;
+        case SetDateTimePage:
+            page = new FormSetDateTime(nullptr);
+            break;
+        case SetAddressOFDPage:
+            page = new FormSetAddressOFD(nullptr);
+            break;
+        case SetCRNumberPage:
+            page = new FormSetCRNumber(nullptr);
+            break;
+        case SetKPPPage:
+            page = new FormSetKPP(nullptr);
+            break;
+        case UpdateParametersPage:
+            page = new FormUpdateParameters(nullptr);
+            break;
+        case AboutPage:
+            page = new FormAbout(nullptr);
             break;
         case InputCashPage:
             page = new FormInputCash;
@@ -703,5 +741,10 @@ void MainStackedWidget::slotGetCurrentIndexBaudRate(quint16 quint16Session)
 
 void MainStackedWidget::slotSetNewBaudRate(int intIndex)
 {
-    objInterfaceSwitcher.rs232Thread()->setBaudRateByIndex(intIndex);
+    // The index is the register's coding of its port rate (the parameters page's list), which
+    // runs the other way from the link's own list: map it by the rate.
+    static const int rates[] = {9600, 19200, 57600, 115200};
+    if (intIndex < 0 || intIndex > 3)
+        return;
+    objInterfaceSwitcher.rs232Thread()->setBaudRate(rates[intIndex]);
 }

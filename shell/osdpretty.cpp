@@ -80,7 +80,9 @@ void OSDPretty::LoadSettings()
     qcolorForeground = QColor(QRgb(settings.value(QStringLiteral("foreground_color"), 0).toInt()));
     qcolorBackground =
         QColor(QRgb(settings.value(QStringLiteral("background_color"), int(DefaultBackground)).toInt()));
-    floatBackgroundOpacity = float(settings.value(QStringLiteral("background_opacity"), 0.85).toDouble());
+    // A hand-edited opacity outside 0..1 (or not a number) would leave the box invisible or garbled.
+    const double opacity = settings.value(QStringLiteral("background_opacity"), 0.85).toDouble();
+    floatBackgroundOpacity = opacity >= 0.0 && opacity <= 1.0 ? float(opacity) : 0.85f;
     intPopupDisplay = settings.value(QStringLiteral("popup_display"), -1).toInt();
     settings.endGroup();
 

@@ -1,10 +1,11 @@
 #include "tdialogurl.h"
 
+#include "thostresolver.h"
+
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -43,7 +44,7 @@ TDialogURL::TDialogURL(QString qstrHost, QWidget* parent) : QDialog(parent)
     QString shown = qstrHost;
     if (!qstrHost.isEmpty() && QHostAddress(qstrHost).isNull())
     {
-        const QHostInfo info = QHostInfo::fromName(qstrHost);
+        const QHostInfo info = THostResolver::lookup(qstrHost);
         if (info.error() == QHostInfo::NoError && !info.hostName().isEmpty())
             shown = info.hostName();
     }

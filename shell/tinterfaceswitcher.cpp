@@ -11,7 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSettings>
-#include <QThread>
+#include <QTimer>
 #include <QVariant>
 
 namespace
@@ -333,14 +333,20 @@ void TInterfaceSwitcher::waitForIdleLayer()
     clock.start();
     QElapsedTimer quiet;
     quiet.start();
-    // Events are processed by hand: a nested event loop would not run once the application
-    // has been told to quit.
-    while (quiet.elapsed() < settleMs && clock.elapsed() <= limit)
+    // Sleeps until something happens (an answer, a time-out, the next request of a chain) or the
+    // wait is over; a timer marks the end. Events are processed by hand: a nested event loop
+    // would not run once the application has been told to quit.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    for (;;)
     {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
-        QThread::msleep(2);
         if (!idle())
             quiet.restart();
+        const qint64 left = idle() ? settleMs - quiet.elapsed() : limit - clock.elapsed();
+        if (left <= 0 || clock.elapsed() > limit)
+            break;
+        deadline.start(int(left));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     }
 }
 
@@ -407,10 +413,10 @@ void TInterfaceSwitcher::runWizard()
         qstrIdentifier = wizard->getIdentifier();
         const InterfaceType type = wizard->getTypeInterface();
         const bool save = wizard->getSaveSettings();
-        if (save)
-            SettingsKeys::saveConnection(quint8(type), qstrIdentifier);
-        else
-            SettingsKeys::forgetConnection();
+        const bool stored = save ? SettingsKeys::saveConnection(quint8(type), qstrIdentifier)
+                                 : SettingsKeys::forgetConnection();
+        if (!stored)
+            emit signalSettingsNotSaved(SettingsKeys::writeFailedText());
         qCInfo(lcInterface) << "wizard chose" << interfaceName(type) << qstrPort << qstrDevice
                             << qstrIdentifier << "saved:" << save;
         // The Wi-Fi link takes the chosen address from the store while connecting.

@@ -90,6 +90,8 @@ signals:
     void signalWizardCreated(QWidget* wizard);
     // The joined link met a peer that sends without end, and was let go.
     void signalLinkFlooded();
+    // The connection keys could not be written; the text says what to do.
+    void signalSettingsNotSaved(const QString& qstrText);
 
 private:
     void slotLinkFlooded();

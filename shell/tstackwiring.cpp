@@ -1,5 +1,6 @@
 #include "tstackwiring.h"
 
+#include "formabout.h"
 #include "formbackup.h"
 #include "formcashdrawer.h"
 #include "formcloseshift.h"
@@ -11,7 +12,14 @@
 #include "formopenshift.h"
 #include "formoutputcash.h"
 #include "formprogramsettings.h"
+#include "formreceipt.h"
+#include "formsetaddressofd.h"
+#include "formsetcrnumber.h"
+#include "formsetdatetime.h"
 #include "formsetgraphiccliche.h"
+#include "formsetkpp.h"
+#include "formsetparameters.h"
+#include "formupdateparameters.h"
 #include "mainstackedwidget.h"
 #include "tbasewidget.h"
 #include "tdialogserialnumber.h"
@@ -50,25 +58,25 @@ void TStackWiring::wire()
     const Row rows[] = {
         &TStackWiring::connectStatusSignals,
         &TStackWiring::buildTaskPanel,
-        {P::AboutPage, {&s.objAbout}},
+        {P::AboutPage, {&s.objAbout}, &TStackWiring::joinAboutPage},
         {P::OpenShiftPage, {&s.objOpenShift}, &TStackWiring::joinOpenShiftPage},
         {P::CloseShiftPage, {&s.objCloseShift}, &TStackWiring::joinCloseShiftPage},
         &TStackWiring::connectShiftReport,
         {P::CountersPage, {}, &TStackWiring::joinCountersPage},
-        {P::ReceiptPage, {&s.objDocumentReceipt}, &TStackWiring::joinCompletedTwice},
+        {P::ReceiptPage, {&s.objDocumentReceipt}, &TStackWiring::joinReceiptPage},
         {P::MultiAgentsPage, {&s.objDocumentMultiAgents}},
         {P::AgentPage, {&s.objDocumentAgent}},
         {P::ShortCorrectionPage, {&s.objShortCorrection}},
         {P::ExtCorrectionPage, {&s.objDocumentCorrection}},
         {P::InputCashPage, {&s.objInputCash}, &TStackWiring::joinInputCashPage},
         {P::OutputCashPage, {&s.objOutputCash}, &TStackWiring::joinOutputCashPage},
-        {P::SetDateTimePage},
+        {P::SetDateTimePage, {}, &TStackWiring::joinSetDateTimePage},
         {P::EmailPage},
         {P::PrintFilePage, {&s.objWriteTicketPrintFile}},
         {P::CustomerDisplayPage, {&s.objWriteTicketDisplay}, &TStackWiring::joinCustomerDisplayPage},
         {P::InfoAndResourcePage, {}, &TStackWiring::joinInfoAndResourcePage},
-        {P::SetCRNumberPage},
-        {P::SetParametersPage},
+        {P::SetCRNumberPage, {}, &TStackWiring::joinSetCRNumberPage},
+        {P::SetParametersPage, {}, &TStackWiring::joinSetParametersPage},
         &TStackWiring::connectTestCR,
         {P::CutterPage, {&s.objFeedAndCutReceipt}, &TStackWiring::joinCutterPage},
         {P::CashDrawerPage, {&s.objCashDrawer}, &TStackWiring::joinCashDrawerPage},
@@ -86,12 +94,12 @@ void TStackWiring::wire()
         {P::PrintBarCode39Page},
         {P::PrintQRCodePage},
         &TStackWiring::connectPrintLogo,
-        {P::SetKPPPage},
+        {P::SetKPPPage, {}, &TStackWiring::joinSetKPPPage},
         {P::ReportEGAISPage, {&s.objReportEGAIS, &s.objLastReportEGAIS}},
-        {P::SetAddressOFDPage},
+        {P::SetAddressOFDPage, {}, &TStackWiring::joinSetAddressOFDPage},
         {P::SetGraphicClichePage, {}, &TStackWiring::joinSetGraphicClichePage},
         {P::SoftwareUpdatePage},
-        {P::UpdateParametersPage},
+        {P::UpdateParametersPage, {}, &TStackWiring::joinUpdateParametersPage},
         {P::BackupPage, {}, &TStackWiring::joinBackupPage},
         {P::AboutProgrammPage},
         {P::MultiAgentsCorrectionPage, {&s.objDocumentMultiAgentsCorrection}},
@@ -260,6 +268,32 @@ void TStackWiring::joinCompletedTwice(QWidget* page)
     if (auto* base = qobject_cast<TBaseWidget*>(page))
         QObject::connect(base, &TBaseWidget::signalCompleted, &s,
                          qOverload<>(&MainStackedWidget::slotNoEvents));
+}
+
+void TStackWiring::joinReceiptPage(QWidget* page)
+{
+    joinCompletedTwice(page);
+    auto* receipt = static_cast<FormReceipt*>(page);
+    TDocument* document = &s.objDocumentReceipt;
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(receipt, &FormReceipt::signalReceipt, document, &TDocument::slotReceipt);
+    QObject::connect(receipt, &FormReceipt::signalPartionReceipt, document, &TDocument::slotPartionReceipt);
+    QObject::connect(receipt, &FormReceipt::signalCancelReceipt, document, &TDocument::slotCancelReceipt);
+    QObject::connect(document, &TDocument::signalCompletedReceipt, receipt, &FormReceipt::slotCompleted);
+    QObject::connect(document, &TDocument::signalCancelReceipt, receipt, &FormReceipt::slotUserBreakReceipt);
+    // A refused or lost portion leaves its lines to the next document.
+    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), receipt,
+                     &FormReceipt::slotDocumentRefused);
+    QObject::connect(&s.objError, &TError::userBreak, receipt, &FormReceipt::slotResetPrintSum);
+    QObject::connect(receipt, &FormReceipt::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, receipt, &FormReceipt::slotGetGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, receipt,
+                     &FormReceipt::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TGetSettings::signalAutomatNumber, receipt, &FormReceipt::slotAutomatNumber);
+    QObject::connect(get, &TGetSettings::signalAddressFN, receipt, &FormReceipt::slotAddressFN);
+    QObject::connect(get, &TGetSettings::signalPlaceFN, receipt, &FormReceipt::slotPlaceFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, receipt, &FormReceipt::slotSessionCompleted);
 }
 
 void TStackWiring::joinOpenShiftPage(QWidget* page)
@@ -449,4 +483,138 @@ void TStackWiring::joinSetGraphicClichePage(QWidget* page)
     QObject::connect(logo, &FormSetGraphicCliche::signalSetLogo, &s.objSettings, &TSettings::slotSettings);
     QObject::connect(&s.objSettings, &TProtocol::signalSessionCompleted, logo,
                      &FormSetGraphicCliche::slotSessionCompletedSetLogo);
+}
+
+void TStackWiring::joinSetParametersPage(QWidget* page)
+{
+    auto* parameters = static_cast<FormSetParameters*>(page);
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(parameters, &FormSetParameters::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(parameters, &FormSetParameters::signalGetTypeInterface, &s,
+                     &MainStackedWidget::slotGetTypeInterface);
+    QObject::connect(&s, &MainStackedWidget::signalGetTypeInterface, parameters,
+                     &FormSetParameters::slotGetTypeInterface);
+    QObject::connect(get, &TGetSettings::signalBaudRateCOM1, parameters,
+                     &FormSetParameters::slotBaudRateCOM1);
+    QObject::connect(get, &TGetSettings::signalBaudRateCOM2, parameters,
+                     &FormSetParameters::slotGetBaudDisplayPort);
+    QObject::connect(get, &TGetSettings::signalGetReceiptWidth, parameters,
+                     &FormSetParameters::slotPaperWidth);
+    QObject::connect(get, &TGetSettings::signalGetContrast, parameters, &FormSetParameters::slotGetContrast);
+    QObject::connect(get, &TGetSettings::signalGetDelayPrinterReady, parameters,
+                     &FormSetParameters::slotGetDelayPrinterReady);
+    QObject::connect(get, &TGetSettings::signalGetDelayDisplayReady, parameters,
+                     &FormSetParameters::slotGetDelayDisplayReady);
+    QObject::connect(get, &TGetSettings::signalModeCutter, parameters, &FormSetParameters::slotGetCutterMode);
+    QObject::connect(get, &TGetSettings::signalGetAutocutDocument, parameters,
+                     &FormSetParameters::slotGetAutomaticSegment);
+    QObject::connect(get, &TGetSettings::signalProtocol, parameters, &FormSetParameters::slotProtocol);
+    QObject::connect(get, &TGetSettings::signalGetDatePeriodCRFM, parameters,
+                     &FormSetParameters::slotGetDatePeriodCRFM);
+    QObject::connect(get, &TGetSettings::signalModelCutter, parameters,
+                     &FormSetParameters::slotGetCutterModel);
+    QObject::connect(get, &TGetSettings::signalShiftReportSettings, parameters,
+                     &FormSetParameters::slotGetShiftReportSettings);
+    QObject::connect(get, &TGetSettings::signalModePrintCancelDocument, parameters,
+                     &FormSetParameters::slotGetPrintCancelDocumentSettings);
+    QObject::connect(get, &TGetSettings::signalModePrinter, parameters,
+                     &FormSetParameters::slotGetModePrinter);
+    QObject::connect(get, &TGetSettings::signalModePrintLogo, parameters,
+                     &FormSetParameters::slotGetLogoSettings);
+    QObject::connect(get, &TGetSettings::signalStatusClearCash, parameters,
+                     &FormSetParameters::slotStatusClearCash);
+    QObject::connect(get, &TGetSettings::signalPrintProductFlag, parameters,
+                     &FormSetParameters::slotGetPrintProductFlagSettings);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, parameters,
+                     &FormSetParameters::slotReadSessionCompleted);
+    QObject::connect(parameters, &FormSetParameters::signalSettings, &s.objSettings,
+                     &TSettings::slotSettings);
+    QObject::connect(&s.objSettings, &TProtocol::signalSessionCompleted, parameters,
+                     &FormSetParameters::slotWriteSessionCompleted);
+    QObject::connect(&s.objSettings, &TProtocol::signalCompleted, parameters,
+                     &FormSetParameters::slotWriteAccepted);
+    QObject::connect(parameters, &FormSetParameters::signalSetNewBaudRate, &s,
+                     &MainStackedWidget::slotSetNewBaudRate);
+}
+
+void TStackWiring::joinSetDateTimePage(QWidget* page)
+{
+    auto* clock = static_cast<FormSetDateTime*>(page);
+    QObject::connect(clock, &FormSetDateTime::signalGetSettings, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(&s.objGetSettings, &TGetSettings::signalDateTime, clock, &FormSetDateTime::slotDateTime);
+    QObject::connect(clock, &FormSetDateTime::signalSettings, &s.objSettings, &TSettings::slotSettings);
+    QObject::connect(&s.objSettings, &TProtocol::signalCompleted, clock, &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinSetAddressOFDPage(QWidget* page)
+{
+    auto* ofd = static_cast<FormSetAddressOFD*>(page);
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(ofd, &FormSetAddressOFD::signalSettings, &s.objSettings, &TSettings::slotSettings);
+    QObject::connect(&s.objSettings, &TProtocol::signalSessionCompleted, ofd,
+                     &FormSetAddressOFD::slotSessionCompleted);
+    QObject::connect(&s.objSettings, &TProtocol::signalCompleted, ofd, &TBaseWidget::signalCompleted);
+    QObject::connect(ofd, &FormSetAddressOFD::signalUpdateSettingsOFD, &s,
+                     &MainStackedWidget::signalUpdateSettingsOFD);
+    QObject::connect(ofd, &FormSetAddressOFD::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalIPReceiptOFD, ofd, &FormSetAddressOFD::slotIPReceiptOFD);
+    QObject::connect(get, &TGetSettings::signalIPOFD, ofd, &FormSetAddressOFD::slotIPOFD);
+    QObject::connect(get, &TGetSettings::signalPortOFD, ofd, &FormSetAddressOFD::slotPortOFD);
+    QObject::connect(get, &TGetSettings::signalTimerFN, ofd, &FormSetAddressOFD::slotTimerFN);
+    QObject::connect(get, &TGetSettings::signalTimerServer, ofd, &FormSetAddressOFD::slotTimerServer);
+}
+
+void TStackWiring::joinSetCRNumberPage(QWidget* page)
+{
+    auto* number = static_cast<FormSetCRNumber*>(page);
+    QObject::connect(number, &FormSetCRNumber::signalSettings, &s.objSettings, &TSettings::slotSettings);
+    QObject::connect(&s.objSettings, &TProtocol::signalCompleted, number, &TBaseWidget::signalCompleted);
+    QObject::connect(number, &FormSetCRNumber::signalGetSettings, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(&s.objGetSettings, &TGetSettings::signalGetCRNumber, number,
+                     qOverload<quint16, QString&>(&FormSetCRNumber::slotGetCRNumber));
+}
+
+void TStackWiring::joinSetKPPPage(QWidget* page)
+{
+    auto* kpp = static_cast<FormSetKPP*>(page);
+    QObject::connect(kpp, &FormSetKPP::signalSettings, &s.objSettings, &TSettings::slotSettings);
+    QObject::connect(&s.objSettings, &TProtocol::signalCompleted, kpp, &TBaseWidget::signalCompleted);
+    QObject::connect(kpp, &FormSetKPP::signalGetSettings, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(&s.objGetSettings, &TGetSettings::signalGetKPP, kpp,
+                     qOverload<quint16, QString&>(&FormSetKPP::slotGetKPP));
+}
+
+void TStackWiring::joinUpdateParametersPage(QWidget* page)
+{
+    auto* update = static_cast<FormUpdateParameters*>(page);
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(update, &FormUpdateParameters::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalUpdateServer, update, &FormUpdateParameters::slotUpdateServer);
+    QObject::connect(get, &TGetSettings::signalUpdatePort, update, &FormUpdateParameters::slotUpdatePort);
+    QObject::connect(get, &TGetSettings::signalUpdateMode, update, &FormUpdateParameters::slotUpdateMode);
+    QObject::connect(update, &FormUpdateParameters::signalSettings, &s.objSettings, &TSettings::slotSettings);
+    QObject::connect(&s.objSettings, &TProtocol::signalCompleted, update, &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinAboutPage(QWidget* page)
+{
+    auto* about = static_cast<FormAbout*>(page);
+    QObject::connect(about, &FormAbout::signalAbout, &s.objAbout, qOverload<quint16>(&TAbout::slotRequest));
+    QObject::connect(
+        &s.objAbout, &TAbout::signalAbout, about,
+        qOverload<quint16, QString&, QString&, QString&, QString&, QString&>(&FormAbout::slotAbout));
+    QObject::connect(about, &FormAbout::signalGetTypeInterface, &s, &MainStackedWidget::slotGetTypeInterface);
+    QObject::connect(&s, &MainStackedWidget::signalGetTypeInterface, about, &FormAbout::slotGetTypeInterface);
+    QObject::connect(about, &FormAbout::signalGetSettings, &s.objGetSettings,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(&s.objGetSettings, &TGetSettings::signalBootloaderVersion, about,
+                     &FormAbout::slotBootloaderVersion);
+    QObject::connect(&s.objGetSettings, &TProtocol::signalSessionCompleted, about,
+                     &FormAbout::slotReadSessionCompleted);
 }

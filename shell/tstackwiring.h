@@ -34,6 +34,7 @@ private:
 
     // Page joins: a page's own requests and answers, before its common joins.
     void joinCompletedTwice(QWidget* page);
+    void joinReceiptPage(QWidget* page);
     void joinOpenShiftPage(QWidget* page);
     void joinCloseShiftPage(QWidget* page);
     void joinCountersPage(QWidget* page);
@@ -46,6 +47,13 @@ private:
     void joinCashDrawerPage(QWidget* page);
     void joinSetGraphicClichePage(QWidget* page);
     void joinBackupPage(QWidget* page);
+    void joinSetParametersPage(QWidget* page);
+    void joinSetDateTimePage(QWidget* page);
+    void joinSetAddressOFDPage(QWidget* page);
+    void joinSetCRNumberPage(QWidget* page);
+    void joinSetKPPPage(QWidget* page);
+    void joinUpdateParametersPage(QWidget* page);
+    void joinAboutPage(QWidget* page);
 
     MainStackedWidget& s;
 };

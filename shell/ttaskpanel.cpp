@@ -2,10 +2,18 @@
 #include "ui_ttaskpanel.h"
 
 #include "flowlayout.h"
+#include "formabout.h"
 #include "formcounters.h"
 #include "forminfoandresource.h"
 #include "formprogramsettings.h"
+#include "formreceipt.h"
+#include "formsetaddressofd.h"
+#include "formsetcrnumber.h"
+#include "formsetdatetime.h"
 #include "formsetgraphiccliche.h"
+#include "formsetkpp.h"
+#include "formsetparameters.h"
+#include "formupdateparameters.h"
 #include "mainstackedwidget.h"
 #include "settingskeys.h"
 #include "tactionbox.h"
@@ -77,7 +85,9 @@ void TTaskPanel::build(MainStackedWidget* stack)
 
     TActionBox* registration = open({"objActionBoxRegistration", ":/main/cashier24.png", "Регистрация"});
     FlowLayout* layout = createFlowLayout(registration);
-    pending(registration->createItem(QStringLiteral("Чек"), layout));
+    joinEntryItem(registration->createItem(QStringLiteral("Чек"), layout),
+                  qobject_cast<FormReceipt*>(stack->page(MainStackedWidget::ReceiptPage)),
+                  &FormReceipt::slotReceipt);
     pending(registration->createItem(QStringLiteral("Чек (агент)"), layout));
     pending(registration->createItem(QStringLiteral("Чек (агенты)"), layout));
     pending(registration->createItem(QStringLiteral("Подотчёт чека ЕГАИС"), layout));
@@ -140,18 +150,35 @@ void TTaskPanel::build(MainStackedWidget* stack)
 
     TActionBox* program = open({"objActionBoxProgram", ":/main/gears24.png", "Программирование ККТ"});
     layout = createFlowLayout(program);
-    for (const char* text : {"Дата, время", "Параметры"})
-        pending(program->createItem(QString::fromUtf8(text), layout));
+    joinEntryItem(program->createItem(QStringLiteral("Дата, время"), layout),
+                  qobject_cast<FormSetDateTime*>(stack->page(MainStackedWidget::SetDateTimePage)),
+                  &FormSetDateTime::slotGetDateTime);
+    joinEntryItem(program->createItem(QStringLiteral("Параметры"), layout),
+                  qobject_cast<FormSetParameters*>(stack->page(MainStackedWidget::SetParametersPage)),
+                  &FormSetParameters::slotGetSettings);
     joinEntryItem(program->createItem(QStringLiteral("Логотип"), layout),
                   qobject_cast<FormSetGraphicCliche*>(stack->page(MainStackedWidget::SetGraphicClichePage)),
                   qOverload<>(&FormSetGraphicCliche::slotGetLogo));
-    for (const char* text : {"Заводской номер", "КПП", "ОФД", "Email", "Параметры обновления ПО ККТ"})
-        pending(program->createItem(QString::fromUtf8(text), layout));
+    joinEntryItem(program->createItem(QStringLiteral("Заводской номер"), layout),
+                  qobject_cast<FormSetCRNumber*>(stack->page(MainStackedWidget::SetCRNumberPage)),
+                  qOverload<>(&FormSetCRNumber::slotGetCRNumber));
+    joinEntryItem(program->createItem(QStringLiteral("КПП"), layout),
+                  qobject_cast<FormSetKPP*>(stack->page(MainStackedWidget::SetKPPPage)),
+                  qOverload<>(&FormSetKPP::slotGetKPP));
+    joinEntryItem(program->createItem(QStringLiteral("ОФД"), layout),
+                  qobject_cast<FormSetAddressOFD*>(stack->page(MainStackedWidget::SetAddressOFDPage)),
+                  &FormSetAddressOFD::slotGetOFD);
+    pending(program->createItem(QStringLiteral("Email"), layout));
+    joinEntryItem(program->createItem(QStringLiteral("Параметры обновления ПО ККТ"), layout),
+                  qobject_cast<FormUpdateParameters*>(stack->page(MainStackedWidget::UpdateParametersPage)),
+                  &FormUpdateParameters::slotGetSettings);
     program->addStretch();
 
     TActionBox* info = open({"objActionBoxInfo", ":/main/information24.png", "Информация"});
     layout = createFlowLayout(info);
-    pending(info->createItem(QStringLiteral("О ККТ"), layout));
+    joinEntryItem(info->createItem(QStringLiteral("О ККТ"), layout),
+                  qobject_cast<FormAbout*>(stack->page(MainStackedWidget::AboutPage)),
+                  qOverload<>(&FormAbout::slotAbout));
     joinEntryItem(info->createItem(QStringLiteral("О ресурсах и статусе"), layout),
                   qobject_cast<FormInfoAndResource*>(stack->page(MainStackedWidget::InfoAndResourcePage)),
                   &FormInfoAndResource::slotGetResource);

@@ -136,6 +136,11 @@ void RS232Thread::setBaudRateByIndex(int index)
     }
 }
 
+void RS232Thread::setBaudRate(int baudRate)
+{
+    setBaudRateByIndex(qvecBaudRates.indexOf(baudRate));
+}
+
 bool RS232Thread::writeAll(const QByteArray& bytes, int giveUpMs)
 {
     QElapsedTimer clock;

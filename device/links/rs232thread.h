@@ -32,6 +32,8 @@ public:
     QString portName() const;
     int getBaudRateIndex();
     void setBaudRateByIndex(int index);
+    // The same by the rate itself; a rate outside the list changes nothing.
+    void setBaudRate(int baudRate);
 
     // The names the port list tries; set once by the program (or a test) before scanning.
     // The default lists the system's serial ports.

@@ -30,14 +30,14 @@ void WiFiThread::readSettings()
     setParameters(stored.protocol, QHostAddress(stored.ip).toString(), stored.port);
 }
 
-void WiFiThread::writeSettings(quint8 quint8Protocol, const QString& qstrHost, quint16 quint16Port)
+bool WiFiThread::writeSettings(quint8 quint8Protocol, const QString& qstrHost, quint16 quint16Port)
 {
     SettingsKeys::WiFiParameters parameters;
     parameters.protocol = quint8Protocol;
     // 0 when the text is not an IPv4 address.
     parameters.ip = QHostAddress(qstrHost).toIPv4Address();
     parameters.port = quint16Port;
-    SettingsKeys::setWiFiParameters(parameters);
+    return SettingsKeys::setWiFiParameters(parameters);
 }
 
 void WiFiThread::setProbeWaits(int connectMs, int drainMs, int answerMs)

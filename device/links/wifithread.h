@@ -25,7 +25,8 @@ public:
     // Reads "protocol", "ip" (an IPv4 address as an unsigned number) and "port" from the
     // program's settings store and passes them to setParameters.
     void readSettings();
-    static void writeSettings(quint8 quint8Protocol, const QString& qstrHost, quint16 quint16Port);
+    // False when the settings store could not be written.
+    static bool writeSettings(quint8 quint8Protocol, const QString& qstrHost, quint16 quint16Port);
     quint8 getProtocol() const { return quint8ProtocolFlag; }
     QString getHost() const { return qstrHostAddress; }
     quint16 getPort() const { return quint16HostPort; }

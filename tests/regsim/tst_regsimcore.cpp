@@ -103,6 +103,8 @@ class TestRegsimCore : public QObject
 
 private slots:
     void crcAndFrames();
+    void textLengths_data();
+    void textLengths();
     void textAndNumbers();
     void tagListExamples();
     void identification();
@@ -850,6 +852,33 @@ void TestRegsimCore::stateSurvivesJsonFile()
     QVERIFY(loaded.registerTime() >= 1000600 && loaded.registerTime() < 1000660);
     QVERIFY(loaded.mergeStateJson(QJsonObject{{"clock", 1000000}, {"clockRunning", false}}, &error));
     QCOMPARE(loaded.registerTime(), qint64(1000000));
+}
+
+void TestRegsimCore::textLengths_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("update address 264") << 80 << 264 << true;
+    QTest::newRow("update address 265") << 80 << 265 << false;
+    QTest::newRow("other text 256") << 83 << 256 << true;
+    QTest::newRow("other text 257") << 83 << 257 << false;
+}
+
+void TestRegsimCore::textLengths()
+{
+    QFETCH(int, number);
+    QFETCH(int, length);
+    QFETCH(bool, taken);
+    RegisterSimulator simulator;
+    const QByteArray before = simulator.parameter(quint16(number));
+    const QByteArray text(length, 'a');
+    QByteArray data;
+    appendU16(data, quint16(number));
+    appendU16(data, quint16(length));
+    data += text;
+    QCOMPARE(simulator.execute(0x57, data).result == 0, taken);
+    QCOMPARE(simulator.parameter(quint16(number)), taken ? text : before);
 }
 
 QTEST_GUILESS_MAIN(TestRegsimCore)

@@ -41,6 +41,8 @@ private slots:
     void ptyAnswersAtItsRate();
     void ptyToleratesProbeByte();
     void ptyWorksWithQSerialPort();
+    void ptyFollowsARateWrite_data();
+    void ptyFollowsARateWrite();
     void tcpAnswersSpecExamples();
     void tcpServesSeveralConnections();
     void faultsSeenOnTheWire();
@@ -115,6 +117,40 @@ void TestRegsimTransports::ptyWorksWithQSerialPort()
     }
     QCOMPARE(fromIbm866(parseAnswerFrame(wire).data.left(20)), QStringLiteral("00019200"));
     port.close();
+}
+
+void TestRegsimTransports::ptyFollowsARateWrite_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("0 9600") << 0 << 9600;
+    QTest::newRow("1 19200") << 1 << 19200;
+    QTest::newRow("2 57600") << 2 << 57600;
+    QTest::newRow("3 115200 stays") << 3 << 115200;
+    QTest::newRow("7 is no rate") << 7 << 115200;
+}
+
+void TestRegsimTransports::ptyFollowsARateWrite()
+{
+    QFETCH(int, code);
+    QFETCH(int, rate);
+    RegisterSimulator simulator;
+    PtyTransport pty(&simulator);
+    QVERIFY(pty.start(115200));
+    const int fd = openSerial(pty.slavePath(), 115200);
+    QVERIFY(fd >= 0);
+    QByteArray data;
+    appendU16(data, 1);
+    appendU16(data, 2);
+    appendU16(data, quint16(code));
+    QVERIFY(writeAll(fd, buildCommandFrame(0x57, data)));
+    // The answer still comes at the old rate; the line takes the new one after it.
+    QCOMPARE(parseAnswerFrame(readAnswer(fd, 3000)).result, quint16(0));
+    QTRY_COMPARE(pty.baudRate(), rate);
+    QVERIFY(setSerialSpeed(fd, rate));
+    QVERIFY(writeAll(fd, hex("02 03 00 45 AD 8D")));
+    QVERIFY(parseAnswerFrame(readAnswer(fd, 3000)).complete);
+    closeFd(fd);
 }
 
 void TestRegsimTransports::tcpAnswersSpecExamples()

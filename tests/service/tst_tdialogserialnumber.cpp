@@ -15,6 +15,8 @@ private slots:
     void initTestCase();
     void init();
     void formAndDefaults();
+    void storedOutOfRange_data();
+    void storedOutOfRange();
     void numberText_data();
     void numberText();
     void everyChangeIsStored();
@@ -45,12 +47,41 @@ void TestDialogSerialNumber::init()
 void TestDialogSerialNumber::formAndDefaults()
 {
     TDialogSerialNumber dialog;
+    QCOMPARE(dialog.objectName(), QString("TDialogSerialNumber"));
+    for (const char* name : {"spinBoxSerialNumber", "label", "line", "buttonBox"})
+        QVERIFY2(dialog.findChild<QWidget*>(QLatin1String(name)), name);
+    QCOMPARE(dialog.spinBox()->objectName(), QString("spinBoxSerialNumber"));
+    QCOMPARE(dialog.windowModality(), Qt::WindowModal);
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
+    // Held at its size: the dialog cannot be resized.
+    dialog.show();
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    dialog.hide();
     QCOMPARE(dialog.windowTitle(), QString("Введите заводской номер ККТ"));
     QVERIFY(dialog.findChild<QLabel*>()->text() == QString("Заводской номер ККТ"));
     QCOMPARE(dialog.spinBox()->minimum(), 1);
     QCOMPARE(dialog.spinBox()->maximum(), 99999999);
     QCOMPARE(dialog.spinBox()->value(), 1); // no stored number yet
     QCOMPARE(dialog.getSerialNumber(), QString("00000001"));
+}
+
+void TestDialogSerialNumber::storedOutOfRange_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("zero") << 0 << 1;
+    QTest::newRow("above the maximum") << 123456789 << 99999999;
+}
+
+void TestDialogSerialNumber::storedOutOfRange()
+{
+    QFETCH(int, stored);
+    QFETCH(int, shown);
+    store().setValue("SNumber", stored);
+    TDialogSerialNumber dialog;
+    QCOMPARE(dialog.spinBox()->value(), shown);
+    // Shown clamped, but not written back until the user changes it.
+    QCOMPARE(store().value("SNumber").toInt(), stored);
 }
 
 void TestDialogSerialNumber::numberText_data()

@@ -7,6 +7,7 @@
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
 #include "forminfoandresource.h"
+#include "formreceipt.h"
 #include "formsetgraphiccliche.h"
 #include "mainstackedwidget.h"
 #include "programstore.h"
@@ -32,6 +33,17 @@ const char* const Command = "signalCommand(quint8,QByteArray&,quint8)";
 const char* const Error = "signalError(quint16)";
 const char* const ErrorDetails = "signalError(quint16,QByteArray&)";
 
+TDocumentFN* commandOfOwner(MainStackedWidget& stack, int owner)
+{
+    for (TProtocol* object : stack.commandObjects())
+    {
+        auto* document = qobject_cast<TDocumentFN*>(object);
+        if (document && document->ownerId() == owner)
+            return document;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestConnectionAudit : public QObject
@@ -49,10 +61,12 @@ private slots:
     void pagesGetTheirCommonJoins();
     void servicePagesGetTheirRows_data();
     void servicePagesGetTheirRows();
+    void configurationPagesHearTheirAnswers();
     void statusRelaysReachTheStatePage();
     void reportPagesReachTheirCommands_data();
     void reportPagesReachTheirCommands();
     void backupPageMeetsItsCommandObjects();
+    void receiptPageMeetsItsObjects();
     void everyCommandReachesTheRouteWhileUnconnected();
 
 private:
@@ -80,7 +94,9 @@ void TestConnectionAudit::everyCommandObjectMeetsTheLayerOnce()
         const QByteArray name = object->metaObject()->className();
         // The layer, and the object's own count of commands awaiting an answer.
         QVERIFY2(counts.value(SignalCount::normalized(Command)) == 2, name);
-        QVERIFY2(counts.value(SignalCount::normalized(Error)) == 1, name);
+        // The sales page hears of its document object's refusals too: its portions in flight.
+        const bool receiptDocument = object == commandOfOwner(stack, OwnerId::Receipt);
+        QVERIFY2(counts.value(SignalCount::normalized(Error)) == (receiptDocument ? 2 : 1), name);
     }
 }
 
@@ -177,13 +193,13 @@ void TestConnectionAudit::completionFanOut()
     QCOMPARE(SignalCount::receivers(commandOf<TPrintBarQRCode>(stack), completed),
              1 + built({M::PrintBarCodePageEAN13, M::PrintBarCodePageEAN8, M::PrintBarCodePageUPCA,
                         M::PrintBarCode39Page, M::PrintQRCodePage}));
-    // Six pages and the background ОФД task.
+    // The pages that close the dialog on a reading's completion, and the background ОФД task.
     QCOMPARE(SignalCount::receivers(commandOf<TGetSettings>(stack), completed),
-             1 + built({M::CountersPage, M::SetDateTimePage, M::EmailPage, M::SetAddressOFDPage,
-                        M::SoftwareUpdatePage}));
+             1 + built({M::CountersPage, M::EmailPage, M::SoftwareUpdatePage}));
+    // The parameters page hears them to know that its rate was taken.
     QCOMPARE(SignalCount::receivers(commandOf<TSettings>(stack), completed),
-             built({M::SetDateTimePage, M::EmailPage, M::SetCRNumberPage, M::SetKPPPage, M::SetAddressOFDPage,
-                    M::UpdateParametersPage}));
+             built({M::SetParametersPage, M::SetDateTimePage, M::EmailPage, M::SetCRNumberPage, M::SetKPPPage,
+                    M::SetAddressOFDPage, M::UpdateParametersPage}));
     // The tasks end at the stack; the shift report through its task.
     QCOMPARE(SignalCount::receivers(stack.targetShiftReport(), completed), 1);
     QCOMPARE(SignalCount::receivers(stack.targetTestCR(), completed), 1);
@@ -239,6 +255,23 @@ void TestConnectionAudit::servicePagesGetTheirRows_data()
     QTest::newRow("logo") << int(M::SetGraphicClichePage) << QByteArray("FormSetGraphicCliche")
                           << QStringList{"signalGetLogo(quint16,QQueue<quint16>&)",
                                          "signalSetLogo(quint16,QQueue<quint16>&,QQueue<QByteArray>&)"};
+    const QString read = QStringLiteral("signalGetSettings(quint16,QQueue<quint16>&)");
+    const QString write = QStringLiteral("signalSettings(quint16,QQueue<quint16>&,QQueue<QByteArray>&)");
+    QTest::newRow("parameters") << int(M::SetParametersPage) << QByteArray("FormSetParameters")
+                                << QStringList{read, write, "signalGetTypeInterface(quint16)",
+                                               "signalSetNewBaudRate(int)"};
+    QTest::newRow("date and time") << int(M::SetDateTimePage) << QByteArray("FormSetDateTime")
+                                   << QStringList{read, write};
+    QTest::newRow("ОФД address") << int(M::SetAddressOFDPage) << QByteArray("FormSetAddressOFD")
+                                 << QStringList{read, write, "signalUpdateSettingsOFD()"};
+    QTest::newRow("factory number") << int(M::SetCRNumberPage) << QByteArray("FormSetCRNumber")
+                                    << QStringList{read, write};
+    QTest::newRow("KPP") << int(M::SetKPPPage) << QByteArray("FormSetKPP") << QStringList{read, write};
+    QTest::newRow("update server") << int(M::UpdateParametersPage) << QByteArray("FormUpdateParameters")
+                                   << QStringList{read, write};
+    QTest::newRow("device information")
+        << int(M::AboutPage) << QByteArray("FormAbout")
+        << QStringList{read, "signalAbout(quint16)", "signalGetTypeInterface(quint16)"};
     QTest::newRow("state") << int(M::InfoAndResourcePage) << QByteArray("FormInfoAndResource")
                            << QStringList{"signalAbout(quint16)",
                                           "signalGetSettings(quint16,QQueue<quint16>&)",
@@ -257,6 +290,55 @@ void TestConnectionAudit::servicePagesGetTheirRows()
     const QMap<QString, int> counts = SignalCount::receivers(page);
     for (const QString& request : requests)
         QVERIFY2(counts.value(SignalCount::normalized(request)) == 1, qPrintable(request));
+}
+
+void TestConnectionAudit::configurationPagesHearTheirAnswers()
+{
+    // Each answer the configuration pages wait for reaches exactly one of them; the interface
+    // type reaches the two pages that ask for it; their entry items are enabled.
+    MainStackedWidget stack;
+    TGetSettings* get = commandOf<TGetSettings>(stack);
+    const QMap<QString, int> answers = SignalCount::receivers(get);
+    for (const char* signal : {"signalBaudRateCOM1(quint16,quint16)",
+                               "signalBaudRateCOM2(quint16,quint16)",
+                               "signalGetReceiptWidth(quint16,quint16)",
+                               "signalGetContrast(quint16,quint16)",
+                               "signalGetDelayPrinterReady(quint16,quint16)",
+                               "signalGetDelayDisplayReady(quint16,quint16)",
+                               "signalModeCutter(quint16,quint16)",
+                               "signalGetAutocutDocument(quint16,quint16)",
+                               "signalProtocol(quint16,quint16)",
+                               "signalGetDatePeriodCRFM(quint16,quint16)",
+                               "signalModelCutter(quint16,quint16)",
+                               "signalShiftReportSettings(quint16,quint16)",
+                               "signalModePrintCancelDocument(quint16,quint16)",
+                               "signalModePrinter(quint16,quint16)",
+                               "signalModePrintLogo(quint16,quint16)",
+                               "signalStatusClearCash(quint16,quint16)",
+                               "signalPrintProductFlag(quint16,quint16)",
+                               "signalDateTime(quint16,time_t)",
+                               "signalGetCRNumber(quint16,QString&)",
+                               "signalGetKPP(quint16,QString&)",
+                               "signalIPReceiptOFD(quint16,QString&)",
+                               "signalUpdateServer(quint16,QString&)",
+                               "signalUpdatePort(quint16,quint16)",
+                               "signalUpdateMode(quint16,quint16)",
+                               "signalBootloaderVersion(quint16,quint16)"})
+        QVERIFY2(answers.value(SignalCount::normalized(signal)) == 1, signal);
+    // The ОФД address and timers also reach the background exchange.
+    for (const char* signal : {"signalIPOFD(quint16,QString&)", "signalPortOFD(quint16,quint16)",
+                               "signalTimerFN(quint16,quint16)", "signalTimerServer(quint16,quint16)"})
+        QVERIFY2(answers.value(SignalCount::normalized(signal)) == 2, signal);
+    QCOMPARE(SignalCount::receivers(&stack, "signalGetTypeInterface(quint16,quint8)"), 2);
+    for (const char* text : {"Дата, время", "Параметры", "Заводской номер", "КПП", "ОФД",
+                             "Параметры обновления ПО ККТ", "О ККТ"})
+    {
+        int enabled = 0;
+        for (TActionLabel* item : stack.widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
+            if (item->text() == QString::fromUtf8(text) && item->isEnabled())
+                ++enabled;
+        QVERIFY2(enabled == 1, text);
+    }
 }
 
 void TestConnectionAudit::statusRelaysReachTheStatePage()
@@ -421,3 +503,36 @@ void TestConnectionAudit::backupPageMeetsItsCommandObjects()
 
 QTEST_MAIN(TestConnectionAudit)
 #include "tst_connectionaudit.moc"
+
+void TestConnectionAudit::receiptPageMeetsItsObjects()
+{
+    MainStackedWidget stack;
+    auto* page = qobject_cast<FormReceipt*>(stack.widget(MainStackedWidget::ReceiptPage));
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("receiptPage"));
+    // Its requests reach the receipt document object (owner 9) and the reading object, once each.
+    const QMap<QString, int> requests = SignalCount::receivers(page);
+    for (const char* request : {"signalReceipt(LS::TCheck&)", "signalPartionReceipt(LS::TCheck&)",
+                                "signalCancelReceipt()", "signalGetSettings(quint16,QQueue<quint16>&)"})
+        QVERIFY2(requests.value(SignalCount::normalized(request)) == 1, request);
+    TDocumentFN* document = commandOfOwner(stack, OwnerId::Receipt);
+    QVERIFY(document);
+    const QMap<QString, int> answers = SignalCount::receivers(document);
+    QCOMPARE(answers.value(SignalCount::normalized("signalCompletedReceipt()")), 1);
+    QCOMPARE(answers.value(SignalCount::normalized("signalCancelReceipt()")), 1);
+    QCOMPARE(SignalCount::receivers(stack.errorTable(), "userBreak()"), 1);
+
+    // Its reads come back to it: the ФН status of its own session, and no other.
+    QSignalSpy asked(page, &FormReceipt::signalGetSettings);
+    TGetSettings* get = commandOf<TGetSettings>(stack);
+    LS::TStatusFN status{};
+    status.quint8Phase = 1;
+    ErrorBoxes boxes;
+    emit get->signalGetStatusFN(FormReceipt::SessionStatus, status);
+    emit get->signalSessionCompleted(999);
+    QCOMPARE(boxes.count(), 0);
+    emit get->signalSessionCompleted(FormReceipt::SessionStatus);
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.boxes.first().text.contains(QStringLiteral("произведите замену ФН")));
+    QCOMPARE(asked.count(), 0);
+}

@@ -150,6 +150,13 @@ void PtyTransport::loop()
                 break;
             unsent.remove(0, int(n));
         }
+        // The answer to a write of the port rate went out at the old rate; the line follows.
+        if (unsent.isEmpty())
+        {
+            const int rate = session.takeLineRateChange();
+            if (rate != 0)
+                setBaudRate(rate);
+        }
         // Nobody reads the line while it hangs up (EIO); do not spin on it.
         if (fds[0].revents & (POLLHUP | POLLERR))
         {

@@ -24,6 +24,7 @@ void RegisterSession::reset()
     m_waiting.clear();
     m_out.clear();
     m_phase = Phase::Idle;
+    m_lineRate = 0;
 }
 
 bool RegisterSession::holdsCommand() const
@@ -146,6 +147,8 @@ void RegisterSession::finishJob(qint64 nowMs, bool aborted)
     else
     {
         reply = m_simulator->execute(m_job.command, m_job.data, m_job.overlapped);
+        if (reply.lineRate != 0)
+            m_lineRate = reply.lineRate;
     }
 
     if (fault.answerCommand >= 0)
@@ -223,6 +226,15 @@ QList<QByteArray> RegisterSession::takeDueChunks(qint64 nowMs)
         m_out.pop_front();
     }
     return out;
+}
+
+int RegisterSession::takeLineRateChange()
+{
+    if (m_lineRate == 0 || !m_out.empty())
+        return 0;
+    const int rate = m_lineRate;
+    m_lineRate = 0;
+    return rate;
 }
 
 int RegisterSession::dueByteCount(qint64 nowMs)

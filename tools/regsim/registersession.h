@@ -48,6 +48,9 @@ public:
     void reset();
 
     bool isBusy() const { return m_phase != Phase::Idle; }
+    // The serial rate that an answer asked the line to take, once all its bytes have been taken;
+    // 0 when none is due. Only the serial line acts on it.
+    int takeLineRateChange();
 
 private:
     enum class Phase
@@ -88,6 +91,7 @@ private:
         qint64 due = 0;
     };
     std::deque<Chunk> m_out;
+    int m_lineRate = 0;
 };
 
 } // namespace regsim

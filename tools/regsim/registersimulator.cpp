@@ -474,8 +474,14 @@ RegisterSimulator::Reply RegisterSimulator::executeLocked(quint8 command, const 
             reply.result = Result::BadFormat;
             break;
         }
-        reply.result = setParameterLocked(readU16(data, 0), data.mid(4, readU16(data, 2)));
+        const quint16 number = readU16(data, 0);
+        const QByteArray value = data.mid(4, readU16(data, 2));
+        reply.result = setParameterLocked(number, value);
         *changed = reply.result == Result::Ok;
+        // Parameter 1 is the rate of the register's own port: 0 9600, 1 19200, 2 57600, 3 115200.
+        static const int rates[] = {9600, 19200, 57600, 115200};
+        if (reply.result == Result::Ok && number == 1 && value.size() == 2 && readU16(value, 0) < 4)
+            reply.lineRate = rates[readU16(value, 0)];
         break;
     }
     case 0x30:

@@ -52,6 +52,8 @@ public:
         quint8 command = 0;
         quint16 result = 0;
         QByteArray data;
+        // The serial rate the register's line takes once this answer is out (0: unchanged).
+        int lineRate = 0;
     };
     struct DocumentLogEntry
     {

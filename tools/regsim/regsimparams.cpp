@@ -211,7 +211,8 @@ bool isValidParameterValue(quint16 number, const QByteArray& value)
             return value.size() >= 3 && value.size() == 3 + int(quint8(value[0])) * int(quint8(value[1]));
         return true;
     case E::Text:
-        return value.size() <= 256;
+        // The update address (80) is the whole download address and may be longer.
+        return value.size() <= (number == 80 ? 264 : 256);
     case E::Bytes:
         return true;
     }

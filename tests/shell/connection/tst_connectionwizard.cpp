@@ -61,6 +61,7 @@ private slots:
     void savedChoiceReconnectsAtNextStart_data();
     void savedChoiceReconnectsAtNextStart();
     void withoutSaveBoxTheKeysGo();
+    void unwritableStoreIsToldAtFinish();
     void cancelAfterScanKeepsKeysAndConnection_data();
     void cancelAfterScanKeepsKeysAndConnection();
     void finishingWithSaveStoresTheTypedAddress();
@@ -238,6 +239,43 @@ void TestConnectionWizard::withoutSaveBoxTheKeysGo()
     QCOMPARE(stack.getTypeInterface(), quint8(4));
     QVERIFY(!store().contains("interface"));
     QVERIFY(!store().contains("ID"));
+}
+
+void TestConnectionWizard::unwritableStoreIsToldAtFinish()
+{
+    SimulatedRegister reg(Wire::RS232, QStringLiteral("00000042"));
+    QVERIFY(reg.ok);
+    MainStackedWidget stack;
+    reg.aim(stack);
+    // The store's folder sits under a regular file: no write can succeed, even for root.
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker);
+    const auto restorePath = qScopeGuard(
+        []
+        {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                               qEnvironmentVariable("XDG_CONFIG_HOME"));
+        });
+    ErrorBoxes errors;
+    runWizard(stack,
+              [&](TCommunicationWizard* wizard)
+              {
+                  wizard->startPage()->selectInterface(wizardButton(Wire::RS232));
+                  wizard->next();
+                  QVERIFY(wizard->selectPage()->table()->rowCount() > 0);
+                  wizard->selectPage()->table()->selectRow(0);
+                  wizard->next();
+                  wizard->setField("saveSettings", true);
+                  wizard->accept();
+              });
+    // Joined all the same, and told once that the next start will not find the register.
+    QCOMPARE(stack.getTypeInterface(), quint8(1));
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(errors.boxes.first().text.contains(QStringLiteral("Не удалось сохранить настройки подключения")));
 }
 
 void TestConnectionWizard::cancelAfterScanKeepsKeysAndConnection_data()

@@ -406,7 +406,8 @@ void TestInterfaceSwitching::baudRateFollowsTheLink()
     QCOMPARE(indexes.count(), 1);
     QCOMPARE(indexes.at(0).at(0).value<quint16>(), quint16(11));
     QCOMPARE(indexes.at(0).at(1).toInt(), stack.interfaceSwitcher()->rs232Thread()->getBaudRateIndex());
-    QCOMPARE(indexes.at(0).at(1).toInt(), 2);
+    // The register's coding 2 is 57600 baud, second in the link's own list (115200 first).
+    QCOMPARE(indexes.at(0).at(1).toInt(), 1);
 }
 
 QTEST_MAIN(TestInterfaceSwitching)

@@ -70,6 +70,16 @@ void TestWizardPages::ip4Validator_data()
     QTest::newRow("letters") << "1.2.x.4" << int(QValidator::Invalid);
     QTest::newRow("sign") << "1.2.+3.4" << int(QValidator::Invalid);
     QTest::newRow("blank") << "1.2. 3.4" << int(QValidator::Invalid);
+    QTest::newRow("leading zeros") << "001.002.003.004" << int(QValidator::Acceptable);
+    QTest::newRow("largest") << "255.255.255.255" << int(QValidator::Acceptable);
+    QTest::newRow("lone point") << "." << int(QValidator::Intermediate);
+    QTest::newRow("three points") << "..." << int(QValidator::Intermediate);
+    QTest::newRow("four points") << "...." << int(QValidator::Invalid);
+    QTest::newRow("four parts and a point") << "1.2.3.4." << int(QValidator::Invalid);
+    QTest::newRow("letter after an empty part") << "1..a" << int(QValidator::Invalid);
+    QTest::newRow("negative") << "-1.2.3.4" << int(QValidator::Invalid);
+    QTest::newRow("leading sign") << "+3" << int(QValidator::Invalid);
+    QTest::newRow("leading blank") << " 3" << int(QValidator::Invalid);
 }
 
 void TestWizardPages::ip4Validator()
@@ -77,8 +87,15 @@ void TestWizardPages::ip4Validator()
     QFETCH(QString, text);
     QFETCH(int, state);
     IP4Validator validator;
-    int pos = 0;
+    // It only judges: the text and the cursor stay as they were, and fixup changes nothing.
+    const QString typed = text;
+    int pos = text.size() / 2;
+    const int cursor = pos;
     QCOMPARE(int(validator.validate(text, pos)), state);
+    QCOMPARE(text, typed);
+    QCOMPARE(pos, cursor);
+    validator.fixup(text);
+    QCOMPARE(text, typed);
 }
 
 void TestWizardPages::preselectionLeadsToItsPage_data()

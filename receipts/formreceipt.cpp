@@ -1,0 +1,173 @@
+#include "formreceipt.h"
+#include "ui_formreceipt.h"
+
+#include "tdialogoperator.h"
+#include "tdialogpayment.h"
+#include "tdialogproduct.h"
+#include "tdocument.h"
+#include "tdocumentfn.h"
+#include "treceiptsheet.h"
+
+#include <QHeaderView>
+
+FormReceipt::FormReceipt(QWidget* parent) : TBaseWidget(parent), ui(new Ui::FormReceipt)
+{
+    ui->setupUi(this);
+    ui->tableWidgetGoods->horizontalHeader()->setVisible(true);
+    ui->tableWidgetGoods->resizeColumnsToContents();
+
+    TReceiptSheet::Widgets widgets;
+    widgets.table = ui->tableWidgetGoods;
+    widgets.total = ui->labelTotalSum;
+    widgets.payments = {ui->labelCashPayment, ui->labelNonCashPayment, ui->labelPrepayment,
+                        ui->labelPostpayment, ui->labelCounterclaims};
+    widgets.change = ui->labelChange;
+    widgets.cashier = ui->labelOperator;
+    widgets.product = ui->pushButtonProduct;
+    widgets.cancelGoods = ui->pushButtonCancellationGoods;
+    widgets.payment = ui->pushButtonPayment;
+    widgets.cancelCheck = ui->pushButtonCancellationCheck;
+    const TReceiptSheet::Sessions sessions{SessionStatus, SessionRegistration, SessionRequisites,
+                                           SessionAfterDocument, SessionAfterPortion};
+    pSheet = std::make_unique<TReceiptSheet>(this, objCheck, widgets, sessions,
+                                             [this](quint16 quint16Session, QQueue<quint16>& qque)
+                                             { emit signalGetSettings(quint16Session, qque); });
+    pSheet->reset(1);
+
+    connect(ui->pushButtonProduct, &QPushButton::clicked, this, &FormReceipt::slotProduct);
+    connect(ui->pushButtonCancellationGoods, &QPushButton::clicked, this,
+            &FormReceipt::slotCancellationGoods);
+    connect(ui->pushButtonPayment, &QPushButton::clicked, this, &FormReceipt::slotPayment);
+    connect(ui->pushButtonCancellationCheck, &QPushButton::clicked, this,
+            &FormReceipt::slotCancellationCheck);
+}
+
+FormReceipt::~FormReceipt()
+{
+    pSheet.reset();
+    delete ui;
+}
+
+TRequestLock* FormReceipt::requestLock() const
+{
+    return pSheet->requestLock();
+}
+
+void FormReceipt::slotReceipt()
+{
+    pSheet->open();
+}
+
+void FormReceipt::slotResetPrintSum()
+{
+    pSheet->userBreak();
+}
+
+void FormReceipt::slotCompleted()
+{
+    pSheet->completed();
+}
+
+void FormReceipt::slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj)
+{
+    pSheet->status(quint16Session, obj);
+}
+
+void FormReceipt::slotGetFiscalizationResultFN(quint16 quint16Session, LS::TFiscalizationResultFN& obj)
+{
+    pSheet->registration(quint16Session, obj);
+}
+
+void FormReceipt::slotAutomatNumber(quint16 quint16Session, QString& qstr)
+{
+    pSheet->automatNumber(quint16Session, qstr);
+}
+
+void FormReceipt::slotAddressFN(quint16 quint16Session, QString& qstr)
+{
+    pSheet->address(quint16Session, qstr);
+}
+
+void FormReceipt::slotPlaceFN(quint16 quint16Session, QString& qstr)
+{
+    pSheet->place(quint16Session, qstr);
+}
+
+void FormReceipt::slotSessionCompleted(quint16 quint16Session)
+{
+    if (pSheet->sessionCompleted(quint16Session))
+        askCashier();
+}
+
+void FormReceipt::askCashier()
+{
+    TDialogOperator dialog(objCheck.fiscalizationResult.quint8TaxSystems, false, 0, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ui->labelTitleSale->setText(dialog.getCalculationSignText());
+    ui->labelOperator->setText(dialog.getOperator());
+    ui->labelOperatorINN->setText(dialog.getOperatorINN());
+    objCheck.qstrCashierINN = dialog.getOperatorINN();
+    ui->labelTaxationSystem->setText(dialog.getTaxationSystemText());
+    objCheck.quint8TaxSystem = dialog.getTaxationSystem();
+    pSheet->reset(dialog.getCalculationSign());
+    slotGoToPage();
+}
+
+void FormReceipt::slotProduct()
+{
+    TDialogProduct dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    LS::TGoods goods;
+    if (dialog.getGoods(goods))
+        return;
+    pSheet->addLine(goods, {goods.qstrVAT, goods.qstrName, QString::number(goods.dQuantity, 'f', 3),
+                            QString::number(goods.dPrice, 'f', 2), QString::number(goods.dTotal, 'f', 2)});
+    if (TReceiptSheet::portionMode())
+        pSheet->sendPortion(
+            [this]()
+            {
+                setActiveOwnerId(OwnerId::Receipt);
+                emit signalPartionReceipt(objCheck);
+            });
+}
+
+void FormReceipt::slotCancellationGoods()
+{
+    pSheet->cancelLine();
+}
+
+void FormReceipt::slotPayment()
+{
+    TDialogPayment dialog(objCheck, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    pSheet->takePayment(dialog.getPayment());
+    pSheet->sendWhole(
+        [this]()
+        {
+            setActiveOwnerId(OwnerId::Receipt);
+            emit signalReceipt(objCheck);
+        });
+}
+
+void FormReceipt::slotCancellationCheck()
+{
+    pSheet->sendWhole(
+        [this]()
+        {
+            setActiveOwnerId(OwnerId::Receipt);
+            emit signalCancelReceipt();
+        });
+}
+
+void FormReceipt::slotUserBreakReceipt()
+{
+    pSheet->registerBreak();
+}
+
+void FormReceipt::slotDocumentRefused(quint16 quint16Error)
+{
+    pSheet->refused(quint16Error);
+}

@@ -1,0 +1,22 @@
+#ifndef NTABLEDELEGATE1_H
+#define NTABLEDELEGATE1_H
+
+// Cell editor of the supplier table's column 1, the INN: one to twelve digits.
+
+#include <QStyledItemDelegate>
+
+class NTableDelegate1 : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+};
+
+#endif // NTABLEDELEGATE1_H

@@ -1,0 +1,395 @@
+#include "treceiptsheet.h"
+
+#include "tbasewidget.h"
+#include "terror.h"
+#include "trequestlock.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QObject>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTableWidget>
+
+namespace
+{
+constexpr quint8 FiscalMode = 3;
+constexpr quint8 ReceiptOpen = 4;
+// The program's own write-offs (no link, no answer) take every command of the object; the
+// register's refusals answer one.
+constexpr quint16 FirstProgramError = 0x1000;
+
+QString money(double d)
+{
+    return QString::number(d, 'f', 2);
+}
+} // namespace
+
+TReceiptSheet::TReceiptSheet(TBaseWidget* page, LS::TCheck& check, const Widgets& widgets,
+                             const Sessions& sessions, SettingsRequest request)
+    : pPage(page), objCheck(check), w(widgets), s(sessions), funcRequest(std::move(request)),
+      pLock(new TRequestLock(page))
+{
+    for (QLabel* label : w.payments)
+        qlistPaymentTexts << label->text();
+    qstrChangeText = w.change->text();
+    for (QAbstractButton* button : {w.product, w.cancelGoods, w.payment, w.cancelCheck})
+        pLock->addWidget(button);
+    // The rules may have changed while the lock held the buttons; they hold again after it.
+    QObject::connect(pLock, &TRequestLock::lockChanged, page,
+                     [this](bool boolLocked)
+                     {
+                         if (!boolLocked)
+                             applyButtonRules();
+                     });
+}
+
+TReceiptSheet::~TReceiptSheet() = default;
+
+bool TReceiptSheet::portionMode()
+{
+    QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+    return settings.value(QStringLiteral("PortionPrintSales"), 0).toInt() == 2;
+}
+
+// ---- opening
+
+void TReceiptSheet::open()
+{
+    QQueue<quint16> parameters;
+    parameters.enqueue(200);
+    funcRequest(s.status, parameters);
+}
+
+void TReceiptSheet::status(quint16 quint16Session, const LS::TStatusFN& obj)
+{
+    if (quint16Session == s.status)
+    {
+        quint8OpenDocument = obj.quint8OpenDocument;
+        quint8Phase = obj.quint8Phase;
+    }
+    else if (quint16Session == s.afterDocument)
+    {
+        quint8OpenDocument = obj.quint8OpenDocument;
+        quint8Phase = obj.quint8Phase;
+        if (boolBreak)
+            keepAfterBreak();
+        else
+            reset(intSign);
+        // The work the document started ends here: the dialog closes and the buttons come back.
+        emit pPage->signalCompleted();
+        pPage->slotGoToPage();
+    }
+    else if (quint16Session == s.afterPortion)
+    {
+        quint8OpenDocument = obj.quint8OpenDocument;
+        updateTotal();
+        applyButtonRules();
+        emit pPage->signalCompleted();
+        pPage->slotGoToPage();
+    }
+}
+
+void TReceiptSheet::registration(quint16 quint16Session, const LS::TFiscalizationResultFN& obj)
+{
+    if (quint16Session == s.registration)
+        objCheck.fiscalizationResult = obj;
+}
+
+void TReceiptSheet::automatNumber(quint16 quint16Session, const QString& qstr)
+{
+    if (quint16Session == s.requisites)
+        objCheck.qstrAutomatNumber = qstr;
+}
+
+void TReceiptSheet::address(quint16 quint16Session, const QString& qstr)
+{
+    if (quint16Session == s.requisites)
+        objCheck.qstrSettlementAddress = qstr;
+}
+
+void TReceiptSheet::place(quint16 quint16Session, const QString& qstr)
+{
+    if (quint16Session == s.requisites)
+        objCheck.qstrSettlementPlace = qstr;
+}
+
+bool TReceiptSheet::sessionCompleted(quint16 quint16Session)
+{
+    if (quint16Session == s.status)
+    {
+        if (quint8Phase == FiscalMode)
+        {
+            QQueue<quint16> parameters;
+            parameters.enqueue(201);
+            funcRequest(s.registration, parameters);
+            return false;
+        }
+        emit pPage->signalCompleted();
+        TError::Box box;
+        box.icon = TError::BoxIcon::Information;
+        box.title = QStringLiteral("Информация");
+        box.text = QStringLiteral("<h3>Оформление документа невозможно, произведите замену ФН</h3>");
+        box.owner = pPage;
+        TError::present(box);
+        return false;
+    }
+    if (quint16Session == s.registration)
+    {
+        // Before a new read, so that a register that has none of them leaves them empty.
+        objCheck.qstrAutomatNumber.clear();
+        objCheck.qstrSettlementAddress.clear();
+        objCheck.qstrSettlementPlace.clear();
+        QQueue<quint16> parameters;
+        if (objCheck.fiscalizationResult.quint8WorkModes & LS::WorkModeAutomat)
+            parameters.enqueue(212);
+        parameters.enqueue(208);
+        parameters.enqueue(216);
+        funcRequest(s.requisites, parameters);
+        return false;
+    }
+    if (quint16Session == s.requisites)
+    {
+        emit pPage->signalCompleted();
+        return true;
+    }
+    return false;
+}
+
+// ---- the receipt
+
+void TReceiptSheet::reset(int intNewSign)
+{
+    intSign = intNewSign;
+    objCheck.iCalculationSign = intSign;
+    objCheck.qstrCashier = w.cashier ? w.cashier->text() : QString();
+    objCheck.qvecGoods.clear();
+    objCheck.quint32ContactKind = 0;
+    objCheck.dCash = 0.0;
+    objCheck.dElectronic = 0.0;
+    objCheck.dPrepayment = 0.0;
+    objCheck.dCredit = 0.0;
+    objCheck.dCounterProvision = 0.0;
+    objCheck.qstrBuyerContact.clear();
+    objCheck.qstrBuyer.clear();
+    objCheck.qstrBuyerINN.clear();
+    objCheck.quint8RequisitesAdded = 0;
+    // The settlement requisites read from the register stay: the program settings' values are
+    // added only where the register has none.
+    qqueInFlight.clear();
+    w.table->clearContents();
+    w.table->setRowCount(0);
+    updateTotal();
+    hidePayments();
+    applyButtonRules();
+}
+
+void TReceiptSheet::addLine(const LS::TGoods& goods, const QStringList& cells)
+{
+    objCheck.qvecGoods.append(goods);
+    const int row = w.table->rowCount();
+    w.table->insertRow(row);
+    for (int column = 0; column < cells.size(); ++column)
+        w.table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+    w.table->selectRow(row);
+    updateTotal();
+    applyButtonRules();
+}
+
+void TReceiptSheet::cancelLine()
+{
+    const int row = w.table->currentRow();
+    if (w.table->rowCount() == 0 || row < 0)
+        return;
+    objCheck.iCancelRow = row;
+    // A line sent in a portion is with the register; there is no taking it back.
+    if (portionMode())
+        return;
+    w.table->removeRow(row);
+    if (row < objCheck.qvecGoods.size())
+        objCheck.qvecGoods.remove(row);
+    updateTotal();
+    applyButtonRules();
+}
+
+void TReceiptSheet::takePayment(const TPayment& payment)
+{
+    objCheck.dCash = payment.dCash;
+    objCheck.dElectronic = payment.dElectronic;
+    objCheck.dPrepayment = payment.dPrepayment;
+    objCheck.dCredit = payment.dCredit;
+    objCheck.dCounterProvision = payment.dCounterProvision;
+    objCheck.dPaymentSum = payment.dPaymentSum;
+    objCheck.qstrBuyer = payment.qstrBuyer;
+    objCheck.qstrBuyerINN = payment.qstrBuyerINN;
+    objCheck.qstrBuyerContact = payment.qstrBuyerContact;
+    objCheck.quint32ContactKind = quint32(payment.iContactKind);
+    objCheck.qstrAdditionalRequisite = payment.qstrAdditionalRequisite;
+
+    const double sums[] = {objCheck.dCash, objCheck.dElectronic, objCheck.dPrepayment, objCheck.dCredit,
+                           objCheck.dCounterProvision};
+    for (int i = 0; i < w.payments.size() && i < 5; ++i)
+    {
+        w.payments.at(i)->setText(qlistPaymentTexts.at(i) + money(sums[i]));
+        w.payments.at(i)->show();
+    }
+    if (objCheck.iCalculationSign == 1)
+    {
+        const double change = objCheck.dElectronic + objCheck.dCash + objCheck.dPrepayment +
+                              objCheck.dCredit + objCheck.dCounterProvision - objCheck.dTotal;
+        w.change->setText(qstrChangeText + money(change));
+        w.change->show();
+    }
+}
+
+// ---- sending
+
+void TReceiptSheet::sendPortion(const Emitter& emitter)
+{
+    QVector<int> rows;
+    for (int i = 0; i < objCheck.qvecGoods.size(); ++i)
+        if (objCheck.qvecGoods.at(i).quint8Sent == Unsent)
+            rows << i;
+    if (rows.isEmpty())
+        return;
+    objCheck.iSendMode = 1;
+    pLock->lock();
+    // A request that fails at once (no link, a document too long) is reported inside the
+    // emission; its lines then stay unsent.
+    boolSending = true;
+    boolSendFailed = false;
+    emitter();
+    boolSending = false;
+    if (boolSendFailed)
+        return;
+    for (int row : qAsConst(rows))
+        objCheck.qvecGoods[row].quint8Sent = InFlight;
+    qqueInFlight.enqueue(rows);
+}
+
+void TReceiptSheet::sendWhole(const Emitter& emitter)
+{
+    objCheck.iSendMode = 0;
+    pLock->lock();
+    emitter();
+}
+
+// ---- answers
+
+void TReceiptSheet::completed()
+{
+    if (objCheck.iSendMode == 0)
+    {
+        QQueue<quint16> parameters;
+        parameters.enqueue(200);
+        funcRequest(s.afterDocument, parameters);
+    }
+    else if (objCheck.iSendMode == 1)
+    {
+        // Only the lines of the portion answered: a later one may still be on its way.
+        if (!qqueInFlight.isEmpty())
+            markRows(qqueInFlight.dequeue(), Accepted);
+        QQueue<quint16> parameters;
+        parameters.enqueue(200);
+        funcRequest(s.afterPortion, parameters);
+    }
+}
+
+void TReceiptSheet::registerBreak()
+{
+    boolBreak = true;
+    QQueue<quint16> parameters;
+    parameters.enqueue(200);
+    funcRequest(s.afterDocument, parameters);
+}
+
+void TReceiptSheet::userBreak()
+{
+    auto* stack = qobject_cast<QStackedWidget*>(pPage->parentWidget());
+    if (!stack || stack->currentWidget() != pPage)
+        return;
+    returnInFlight();
+}
+
+void TReceiptSheet::refused(quint16 quint16Error)
+{
+    if (boolSending)
+    {
+        boolSendFailed = true;
+        return;
+    }
+    if (quint16Error >= FirstProgramError)
+        returnInFlight();
+    else if (!qqueInFlight.isEmpty())
+        // The register answers in order: the refusal is the oldest portion's.
+        markRows(qqueInFlight.dequeue(), Unsent);
+    // A refused receipt is paid again; its requisites go with that document.
+    forgetRequisitesUnlessAccepted();
+}
+
+// ---- rules
+
+void TReceiptSheet::updateTotal()
+{
+    double total = 0.0;
+    for (const LS::TGoods& goods : qAsConst(objCheck.qvecGoods))
+        total += goods.dTotal;
+    objCheck.dTotal = total;
+    w.total->setText(QStringLiteral("Итог: ") + money(total));
+}
+
+void TReceiptSheet::applyButtonRules()
+{
+    const bool rows = w.table->rowCount() > 0;
+    w.cancelGoods->setVisible(!portionMode());
+    // While the register works the lock holds the buttons; the rules are applied again after.
+    if (pLock->isLocked())
+        return;
+    w.cancelGoods->setEnabled(rows);
+    w.payment->setEnabled(quint8OpenDocument == ReceiptOpen || rows);
+    w.cancelCheck->setEnabled(quint8OpenDocument != 0);
+}
+
+void TReceiptSheet::hidePayments()
+{
+    for (QLabel* label : qAsConst(w.payments))
+        label->hide();
+    w.change->hide();
+}
+
+void TReceiptSheet::markRows(const QVector<int>& rows, Mark mark)
+{
+    for (int row : rows)
+        if (row < objCheck.qvecGoods.size() && objCheck.qvecGoods.at(row).quint8Sent == InFlight)
+            objCheck.qvecGoods[row].quint8Sent = mark;
+}
+
+void TReceiptSheet::returnInFlight()
+{
+    while (!qqueInFlight.isEmpty())
+        markRows(qqueInFlight.dequeue(), Unsent);
+}
+
+void TReceiptSheet::forgetRequisitesUnlessAccepted()
+{
+    for (const LS::TGoods& goods : qAsConst(objCheck.qvecGoods))
+        if (goods.quint8Sent != Unsent)
+            return;
+    objCheck.quint8RequisitesAdded = 0;
+}
+
+void TReceiptSheet::keepAfterBreak()
+{
+    boolBreak = false;
+    returnInFlight();
+    // The register dropped the receipt: every line goes again with the next document. Kept
+    // open, it holds the accepted lines already.
+    if (quint8OpenDocument == 0)
+        for (LS::TGoods& goods : objCheck.qvecGoods)
+            goods.quint8Sent = Unsent;
+    forgetRequisitesUnlessAccepted();
+    hidePayments();
+    updateTotal();
+    applyButtonRules();
+}

@@ -1,0 +1,159 @@
+#ifndef TRECEIPTSHEET_H
+#define TRECEIPTSHEET_H
+
+// What every receipt and correction page does the same way: the opening chain of status,
+// registration data and settlement requisites, the goods table beside the record's lines, the
+// total, the payment labels, the reset, the button rules, portion mode, completion and breaks.
+// The page keeps its own form, dialogs, signals, sessions and owner id.
+//
+// How a page uses it:
+// - build one sheet in the constructor with the page's widgets, record and session numbers and
+//   a function that emits the page's signalGetSettings;
+// - entry slot: open(); answer slots: status(), registration(), automatNumber(), address(),
+//   place(); slotSessionCompleted: when sessionCompleted() returns true the chain is done, the
+//   page asks for its cashier, fills its labels and calls reset(sign) and slotGoToPage();
+// - a line from the page's goods dialog: addLine(); in portion mode (portionMode()) the page
+//   then calls sendPortion() with a function that sets its owner id and emits its portion signal;
+// - "Сторно": cancelLine(); payment: takePayment(), then sendWhole() with the page's document
+//   signal; the cancellation: sendWhole() with the cancel signal;
+// - the document object's completion: completed(); its break-off: registerBreak(); the error
+//   table's user break: userBreak(); its refusals and write-offs: refused().
+//
+// Portion mode marks each line: Unsent, InFlight from the moment its portion goes until the
+// register answers, Accepted after. The document builders skip every line whose mark is not
+// Unsent, so a line added while an earlier portion is unanswered goes alone, never twice.
+// A refusal or write-off puts its lines back to Unsent. After a break-off the lines stay on the
+// page: a receipt the register kept open holds the accepted ones, a dropped one holds none, so
+// the next document carries exactly what the register lacks.
+
+#include "lsreceipt.h"
+#include "tpayment.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class QAbstractButton;
+class QLabel;
+class QTableWidget;
+class TBaseWidget;
+class TRequestLock;
+
+class TReceiptSheet
+{
+public:
+    // The marks of a line (LS::TGoods::quint8Sent).
+    enum Mark : quint8
+    {
+        Unsent = 0,
+        Accepted = 1,
+        InFlight = 2
+    };
+
+    struct Widgets
+    {
+        QTableWidget* table = nullptr;
+        QLabel* total = nullptr;
+        // Cash, electronic, prepayment, postpayment, counter-provision, in this order.
+        QList<QLabel*> payments;
+        QLabel* change = nullptr;
+        // Its text is the record's cashier.
+        QLabel* cashier = nullptr;
+        QAbstractButton* product = nullptr;
+        QAbstractButton* cancelGoods = nullptr;
+        QAbstractButton* payment = nullptr;
+        QAbstractButton* cancelCheck = nullptr;
+    };
+
+    struct Sessions
+    {
+        quint16 status = 0;
+        quint16 registration = 0;
+        quint16 requisites = 0;
+        quint16 afterDocument = 0;
+        quint16 afterPortion = 0;
+    };
+
+    using SettingsRequest = std::function<void(quint16 quint16Session, QQueue<quint16>& qque)>;
+    using Emitter = std::function<void()>;
+
+    TReceiptSheet(TBaseWidget* page, LS::TCheck& check, const Widgets& widgets, const Sessions& sessions,
+                  SettingsRequest request);
+    ~TReceiptSheet();
+    TReceiptSheet(const TReceiptSheet&) = delete;
+    TReceiptSheet& operator=(const TReceiptSheet&) = delete;
+
+    // "PortionPrintSales" is 2; read from the store at every call.
+    static bool portionMode();
+
+    // The opening chain.
+    void open();
+    void status(quint16 quint16Session, const LS::TStatusFN& obj);
+    void registration(quint16 quint16Session, const LS::TFiscalizationResultFN& obj);
+    void automatNumber(quint16 quint16Session, const QString& qstr);
+    void address(quint16 quint16Session, const QString& qstr);
+    void place(quint16 quint16Session, const QString& qstr);
+    // True when the settlement requisites are in: the page asks for its cashier next.
+    bool sessionCompleted(quint16 quint16Session);
+
+    // Empties the receipt for the next one with this calculation sign and cashier.
+    void reset(int intSign);
+    int calculationSign() const { return intSign; }
+    quint8 openDocument() const { return quint8OpenDocument; }
+    quint8 phase() const { return quint8Phase; }
+
+    // Appends the line and its row (the cells in column order) and selects it.
+    void addLine(const LS::TGoods& goods, const QStringList& cells);
+    // The row of the current line: removed with its line, unless portion mode is on.
+    void cancelLine();
+    // Copies the payment into the record and shows it (with the change for a sale).
+    void takePayment(const TPayment& payment);
+
+    // Sends under the request lock: the lines not yet sent as a portion, or the whole document
+    // (or its cancellation).
+    void sendPortion(const Emitter& emitter);
+    void sendWhole(const Emitter& emitter);
+
+    void completed();
+    void registerBreak();
+    void userBreak();
+    void refused(quint16 quint16Error);
+
+    void updateTotal();
+    void applyButtonRules();
+    TRequestLock* requestLock() const { return pLock; }
+
+private:
+    void hidePayments();
+    void markRows(const QVector<int>& rows, Mark mark);
+    // Lines of the portions in flight go back to Unsent.
+    void returnInFlight();
+    // The register holds no line of this receipt, so the next document carries the
+    // settlement requisites again.
+    void forgetRequisitesUnlessAccepted();
+    // The status after a break-off: the lines stay, marked as the register holds them.
+    void keepAfterBreak();
+
+    TBaseWidget* pPage;
+    LS::TCheck& objCheck;
+    Widgets w;
+    Sessions s;
+    SettingsRequest funcRequest;
+    TRequestLock* pLock;
+    quint8 quint8OpenDocument = 0;
+    quint8 quint8Phase = 0;
+    int intSign = 1;
+    // The rows of each portion still with the register, oldest first.
+    QQueue<QVector<int>> qqueInFlight;
+    // A break-off waits for the status read that tells whether the register kept the receipt.
+    bool boolBreak = false;
+    bool boolSending = false;
+    bool boolSendFailed = false;
+    QStringList qlistPaymentTexts;
+    QString qstrChangeText;
+};
+
+#endif // TRECEIPTSHEET_H

@@ -1,0 +1,308 @@
+// The sales receipt page alone, its answers given by the test: line cancellation, the payment
+// block by calculation sign, the portion marks through refusals, write-offs and a break-off
+// after which the register kept the receipt, and a rejected cashier dialog.
+
+#include "dialogdriver.h"
+#include "formreceipt.h"
+#include "programstore.h"
+#include "tdialogoperator.h"
+#include "tdialogpayment.h"
+#include "tdialogproduct.h"
+#include "trequestlock.h"
+
+#include <QLabel>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+template <class T> T* field(QWidget* parent, const char* name)
+{
+    T* widget = parent->findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no field %s", name);
+    return widget;
+}
+
+// The page in a stack of its own, as the current page, with its chain answered.
+struct Desk
+{
+    QStackedWidget stack;
+    FormReceipt* page = new FormReceipt;
+
+    Desk()
+    {
+        stack.addWidget(new QWidget);
+        stack.addWidget(page);
+        QObject::connect(page, &TBaseWidget::signalShowMe, &stack,
+                         [this]() { stack.setCurrentWidget(page); });
+    }
+    // Opens the page with the calculation sign chosen by its radio button, or cancels the
+    // cashier dialog.
+    void open(const char* sign, bool accept = true, quint8 openDocument = 0)
+    {
+        whenModal<TDialogOperator>(
+            [sign, accept](TDialogOperator* dialog)
+            {
+                typeInto(field<QLineEdit>(dialog, "lineEditOperator"), "Иванова");
+                field<QRadioButton>(dialog, sign)->click();
+                press(dialog, accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+            });
+        LS::TStatusFN status{};
+        status.quint8Phase = 3;
+        status.quint8OpenDocument = openDocument;
+        LS::TFiscalizationResultFN registration{};
+        registration.quint8TaxSystems = 0x01;
+        page->slotReceipt();
+        page->slotGetGetStatusFN(FormReceipt::SessionStatus, status);
+        page->slotSessionCompleted(FormReceipt::SessionStatus);
+        page->slotGetFiscalizationResultFN(FormReceipt::SessionRegistration, registration);
+        page->slotSessionCompleted(FormReceipt::SessionRegistration);
+        page->slotSessionCompleted(FormReceipt::SessionRequisites);
+    }
+    void addLine(const QString& name)
+    {
+        whenModal<TDialogProduct>(
+            [name](TDialogProduct* dialog)
+            {
+                typeInto(field<QLineEdit>(dialog, "lineEditName"), name);
+                press(dialog, QDialogButtonBox::Ok);
+            });
+        page->slotProduct();
+    }
+    void status(quint16 session, quint8 openDocument)
+    {
+        LS::TStatusFN status{};
+        status.quint8Phase = 3;
+        status.quint8OpenDocument = openDocument;
+        page->slotGetGetStatusFN(session, status);
+    }
+    QList<quint8> marks() const
+    {
+        QList<quint8> found;
+        for (const LS::TGoods& goods : page->check().qvecGoods)
+            found << goods.quint8Sent;
+        return found;
+    }
+    QStringList names() const
+    {
+        QStringList found;
+        for (const LS::TGoods& goods : page->check().qvecGoods)
+            found << goods.qstrName;
+        return found;
+    }
+};
+} // namespace
+
+class TestFormReceipt : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void cancelLine_data();
+    void cancelLine();
+    void paymentBlock_data();
+    void paymentBlock();
+    void otherSessionsIgnored();
+    void portionMarks_data();
+    void portionMarks();
+    void breakWithReceiptKept();
+    void cashierCancelledOnReopening();
+
+private:
+    QTemporaryDir tmp;
+};
+
+void TestFormReceipt::initTestCase()
+{
+    QVERIFY(tmp.isValid());
+    useTemporaryProgramStore(tmp.path());
+}
+
+void TestFormReceipt::init()
+{
+    store().clear();
+}
+
+void TestFormReceipt::cancelLine_data()
+{
+    QTest::addColumn<int>("portion");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("portion mode off") << 0 << QStringList{"Б", "В"};
+    QTest::newRow("portion mode on") << 2 << QStringList{"А", "Б", "В"};
+}
+
+void TestFormReceipt::cancelLine()
+{
+    QFETCH(int, portion);
+    QFETCH(QStringList, left);
+    store().setValue("PortionPrintSales", portion);
+    Desk desk;
+    desk.open("radioButtonSale");
+    for (const char* name : {"А", "Б", "В"})
+        desk.addLine(QString::fromUtf8(name));
+    auto* table = field<QTableWidget>(desk.page, "tableWidgetGoods");
+    table->selectRow(0);
+    desk.page->slotCancellationGoods();
+    QCOMPARE(desk.page->check().iCancelRow, 0);
+    QCOMPARE(desk.names(), left);
+    QCOMPARE(table->rowCount(), left.size());
+    QCOMPARE(field<QPushButton>(desk.page, "pushButtonCancellationGoods")->isHidden(), portion == 2);
+    // 25.37 a line (1.234 at 20.56).
+    QCOMPARE(field<QLabel>(desk.page, "labelTotalSum")->text(),
+             QStringLiteral("Итог: ") + QString::number(25.37 * left.size(), 'f', 2));
+}
+
+void TestFormReceipt::paymentBlock_data()
+{
+    QTest::addColumn<QString>("sign");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("change");
+    QTest::newRow("sale") << "radioButtonSale"
+                          << "Приход" << true;
+    QTest::newRow("expense") << "radioButtonPurchasing"
+                             << "Расход" << false;
+}
+
+void TestFormReceipt::paymentBlock()
+{
+    QFETCH(QString, sign);
+    QFETCH(QString, title);
+    QFETCH(bool, change);
+    Desk desk;
+    desk.open(sign.toLatin1().constData());
+    QCOMPARE(field<QLabel>(desk.page, "labelTitleSale")->text(), title);
+    desk.addLine(QStringLiteral("Товар"));
+    QSignalSpy sent(desk.page, &FormReceipt::signalReceipt);
+    whenModal<TDialogPayment>(
+        [](TDialogPayment* dialog)
+        {
+            typeAmount(field<QDoubleSpinBox>(dialog, "doubleSpinBoxCash"), 30.00);
+            press(dialog, QDialogButtonBox::Ok);
+        });
+    field<QPushButton>(desk.page, "pushButtonPayment")->click();
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(field<QLabel>(desk.page, "labelCashPayment")->text(), QStringLiteral("Наличными: 30.00"));
+    QVERIFY(!field<QLabel>(desk.page, "labelCounterclaims")->isHidden());
+    QCOMPARE(!field<QLabel>(desk.page, "labelChange")->isHidden(), change);
+    if (change)
+        QCOMPARE(field<QLabel>(desk.page, "labelChange")->text(), QStringLiteral("Сдача: 4.63"));
+    // The register works: the buttons wait for it.
+    QVERIFY(desk.page->requestLock()->isLocked());
+    QVERIFY(!field<QPushButton>(desk.page, "pushButtonProduct")->isEnabled());
+}
+
+void TestFormReceipt::otherSessionsIgnored()
+{
+    Desk desk;
+    desk.open("radioButtonSale");
+    desk.addLine(QStringLiteral("Товар"));
+    // Another page's status read neither resets nor shows this page.
+    desk.status(34 + 1, 0);
+    desk.status(FormReceipt::SessionStatus + 100, 0);
+    QCOMPARE(desk.names(), QStringList{"Товар"});
+    QString other = QStringLiteral("чужой");
+    desk.page->slotAddressFN(74, other);
+    QVERIFY(desk.page->check().qstrSettlementAddress.isEmpty());
+}
+
+void TestFormReceipt::portionMarks_data()
+{
+    // What becomes of two portions in flight: the register answers the first, refuses it, or
+    // the program writes both off (no answer, no link).
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QList<quint8>>("marks");
+    QTest::newRow("first accepted") << "accepted" << QList<quint8>{1, 2};
+    QTest::newRow("first refused") << "refused" << QList<quint8>{0, 2};
+    QTest::newRow("both written off") << "lost" << QList<quint8>{0, 0};
+}
+
+void TestFormReceipt::portionMarks()
+{
+    QFETCH(QString, answer);
+    QFETCH(QList<quint8>, marks);
+    store().setValue("PortionPrintSales", 2);
+    Desk desk;
+    desk.open("radioButtonSale");
+    QStringList carried;
+    connect(desk.page, &FormReceipt::signalPartionReceipt, this,
+            [&carried](LS::TCheck& check)
+            {
+                for (const LS::TGoods& goods : qAsConst(check.qvecGoods))
+                    if (goods.quint8Sent == 0)
+                        carried << goods.qstrName;
+            });
+    desk.addLine(QStringLiteral("А"));
+    desk.addLine(QStringLiteral("Б"));
+    // Each portion carried its own line only.
+    QCOMPARE(carried, (QStringList{"А", "Б"}));
+    QCOMPARE(desk.marks(), (QList<quint8>{2, 2}));
+
+    if (answer == "accepted")
+        desk.page->slotCompleted();
+    else if (answer == "refused")
+        desk.page->slotDocumentRefused(12);
+    else
+        desk.page->slotDocumentRefused(0x1011);
+    QCOMPARE(desk.marks(), marks);
+
+    // The next portion carries what is unsent and nothing in flight or accepted.
+    carried.clear();
+    desk.addLine(QStringLiteral("В"));
+    QStringList expected;
+    if (marks[0] == 0)
+        expected << "А";
+    if (marks[1] == 0)
+        expected << "Б";
+    expected << "В";
+    QCOMPARE(carried, expected);
+}
+
+void TestFormReceipt::breakWithReceiptKept()
+{
+    // The first line is in the register; the second's portion is broken off, and the register
+    // keeps the receipt open: only the second goes again.
+    store().setValue("PortionPrintSales", 2);
+    Desk desk;
+    desk.open("radioButtonSale");
+    desk.addLine(QStringLiteral("А"));
+    desk.page->slotCompleted();
+    desk.status(FormReceipt::SessionAfterPortion, 4);
+    desk.addLine(QStringLiteral("Б"));
+    QCOMPARE(desk.marks(), (QList<quint8>{1, 2}));
+
+    desk.page->slotUserBreakReceipt();
+    desk.page->slotDocumentRefused(4);
+    desk.page->slotResetPrintSum();
+    desk.status(FormReceipt::SessionAfterDocument, 4);
+    QCOMPARE(desk.names(), (QStringList{"А", "Б"}));
+    QCOMPARE(desk.marks(), (QList<quint8>{1, 0}));
+
+    // Dropped instead, the receipt goes again whole.
+    desk.page->slotUserBreakReceipt();
+    desk.status(FormReceipt::SessionAfterDocument, 0);
+    QCOMPARE(desk.marks(), (QList<quint8>{0, 0}));
+    QCOMPARE(desk.page->check().quint8RequisitesAdded, quint8(0));
+}
+
+void TestFormReceipt::cashierCancelledOnReopening()
+{
+    Desk desk;
+    desk.open("radioButtonSale");
+    desk.addLine(QStringLiteral("А"));
+    QCOMPARE(desk.stack.currentWidget(), desk.page);
+    desk.stack.setCurrentIndex(0);
+    desk.open("radioButtonPurchasing", false);
+    // Nothing changed and the page stays where it was.
+    QCOMPARE(desk.stack.currentIndex(), 0);
+    QCOMPARE(field<QLabel>(desk.page, "labelTitleSale")->text(), QStringLiteral("Приход"));
+    QCOMPARE(desk.names(), QStringList{"А"});
+}
+
+QTEST_MAIN(TestFormReceipt)
+#include "tst_formreceipt.moc"

@@ -1,0 +1,515 @@
+// The sales receipt page in the real page stack, joined over a real link (Wi-Fi over loopback
+// TCP, once RS-232 over a pseudo-terminal) to the register simulator, driven as a cashier drives
+// it: the task panel's "Чек", the cashier, goods and payment dialogs, the page's buttons, the
+// pause dialog. What reached the register is read from the simulator's logs.
+
+#include "../receipts/dialogdriver.h"
+#include "connection/connectionfixture.h"
+#include "errorboxes.h"
+#include "programstore.h"
+
+#include "formreceipt.h"
+#include "tactionlabel.h"
+#include "tdialogcommandisexecuted.h"
+#include "tdialogerrorcr.h"
+#include "tdialogitemcode.h"
+#include "tdialogoperator.h"
+#include "tdialogpayment.h"
+#include "tdialogproduct.h"
+#include "tdialogproviders.h"
+#include "tproviderstore.h"
+#include "trequestlock.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QToolButton>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+QByteArray item(quint16 tag, const QByteArray& value)
+{
+    QByteArray bytes;
+    bytes.append(char(tag & 0xFF)).append(char(tag >> 8));
+    bytes.append(char(value.size() & 0xFF)).append(char(value.size() >> 8));
+    return bytes + value;
+}
+
+QByteArray text(quint16 tag, const QString& value)
+{
+    return item(tag, QTextCodec::codecForName("IBM 866")->fromUnicode(value));
+}
+
+QByteArray hex(quint16 tag, const char* value)
+{
+    return item(tag, QByteArray::fromHex(value));
+}
+
+template <class T> T* field(QWidget* parent, const char* name)
+{
+    T* widget = parent->findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no field %s", name);
+    return widget;
+}
+
+// The two lines of the sale: bread by the piece, and cheese with its marking code.
+const QString Bread = QStringLiteral("Хлеб ржаной");
+const QString Cheese = QStringLiteral("Сыр Российский");
+
+QByteArray breadLine()
+{
+    return text(1030, Bread) + hex(1079, "2927") + hex(1023, "03D007") + hex(901, "01") + hex(1212, "01") +
+           text(1197, "шт") + hex(1214, "04");
+}
+
+QByteArray cheeseLine()
+{
+    // 44 4D, the GTIN as six bytes, the serial number, the price in kopecks as digits.
+    const QByteArray code = QByteArray::fromHex("444D042F4EF3B2D5") + "5Fv3Kp9Qz" + "75000";
+    return text(1030, Cheese) + hex(1079, "F82401") + hex(1023, "03E803") + hex(901, "00") + hex(1212, "01") +
+           item(1162, code) + text(1197, "шт") + hex(1214, "04");
+}
+
+void fillBread(TDialogProduct* dialog)
+{
+    field<QComboBox>(dialog, "comboBoxTaxGroup")->setCurrentIndex(1);
+    typeInto(field<QLineEdit>(dialog, "lineEditName"), Bread);
+    typeAmount(field<QDoubleSpinBox>(dialog, "doubleSpinBoxQuantity"), 2.0);
+    typeInto(field<QLineEdit>(dialog, "lineEditUnitQuantity"), "шт");
+    typeAmount(field<QDoubleSpinBox>(dialog, "doubleSpinBoxPrice"), 100.25);
+    field<QComboBox>(dialog, "comboBoxFlagPayment")->setCurrentIndex(3);
+    press(dialog, QDialogButtonBox::Ok);
+}
+
+void fillCheese(TDialogProduct* dialog)
+{
+    typeInto(field<QLineEdit>(dialog, "lineEditName"), Cheese);
+    typeInto(field<QLineEdit>(dialog, "lineEditUnitQuantity"), "шт");
+    field<QComboBox>(dialog, "comboBoxFlagPayment")->setCurrentIndex(3);
+    whenModal<TDialogItemCode>(
+        [](TDialogItemCode* code)
+        {
+            field<QComboBox>(code, "comboBox")->setCurrentIndex(TDialogItemCode::GS1DataMatrix);
+            typeInto(field<QLineEdit>(code, "lineEditGTIN"), "04601234567893");
+            typeInto(field<QLineEdit>(code, "lineEditSerialNumber"), "5Fv3Kp9Qz");
+            typeAmount(field<QDoubleSpinBox>(code, "doubleSpinBoxPrice"), 750.00);
+            press(code, QDialogButtonBox::Ok);
+        });
+    QTest::mouseClick(field<QToolButton>(dialog, "toolButtonItemCode"), Qt::LeftButton);
+    press(dialog, QDialogButtonBox::Ok);
+}
+
+// The settlement address as the settings page centres one line of it in forty columns.
+QString addressBlock(const QString& line)
+{
+    QString block(40, QLatin1Char(' '));
+    block.replace(20 - line.size() / 2, line.size(), line);
+    return block;
+}
+
+// The register and the page stack joined to it, as the program runs them.
+struct Till
+{
+    SimulatedRegister reg;
+    std::unique_ptr<MainStackedWidget> stack;
+    regsim::RegisterSimulator* sim = nullptr;
+    FormReceipt* page = nullptr;
+
+    explicit Till(Wire wire, quint8 workModes = 0) : reg(wire)
+    {
+        sim = reg.registerCore();
+        sim->modifyState(
+            [workModes](regsim::RegisterState& s)
+            {
+                s.shiftOpen = true;
+                s.shiftNumber = 1;
+                s.taxSystems = 0x06;
+                s.workModes = workModes;
+            });
+        // The register holds a place but no address: only the address comes from the settings.
+        sim->setParameter(208, QByteArray());
+    }
+    bool join()
+    {
+        if (!reg.ok)
+            return false;
+        store().setValue("interface", uint(interfaceType(reg.wire)));
+        store().setValue("ID", sim->factoryNumber());
+        stack = std::make_unique<MainStackedWidget>();
+        reg.aim(*stack);
+        stack->initInterface();
+        sim->clearCommandLog();
+        sim->clearDocumentLog();
+        page = qobject_cast<FormReceipt*>(stack->page(MainStackedWidget::ReceiptPage));
+        return page && stack->getTypeInterface() == interfaceType(reg.wire);
+    }
+    // "Чек" on the main page, the cashier dialog answered; true once the page is in front.
+    bool open()
+    {
+        whenModal<TDialogOperator>(
+            [](TDialogOperator* dialog)
+            {
+                typeInto(field<QLineEdit>(dialog, "lineEditOperator"), "Петрова А.В.");
+                typeInto(field<QLineEdit>(dialog, "lineEditOperatorINN"), "500100732259");
+                field<QRadioButton>(dialog, "radioButton_02")->click();
+                press(dialog, QDialogButtonBox::Ok);
+            });
+        clickCheckItem();
+        return QTest::qWaitFor([this]() { return stack->currentIndex() == MainStackedWidget::ReceiptPage; },
+                               10000);
+    }
+    void clickCheckItem()
+    {
+        for (TActionLabel* label : stack->page(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
+            if (label->text() == QStringLiteral("Чек"))
+                label->click();
+    }
+    void addLine(void (*fill)(TDialogProduct*))
+    {
+        whenModal<TDialogProduct>(fill);
+        field<QPushButton>(page, "pushButtonProduct")->click();
+    }
+    void pay(double cash)
+    {
+        whenModal<TDialogPayment>(
+            [cash](TDialogPayment* dialog)
+            {
+                typeAmount(field<QDoubleSpinBox>(dialog, "doubleSpinBoxCash"), cash);
+                press(dialog, QDialogButtonBox::Ok);
+            });
+        field<QPushButton>(page, "pushButtonPayment")->click();
+    }
+    // The register has answered and the page has its buttons back.
+    bool settled()
+    {
+        return QTest::qWaitFor(
+            [this]()
+            {
+                return !stack->protocolLayer()->isBusy() && stack->protocolLayer()->queuedFrames() == 0 &&
+                       !page->requestLock()->isLocked();
+            },
+            10000);
+    }
+    QList<quint16> parametersRead() const
+    {
+        QList<quint16> numbers;
+        for (const auto& entry : sim->commandLog())
+            if (entry.command == 0x5C && entry.data.size() >= 2)
+                numbers << qFromLittleEndian<quint16>(entry.data.constData());
+        return numbers;
+    }
+    // The receipt documents the register accepted, whole or in portions.
+    QList<QByteArray> receipts() const
+    {
+        QList<QByteArray> found;
+        for (const auto& entry : sim->documentLog())
+            if (entry.documentType == 4 && entry.result == 0)
+                found << entry.data;
+        return found;
+    }
+    int linesSent(const QString& name) const
+    {
+        int n = 0;
+        for (const QByteArray& receipt : receipts())
+            n += receipt.count(text(1030, name));
+        return n;
+    }
+    QList<quint8> marks() const
+    {
+        QList<quint8> found;
+        for (const LS::TGoods& goods : page->check().qvecGoods)
+            found << goods.quint8Sent;
+        return found;
+    }
+};
+
+} // namespace
+
+class TestReceiptPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void sale_data();
+    void sale();
+    void portionsGoOnce();
+    void portionBrokenOff();
+    void portionRefused();
+    void fnNotFiscal();
+    void receiptLeftOpen();
+    void supplierEditorFromSettings();
+
+private:
+    QTemporaryDir tmp;
+};
+
+void TestReceiptPage::initTestCase()
+{
+    Q_INIT_RESOURCE(kassadesk);
+    QVERIFY(tmp.isValid());
+    useTemporaryProgramStore(tmp.path());
+}
+
+void TestReceiptPage::init()
+{
+    store().clear();
+    store().setValue("Update", 1);
+    store().setValue("Address1", QStringLiteral("ул. Садовая, 7"));
+    store().setValue("Place1", QStringLiteral("Киоск"));
+    store().setValue("Automat", QStringLiteral("A-17"));
+}
+
+void TestReceiptPage::sale_data()
+{
+    QTest::addColumn<Wire>("wire");
+    QTest::addColumn<bool>("automatic");
+    QTest::newRow("Wi-Fi") << Wire::WiFiTcp << false;
+    QTest::newRow("Wi-Fi, automat") << Wire::WiFiTcp << true;
+    QTest::newRow("RS-232") << Wire::RS232 << false;
+}
+
+void TestReceiptPage::sale()
+{
+    QFETCH(Wire, wire);
+    QFETCH(bool, automatic);
+    ErrorBoxes errors;
+    Till till(wire, automatic ? LS::WorkModeAutomat : 0);
+    QVERIFY(till.join());
+
+    QVERIFY(till.open());
+    const QList<quint16> chain =
+        automatic ? QList<quint16>{200, 201, 212, 208, 216} : QList<quint16>{200, 201, 208, 216};
+    QCOMPARE(till.parametersRead(), chain);
+    QCOMPARE(field<QLabel>(till.page, "labelOperator")->text(), QStringLiteral("Петрова А.В."));
+    QCOMPARE(field<QLabel>(till.page, "labelTitleSale")->text(), QStringLiteral("Приход"));
+    // Nothing to pay and nothing open yet.
+    QVERIFY(!field<QPushButton>(till.page, "pushButtonPayment")->isEnabled());
+    QVERIFY(!field<QPushButton>(till.page, "pushButtonCancellationCheck")->isEnabled());
+
+    till.addLine(fillBread);
+    till.addLine(fillCheese);
+    auto* table = field<QTableWidget>(till.page, "tableWidgetGoods");
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("2.000"));
+    QCOMPARE(table->item(1, 4)->text(), QStringLiteral("750.00"));
+    QCOMPARE(field<QLabel>(till.page, "labelTotalSum")->text(), QStringLiteral("Итог: 950.50"));
+    QVERIFY(till.receipts().isEmpty());
+
+    till.pay(1000.00);
+    QCOMPARE(field<QLabel>(till.page, "labelChange")->text(), QStringLiteral("Сдача: 49.50"));
+    QVERIFY(!field<QLabel>(till.page, "labelChange")->isHidden());
+    QCOMPARE(field<QLabel>(till.page, "labelCashPayment")->text(), QStringLiteral("Наличными: 1000.00"));
+    QVERIFY(till.settled());
+    QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+
+    // The address from the settings, the register's own place; the automat number where the
+    // register has none.
+    QByteArray items = text(1009, addressBlock(QStringLiteral("ул. Садовая, 7")));
+    if (automatic)
+        items += text(1036, "A-17");
+    items += item(1059, breadLine()) + item(1059, cheeseLine()) + text(1021, "Петрова А.В.") +
+             text(1203, "500100732259") + hex(1055, "02") + hex(1054, "01") + hex(1031, "A08601");
+    const QByteArray expected =
+        QByteArray::fromHex("0400") + char(items.size() & 0xFF) + char(items.size() >> 8) + items;
+    QCOMPARE(till.receipts().size(), 1);
+    QCOMPARE(till.receipts().first().toHex(' '), expected.toHex(' '));
+
+    // Ready for the next receipt with the same cashier and sign.
+    QTRY_COMPARE(table->rowCount(), 0);
+    QVERIFY(field<QLabel>(till.page, "labelChange")->isHidden());
+    QCOMPARE(field<QLabel>(till.page, "labelTotalSum")->text(), QStringLiteral("Итог: 0.00"));
+    QCOMPARE(till.page->check().qstrCashier, QStringLiteral("Петрова А.В."));
+    QCOMPARE(till.stack->currentIndex(), int(MainStackedWidget::ReceiptPage));
+    QVERIFY(!field<QPushButton>(till.page, "pushButtonPayment")->isEnabled());
+}
+
+void TestReceiptPage::portionsGoOnce()
+{
+    store().setValue("PortionPrintSales", 2);
+    ErrorBoxes errors;
+    Till till(Wire::WiFiTcp);
+    QVERIFY(till.join());
+    QVERIFY(till.open());
+    QVERIFY(field<QPushButton>(till.page, "pushButtonCancellationGoods")->isHidden());
+
+    // The first line goes at once, alone and without the receipt's body.
+    till.addLine(fillBread);
+    QVERIFY(till.settled());
+    QCOMPARE(till.receipts().size(), 1);
+    QVERIFY(!till.receipts().first().contains(hex(1054, "01")));
+    QCOMPARE(till.marks(), (QList<quint8>{1}));
+
+    // The register holds its answer to the cheese; a line added meanwhile goes by itself.
+    regsim::FaultSpec hold;
+    hold.command = 0x53;
+    hold.delayMs = 1500;
+    till.sim->armFault(hold);
+    till.addLine(fillCheese);
+    QCOMPARE(till.marks(), (QList<quint8>{1, 2}));
+    QVERIFY(till.page->requestLock()->isLocked());
+    whenModal<TDialogProduct>(
+        [](TDialogProduct* dialog)
+        {
+            typeInto(field<QLineEdit>(dialog, "lineEditName"), QStringLiteral("Пакет"));
+            press(dialog, QDialogButtonBox::Ok);
+        });
+    till.page->slotProduct();
+    QVERIFY(till.settled());
+    QCOMPARE(till.marks(), (QList<quint8>{1, 1, 1}));
+    QCOMPARE(till.linesSent(Bread), 1);
+    QCOMPARE(till.linesSent(Cheese), 1);
+    QCOMPARE(till.linesSent(QStringLiteral("Пакет")), 1);
+    QCOMPARE(till.receipts().size(), 3);
+
+    // The close carries no line.
+    till.pay(1000.00);
+    QVERIFY(till.settled());
+    QCOMPARE(till.receipts().size(), 4);
+    QVERIFY(!till.receipts().last().contains(text(1030, Bread)));
+    QVERIFY(till.receipts().last().contains(hex(1054, "01")));
+    QCOMPARE(till.linesSent(Bread), 1);
+    QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+}
+
+void TestReceiptPage::portionBrokenOff()
+{
+    // The register pauses on the first portion and the cashier aborts it: the register keeps
+    // nothing, so the page keeps its line unsent and the close carries it.
+    store().setValue("PortionPrintSales", 2);
+    ErrorBoxes errors;
+    Till till(Wire::WiFiTcp);
+    QVERIFY(till.join());
+    QVERIFY(till.open());
+    regsim::FaultSpec pause;
+    pause.command = 0x53;
+    pause.pause = true;
+    pause.pauseStatus = 0x2C;
+    till.sim->armFault(pause);
+
+    till.addLine(fillBread);
+    QTRY_VERIFY(till.stack->pauseDialog()->isVisible());
+    QTest::mouseClick(till.stack->pauseDialog()->abortButton(), Qt::LeftButton);
+    QTRY_COMPARE(errors.count(), 1);
+    QVERIFY(errors.boxes.first().text.contains(TError::codeLine(10)));
+    QVERIFY(till.settled());
+    QCOMPARE(till.marks(), (QList<quint8>{0}));
+    QCOMPARE(field<QTableWidget>(till.page, "tableWidgetGoods")->rowCount(), 1);
+    QVERIFY(till.receipts().isEmpty());
+
+    till.pay(300.00);
+    QVERIFY(till.settled());
+    QCOMPARE(till.receipts().size(), 1);
+    QVERIFY(till.receipts().first().contains(item(1059, breadLine())));
+    QVERIFY(till.receipts().first().contains(text(1009, addressBlock(QStringLiteral("ул. Садовая, 7")))));
+    QCOMPARE(errors.count(), 1);
+}
+
+void TestReceiptPage::portionRefused()
+{
+    // A refused portion leaves its line to the next one.
+    store().setValue("PortionPrintSales", 2);
+    ErrorBoxes errors;
+    Till till(Wire::WiFiTcp);
+    QVERIFY(till.join());
+    QVERIFY(till.open());
+    regsim::FaultSpec refuse;
+    refuse.command = 0x53;
+    refuse.result = 12;
+    till.sim->armFault(refuse);
+
+    till.addLine(fillBread);
+    QTRY_COMPARE(errors.count(), 1);
+    QVERIFY(till.settled());
+    QCOMPARE(till.marks(), (QList<quint8>{0}));
+    QVERIFY(till.receipts().isEmpty());
+
+    till.addLine(fillCheese);
+    QVERIFY(till.settled());
+    QCOMPARE(till.marks(), (QList<quint8>{1, 1}));
+    QCOMPARE(till.receipts().size(), 1);
+    // Both lines, and the settlement requisites the refused portion did not deliver.
+    QVERIFY(till.receipts().first().contains(item(1059, breadLine()) + item(1059, cheeseLine())));
+    QVERIFY(till.receipts().first().contains(text(1009, addressBlock(QStringLiteral("ул. Садовая, 7")))));
+}
+
+void TestReceiptPage::fnNotFiscal()
+{
+    ErrorBoxes errors;
+    Till till(Wire::WiFiTcp);
+    till.sim->modifyState([](regsim::RegisterState& s) { s.phase = 1; });
+    QVERIFY(till.join());
+    till.clickCheckItem();
+    QTRY_COMPARE(errors.count(), 1);
+    QCOMPARE(errors.boxes.first().title, QStringLiteral("Информация"));
+    QCOMPARE(errors.boxes.first().text,
+             QStringLiteral("<h3>Оформление документа невозможно, произведите замену ФН</h3>"));
+    QVERIFY(till.settled());
+    QCOMPARE(till.parametersRead(), QList<quint16>{200});
+    QCOMPARE(till.stack->currentIndex(), int(MainStackedWidget::MainPage));
+    QVERIFY(!till.stack->commandDialog()->isVisible());
+}
+
+void TestReceiptPage::receiptLeftOpen()
+{
+    // A receipt already open in the ФН can be closed or cancelled over an empty table; leaving
+    // the page cancels it.
+    ErrorBoxes errors;
+    Till till(Wire::WiFiTcp);
+    till.sim->modifyState(
+        [](regsim::RegisterState& s)
+        {
+            s.openDocument = 4;
+            s.pendingType = 4;
+        });
+    QVERIFY(till.join());
+    QVERIFY(till.open());
+    QCOMPARE(field<QTableWidget>(till.page, "tableWidgetGoods")->rowCount(), 0);
+    QVERIFY(field<QPushButton>(till.page, "pushButtonPayment")->isEnabled());
+    QVERIFY(field<QPushButton>(till.page, "pushButtonCancellationCheck")->isEnabled());
+
+    till.stack->slotGoToMainPage();
+    QTRY_VERIFY(!till.sim->documentLog().isEmpty());
+    QCOMPARE(till.sim->documentLog().first().documentType, quint16(0));
+    QCOMPARE(till.sim->documentLog().first().result, quint16(0));
+    QTRY_COMPARE(till.sim->state().openDocument, quint8(0));
+    QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+}
+
+void TestReceiptPage::supplierEditorFromSettings()
+{
+    // The stack gives the settings page its supplier editor before it builds the page.
+    MainStackedWidget stack;
+    auto* button =
+        stack.getProgramSettingsPage()->findChild<QPushButton*>(QStringLiteral("pushButtonProviders"));
+    QVERIFY(button);
+    QVERIFY(button->isEnabled());
+    QFile::remove(TProviderStore::fileName(true));
+    whenModal<TDialogProviders>(
+        [](TDialogProviders* dialog)
+        {
+            auto* table = field<QTableWidget>(dialog, "tableWidgetSelectOFD");
+            QTest::keyClick(table, Qt::Key_N, Qt::ControlModifier);
+            table->item(0, 0)->setText(QStringLiteral("ООО Поставка"));
+            press(dialog, QDialogButtonBox::Ok);
+        });
+    button->click();
+    TProviderStore suppliers;
+    QVERIFY(suppliers.load(true));
+    QCOMPARE(suppliers.count(), 1);
+    QCOMPARE(suppliers.at(0).name(), QStringLiteral("ООО Поставка"));
+}
+
+QTEST_MAIN(TestReceiptPage)
+#include "tst_receiptpage.moc"
