@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the whole project with the sanitizers and runs every test:
-# the house format, the suite under the address and undefined-behaviour sanitizers, and a minute
-# of fuzzing.
+# the house format, the suite under the address and undefined-behaviour sanitizers, the link,
+# switching and reconnection tests under the thread sanitizer, and a minute of fuzzing.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$top/scripts/deps.sh"
@@ -32,6 +32,16 @@ status=0
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   cd "$build" && ctest --output-on-failure -j "$jobs" "$@"
 ) || status=$?
+
+# The tests labelled tsan once more in a thread-sanitizer build; any report fails them. Only when
+# no test filter was given (a filter names tests of the main suite).
+if [ "$#" -eq 0 ]; then
+  tsan="$top/build-tsan"
+  cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_TSAN=ON -DKD_BUILD_BENCH=OFF \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+  cmake --build "$tsan" -j "$jobs" --target kd_tsan_tests
+  (cd "$tsan" && ctest --output-on-failure -j "$jobs" -L tsan) || status=$?
+fi
 
 touched=$(find "$HOME/.config/Quorvane" "$HOME/.local/share/Quorvane" "$HOME/.local/share/kassadesk-demo" \
   -newer "$stamp" 2>/dev/null | head -n 5 || true)

@@ -391,6 +391,22 @@ void TestInterfaceSwitching::usbTriesLeaveTheWindowResponsive()
     // The window's own thread runs while a try waits for the register.
     QTRY_VERIFY_WITH_TIMEOUT(stack.interfaceSwitcher()->usbReconnection()->isAttemptInProgress(), 5000);
     QCOMPARE(stack.getTypeInterface(), quint8(0));
+    // Meanwhile the window's thread frames commands with no link joined, beside the try's probe
+    // frames on its own thread (the thread-sanitizer build runs this too): each ends at once
+    // with its box, and the try goes on.
+    QSignalSpy lost(stack.protocolLayer(), &TCommonProtocolLayer::signalError);
+    {
+        ErrorBoxes boxes;
+        for (int i = 0; i < 5; ++i)
+        {
+            QByteArray request("\x0A\x00", 2);
+            stack.protocolLayer()->slotCommand(0x5C, request, 0);
+        }
+        QCOMPARE(lost.count(), 5);
+        for (const QList<QVariant>& error : qAsConst(lost))
+            QCOMPARE(error.at(0).value<quint16>(), quint16(ErrorCode::InterfaceNotConnected));
+    }
+    QVERIFY(stack.interfaceSwitcher()->usbReconnection()->isRunning());
     // The silent try fails, the next one joins.
     QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(2), 15000);
     QVERIFY(!stack.interfaceSwitcher()->usbReconnection()->isRunning());
