@@ -230,9 +230,25 @@ bool TCommonProtocolLayer::finishFrame()
 void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
 {
     FrameCodecState& state = frameCodecState();
-    for (int i = 0; i < qba.size(); ++i)
+    // The answer clock is restarted once per read, after it, not for every byte: a read
+    // arrives within microseconds, so "20 s from the last byte" holds all the same.
+    bool lifeSeen = false;
+    // One sign of progress per read, given where its first byte left the frame unfinished.
+    bool progressTold = false;
+    const auto toldProgress = [&]
     {
-        const quint8 byte = quint8(qba[i]);
+        lifeSeen = true;
+        if (!progressTold && progress())
+        {
+            progressTold = true;
+            emit sendReadAnswer();
+        }
+    };
+    const char* const bytes = qba.constData();
+    const int size = qba.size();
+    for (int i = 0; i < size; ++i)
+    {
+        const quint8 byte = quint8(bytes[i]);
         switch (state.receiveState)
         {
         case ReceiveIdle:
@@ -242,7 +258,7 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
                 state.receivedLength = 0;
                 state.receiveState = ReceiveLengthLow;
                 if (boolAwaiting)
-                    restartTimer();
+                    lifeSeen = true;
             }
             else if (!boolAwaiting)
             {
@@ -254,7 +270,7 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
             }
             else if (byte == Frame::Working)
             {
-                restartTimer();
+                lifeSeen = true;
                 stopDeadline();
                 if (progress())
                     emit sendCommandIsExecuted();
@@ -265,11 +281,7 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
             state.receivedLength = byte;
             state.receiveState = ReceiveLengthHigh;
             if (boolAwaiting)
-            {
-                restartTimer();
-                if (progress())
-                    emit sendReadAnswer();
-            }
+                toldProgress();
             break;
         case ReceiveLengthHigh:
             state.receiveBuffer.append(char(byte));
@@ -277,13 +289,12 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
             state.receiveState = ReceiveFrame;
             if (boolAwaiting)
             {
-                restartTimer();
                 startDeadline(state.receivedLength);
-                if (progress())
-                    emit sendReadAnswer();
+                toldProgress();
             }
             break;
         case ReceivePauseStatus:
+            lifeSeen = false;
             qtimerAnswer.stop();
             stopDeadline();
             state.receiveState = ReceiveIdle;
@@ -291,17 +302,21 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
             break;
         case ReceiveFrame:
         default:
-            state.receiveBuffer.append(char(byte));
-            if (state.receiveBuffer.size() < int(state.receivedLength) + 2)
+        {
+            // The frame's bytes of this read go in at once.
+            const int missing = int(state.receivedLength) + 2 - state.receiveBuffer.size();
+            const int take = qMax(1, qMin(missing, size - i));
+            state.receiveBuffer.append(bytes + i, take);
+            i += take - 1;
+            if (take < missing)
             {
                 if (boolAwaiting)
-                {
-                    restartTimer();
-                    if (progress())
-                        emit sendReadAnswer();
-                }
+                    toldProgress();
                 break;
             }
+            if (take > 1 && boolAwaiting)
+                toldProgress();
+            lifeSeen = false;
             qtimerAnswer.stop();
             // The rest of this read was read before any frame handed on now was written: it
             // cannot be that frame's answer.
@@ -312,7 +327,10 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
             }
             break;
         }
+        }
     }
+    if (lifeSeen && boolAwaiting)
+        restartTimer();
 }
 
 void TCommonProtocolLayer::slotCommandIsSend()

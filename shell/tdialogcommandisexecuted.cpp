@@ -3,7 +3,9 @@
 #include "qprogressindicator.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
+#include <QShowEvent>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -24,9 +26,20 @@ TDialogCommandIsExecuted::TDialogCommandIsExecuted(QWidget* parent)
     auto* label = new QLabel(QStringLiteral("Пожалуйста, подождите..."), this);
     label->setObjectName(QStringLiteral("label"));
     vertical->addWidget(label);
+}
 
-    // The spinner turns whenever the dialog is visible.
+// The spinner turns only while the dialog is on screen: a hidden dialog lives as long as the
+// program and must not wake it 25 times a second.
+void TDialogCommandIsExecuted::showEvent(QShowEvent* event)
+{
     pIndicator->startAnimation();
+    QDialog::showEvent(event);
+}
+
+void TDialogCommandIsExecuted::hideEvent(QHideEvent* event)
+{
+    pIndicator->stopAnimation();
+    QDialog::hideEvent(event);
 }
 
 TDialogCommandIsExecuted::~TDialogCommandIsExecuted()

@@ -7,16 +7,15 @@
 NetLinkLoop::NetLinkLoop(QMutex& mutex, QAbstractEventDispatcher*& published)
     : mutex_(mutex), published_(published), dispatcher_(QAbstractEventDispatcher::instance())
 {
+    look_.setSingleShot(true);
     {
         QMutexLocker locker(&mutex_);
         published_ = dispatcher_;
     }
-    bound_.start(IdleWait);
 }
 
 NetLinkLoop::~NetLinkLoop()
 {
-    bound_.stop();
     // The dispatcher goes with the thread; nobody may wake it after this.
     QMutexLocker locker(&mutex_);
     published_ = nullptr;
@@ -27,18 +26,17 @@ void NetLinkLoop::processEvents()
     QCoreApplication::processEvents();
 }
 
-void NetLinkLoop::waitForWork()
+void NetLinkLoop::waitForWork(int lookMs)
 {
-    if (dispatcher_)
-        dispatcher_->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    else
+    if (!dispatcher_)
+    {
         QThread::msleep(1);
-}
-
-void NetLinkLoop::gather()
-{
-    QThread::msleep(GatherWait);
-    QCoreApplication::processEvents();
+        return;
+    }
+    if (lookMs >= 0)
+        look_.start(lookMs);
+    dispatcher_->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    look_.stop();
 }
 
 void NetLinkLoop::wake(QMutex& mutex, QAbstractEventDispatcher*& published)

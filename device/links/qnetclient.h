@@ -30,6 +30,10 @@ public:
     QHostAddress localAddress() const;
     void disconnectFromHost();
 
+    // How often an idle loop must look at the socket for what its events do not tell;
+    // negative: never, the socket's events are enough.
+    virtual int idleLookMs() const { return -1; }
+
     // Blocks on the socket for at most ms; true when something waits to be read.
     bool waitForReadyRead(int ms);
     void setAnswerWait(int ms) { intAnswerWait = ms; }

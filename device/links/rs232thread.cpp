@@ -10,7 +10,7 @@
 
 namespace
 {
-// Longest wait of one idle pass; data, a new frame and stop() all end it at once.
+// Longest wait of a pass whose port failed or refused the frame; a new frame and stop() end it.
 constexpr int LoopWaitMs = 20;
 // Longest single wait for the port to take bytes, so stop() is seen promptly.
 constexpr int WriteWaitStepMs = 50;
@@ -356,9 +356,13 @@ void RS232Thread::run()
             waitForRoom(LoopWaitMs);
             continue;
         }
-        // A failed port refuses at once; waiting here keeps the retries from spinning.
-        if (!commandPending() || writeFailed)
+        // Idle, the loop sleeps until the line has bytes, the port fails, or a frame or stop()
+        // wakes it. A failed port refuses at once; a bounded wait keeps its retries from
+        // spinning.
+        if (writeFailed || serialPort.hasHungUp())
             serialPort.waitForReadable(LoopWaitMs);
+        else if (!commandPending())
+            serialPort.waitForReadable(-1);
         if (serialPort.hasHungUp() && !lossReported)
         {
             // The port vanished under the loop: told at once, so the command in flight ends now.

@@ -24,6 +24,9 @@ public:
     bool isOpen() override;
     void stop() override;
 
+    // Longest wait for the rest of a frame whose first bytes are in (a test's seam).
+    void setGatherCeiling(int milliseconds) { atomicGatherCeiling.store(milliseconds); }
+
 protected:
     void wakeLoop() override;
     void frameDropped() override;
@@ -42,6 +45,7 @@ protected:
     int intDrainWait;
     // Connection state as last seen by the loop; the socket itself is the loop's alone.
     std::atomic<bool> atomicConnected{false};
+    std::atomic<int> atomicGatherCeiling{NetLinkLoop::GatherWait};
 
 private:
     // The loop's dispatcher while it runs, so other threads can wake its wait.
@@ -107,11 +111,10 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
         }
         if (client.bytesAvailable() == 0)
         {
-            loop.waitForWork();
+            loop.waitForWork(client.idleLookMs());
             continue;
         }
-        loop.gather();
-        qbaAnswer = client.readAvailable();
+        qbaAnswer = loop.gather(client, atomicGatherCeiling.load());
         handUp(qbaAnswer);
     }
 }

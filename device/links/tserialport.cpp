@@ -256,7 +256,8 @@ bool TSerialPort::waitFor(short events, int milliseconds)
     bool portUsable = fd >= 0;
     for (;;)
     {
-        const int left = int(qMax<qint64>(0, milliseconds - clock.elapsed()));
+        // A negative bound waits until something happens.
+        const int left = milliseconds < 0 ? -1 : int(qMax<qint64>(0, milliseconds - clock.elapsed()));
         pollfd fds[2];
         int count = 0;
         if (wakeRead >= 0)
@@ -276,7 +277,8 @@ bool TSerialPort::waitFor(short events, int milliseconds)
         }
         if (count == 0)
         {
-            QThread::msleep(ulong(left));
+            if (left > 0)
+                QThread::msleep(ulong(left));
             return false;
         }
         const int r = ::poll(fds, nfds_t(count), left);
@@ -301,13 +303,16 @@ bool TSerialPort::waitFor(short events, int milliseconds)
                     return true;
                 boolHungUp = true;
                 portUsable = false;
+                // Without a bound the caller hears of it now; it waits on a bound afterwards.
+                if (milliseconds < 0)
+                    return false;
             }
             else if (revents & events)
             {
                 return true;
             }
         }
-        if (clock.elapsed() >= milliseconds)
+        if (milliseconds < 0 || clock.elapsed() >= milliseconds)
             return false;
     }
 }

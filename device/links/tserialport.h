@@ -59,7 +59,7 @@ public:
     void flush();
 
     // Wait until bytes can be read (or written), the port fails, wake() is called, or the
-    // time runs out. True when the port is ready.
+    // time runs out (a negative time: never). True when the port is ready.
     bool waitForReadable(int milliseconds);
     bool waitForWritable(int milliseconds);
     void wake();

@@ -6,10 +6,10 @@
 
 namespace
 {
-// An idle pass waits before polling the register again, a little longer each idle pass up to
+// An idle pass waits before polling the register again, twice as long each idle pass up to
 // the bound; a new frame, a confirmation or stop() end the wait at once.
 constexpr int IdleWaitFirstMs = 1;
-constexpr int IdleWaitMaxMs = 12;
+constexpr int IdleWaitMaxMs = 50;
 } // namespace
 
 USBThread::USBThread(QObject* parent) : TInterfaceThread(parent) {}
@@ -147,10 +147,16 @@ void USBThread::statusStep()
     }
     if (result < 1)
         return;
-    switch (quint8(status[0]))
+    const quint8 now = quint8(status[0]);
+    const bool changed = now != quint8LastStatus;
+    quint8LastStatus = now;
+    switch (now)
     {
     case 0:
-        emit sendNoEvents();
+        // Told when the register comes to have nothing pending, not on every poll: the GUI
+        // thread would otherwise wake for each one.
+        if (changed)
+            emit sendNoEvents();
         break;
     case 6:
         emit sendCommandIsExecuted();
@@ -184,6 +190,8 @@ bool USBThread::answerStep()
 void USBThread::run()
 {
     int idleMs = IdleWaitFirstMs;
+    // A fresh loop has reported nothing yet.
+    quint8LastStatus = NoStatusYet;
     while (true)
     {
         QCoreApplication::processEvents();

@@ -47,6 +47,10 @@ private:
     quint8 quint8Confirmation = 0; // guarded by mutexUSB
     int intConfirmationLength = 2; // guarded by mutexUSB
 
+    // Loop thread: the status the last request reported, so that "no event" is told once.
+    static constexpr quint8 NoStatusYet = 0xFF;
+    quint8 quint8LastStatus = NoStatusYet;
+
     QMutex mutexWake;
     QWaitCondition conditionWake;
     bool boolWake = false; // guarded by mutexWake

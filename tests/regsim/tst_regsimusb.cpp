@@ -89,6 +89,7 @@ private slots:
     void workingAndPausedThroughStatusRequest();
     void unplugAndReplug();
     void faultsOverUsb();
+    void statusHistoryBounded();
 };
 
 void TestRegsimUsb::loadsByNameWithEveryEntryPoint()
@@ -213,6 +214,23 @@ void TestRegsimUsb::unplugAndReplug()
     QCOMPARE(fromIbm866(parseAnswerFrame(transact(handle, frame)).data.left(20)), QStringLiteral("00000011"));
     usb_close(handle);
     QCOMPARE(regsim_usb_unplug(7), -1);
+}
+
+// A link polls the status for as long as it is connected: the stand-in keeps only the newest.
+void TestRegsimUsb::statusHistoryBounded()
+{
+    regsim_usb_add_device("00000011");
+    usb_dev_handle* handle = usb_open(listDevices().first());
+    QVERIFY(handle);
+    for (int i = 0; i < REGSIM_USB_STATUS_HISTORY + 10; ++i)
+        QCOMPARE(status(handle, 0), hex("00 00"));
+    QCOMPARE(status(handle, 0x04), hex("00 00"));
+    QCOMPARE(regsim_usb_status_requests(0, nullptr, 0), REGSIM_USB_STATUS_HISTORY);
+    QVector<int> values(REGSIM_USB_STATUS_HISTORY);
+    QCOMPARE(regsim_usb_status_requests(0, values.data(), values.size()), REGSIM_USB_STATUS_HISTORY);
+    QCOMPARE(values.last(), 0x04);
+    QCOMPARE(values.first(), 0);
+    usb_close(handle);
 }
 
 void TestRegsimUsb::faultsOverUsb()

@@ -30,6 +30,7 @@ private slots:
     void progressRestartDelaysClose();
     void progressCloseDialog();
     void progressWindowShape();
+    void progressSpinnerOnlyWhileShown();
 
     void urlStripsScheme_data();
     void urlStripsScheme();
@@ -205,7 +206,22 @@ void TestCommonDialogs::progressWindowShape()
     QCOMPARE(dialog.windowTitle(), QString("Выполнение"));
     QCOMPARE(int(dialog.windowFlags()), 0x2001003);
     QVERIFY(dialog.isModal());
+}
+
+// The dialog lives as long as the program: its spinner turns only while it is on screen.
+void TestCommonDialogs::progressSpinnerOnlyWhileShown()
+{
+    TDialogCommandIsExecuted dialog;
+    QVERIFY(!dialog.indicator()->isAnimated());
+    dialog.openWithoutTimeout();
+    QVERIFY(dialog.isVisible());
     QVERIFY(dialog.indicator()->isAnimated());
+    dialog.closeDialog();
+    QVERIFY(!dialog.indicator()->isAnimated());
+    dialog.openWithTimeout();
+    QVERIFY(dialog.indicator()->isAnimated());
+    dialog.hide();
+    QVERIFY(!dialog.indicator()->isAnimated());
 }
 
 void TestCommonDialogs::urlStripsScheme_data()

@@ -14,6 +14,8 @@ public:
     static QByteArray defaultGreeting();
 
     explicit ModulePort(RegisterSimulator* simulator);
+    // The polling thread is stopped before this class is taken apart: it calls our overrides.
+    ~ModulePort() override { stop(); }
 };
 
 } // namespace regsim

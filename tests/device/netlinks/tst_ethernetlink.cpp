@@ -228,6 +228,8 @@ void TestEthernetLink::confirmationByteReachesTheRegister()
     emit harness.layer.sendSetConfirmation(Frame::Abort, 2);
     QTRY_COMPARE(sent.count(), 1);
     QTRY_VERIFY(module.received().endsWith('\x01'));
+    // The spy records on the link's thread: that thread ends before the spy goes.
+    link.stop();
 }
 
 void TestEthernetLink::findDevicesOnConnectedLinkReconnects()

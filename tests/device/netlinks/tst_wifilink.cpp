@@ -46,6 +46,8 @@ private slots:
     void nothingListens_data();
     void nothingListens();
     void protocolChoosesTheTransport();
+    void frameInPiecesHandedOnWhole();
+    void unfinishedFrameHandedOnAtTheCeiling();
 
 private:
     void addTransports();
@@ -257,6 +259,52 @@ void TestWiFiLink::protocolChoosesTheTransport()
     configure(link, 1, peer);
     QCOMPARE(link.connectToDevice("00000042"), 0);
     QCOMPARE(peer.connections(), 1);
+}
+
+// The link reads on as the rest of a frame arrives and hands it on whole, however long the
+// pieces take within the ceiling; it does not sleep a fixed time and read what came by then.
+void TestWiFiLink::frameInPiecesHandedOnWhole()
+{
+    NetRegisterConfig config;
+    config.splitAt = 5;
+    config.splitPauseMs = 100;
+    NetRegisterPeer peer(config);
+    WiFiThread link;
+    configure(link, 1, peer);
+    link.setGatherCeiling(10000);
+    LayerHarness harness;
+    joinLink(harness.layer, link);
+    QCOMPARE(link.connectToDevice("00000042"), 0);
+
+    QSignalSpy reads(&link, &WiFiThread::sendGetAnswer);
+    QVERIFY(harness.roundTrip(0x5C, parameterRequest(11)));
+    QCOMPARE(harness.answers.last().data, NetRegisterPeer::parameterData(11, parameterRequest(11)));
+    QCOMPARE(reads.count(), 1);
+    const QByteArray answer =
+        NetRegisterPeer::answerFor(config, FrameParser().buildCommandFrame(0x5C, parameterRequest(11)));
+    QCOMPARE(reads.at(0).at(0).toByteArray(), answer);
+    link.stop();
+}
+
+// A frame that never completes is not held back: what came is handed on at the ceiling.
+void TestWiFiLink::unfinishedFrameHandedOnAtTheCeiling()
+{
+    NetRegisterPeer peer(NetRegisterConfig{});
+    WiFiThread link;
+    configure(link, 1, peer);
+    link.setGatherCeiling(200);
+    QCOMPARE(link.connectToDevice("00000042"), 0);
+
+    QSignalSpy reads(&link, &WiFiThread::sendGetAnswer);
+    const QByteArray half = QByteArray::fromHex("02200045");
+    peer.push(half);
+    QTRY_COMPARE(reads.count(), 1);
+    QCOMPARE(reads.at(0).at(0).toByteArray(), half);
+    // The rest, when it comes, follows on its own.
+    peer.push(QByteArray::fromHex("0102"));
+    QTRY_COMPARE(reads.count(), 2);
+    QCOMPARE(reads.at(1).at(0).toByteArray(), QByteArray::fromHex("0102"));
+    link.stop();
 }
 
 QTEST_GUILESS_MAIN(TestWiFiLink)

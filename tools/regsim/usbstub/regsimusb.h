@@ -13,6 +13,9 @@ extern "C"
 
 #define KD_REGSIM_USB_EXPORT __attribute__((visibility("default")))
 
+// How many of a device's latest status requests are kept for regsim_usb_status_requests.
+#define REGSIM_USB_STATUS_HISTORY 65536
+
     // Plugs in a new register (vendor 0x0483, product 0xFFF0) whose factory number and USB
     // serial string are serial. Returns its index (0, 1, ...).
     KD_REGSIM_USB_EXPORT int regsim_usb_add_device(const char* serial);
@@ -26,8 +29,9 @@ extern "C"
     KD_REGSIM_USB_EXPORT void* regsim_usb_device_core(int index);
     // Unplugs every device and forgets them (between test cases).
     KD_REGSIM_USB_EXPORT void regsim_usb_reset(void);
-    // The wValue (confirmation code) of each status request received, oldest first: copies at
-    // most max values into out and returns how many were received in all.
+    // The wValue (confirmation code) of the status requests received, oldest first, of the newest
+    // REGSIM_USB_STATUS_HISTORY only: copies at most max values into out and returns how many
+    // are kept.
     KD_REGSIM_USB_EXPORT int regsim_usb_status_requests(int index, int* out, int max);
     // How many handles to the device are open.
     KD_REGSIM_USB_EXPORT int regsim_usb_open_handles(int index);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,7 +40,8 @@ struct StubDevice
     std::unique_ptr<RegisterSession> session;
     bool plugged = true;
     int handles = 0;
-    std::vector<int> statusRequests;
+    // The newest status requests only: a link polls for as long as it is connected.
+    std::deque<int> statusRequests;
     struct usb_device device;
 };
 
@@ -315,6 +317,8 @@ extern "C"
         if (request == 0xFD)
         {
             d->statusRequests.push_back(value);
+            if (d->statusRequests.size() > size_t(REGSIM_USB_STATUS_HISTORY))
+                d->statusRequests.pop_front();
             answer = d->session->usbStatus(quint8(value), now());
         }
         else if (request == 0xFE)

@@ -1,0 +1,579 @@
+// Every link beside a bare client of its transport, both talking to the register simulator:
+// - round trip of one parameter read (command 0x5C, parameter 10) through the protocol layer,
+//   against raw termios on a pseudo-terminal, raw sockets, raw libusb-0.1 calls;
+// - 500 archive documents read in a row (type 87, each read started from the last one's
+//   completion, as the archive page does), against the bare client sending the same frames;
+// - processor time of the whole process while the link is connected and idle, and unconnected.
+// The simulator runs as its own program (tools/regsim), so its threads are not counted; the
+// USB stand-in is a library and runs inside the link's own calls, as a real libusb would.
+
+#include "benchstats.h"
+#include "ethernetthread.h"
+#include "frameparser.h"
+#include "linkjoin.h"
+#include "rs232thread.h"
+#include "tcommonprotocollayer.h"
+#include "tlibraryusb.h"
+#include "treadarchivedocumentfn.h"
+#include "usbthread.h"
+#include "wifithread.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace
+{
+constexpr int Repetitions = 5;
+constexpr int RoundTrips = 100;
+constexpr int ArchiveReads = 500;
+constexpr int IdleMs = 4000;
+const char* const Number = "00000042";
+const char* const UsbBareNumber = "00000043";
+
+// The register simulator as a program of its own; its "regsim: <what> <where>" lines.
+class Regsim
+{
+public:
+    bool start(const QStringList& args)
+    {
+        process.setProgram(QStringLiteral(KD_REGSIM_PROGRAM));
+        process.setArguments(args);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        if (!process.waitForStarted(5000))
+            return false;
+        for (;;)
+        {
+            while (!process.canReadLine())
+                if (!process.waitForReadyRead(5000))
+                    return false;
+            const QString line = QString::fromLocal8Bit(process.readLine()).trimmed();
+            const QStringList words = line.split(' ');
+            if (words.size() >= 3 && words[0] == "regsim:")
+                where.insert(words[1], words.mid(2));
+            if (line.startsWith("regsim: ready"))
+                return true;
+        }
+    }
+    ~Regsim()
+    {
+        process.terminate();
+        process.waitForFinished(3000);
+    }
+    quint16 port(const QString& what) const
+    {
+        return quint16(where.value(what).value(0).section(':', 1).toUInt());
+    }
+    QString pty() const { return where.value("pty").value(0); }
+
+private:
+    QProcess process;
+    QMap<QString, QStringList> where;
+};
+
+QByteArray parameterRead()
+{
+    return QByteArray::fromHex("0a00");
+}
+
+// The archive read's command data, as the command object builds it.
+QByteArray archiveRequest()
+{
+    TReadArchiveDocumentFN reader;
+    QByteArray request;
+    QObject::connect(&reader, &TReadArchiveDocumentFN::signalCommand,
+                     [&request](quint8, QByteArray& data, quint8) { request = data; });
+    reader.slotReadArchiveDocumentFN(1);
+    return request;
+}
+
+// ---- bare clients: write the frame, read until the answer frame is whole -------------------
+
+class BareClient
+{
+public:
+    virtual ~BareClient() = default;
+    // The register's answer to the frame: 1 good, 2 refused or damaged, -1 nothing.
+    int exchange(const QByteArray& frame)
+    {
+        if (!send(frame))
+            return -1;
+        parser.reset();
+        for (;;)
+        {
+            const QByteArray bytes = receive();
+            if (bytes.isEmpty())
+                return -1;
+            if (const int r = parser.parse(bytes))
+                return r;
+        }
+    }
+
+protected:
+    virtual bool send(const QByteArray& frame) = 0;
+    // Blocks until something arrives (empty after a second of nothing).
+    virtual QByteArray receive() = 0;
+    FrameParser parser;
+};
+
+class BareFd : public BareClient
+{
+public:
+    ~BareFd() override
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd = -1;
+
+protected:
+    bool send(const QByteArray& frame) override
+    {
+        return ::write(fd, frame.constData(), size_t(frame.size())) == frame.size();
+    }
+    QByteArray receive() override
+    {
+        char buffer[4096];
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 1000) <= 0)
+            return QByteArray();
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
+    }
+};
+
+std::unique_ptr<BareClient> barePty(const QString& path)
+{
+    auto client = std::make_unique<BareFd>();
+    client->fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    termios tio{};
+    if (client->fd < 0 || tcgetattr(client->fd, &tio) != 0)
+        return nullptr;
+    cfmakeraw(&tio);
+    cfsetspeed(&tio, B115200);
+    if (tcsetattr(client->fd, TCSANOW, &tio) != 0)
+        return nullptr;
+    return client;
+}
+
+std::unique_ptr<BareClient> bareSocket(int type, quint16 port, int greeting)
+{
+    auto client = std::make_unique<BareFd>();
+    client->fd = ::socket(AF_INET, type, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (client->fd < 0 || ::connect(client->fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return nullptr;
+    // The Ethernet module greets every connection with bytes of its own.
+    char skip[16];
+    for (int got = 0; got < greeting;)
+    {
+        const ssize_t n = ::read(client->fd, skip, size_t(greeting - got));
+        if (n <= 0)
+            return nullptr;
+        got += int(n);
+    }
+    return client;
+}
+
+// Straight calls into the stand-in library, found with dlsym as any program could.
+class BareUsb : public BareClient
+{
+public:
+    bool open()
+    {
+        void* lib = dlopen("libusb-0.1.so.4", RTLD_NOW);
+        if (!lib)
+            return false;
+        findBusses = reinterpret_cast<int (*)()>(dlsym(lib, "usb_find_busses"));
+        findDevices = reinterpret_cast<int (*)()>(dlsym(lib, "usb_find_devices"));
+        getBusses = reinterpret_cast<usb_bus* (*)()>(dlsym(lib, "usb_get_busses"));
+        openDevice = reinterpret_cast<usb_dev_handle* (*)(struct usb_device*)>(dlsym(lib, "usb_open"));
+        closeDevice = reinterpret_cast<int (*)(usb_dev_handle*)>(dlsym(lib, "usb_close"));
+        serialOf = reinterpret_cast<int (*)(usb_dev_handle*, int, char*, size_t)>(
+            dlsym(lib, "usb_get_string_simple"));
+        configure = reinterpret_cast<int (*)(usb_dev_handle*, int)>(dlsym(lib, "usb_set_configuration"));
+        claim = reinterpret_cast<int (*)(usb_dev_handle*, int)>(dlsym(lib, "usb_claim_interface"));
+        release = reinterpret_cast<int (*)(usb_dev_handle*, int)>(dlsym(lib, "usb_release_interface"));
+        bulkWrite = reinterpret_cast<int (*)(usb_dev_handle*, int, const char*, int, int)>(
+            dlsym(lib, "usb_bulk_write"));
+        bulkRead =
+            reinterpret_cast<int (*)(usb_dev_handle*, int, char*, int, int)>(dlsym(lib, "usb_bulk_read"));
+        control = reinterpret_cast<int (*)(usb_dev_handle*, int, int, int, int, char*, int, int)>(
+            dlsym(lib, "usb_control_msg"));
+        findBusses();
+        findDevices();
+        for (usb_bus* bus = getBusses(); bus && !handle; bus = bus->next)
+            for (struct usb_device* device = bus->devices; device && !handle; device = device->next)
+            {
+                usb_dev_handle* h = openDevice(device);
+                char serial[256] = {};
+                if (h && serialOf(h, device->descriptor.iSerialNumber, serial, sizeof serial) > 0 &&
+                    std::strcmp(serial, UsbBareNumber) == 0)
+                    handle = h;
+                else if (h)
+                    closeDevice(h);
+            }
+        return handle && configure(handle, 1) == 0;
+    }
+    ~BareUsb() override
+    {
+        if (handle)
+            closeDevice(handle);
+    }
+
+protected:
+    bool send(const QByteArray& frame) override
+    {
+        claim(handle, 0);
+        const int n = bulkWrite(handle, 0x02, frame.constData(), frame.size(), 5000);
+        release(handle, 0);
+        return n == frame.size();
+    }
+    QByteArray receive() override
+    {
+        const double until = bench::nowSeconds() + 1;
+        while (bench::nowSeconds() < until)
+        {
+            char count[2] = {0, 0};
+            if (control(handle, 0xC1, 0xFE, 0, 0, count, 2, 1000) < 2)
+                continue;
+            const int n = quint8(count[0]) | (quint8(count[1]) << 8);
+            if (n == 0)
+                continue;
+            QByteArray bytes(n, '\0');
+            claim(handle, 0);
+            const int got = bulkRead(handle, 0x81, bytes.data(), n, 5000);
+            release(handle, 0);
+            if (got > 0)
+                return bytes.left(got);
+        }
+        return QByteArray();
+    }
+
+private:
+    usb_dev_handle* handle = nullptr;
+    int (*findBusses)() = nullptr;
+    int (*findDevices)() = nullptr;
+    usb_bus* (*getBusses)() = nullptr;
+    usb_dev_handle* (*openDevice)(struct usb_device*) = nullptr;
+    int (*closeDevice)(usb_dev_handle*) = nullptr;
+    int (*serialOf)(usb_dev_handle*, int, char*, size_t) = nullptr;
+    int (*configure)(usb_dev_handle*, int) = nullptr;
+    int (*claim)(usb_dev_handle*, int) = nullptr;
+    int (*release)(usb_dev_handle*, int) = nullptr;
+    int (*bulkWrite)(usb_dev_handle*, int, const char*, int, int) = nullptr;
+    int (*bulkRead)(usb_dev_handle*, int, char*, int, int) = nullptr;
+    int (*control)(usb_dev_handle*, int, int, int, int, char*, int, int) = nullptr;
+};
+
+// ---- the program's side: the layer joined to the link, as the page stack joins it -----------
+
+class LinkRig
+{
+public:
+    explicit LinkRig(TInterfaceThread& link) : link(link)
+    {
+        joinLink(layer, link);
+        QObject::connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &loop,
+                         [this](quint8, quint16, quint16 result, quint8, QByteArray&)
+                         {
+                             if (archiveLeft > 0)
+                                 return; // the archive reader's answers end at its completion
+                             ok = result == 0;
+                             loop.quit();
+                         });
+        QObject::connect(&layer, &TCommonProtocolLayer::signalError, &loop,
+                         [this]
+                         {
+                             ok = false;
+                             archiveLeft = 0;
+                             loop.quit();
+                         });
+        QObject::connect(&reader, &TReadArchiveDocumentFN::signalCommand, &layer,
+                         &TCommonProtocolLayer::slotCommand);
+        QObject::connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &reader,
+                         &TReadArchiveDocumentFN::slotAnswer);
+        QObject::connect(&reader, qOverload<quint16>(&TReadArchiveDocumentFN::signalError), &loop,
+                         [this](quint16)
+                         {
+                             ok = false;
+                             archiveLeft = 0;
+                             loop.quit();
+                         });
+        QObject::connect(&reader, &TReadArchiveDocumentFN::signalCompleted, &loop,
+                         [this]
+                         {
+                             if (--archiveLeft > 0)
+                                 reader.slotReadArchiveDocumentFN(1);
+                             else
+                                 loop.quit();
+                         });
+    }
+    ~LinkRig()
+    {
+        partLink(layer, link);
+        link.stop();
+    }
+
+    // Seconds per parameter read, negative on a failure.
+    double roundTrips(int count)
+    {
+        const double start = bench::nowSeconds();
+        for (int i = 0; i < count; ++i)
+        {
+            QByteArray data = parameterRead();
+            ok = false;
+            layer.slotCommand(0x5C, data, 0);
+            loop.exec();
+            if (!ok)
+                return -1;
+        }
+        return (bench::nowSeconds() - start) / count;
+    }
+    // Documents a second, negative on a failure.
+    double archiveRate(int count)
+    {
+        ok = true;
+        archiveLeft = count;
+        const double start = bench::nowSeconds();
+        reader.slotReadArchiveDocumentFN(1);
+        loop.exec();
+        const double seconds = bench::nowSeconds() - start;
+        archiveLeft = 0;
+        return ok ? count / seconds : -1;
+    }
+
+    TInterfaceThread& link;
+    TCommonProtocolLayer layer;
+    TReadArchiveDocumentFN reader;
+    QEventLoop loop;
+    bool ok = false;
+    int archiveLeft = 0;
+};
+
+double bareRoundTrips(BareClient& client, const QByteArray& frame, int count)
+{
+    const double start = bench::nowSeconds();
+    for (int i = 0; i < count; ++i)
+        if (client.exchange(frame) != 1)
+            return -1;
+    return (bench::nowSeconds() - start) / count;
+}
+
+double bareArchiveRate(BareClient& client, const QByteArray& frame, int count)
+{
+    const double start = bench::nowSeconds();
+    for (int i = 0; i < count; ++i)
+        if (client.exchange(frame) != 1)
+            return -1;
+    return count / (bench::nowSeconds() - start);
+}
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Share of one core that the whole process uses while the GUI thread runs its event loop, and
+// the GUI thread's wake-ups a second.
+void idleFigure(const QString& what)
+{
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+    int wakeups = 0;
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    const auto counter =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&wakeups] { ++wakeups; });
+    QEventLoop loop;
+    QTimer::singleShot(IdleMs, &loop, &QEventLoop::quit);
+    const double cpu = processCpuSeconds();
+    const double start = bench::nowSeconds();
+    loop.exec();
+    const double wall = bench::nowSeconds() - start;
+    QObject::disconnect(counter);
+    const double share = (processCpuSeconds() - cpu) / wall * 100;
+    char measured[96];
+    // The quit timer itself wakes the loop once.
+    std::snprintf(measured, sizeof measured, "%.3f %% of a core, %.1f GUI wake-ups/s", share,
+                  (wakeups - 1) / wall);
+    const QByteArray name = ("idle, whole process, " + what).toUtf8();
+    bench::figure(name.constData(), measured, "-", share, "<= 0.2 % (ratio column: % of a core)");
+}
+
+template <class Connect>
+void linkCase(const char* name, TInterfaceThread& link, Connect connect,
+              const std::function<std::unique_ptr<BareClient>()>& makeBare)
+{
+    const QByteArray tag(name);
+    if (!connect())
+    {
+        bench::failed(("round trip, " + tag).constData(), "the link did not connect");
+        return;
+    }
+    std::unique_ptr<BareClient> bare = makeBare();
+    if (!bare)
+    {
+        bench::failed(("round trip, " + tag).constData(), "no bare client");
+        link.stop();
+        return;
+    }
+    LinkRig rig(link);
+    FrameParser codec;
+    const QByteArray readFrame = codec.buildCommandFrame(0x5C, parameterRead());
+    const QByteArray archiveFrame = codec.buildCommandFrame(0x53, archiveRequest());
+
+    std::vector<double> m, b;
+    if (bench::alternate(
+            Repetitions, [&] { return rig.roundTrips(RoundTrips); },
+            [&] { return bareRoundTrips(*bare, readFrame, RoundTrips); }, m, b))
+        bench::timeFigure(("round trip, " + tag).constData(), m, b,
+                          tag.startsWith("USB") ? "<= 3x"
+                                                : (tag.startsWith("RS-232") ? "<= 1.3x" : "<= 1.5x"));
+    else
+        bench::failed(("round trip, " + tag).constData(), "an exchange failed");
+
+    m.clear();
+    b.clear();
+    if (bench::alternate(
+            Repetitions, [&] { return rig.archiveRate(ArchiveReads); },
+            [&] { return bareArchiveRate(*bare, archiveFrame, ArchiveReads); }, m, b))
+    {
+        char measured[64], baseline[64];
+        std::snprintf(measured, sizeof measured, "%.0f docs/s", bench::median(m));
+        std::snprintf(baseline, sizeof baseline, "%.0f docs/s", bench::median(b));
+        bench::figure(("500 archive documents in a row, " + tag).constData(), measured, baseline,
+                      bench::median(m) / bench::median(b), ">= 0.70");
+    }
+    else
+    {
+        bench::failed(("500 archive documents in a row, " + tag).constData(), "a read failed");
+    }
+    bare.reset();
+    idleFigure(QString::fromUtf8(name) + " connected");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The USB link loads "libusb-0.1.so.4" from the library path: put the stand-in first and
+    // start again.
+    if (!std::getenv("KD_BENCH_WIRE_STUB"))
+    {
+        QByteArray path = KD_REGSIM_USBSTUB_DIR;
+        if (const char* old = std::getenv("LD_LIBRARY_PATH"))
+            path += QByteArray(":") + old;
+        setenv("LD_LIBRARY_PATH", path.constData(), 1);
+        setenv("KD_BENCH_WIRE_STUB", "1", 1);
+        execv("/proc/self/exe", argv);
+        std::perror("execv");
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    const QStringList only = app.arguments().mid(1);
+    const auto wanted = [&only](const char* name) { return only.isEmpty() || only.contains(name); };
+
+    // One simulated register on every transport for the links; a second one on its own
+    // pseudo-terminal for the bare serial client (a line has one reader).
+    Regsim sim;
+    Regsim bareSerial;
+    if (!sim.start({"--pty", "--baud", "115200", "--tcp", "127.0.0.1:0", "--udp", "127.0.0.1:0", "--module",
+                    "127.0.0.1:0", "--locator", "127.0.0.1:0", "--factory-number", Number}) ||
+        !bareSerial.start({"--pty", "--baud", "115200", "--factory-number", Number}))
+    {
+        std::fprintf(stderr, "the register simulator did not start\n");
+        return 1;
+    }
+
+    if (wanted("idle"))
+        idleFigure("unconnected");
+
+    if (wanted("rs232"))
+    {
+        const QString path = sim.pty();
+        RS232Thread::setPortListProvider([path] { return QStringList{path}; });
+        RS232Thread link;
+        link.setProbeWaits(20, 100);
+        linkCase(
+            "RS-232 (pty)", link, [&] { return link.connectToDevice(Number) == 0; },
+            [&] { return barePty(bareSerial.pty()); });
+    }
+    if (wanted("usb"))
+    {
+        TLibraryUSB library;
+        auto addDevice = reinterpret_cast<int (*)(const char*)>(library.resolve("regsim_usb_add_device"));
+        if (addDevice && TLibraryUSB::isComplete())
+        {
+            addDevice(Number);
+            addDevice(UsbBareNumber);
+            USBThread link;
+            link.setProbeWaits(10, 2000);
+            linkCase(
+                "USB (stand-in)", link, [&] { return link.connectToDevice(Number) == 0; },
+                []() -> std::unique_ptr<BareClient>
+                {
+                    auto client = std::make_unique<BareUsb>();
+                    return client->open() ? std::move(client) : nullptr;
+                });
+        }
+        else
+        {
+            bench::failed("round trip, USB (stand-in)", "the stand-in libusb-0.1 was not loaded");
+        }
+    }
+    if (wanted("ethernet"))
+    {
+        EthernetThread link;
+        link.finder().setLocator(QHostAddress(QHostAddress::LocalHost), sim.port("locator"), 0);
+        link.setModulePort(sim.port("module"));
+        link.setProbeWaits(1000, 50, 1000);
+        linkCase(
+            "Ethernet", link, [&] { return link.connectToDevice(Number) == 0; },
+            [&] { return bareSocket(SOCK_STREAM, sim.port("module"), 6); });
+    }
+    if (wanted("wifi-tcp"))
+    {
+        WiFiThread link;
+        link.setParameters(1, "127.0.0.1", sim.port("tcp"));
+        link.setProbeWaits(1000, 50, 1000);
+        linkCase(
+            "Wi-Fi TCP", link, [&] { return link.connectToDevice(Number) == 0; },
+            [&] { return bareSocket(SOCK_STREAM, sim.port("tcp"), 0); });
+    }
+    if (wanted("wifi-udp"))
+    {
+        WiFiThread link;
+        link.setParameters(0, "127.0.0.1", sim.port("udp"));
+        link.setProbeWaits(1000, 50, 1000);
+        linkCase(
+            "Wi-Fi UDP", link, [&] { return link.connectToDevice(Number) == 0; },
+            [&] { return bareSocket(SOCK_DGRAM, sim.port("udp"), 0); });
+    }
+    return 0;
+}
