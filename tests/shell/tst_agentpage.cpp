@@ -52,7 +52,7 @@ const Service Transfer{QStringLiteral("Перевод на карту"), 10.10, 
 const Service Power{QStringLiteral("Доверенность на оплату"), 0.20, "14"};
 const QString Operation = QStringLiteral("перевод средств");
 
-// A service as the register receives it: VAT 20%, subject "service", full payment.
+// A service as the register receives it: VAT 10%, subject "service", full payment.
 QByteArray serviceLine(const Service& service)
 {
     return text(1030, service.name) + hex(1079, service.priceBytes) + hex(1023, "03E803") + hex(901, "01") +
