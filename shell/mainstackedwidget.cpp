@@ -1,6 +1,7 @@
 #include "mainstackedwidget.h"
 
 #include "formabout.h"
+#include "formagent.h"
 #include "formbackup.h"
 #include "formcashdrawer.h"
 #include "formcloseshift.h"
@@ -9,6 +10,7 @@
 #include "formcutter.h"
 #include "forminfoandresource.h"
 #include "forminputcash.h"
+#include "formmultiagents.h"
 #include "formopenshift.h"
 #include "formoutputcash.h"
 #include "formprintarchivedocumentfn.h"
@@ -214,6 +216,12 @@ void MainStackedWidget::createPages()
             break;
         case ReceiptPage:
             page = new FormReceipt;
+            break;
+        case AgentPage:
+            page = new FormAgent;
+            break;
+        case MultiAgentsPage:
+            page = new FormMultiAgents;
             break;
         case ProgramSettingsPage:
             // The suppliers button is enabled only with its dialog known before the page is built.

@@ -1,6 +1,7 @@
 #include "tstackwiring.h"
 
 #include "formabout.h"
+#include "formagent.h"
 #include "formbackup.h"
 #include "formcashdrawer.h"
 #include "formcloseshift.h"
@@ -9,6 +10,7 @@
 #include "formcutter.h"
 #include "forminfoandresource.h"
 #include "forminputcash.h"
+#include "formmultiagents.h"
 #include "formopenshift.h"
 #include "formoutputcash.h"
 #include "formprintarchivedocumentfn.h"
@@ -75,8 +77,8 @@ void TStackWiring::wire()
         &TStackWiring::connectShiftReport,
         {P::CountersPage, {}, &TStackWiring::joinCountersPage},
         {P::ReceiptPage, {&s.objDocumentReceipt}, &TStackWiring::joinReceiptPage},
-        {P::MultiAgentsPage, {&s.objDocumentMultiAgents}},
-        {P::AgentPage, {&s.objDocumentAgent}},
+        {P::MultiAgentsPage, {&s.objDocumentMultiAgents}, &TStackWiring::joinMultiAgentsPage},
+        {P::AgentPage, {&s.objDocumentAgent}, &TStackWiring::joinAgentPage},
         {P::ShortCorrectionPage, {&s.objShortCorrection}},
         {P::ExtCorrectionPage, {&s.objDocumentCorrection}},
         {P::InputCashPage, {&s.objInputCash}, &TStackWiring::joinInputCashPage},
@@ -311,6 +313,64 @@ void TStackWiring::joinReceiptPage(QWidget* page)
     QObject::connect(get, &TGetSettings::signalAddressFN, receipt, &FormReceipt::slotAddressFN);
     QObject::connect(get, &TGetSettings::signalPlaceFN, receipt, &FormReceipt::slotPlaceFN);
     QObject::connect(get, &TProtocol::signalSessionCompleted, receipt, &FormReceipt::slotSessionCompleted);
+}
+
+void TStackWiring::joinAgentPage(QWidget* page)
+{
+    joinCompletedTwice(page);
+    auto* agent = static_cast<FormAgent*>(page);
+    TDocumentAllAgent* document = &s.objDocumentAgent;
+    TGetSettings* get = &s.objGetSettings;
+    using D = TDocumentAllAgent;
+    QObject::connect(agent, &FormAgent::signalAgent, document, &D::slotAgent);
+    QObject::connect(agent, &FormAgent::signalBankAgent, document, &D::slotBankAgent);
+    QObject::connect(agent, &FormAgent::signalOtherAgent, document, &D::slotOtherAgent);
+    QObject::connect(agent, &FormAgent::signalPartionAgent, document, &D::slotPartionAgent);
+    QObject::connect(agent, &FormAgent::signalPartionBankAgent, document, &D::slotPartionBankAgent);
+    QObject::connect(agent, &FormAgent::signalPartionOtherAgent, document, &D::slotPartionOtherAgent);
+    QObject::connect(agent, &FormAgent::signalCancelReceipt, document, &D::slotCancelAgentReceipt);
+    QObject::connect(document, &TDocument::signalCompletedReceipt, agent, &FormAgent::slotCompleted);
+    QObject::connect(document, &TDocument::signalCancelReceipt, agent, &FormAgent::slotUserBreakReceipt);
+    // A refused or lost document keeps its lines and payment on the page.
+    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), agent,
+                     &FormAgent::slotDocumentRefused);
+    QObject::connect(&s.objError, &TError::userBreak, agent, &FormAgent::slotResetPrintSum);
+    QObject::connect(agent, &FormAgent::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, agent, &FormAgent::slotGetGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, agent,
+                     &FormAgent::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TGetSettings::signalAutomatNumber, agent, &FormAgent::slotAutomatNumber);
+    QObject::connect(get, &TGetSettings::signalAddressFN, agent, &FormAgent::slotAddressFN);
+    QObject::connect(get, &TGetSettings::signalPlaceFN, agent, &FormAgent::slotPlaceFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, agent, &FormAgent::slotSessionCompleted);
+}
+
+void TStackWiring::joinMultiAgentsPage(QWidget* page)
+{
+    joinCompletedTwice(page);
+    auto* multi = static_cast<FormMultiAgents*>(page);
+    TDocument* document = &s.objDocumentMultiAgents;
+    TGetSettings* get = &s.objGetSettings;
+    using F = FormMultiAgents;
+    QObject::connect(multi, &F::signalMultiAgentsReceipt, document, &TDocument::slotMultiAgentsReceipt);
+    QObject::connect(multi, &F::signalPartionMultiAgentsReceipt, document,
+                     &TDocument::slotPartionMultiAgentsReceipt);
+    QObject::connect(multi, &F::signalCancelReceipt, document, &TDocument::slotCancelMultiAgentsReceipt);
+    QObject::connect(document, &TDocument::signalCompletedReceipt, multi, &F::slotCompleted);
+    QObject::connect(document, &TDocument::signalCancelReceipt, multi, &F::slotUserBreakReceipt);
+    // A refused or lost portion leaves its lines to the next document.
+    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), multi, &F::slotDocumentRefused);
+    QObject::connect(&s.objError, &TError::userBreak, multi, &F::slotResetPrintSum);
+    QObject::connect(multi, &F::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, multi, &F::slotGetGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, multi,
+                     &F::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TGetSettings::signalAutomatNumber, multi, &F::slotAutomatNumber);
+    QObject::connect(get, &TGetSettings::signalAddressFN, multi, &F::slotAddressFN);
+    QObject::connect(get, &TGetSettings::signalPlaceFN, multi, &F::slotPlaceFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, multi, &F::slotSessionCompleted);
 }
 
 void TStackWiring::joinOpenShiftPage(QWidget* page)

@@ -35,6 +35,8 @@ private:
     // Page joins: a page's own requests and answers, before its common joins.
     void joinCompletedTwice(QWidget* page);
     void joinReceiptPage(QWidget* page);
+    void joinAgentPage(QWidget* page);
+    void joinMultiAgentsPage(QWidget* page);
     void joinOpenShiftPage(QWidget* page);
     void joinCloseShiftPage(QWidget* page);
     void joinCountersPage(QWidget* page);

@@ -3,8 +3,10 @@
 
 #include "flowlayout.h"
 #include "formabout.h"
+#include "formagent.h"
 #include "formcounters.h"
 #include "forminfoandresource.h"
+#include "formmultiagents.h"
 #include "formprogramsettings.h"
 #include "formreceipt.h"
 #include "formreportegais.h"
@@ -89,8 +91,11 @@ void TTaskPanel::build(MainStackedWidget* stack)
     joinEntryItem(registration->createItem(QStringLiteral("Чек"), layout),
                   qobject_cast<FormReceipt*>(stack->page(MainStackedWidget::ReceiptPage)),
                   &FormReceipt::slotReceipt);
-    pending(registration->createItem(QStringLiteral("Чек (агент)"), layout));
-    pending(registration->createItem(QStringLiteral("Чек (агенты)"), layout));
+    joinEntryItem(registration->createItem(QStringLiteral("Чек (агент)"), layout),
+                  qobject_cast<FormAgent*>(stack->page(MainStackedWidget::AgentPage)), &FormAgent::slotAgent);
+    joinEntryItem(registration->createItem(QStringLiteral("Чек (агенты)"), layout),
+                  qobject_cast<FormMultiAgents*>(stack->page(MainStackedWidget::MultiAgentsPage)),
+                  &FormMultiAgents::slotMultiAgents);
     // The page sets its rows for the chosen variant before it comes to the front.
     joinEntryItem(registration->createItem(QStringLiteral("Подотчёт чека ЕГАИС"), layout),
                   qobject_cast<FormReportEGAIS*>(stack->page(MainStackedWidget::ReportEGAISPage)),

@@ -198,6 +198,8 @@ void TestRegsimControl::stateFileFollowsChanges()
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
         QCOMPARE(saved.value("parameters").toObject().value("61").toString(), QStringLiteral("10.0.0.99"));
+        // Started afresh, the register is an agent of all seven kinds.
+        QCOMPARE(saved.value("agentKinds").toInt(), 0x7F);
     }
     // A second run starts from the saved state.
     Program again;
@@ -265,8 +267,10 @@ void TestRegsimControl::readsOlderStateFiles()
     closeFd(fd);
     QFile file(state);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QJsonDocument::fromJson(file.readAll()).object().value(RegisterSimulator::StateMarker).toInt(),
-             1);
+    const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(saved.value(RegisterSimulator::StateMarker).toInt(), 1);
+    // A kept state keeps its own registration.
+    QCOMPARE(saved.value("agentKinds").toInt(), 0);
 }
 
 void TestRegsimControl::saveRequestKeepsForeignFiles()

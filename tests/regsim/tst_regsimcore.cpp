@@ -565,6 +565,15 @@ void TestRegsimCore::documentRules_data()
     QTest::newRow("receipt too large for a frame")
         << 3 << true << makeTagDocument(4, makeTagItem(1059, makeTagItem(1030, QByteArray(60000, 'A'))))
         << quint16(272);
+    // A paying or bank agent's closing part names the agent's phones; its portions need not.
+    const QByteArray sale = hex(kSaleBread).mid(4);
+    const QByteArray phone = makeTagItem(1073, "+79161112233");
+    QTest::newRow("paying agent without phones") << 3 << true << makeTagDocument(84, sale) << quint16(269);
+    QTest::newRow("bank agent without phones") << 3 << true << makeTagDocument(85, sale) << quint16(269);
+    QTest::newRow("paying agent") << 3 << true << makeTagDocument(84, phone + sale) << quint16(0);
+    QTest::newRow("paying agent's portion")
+        << 3 << true << makeTagDocument(84, makeTagItem(1059, makeTagItem(1030, "A"))) << quint16(0);
+    QTest::newRow("other agent without phones") << 3 << true << makeTagDocument(4, sale) << quint16(0);
     QTest::newRow("shift report") << 3 << false << hex("5C 00 00 00") << quint16(0);
     QTest::newRow("read archive number 99")
         << 3 << false << makeTagDocument(87, makeTagItemU32(1040, 99)) << quint16(264);

@@ -2,11 +2,13 @@
 // reach the stack, the fan-out signals have their receivers, and the pages get their joins.
 
 #include "errorboxes.h"
+#include "formagent.h"
 #include "formbackup.h"
 #include "formcashdrawer.h"
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
 #include "forminfoandresource.h"
+#include "formmultiagents.h"
 #include "formreceipt.h"
 #include "formsetgraphiccliche.h"
 #include "mainstackedwidget.h"
@@ -68,6 +70,8 @@ private slots:
     void reportPagesReachTheirCommands();
     void backupPageMeetsItsCommandObjects();
     void receiptPageMeetsItsObjects();
+    void agentPageMeetsItsObjects();
+    void multiAgentsPageMeetsItsObjects();
     void archiveAndPrintPagesReachTheirCommands_data();
     void archiveAndPrintPagesReachTheirCommands();
     void everyCommandReachesTheRouteWhileUnconnected();
@@ -97,8 +101,10 @@ void TestConnectionAudit::everyCommandObjectMeetsTheLayerOnce()
         const QByteArray name = object->metaObject()->className();
         // The layer, and the object's own count of commands awaiting an answer.
         QVERIFY2(counts.value(SignalCount::normalized(Command)) == 2, name);
-        // The sales page hears of its document object's refusals too: its portions in flight.
-        const bool receiptDocument = object == commandOfOwner(stack, OwnerId::Receipt);
+        // The receipt pages hear of their document objects' refusals too: their portions in flight.
+        const bool receiptDocument = object == commandOfOwner(stack, OwnerId::Receipt) ||
+                                     object == commandOfOwner(stack, OwnerId::AgentReceipt) ||
+                                     object == commandOfOwner(stack, OwnerId::MultiAgentsReceipt);
         QVERIFY2(counts.value(SignalCount::normalized(Error)) == (receiptDocument ? 2 : 1), name);
     }
 }
@@ -231,7 +237,8 @@ void TestConnectionAudit::pagesGetTheirCommonJoins()
         QVERIFY2(counts.value(SignalCount::normalized("signalError(quint16)")) == 1, name);
         QVERIFY2(counts.value(SignalCount::normalized("signalExError(QString,quint16)")) == 1, name);
         // The receipt and cash pages close the dialog twice.
-        const bool twice = index == MainStackedWidget::ReceiptPage ||
+        const bool twice = index == MainStackedWidget::ReceiptPage || index == MainStackedWidget::AgentPage ||
+                           index == MainStackedWidget::MultiAgentsPage ||
                            index == MainStackedWidget::InputCashPage ||
                            index == MainStackedWidget::OutputCashPage;
         QVERIFY2(counts.value(SignalCount::normalized("signalCompleted()")) == (twice ? 2 : 1), name);
@@ -523,7 +530,8 @@ void TestConnectionAudit::receiptPageMeetsItsObjects()
     const QMap<QString, int> answers = SignalCount::receivers(document);
     QCOMPARE(answers.value(SignalCount::normalized("signalCompletedReceipt()")), 1);
     QCOMPARE(answers.value(SignalCount::normalized("signalCancelReceipt()")), 1);
-    QCOMPARE(SignalCount::receivers(stack.errorTable(), "userBreak()"), 1);
+    // The three receipt pages clear their sent marks on a user break.
+    QCOMPARE(SignalCount::receivers(stack.errorTable(), "userBreak()"), 3);
 
     // Its reads come back to it: the ФН status of its own session, and no other.
     QSignalSpy asked(page, &FormReceipt::signalGetSettings);
@@ -535,6 +543,73 @@ void TestConnectionAudit::receiptPageMeetsItsObjects()
     emit get->signalSessionCompleted(999);
     QCOMPARE(boxes.count(), 0);
     emit get->signalSessionCompleted(FormReceipt::SessionStatus);
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.boxes.first().text.contains(QStringLiteral("произведите замену ФН")));
+    QCOMPARE(asked.count(), 0);
+}
+
+void TestConnectionAudit::agentPageMeetsItsObjects()
+{
+    MainStackedWidget stack;
+    auto* page = qobject_cast<FormAgent*>(stack.widget(MainStackedWidget::AgentPage));
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("agentPage"));
+    // Its six document signals and the cancellation reach the agent document object (owner 8).
+    const QMap<QString, int> requests = SignalCount::receivers(page);
+    for (const char* request : {"signalAgent(LS::TCheck&)", "signalBankAgent(LS::TCheck&)",
+                                "signalOtherAgent(LS::TCheck&)", "signalPartionAgent(LS::TCheck&)",
+                                "signalPartionBankAgent(LS::TCheck&)", "signalPartionOtherAgent(LS::TCheck&)",
+                                "signalCancelReceipt()", "signalGetSettings(quint16,QQueue<quint16>&)"})
+        QVERIFY2(requests.value(SignalCount::normalized(request)) == 1, request);
+    TDocumentFN* document = commandOfOwner(stack, OwnerId::AgentReceipt);
+    QVERIFY(qobject_cast<TDocumentAllAgent*>(document));
+    const QMap<QString, int> answers = SignalCount::receivers(document);
+    QCOMPARE(answers.value(SignalCount::normalized("signalCompletedReceipt()")), 1);
+    QCOMPARE(answers.value(SignalCount::normalized("signalCancelReceipt()")), 1);
+
+    // Its reads come back to it under its own session, and no other.
+    QSignalSpy asked(page, &FormAgent::signalGetSettings);
+    TGetSettings* get = commandOf<TGetSettings>(stack);
+    LS::TStatusFN status{};
+    status.quint8Phase = 1;
+    ErrorBoxes boxes;
+    emit get->signalGetStatusFN(FormAgent::SessionStatus, status);
+    emit get->signalSessionCompleted(999);
+    QCOMPARE(boxes.count(), 0);
+    emit get->signalSessionCompleted(FormAgent::SessionStatus);
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.boxes.first().text.contains(QStringLiteral("произведите замену ФН")));
+    QCOMPARE(asked.count(), 0);
+}
+
+void TestConnectionAudit::multiAgentsPageMeetsItsObjects()
+{
+    MainStackedWidget stack;
+    auto* page = qobject_cast<FormMultiAgents*>(stack.widget(MainStackedWidget::MultiAgentsPage));
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), QStringLiteral("multiAgentsPage"));
+    // Its requests reach the multi-agent document object (owner 10) and the reading object, once each.
+    const QMap<QString, int> requests = SignalCount::receivers(page);
+    for (const char* request :
+         {"signalMultiAgentsReceipt(LS::TCheck&)", "signalPartionMultiAgentsReceipt(LS::TCheck&)",
+          "signalCancelReceipt()", "signalGetSettings(quint16,QQueue<quint16>&)"})
+        QVERIFY2(requests.value(SignalCount::normalized(request)) == 1, request);
+    TDocumentFN* document = commandOfOwner(stack, OwnerId::MultiAgentsReceipt);
+    QVERIFY(document);
+    const QMap<QString, int> answers = SignalCount::receivers(document);
+    QCOMPARE(answers.value(SignalCount::normalized("signalCompletedReceipt()")), 1);
+    QCOMPARE(answers.value(SignalCount::normalized("signalCancelReceipt()")), 1);
+
+    // Its reads come back to it under its own session, and no other.
+    QSignalSpy asked(page, &FormMultiAgents::signalGetSettings);
+    TGetSettings* get = commandOf<TGetSettings>(stack);
+    LS::TStatusFN status{};
+    status.quint8Phase = 1;
+    ErrorBoxes boxes;
+    emit get->signalGetStatusFN(FormMultiAgents::SessionStatus, status);
+    emit get->signalSessionCompleted(999);
+    QCOMPARE(boxes.count(), 0);
+    emit get->signalSessionCompleted(FormMultiAgents::SessionStatus);
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.boxes.first().text.contains(QStringLiteral("произведите замену ФН")));
     QCOMPARE(asked.count(), 0);

@@ -7,6 +7,7 @@
 #include "connection/connectionfixture.h"
 #include "errorboxes.h"
 #include "programstore.h"
+#include "receipttags.h"
 
 #include "formreceipt.h"
 #include "tactionlabel.h"
@@ -35,32 +36,6 @@
 
 namespace
 {
-
-QByteArray item(quint16 tag, const QByteArray& value)
-{
-    QByteArray bytes;
-    bytes.append(char(tag & 0xFF)).append(char(tag >> 8));
-    bytes.append(char(value.size() & 0xFF)).append(char(value.size() >> 8));
-    return bytes + value;
-}
-
-QByteArray text(quint16 tag, const QString& value)
-{
-    return item(tag, QTextCodec::codecForName("IBM 866")->fromUnicode(value));
-}
-
-QByteArray hex(quint16 tag, const char* value)
-{
-    return item(tag, QByteArray::fromHex(value));
-}
-
-template <class T> T* field(QWidget* parent, const char* name)
-{
-    T* widget = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("no field %s", name);
-    return widget;
-}
 
 // The two lines of the sale: bread by the piece, and cheese with its marking code.
 const QString Bread = QStringLiteral("Хлеб ржаной");
@@ -107,14 +82,6 @@ void fillCheese(TDialogProduct* dialog)
         });
     QTest::mouseClick(field<QToolButton>(dialog, "toolButtonItemCode"), Qt::LeftButton);
     press(dialog, QDialogButtonBox::Ok);
-}
-
-// The settlement address as the settings page centres one line of it in forty columns.
-QString addressBlock(const QString& line)
-{
-    QString block(40, QLatin1Char(' '));
-    block.replace(20 - line.size() / 2, line.size(), line);
-    return block;
 }
 
 // The register and the page stack joined to it, as the program runs them.
@@ -321,8 +288,7 @@ void TestReceiptPage::sale()
         items += text(1036, "A-17");
     items += item(1059, breadLine()) + item(1059, cheeseLine()) + text(1021, "Петрова А.В.") +
              text(1203, "500100732259") + hex(1055, "02") + hex(1054, "01") + hex(1031, "A08601");
-    const QByteArray expected =
-        QByteArray::fromHex("0400") + char(items.size() & 0xFF) + char(items.size() >> 8) + items;
+    const QByteArray expected = document(4, items);
     QCOMPARE(till.receipts().size(), 1);
     QCOMPARE(till.receipts().first().toHex(' '), expected.toHex(' '));
 

@@ -34,6 +34,7 @@ const char* const kUsage =
     "  --module HOST:PORT     Ethernet module TCP port (six greeting bytes first)\n"
     "  --control PATH         JSON control channel on a Unix socket\n"
     "  --state FILE           load the state at start, save it on every change\n"
+    "                         (a fresh register is an agent of all seven kinds)\n"
     "  --tape FILE            append what the register prints to this text file\n"
     "                         (default with --state: tape.txt beside the state file)\n"
     "  --factory-number N     the register's factory number\n"
@@ -154,6 +155,10 @@ int main(int argc, char** argv)
 
     RegisterSimulator simulator;
     QString error;
+    // A register started afresh is registered as an agent of all seven kinds, so that every
+    // receipt page can be tried on it; a kept state keeps its own registration.
+    if (stateFile.isEmpty() || !QFile::exists(stateFile))
+        simulator.modifyState([](RegisterState& s) { s.agentKinds = 0x7F; });
     if (!stateFile.isEmpty())
     {
         if (!RegisterSimulator::mayWriteStateFile(stateFile, &error))

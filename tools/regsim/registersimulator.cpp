@@ -1182,6 +1182,11 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
 
     QList<TagItem> all;
     parseTagItems(s.pendingItems + items, &all);
+    // A paying or bank agent's receipt or correction names the agent's phones; without them
+    // the ФН cannot account for it. The receipt stays open for a closing part that has them.
+    const bool payingAgent = type == 84 || type == 85 || type == 97 || type == 98;
+    if (payingAgent && !findTag(all, 1073))
+        return finish(Result::FnMissingData);
     QByteArray stored;
     quint64 total = 0;
     for (const TagItem& item : all)

@@ -261,6 +261,9 @@ void TestDocumentsRegsim::everyDocumentTypeAccepted()
     agentGoods.qvecGoods[0].qstrSupplierName = "Поставщик";
     agentGoods.qvecGoods[0].qstrSupplierINN = "7701234567";
     agentGoods.quint8AgentSign = 4;
+    // A paying or bank agent's document names the agent's phones, or the register refuses it.
+    agentGoods.qstrAgentPhones = "+79161112233";
+    agentGoods.qstrOperatorPhones = "+74957654321";
     LS::TCorrectionCheck shortCheck;
     shortCheck.qstrCashier = name;
     shortCheck.quint8TaxSystem = 1;

@@ -1,0 +1,243 @@
+#include "formagent.h"
+#include "ui_formagent.h"
+
+#include "tdialogagentproduct.h"
+#include "tdialogoperator.h"
+#include "tdialogpayment.h"
+#include "tdocument.h"
+#include "tdocumentrequisites.h"
+#include "terror.h"
+#include "treceiptsheet.h"
+
+#include <QHeaderView>
+
+namespace
+{
+// Agent kinds by bit: bank paying agent and subagent, paying agent and subagent, the others.
+constexpr quint8 BankKinds = 0x03;
+constexpr quint8 PayingKinds = 0x0C;
+constexpr quint8 OtherKinds = 0x70;
+} // namespace
+
+FormAgent::FormAgent(QWidget* parent) : TBaseWidget(parent), ui(new Ui::FormAgent)
+{
+    ui->setupUi(this);
+    ui->tableWidgetGoods->horizontalHeader()->setVisible(true);
+    ui->tableWidgetGoods->resizeColumnsToContents();
+    ui->labelOperation->hide();
+    ui->lineEditOperation->hide();
+
+    TReceiptSheet::Widgets widgets;
+    widgets.table = ui->tableWidgetGoods;
+    widgets.total = ui->labelTotalSum;
+    widgets.payments = {ui->labelCashPayment, ui->labelNonCashPayment, ui->labelPrepayment,
+                        ui->labelPostpayment, ui->labelCounterclaims};
+    widgets.change = ui->labelChange;
+    widgets.cashier = ui->labelOperator;
+    widgets.product = ui->pushButtonProduct;
+    widgets.cancelGoods = ui->pushButtonCancellationGoods;
+    widgets.payment = ui->pushButtonPayment;
+    widgets.cancelCheck = ui->pushButtonCancellationCheck;
+    const TReceiptSheet::Sessions sessions{SessionStatus, SessionRegistration, SessionRequisites,
+                                           SessionAfterDocument, SessionAfterPortion};
+    pSheet = std::make_unique<TReceiptSheet>(this, objCheck, widgets, sessions,
+                                             [this](quint16 quint16Session, QQueue<quint16>& qque)
+                                             { emit signalGetSettings(quint16Session, qque); });
+    pSheet->reset(1);
+
+    connect(ui->pushButtonProduct, &QPushButton::clicked, this, &FormAgent::slotProduct);
+    connect(ui->pushButtonCancellationGoods, &QPushButton::clicked, this, &FormAgent::slotCancellationGoods);
+    connect(ui->pushButtonPayment, &QPushButton::clicked, this, &FormAgent::slotPayment);
+    connect(ui->pushButtonCancellationCheck, &QPushButton::clicked, this, &FormAgent::slotCancellationCheck);
+}
+
+FormAgent::~FormAgent()
+{
+    pSheet.reset();
+    delete ui;
+}
+
+TRequestLock* FormAgent::requestLock() const
+{
+    return pSheet->requestLock();
+}
+
+void FormAgent::slotAgent()
+{
+    pSheet->open();
+}
+
+void FormAgent::slotResetPrintSum()
+{
+    pSheet->userBreak();
+}
+
+void FormAgent::slotCompleted()
+{
+    pSheet->completed();
+}
+
+void FormAgent::slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj)
+{
+    pSheet->status(quint16Session, obj);
+}
+
+void FormAgent::slotGetFiscalizationResultFN(quint16 quint16Session, LS::TFiscalizationResultFN& obj)
+{
+    pSheet->registration(quint16Session, obj);
+}
+
+void FormAgent::slotAutomatNumber(quint16 quint16Session, QString& qstr)
+{
+    pSheet->automatNumber(quint16Session, qstr);
+}
+
+void FormAgent::slotAddressFN(quint16 quint16Session, QString& qstr)
+{
+    pSheet->address(quint16Session, qstr);
+}
+
+void FormAgent::slotPlaceFN(quint16 quint16Session, QString& qstr)
+{
+    pSheet->place(quint16Session, qstr);
+}
+
+void FormAgent::slotSessionCompleted(quint16 quint16Session)
+{
+    if (pSheet->sessionCompleted(quint16Session))
+        askCashier();
+}
+
+void FormAgent::askCashier()
+{
+    // Only bits 0 to 6 name agent kinds: a byte with none of them (0 or 0x80 alone) leaves the
+    // cashier dialog nothing to offer and the receipt nothing to be sent by.
+    const quint8 quint8Kinds = objCheck.fiscalizationResult.quint8AgentKinds & 0x7F;
+    if (quint8Kinds == 0)
+    {
+        TError::Box box;
+        box.icon = TError::BoxIcon::Information;
+        box.title = QStringLiteral("Информация");
+        box.text =
+            QStringLiteral("<h3>Нет возможности проведения расчетов пользователем, являющимся агентом</h3>");
+        box.owner = this;
+        TError::present(box);
+        return;
+    }
+    TDialogOperator dialog(objCheck.fiscalizationResult.quint8TaxSystems, false, quint8Kinds, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ui->labelTitleSale->setText(dialog.getCalculationSignText());
+    ui->labelOperator->setText(dialog.getOperator());
+    ui->labelOperatorINN->setText(dialog.getOperatorINN());
+    objCheck.qstrCashierINN = dialog.getOperatorINN();
+    ui->labelTaxationSystem->setText(dialog.getTaxationSystemText());
+    objCheck.quint8TaxSystem = dialog.getTaxationSystem();
+    objCheck.quint8AgentSign = dialog.getAgentSign();
+    ui->labelAgent->setText(dialog.getAgentText());
+    objCheck.qstrSupplierPhones = dialog.getProviderPhone();
+    ui->labelProvider->setText(QStringLiteral("Телефон поставщика: ") + dialog.getProviderPhone());
+    const bool boolBank = objCheck.quint8AgentSign & BankKinds;
+    ui->labelOperation->setVisible(boolBank);
+    ui->lineEditOperation->setVisible(boolBank);
+    pSheet->reset(dialog.getCalculationSign());
+    slotGoToPage();
+}
+
+void FormAgent::slotProduct()
+{
+    TDialogAgentProduct dialog(nullptr, false, true, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    LS::TGoods goods;
+    if (dialog.getGoods(goods))
+        return;
+    pSheet->addLine(goods, {goods.qstrVAT, goods.qstrName, QString::number(goods.dQuantity, 'f', 3),
+                            QString::number(goods.dPrice, 'f', 2), QString::number(goods.dTotal, 'f', 2)});
+    if (TReceiptSheet::portionMode())
+        pSheet->sendPortion([this]() { emitByKind(true); });
+}
+
+void FormAgent::slotCancellationGoods()
+{
+    pSheet->cancelLine();
+}
+
+void FormAgent::takeRequisites()
+{
+    const TDocumentRequisites& r = documentRequisites();
+    auto read = [](const TDocumentRequisites::Getter& getter) { return TDocumentRequisites::read(getter); };
+    LS::TCheck& c = objCheck;
+    const quint8 sign = c.quint8AgentSign;
+    if (sign & 0x01)
+    {
+        c.qstrAgentPhones = read(r.getBAPhone);
+        c.qstrOperatorPhones = read(r.getBOPhone);
+        c.qstrOperation = ui->lineEditOperation->text();
+        c.qstrTransferOperatorName = read(r.getBOName);
+        c.qstrTransferOperatorAddress = read(r.getBOAddress);
+        c.qstrTransferOperatorINN = read(r.getBOINN);
+    }
+    else if (sign & 0x02)
+    {
+        c.qstrAgentPhones = read(r.getBSPhone);
+        c.qstrOperatorPhones = read(r.getBSOPhone);
+        c.qstrOperation = ui->lineEditOperation->text();
+        c.qstrTransferOperatorName = read(r.getBSOName);
+        c.qstrTransferOperatorAddress = read(r.getBSOAddress);
+        c.qstrTransferOperatorINN = read(r.getBSOINN);
+    }
+    else if (sign & 0x04)
+    {
+        c.qstrAgentPhones = read(r.getPPhone);
+        c.qstrOperatorPhones = read(r.getPOPhone);
+    }
+    else if (sign & 0x08)
+    {
+        c.qstrAgentPhones = read(r.getPSPhone);
+        c.qstrOperatorPhones = read(r.getPSOPhone);
+    }
+}
+
+void FormAgent::emitByKind(bool boolPortion)
+{
+    setActiveOwnerId(OwnerId::AgentReceipt);
+    const quint8 sign = objCheck.quint8AgentSign;
+    if (sign & BankKinds)
+        boolPortion ? emit signalPartionBankAgent(objCheck) : emit signalBankAgent(objCheck);
+    if (sign & PayingKinds)
+        boolPortion ? emit signalPartionAgent(objCheck) : emit signalAgent(objCheck);
+    if (sign & OtherKinds)
+        boolPortion ? emit signalPartionOtherAgent(objCheck) : emit signalOtherAgent(objCheck);
+}
+
+void FormAgent::slotPayment()
+{
+    TDialogPayment dialog(objCheck, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Taken as they stand: the register judges a document that lacks what its kind needs.
+    takeRequisites();
+    pSheet->takePayment(dialog.getPayment());
+    pSheet->sendWhole([this]() { emitByKind(false); });
+}
+
+void FormAgent::slotCancellationCheck()
+{
+    pSheet->sendWhole(
+        [this]()
+        {
+            setActiveOwnerId(OwnerId::AgentReceipt);
+            emit signalCancelReceipt();
+        });
+}
+
+void FormAgent::slotUserBreakReceipt()
+{
+    pSheet->registerBreak();
+}
+
+void FormAgent::slotDocumentRefused(quint16 quint16Error)
+{
+    pSheet->refused(quint16Error);
+}

@@ -1,0 +1,186 @@
+#include "formmultiagents.h"
+#include "ui_formmultiagents.h"
+
+#include "tdialogagentproduct.h"
+#include "tdialogoperator.h"
+#include "tdialogpayment.h"
+#include "tdocument.h"
+#include "terror.h"
+#include "treceiptsheet.h"
+
+#include <QHeaderView>
+
+FormMultiAgents::FormMultiAgents(QWidget* parent) : TBaseWidget(parent), ui(new Ui::FormMultiAgents)
+{
+    ui->setupUi(this);
+    ui->tableWidgetGoods->horizontalHeader()->setVisible(true);
+    ui->tableWidgetGoods->resizeColumnsToContents();
+
+    TReceiptSheet::Widgets widgets;
+    widgets.table = ui->tableWidgetGoods;
+    widgets.total = ui->labelTotalReturnSum;
+    widgets.payments = {ui->labelCashPayment, ui->labelNonCashPayment, ui->labelPrepayment,
+                        ui->labelPostpayment, ui->labelCounterclaims};
+    widgets.change = ui->labelChange;
+    widgets.cashier = ui->labelOperator;
+    widgets.product = ui->pushButtonProduct;
+    widgets.cancelGoods = ui->pushButtonCancellationGoods;
+    widgets.payment = ui->pushButtonPayment;
+    widgets.cancelCheck = ui->pushButtonCancellationCheck;
+    const TReceiptSheet::Sessions sessions{SessionStatus, SessionRegistration, SessionRequisites,
+                                           SessionAfterDocument, SessionAfterPortion};
+    pSheet = std::make_unique<TReceiptSheet>(this, objCheck, widgets, sessions,
+                                             [this](quint16 quint16Session, QQueue<quint16>& qque)
+                                             { emit signalGetSettings(quint16Session, qque); });
+    pSheet->reset(1);
+
+    connect(ui->pushButtonProduct, &QPushButton::clicked, this, &FormMultiAgents::slotProduct);
+    connect(ui->pushButtonCancellationGoods, &QPushButton::clicked, this,
+            &FormMultiAgents::slotCancellationGoods);
+    connect(ui->pushButtonPayment, &QPushButton::clicked, this, &FormMultiAgents::slotPayment);
+    connect(ui->pushButtonCancellationCheck, &QPushButton::clicked, this,
+            &FormMultiAgents::slotCancellationCheck);
+}
+
+FormMultiAgents::~FormMultiAgents()
+{
+    pSheet.reset();
+    delete ui;
+}
+
+TRequestLock* FormMultiAgents::requestLock() const
+{
+    return pSheet->requestLock();
+}
+
+void FormMultiAgents::slotMultiAgents()
+{
+    pSheet->open();
+}
+
+void FormMultiAgents::slotResetPrintSum()
+{
+    pSheet->userBreak();
+}
+
+void FormMultiAgents::slotCompleted()
+{
+    pSheet->completed();
+}
+
+void FormMultiAgents::slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj)
+{
+    pSheet->status(quint16Session, obj);
+}
+
+void FormMultiAgents::slotGetFiscalizationResultFN(quint16 quint16Session, LS::TFiscalizationResultFN& obj)
+{
+    pSheet->registration(quint16Session, obj);
+}
+
+void FormMultiAgents::slotAutomatNumber(quint16 quint16Session, QString& qstr)
+{
+    pSheet->automatNumber(quint16Session, qstr);
+}
+
+void FormMultiAgents::slotAddressFN(quint16 quint16Session, QString& qstr)
+{
+    pSheet->address(quint16Session, qstr);
+}
+
+void FormMultiAgents::slotPlaceFN(quint16 quint16Session, QString& qstr)
+{
+    pSheet->place(quint16Session, qstr);
+}
+
+void FormMultiAgents::slotSessionCompleted(quint16 quint16Session)
+{
+    if (pSheet->sessionCompleted(quint16Session))
+        askCashier();
+}
+
+void FormMultiAgents::askCashier()
+{
+    // Only bits 0 to 6 name agent kinds: a byte with none of them registers no agent.
+    if ((objCheck.fiscalizationResult.quint8AgentKinds & 0x7F) == 0)
+    {
+        TError::Box box;
+        box.icon = TError::BoxIcon::Information;
+        box.title = QStringLiteral("Информация");
+        box.text =
+            QStringLiteral("<h3>Нет возможности проведения расчетов пользователем, являющимся агентом</h3>");
+        box.owner = this;
+        TError::present(box);
+        return;
+    }
+    // The agent is chosen per line, so the cashier dialog offers none.
+    TDialogOperator dialog(objCheck.fiscalizationResult.quint8TaxSystems, false, 0, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ui->labelTitleSale->setText(dialog.getCalculationSignText());
+    ui->labelOperator->setText(dialog.getOperator());
+    ui->labelOperatorINN->setText(dialog.getOperatorINN());
+    objCheck.qstrCashierINN = dialog.getOperatorINN();
+    ui->labelTaxationSystem->setText(dialog.getTaxationSystemText());
+    objCheck.quint8TaxSystem = dialog.getTaxationSystem();
+    pSheet->reset(dialog.getCalculationSign());
+    slotGoToPage();
+}
+
+void FormMultiAgents::slotProduct()
+{
+    TDialogAgentProduct dialog(nullptr, true, false, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    LS::TGoods goods;
+    if (dialog.getGoods(goods))
+        return;
+    pSheet->addLine(goods, {goods.qstrAgentSign, goods.qstrVAT, goods.qstrName,
+                            QString::number(goods.dPrice, 'f', 2), QString::number(goods.dTotal, 'f', 2)});
+    if (TReceiptSheet::portionMode())
+        pSheet->sendPortion(
+            [this]()
+            {
+                setActiveOwnerId(OwnerId::MultiAgentsReceipt);
+                emit signalPartionMultiAgentsReceipt(objCheck);
+            });
+}
+
+void FormMultiAgents::slotCancellationGoods()
+{
+    pSheet->cancelLine();
+}
+
+void FormMultiAgents::slotPayment()
+{
+    TDialogPayment dialog(objCheck, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    pSheet->takePayment(dialog.getPayment());
+    pSheet->sendWhole(
+        [this]()
+        {
+            setActiveOwnerId(OwnerId::MultiAgentsReceipt);
+            emit signalMultiAgentsReceipt(objCheck);
+        });
+}
+
+void FormMultiAgents::slotCancellationCheck()
+{
+    pSheet->sendWhole(
+        [this]()
+        {
+            setActiveOwnerId(OwnerId::MultiAgentsReceipt);
+            emit signalCancelReceipt();
+        });
+}
+
+void FormMultiAgents::slotUserBreakReceipt()
+{
+    pSheet->registerBreak();
+}
+
+void FormMultiAgents::slotDocumentRefused(quint16 quint16Error)
+{
+    pSheet->refused(quint16Error);
+}
