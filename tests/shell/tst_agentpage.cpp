@@ -5,6 +5,7 @@
 
 #include "../receipts/dialogdriver.h"
 #include "connection/connectionfixture.h"
+#include "connection/stackregsim.h"
 #include "errorboxes.h"
 #include "programstore.h"
 #include "receipttags.h"
@@ -72,21 +73,18 @@ void fillService(TDialogAgentProduct* dialog, const Service& service)
 
 // The register registered as an agent of the given kinds, and the page stack joined to it,
 // with one of the two agent pages in view.
-struct AgentTill
+struct AgentTill : StackRegsim
 {
-    SimulatedRegister reg{Wire::WiFiTcp};
-    std::unique_ptr<MainStackedWidget> stack;
-    regsim::RegisterSimulator* sim = nullptr;
     int pageIndex;
     QString itemText;
     QWidget* page = nullptr;
     TRequestLock* lock = nullptr;
 
     explicit AgentTill(quint8 agentKinds, bool multi = false)
-        : pageIndex(multi ? MainStackedWidget::MultiAgentsPage : MainStackedWidget::AgentPage),
+        : StackRegsim(Wire::WiFiTcp),
+          pageIndex(multi ? MainStackedWidget::MultiAgentsPage : MainStackedWidget::AgentPage),
           itemText(multi ? QStringLiteral("Чек (агенты)") : QStringLiteral("Чек (агент)"))
     {
-        sim = reg.registerCore();
         sim->modifyState(
             [agentKinds](regsim::RegisterState& s)
             {
@@ -100,21 +98,14 @@ struct AgentTill
     }
     bool join()
     {
-        if (!reg.ok)
+        if (!StackRegsim::join())
             return false;
-        store().setValue("interface", uint(interfaceType(reg.wire)));
-        store().setValue("ID", sim->factoryNumber());
-        stack = std::make_unique<MainStackedWidget>();
-        reg.aim(*stack);
-        stack->initInterface();
-        sim->clearCommandLog();
-        sim->clearDocumentLog();
         page = stack->page(pageIndex);
         if (auto* agent = qobject_cast<FormAgent*>(page))
             lock = agent->requestLock();
         if (auto* multi = qobject_cast<FormMultiAgents*>(page))
             lock = multi->requestLock();
-        return lock && stack->getTypeInterface() == interfaceType(reg.wire);
+        return lock != nullptr;
     }
     void setting(const char* name, const QString& value)
     {

@@ -5,6 +5,7 @@
 
 #include "../receipts/dialogdriver.h"
 #include "connection/connectionfixture.h"
+#include "connection/stackregsim.h"
 #include "errorboxes.h"
 #include "programstore.h"
 #include "receipttags.h"
@@ -85,16 +86,12 @@ void fillCheese(TDialogProduct* dialog)
 }
 
 // The register and the page stack joined to it, as the program runs them.
-struct Till
+struct Till : StackRegsim
 {
-    SimulatedRegister reg;
-    std::unique_ptr<MainStackedWidget> stack;
-    regsim::RegisterSimulator* sim = nullptr;
     FormReceipt* page = nullptr;
 
-    explicit Till(Wire wire, quint8 workModes = 0) : reg(wire)
+    explicit Till(Wire wire, quint8 workModes = 0) : StackRegsim(wire)
     {
-        sim = reg.registerCore();
         sim->modifyState(
             [workModes](regsim::RegisterState& s)
             {
@@ -108,17 +105,10 @@ struct Till
     }
     bool join()
     {
-        if (!reg.ok)
+        if (!StackRegsim::join())
             return false;
-        store().setValue("interface", uint(interfaceType(reg.wire)));
-        store().setValue("ID", sim->factoryNumber());
-        stack = std::make_unique<MainStackedWidget>();
-        reg.aim(*stack);
-        stack->initInterface();
-        sim->clearCommandLog();
-        sim->clearDocumentLog();
         page = qobject_cast<FormReceipt*>(stack->page(MainStackedWidget::ReceiptPage));
-        return page && stack->getTypeInterface() == interfaceType(reg.wire);
+        return page != nullptr;
     }
     // "Чек" on the main page, the cashier dialog answered; true once the page is in front.
     bool open()

@@ -5,6 +5,7 @@
 // and, for the confirmation bytes, from a recording relay on the Wi-Fi wire.
 
 #include "connection/connectionfixture.h"
+#include "connection/stackregsim.h"
 #include "errorboxes.h"
 #include "programstore.h"
 
@@ -163,40 +164,30 @@ private:
 };
 
 // A register behind a real link and a page stack joined to it, as the program runs it.
-struct Rig
+struct Rig : StackRegsim
 {
-    SimulatedRegister reg;
     std::unique_ptr<WireTap> tap;
-    std::unique_ptr<MainStackedWidget> stack;
-    regsim::RegisterSimulator* sim = nullptr;
 
-    explicit Rig(Wire wire, bool tapped = false) : reg(wire)
+    explicit Rig(Wire wire, bool tapped = false) : StackRegsim(wire)
     {
-        sim = reg.registerCore();
         if (tapped && reg.wifiPort() != 0)
             tap = std::make_unique<WireTap>(reg.wifiPort());
     }
-    // The saved connection is restored as at start. The background ОФД exchange joins only when
-    // asked for, so that otherwise only the test's own commands reach the register; prepare
-    // sets what must be set before the link is joined.
+    // As the shared rig, with the Wi-Fi link sent through the tap when there is one.
     bool join(bool exchange = false, const std::function<void(MainStackedWidget&)>& prepare = {})
     {
-        if (!reg.ok)
-            return false;
-        store().setValue("interface", uint(interfaceType(reg.wire)));
-        store().setValue("ID", sim->factoryNumber());
-        stack = std::make_unique<MainStackedWidget>();
-        reg.aim(*stack, exchange);
-        if (prepare)
-            prepare(*stack);
-        if (tap)
-            WiFiThread::writeSettings(1, QStringLiteral("127.0.0.1"), tap->port());
-        stack->initInterface();
-        sim->clearCommandLog();
-        sim->clearDocumentLog();
+        const bool joined =
+            StackRegsim::join(exchange,
+                              [&](MainStackedWidget& joining)
+                              {
+                                  if (prepare)
+                                      prepare(joining);
+                                  if (tap)
+                                      WiFiThread::writeSettings(1, QStringLiteral("127.0.0.1"), tap->port());
+                              });
         if (tap)
             tap->clear();
-        return stack->getTypeInterface() == interfaceType(reg.wire);
+        return joined;
     }
     QList<quint8> commands() const
     {

@@ -40,6 +40,7 @@ struct StackRegsim
             prepare(*stack);
         stack->initInterface();
         sim->clearCommandLog();
+        sim->clearDocumentLog();
         return stack->getTypeInterface() == interfaceType(reg.wire);
     }
 
