@@ -7,7 +7,7 @@ set -u
 program=$1
 recorder=$2
 if [ "${3:-}" != "--inner" ]; then
-  exec xvfb-run -a -s '-screen 0 1024x768x24' bash "$0" "$program" "$recorder" --inner
+  exec bash "$(dirname "$0")/../support/xvfb.sh" 1024x768x24 bash "$0" "$program" "$recorder" --inner
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 title="Сервисная программа для ФР Тальвир версия ФФД 1.05"

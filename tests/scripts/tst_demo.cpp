@@ -111,8 +111,8 @@ QJsonObject TestDemo::control(const QString& socketPath, const QJsonObject& requ
 
 void TestDemo::connectsAndStopsClean()
 {
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    QVERIFY2(!xvfbRun.isEmpty(), "xvfb-run is installed by the test command");
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    QVERIFY2(!xvfb.isEmpty(), "Xvfb is installed by the test command");
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -133,8 +133,8 @@ void TestDemo::connectsAndStopsClean()
     QProcess run;
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(xvfbRun, {"-a", "-s", "-screen 0 1280x800x24", "bash",
-                        QStringLiteral(KD_SOURCE_DIR) + "/scripts/demo.sh", QStringLiteral(KD_BUILD_DIR)});
+    run.start("bash", {QStringLiteral(KD_SOURCE_DIR) + "/tests/support/xvfb.sh", "1280x800x24", "bash",
+                       QStringLiteral(KD_SOURCE_DIR) + "/scripts/demo.sh", QStringLiteral(KD_BUILD_DIR)});
     QVERIFY(run.waitForStarted(5000));
 
     // kassadesk reconnects by itself: the register sees the identifier read (parameter 10)

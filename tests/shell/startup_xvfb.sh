@@ -8,7 +8,7 @@ set -u
 program=$1
 mode=${2:-kept}
 if [ "${3:-}" != "--inner" ]; then
-  exec xvfb-run -a -s '-screen 0 1024x768x24' bash "$0" "$program" "$mode" --inner
+  exec bash "$(dirname "$0")/../support/xvfb.sh" 1024x768x24 bash "$0" "$program" "$mode" --inner
 fi
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
