@@ -195,7 +195,8 @@ bool QWaitCondition::wait(QMutex* lockedMutex, unsigned long time)
 }
 
 // A thread's last acts (its finished signal, emitted on the thread itself) come before the
-// return of a wait for it.
+// return of a wait for it. Receivers of finished connected after the start run after this
+// release, so a test connects its own before it starts the thread.
 void QThread::start(Priority priority)
 {
     static auto f = real<void (*)(QThread*, Priority)>("_ZN7QThread5startENS_8PriorityE");

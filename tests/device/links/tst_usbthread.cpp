@@ -186,8 +186,11 @@ private slots:
         stub.addDevice("00000111");
         USBThread link;
         makeLink(link);
-        QCOMPARE(link.connectToDevice("00000111"), 0);
+        // The spy hears the loop's own thread: made before any loop starts, so that what it
+        // records there comes before the waits that end each loop.
         QSignalSpy loopEnded(&link, &QThread::finished);
+        QCOMPARE(link.connectToDevice("00000111"), 0);
+        QCOMPARE(loopEnded.size(), 0);
         // Each connect ends the running loop before the open closes its handle and probes
         // the register, so the loop neither uses a closed handle nor takes the probe's answer.
         for (int i = 0; i < 10; ++i)
