@@ -6,8 +6,10 @@
 
 #include "registersimulator.h"
 #include "regsimcodec.h"
+#include "usbsocketserver.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <dlfcn.h>
@@ -83,13 +85,20 @@ class TestRegsimUsb : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { regsim_usb_reset(); }
+    void init()
+    {
+        qunsetenv("REGSIM_USB_SOCKET");
+        regsim_usb_reset();
+    }
+    void cleanup() { qunsetenv("REGSIM_USB_SOCKET"); }
     void loadsByNameWithEveryEntryPoint();
     void scanAndIdentify();
     void workingAndPausedThroughStatusRequest();
     void unplugAndReplug();
     void faultsOverUsb();
     void statusHistoryBounded();
+    void remoteRegisterSharedByHandles();
+    void remoteRegisterGoneWithItsProcess();
 };
 
 void TestRegsimUsb::loadsByNameWithEveryEntryPoint()
@@ -250,6 +259,92 @@ void TestRegsimUsb::faultsOverUsb()
     // A read with nothing ready times out instead of blocking for ever.
     char buffer[8];
     QCOMPARE(usb_bulk_read(handle, 0x81, buffer, 8, 50), -ETIMEDOUT);
+    usb_close(handle);
+}
+
+// Remote mode: the register of a regsim USB socket is one device on the bus, whose every
+// handle talks to the same conversation, as two programs do one after the other.
+void TestRegsimUsb::remoteRegisterSharedByHandles()
+{
+    QTemporaryDir dir;
+    RegisterSimulator sim;
+    sim.setFactoryNumber(QStringLiteral("00000777"));
+    UsbSocketServer server(&sim);
+    QString error;
+    QVERIFY2(server.start(dir.filePath(QStringLiteral("usb")), &error), qPrintable(error));
+    qputenv("REGSIM_USB_SOCKET", QFile::encodeName(server.socketPath()));
+
+    const QList<struct usb_device*> devices = listDevices();
+    QCOMPARE(devices.size(), 1);
+    QCOMPARE(QByteArray(devices[0]->bus->dirname), QByteArray("001"));
+    QCOMPARE(devices[0]->descriptor.idProduct, quint16(0xFFF0));
+    usb_dev_handle* first = usb_open(devices[0]);
+    usb_dev_handle* second = usb_open(devices[0]);
+    QVERIFY(first && second);
+    char serial[64];
+    QCOMPARE(usb_get_string_simple(first, 3, serial, sizeof serial), 8);
+    QCOMPARE(QByteArray(serial), QByteArray("00000777"));
+    const AnswerFrame about = parseAnswerFrame(transact(first, buildCommandFrame(0x45)));
+    QVERIFY(about.complete && about.crcOk);
+    QCOMPARE(fromIbm866(about.data.left(20)), QStringLiteral("00000777"));
+    usb_close(first);
+    QCOMPARE(parseAnswerFrame(transact(second, hex("02 05 00 5C 0A 00 3F F6"))).data,
+             hex("0A 00 08 00") + QByteArray("00000777"));
+    QCOMPARE(sim.commandLog().size(), 2);
+
+    // Working and paused reach a handle through the status request, the confirmation on wValue.
+    sim.setWorkTimeMs(0x45, 600);
+    const QByteArray frame = buildCommandFrame(0x45);
+    QCOMPARE(usb_bulk_write(second, 0x02, frame.constData(), frame.size(), 5000), frame.size());
+    QCOMPARE(status(second, 0), hex("06 00"));
+    QCOMPARE(bytesReady(second), 0);
+    QTRY_COMPARE(status(second, 0), hex("00 00"));
+    QCOMPARE(parseAnswerFrame(transact(second, QByteArray())).result, quint16(0));
+    sim.setWorkTimeMs(0x45, 0);
+    FaultSpec pause;
+    pause.pause = true;
+    pause.pauseStatus = 0x21;
+    sim.armFault(pause);
+    QCOMPARE(usb_bulk_write(second, 0x02, frame.constData(), frame.size(), 5000), frame.size());
+    QCOMPARE(status(second, 0), hex("05 21"));
+    QCOMPARE(status(second, 0x01), hex("00 00"));
+    QCOMPARE(parseAnswerFrame(transact(second, QByteArray())).result, quint16(10));
+    char buffer[8];
+    QCOMPARE(usb_bulk_read(second, 0x81, buffer, 8, 50), -ETIMEDOUT);
+    usb_close(second);
+}
+
+void TestRegsimUsb::remoteRegisterGoneWithItsProcess()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("usb"));
+    qputenv("REGSIM_USB_SOCKET", QFile::encodeName(path));
+    QVERIFY(listDevices().isEmpty());
+
+    RegisterSimulator sim;
+    auto server = std::make_unique<UsbSocketServer>(&sim);
+    QVERIFY(server->start(path));
+    QList<struct usb_device*> devices = listDevices();
+    QCOMPARE(devices.size(), 1);
+    const int number = devices[0]->devnum;
+    usb_dev_handle* handle = usb_open(devices[0]);
+    QVERIFY(handle);
+    server.reset();
+    const QByteArray frame = buildCommandFrame(0x45);
+    QCOMPARE(usb_bulk_write(handle, 0x02, frame.constData(), frame.size(), 5000), -ENODEV);
+    QVERIFY(status(handle, 0).isEmpty());
+    usb_close(handle);
+    QVERIFY(listDevices().isEmpty());
+    QVERIFY(!usb_open(devices[0]));
+
+    // Back again: the same device on the bus under a new number, as a replugged one.
+    server = std::make_unique<UsbSocketServer>(&sim);
+    QVERIFY(server->start(path));
+    devices = listDevices();
+    QCOMPARE(devices.size(), 1);
+    QVERIFY(devices[0]->devnum != number);
+    handle = usb_open(devices[0]);
+    QCOMPARE(parseAnswerFrame(transact(handle, frame)).result, quint16(0));
     usb_close(handle);
 }
 

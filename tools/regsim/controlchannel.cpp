@@ -10,8 +10,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,40 +67,9 @@ ControlChannel::~ControlChannel()
 
 bool ControlChannel::start(const QString& socketPath, QString* error)
 {
-    const QByteArray path = socketPath.toLocal8Bit();
-    sockaddr_un addr;
-    std::memset(&addr, 0, sizeof addr);
-    addr.sun_family = AF_UNIX;
-    if (path.isEmpty() || path.size() >= int(sizeof addr.sun_path))
-    {
-        if (error)
-            *error = QStringLiteral("bad socket path: %1").arg(socketPath);
+    m_listenFd = listenUnix(socketPath, error);
+    if (m_listenFd < 0)
         return false;
-    }
-    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
-    // Only a socket left by an earlier run is taken away; any other file at the path is not ours.
-    struct stat existing;
-    if (::lstat(path.constData(), &existing) == 0)
-    {
-        if (!S_ISSOCK(existing.st_mode))
-        {
-            if (error)
-                *error = QStringLiteral("%1: exists and is not a socket; not replaced").arg(socketPath);
-            return false;
-        }
-        ::unlink(path.constData());
-    }
-    m_listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(m_listenFd, 4) != 0)
-    {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(socketPath, QString::fromLocal8Bit(std::strerror(errno)));
-        if (m_listenFd >= 0)
-            ::close(m_listenFd);
-        m_listenFd = -1;
-        return false;
-    }
     m_path = socketPath;
     return startThread(error);
 }

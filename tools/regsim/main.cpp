@@ -7,6 +7,7 @@
 #include "registersimulator.h"
 #include "tcptransport.h"
 #include "udptransport.h"
+#include "usbsocketserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,12 +33,15 @@ const char* const kUsage =
     "  --baud RATE            the register's serial rate (default 115200)\n"
     "  --locator HOST:PORT    Ethernet module locator (UDP)\n"
     "  --module HOST:PORT     Ethernet module TCP port (six greeting bytes first)\n"
+    "  --usb-socket PATH      the register's USB side on a Unix socket: programs whose\n"
+    "                         stand-in libusb has REGSIM_USB_SOCKET=PATH share it\n"
     "  --control PATH         JSON control channel on a Unix socket\n"
     "  --state FILE           load the state at start, save it on every change\n"
     "                         (a fresh register is an agent of all seven kinds)\n"
     "  --tape FILE            append what the register prints to this text file\n"
     "                         (default with --state: tape.txt beside the state file)\n"
     "  --factory-number N     the register's factory number\n"
+    "  --firmware V.B         the firmware version and build it identifies with\n"
     "  --keepalive MS         interval of the 0x06 bytes while a command works\n"
     "  --work MS              how long every command works before its answer\n"
     "Port 0 picks a free port; the line \"regsim: <transport> <address>\" tells which.\n";
@@ -62,8 +66,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
 
-    QString tcpAddress, udpAddress, locatorAddress, moduleAddress, controlPath, stateFile, tapeFile,
-        factoryNumber;
+    QString tcpAddress, udpAddress, locatorAddress, moduleAddress, controlPath, usbSocketPath, stateFile,
+        tapeFile, factoryNumber, firmware;
     bool pty = false;
     int baud = 115200, keepAlive = -1, work = -1;
     for (int i = 0; i < args.size(); ++i)
@@ -109,6 +113,14 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("--control"))
         {
             ok = value(&controlPath);
+        }
+        else if (a == QLatin1String("--usb-socket"))
+        {
+            ok = value(&usbSocketPath);
+        }
+        else if (a == QLatin1String("--firmware"))
+        {
+            ok = value(&firmware);
         }
         else if (a == QLatin1String("--tape"))
             ok = value(&tapeFile);
@@ -178,6 +190,21 @@ int main(int argc, char** argv)
     }
     if (!factoryNumber.isEmpty())
         simulator.setFactoryNumber(factoryNumber);
+    if (!firmware.isEmpty())
+    {
+        const QStringList parts = firmware.split(QLatin1Char('.'));
+        bool versionOk = false, buildOk = false;
+        const uint version = parts.value(0).toUShort(&versionOk);
+        const uint build = parts.value(1).toUShort(&buildOk);
+        if (parts.size() != 2 || !versionOk || !buildOk)
+            return fail(QStringLiteral("--firmware wants VERSION.BUILD, for instance 2.5"));
+        simulator.modifyState(
+            [&](RegisterState& s)
+            {
+                s.version = quint16(version);
+                s.build = quint16(build);
+            });
+    }
     if (keepAlive > 0)
         simulator.setKeepAliveIntervalMs(keepAlive);
     if (work >= 0)
@@ -189,6 +216,7 @@ int main(int argc, char** argv)
     std::unique_ptr<LocatorResponder> locator;
     std::unique_ptr<ModulePort> module;
     std::unique_ptr<ControlChannel> control;
+    std::unique_ptr<UsbSocketServer> usb;
     QString host;
     quint16 port = 0;
 
@@ -239,6 +267,13 @@ int main(int argc, char** argv)
             return fail(error);
         say(QStringLiteral("pty %1 %2").arg(serial->slavePath()).arg(baud));
     }
+    if (!usbSocketPath.isEmpty())
+    {
+        usb = std::make_unique<UsbSocketServer>(&simulator);
+        if (!usb->start(usbSocketPath, &error))
+            return fail(error);
+        say(QStringLiteral("usb-socket %1").arg(usbSocketPath));
+    }
     if (!controlPath.isEmpty())
     {
         control = std::make_unique<ControlChannel>(&simulator);
@@ -246,7 +281,7 @@ int main(int argc, char** argv)
             return fail(error);
         say(QStringLiteral("control %1").arg(controlPath));
     }
-    if (!tcp && !udp && !serial && !locator && !module && !control)
+    if (!tcp && !udp && !serial && !locator && !module && !control && !usb)
     {
         std::fputs(kUsage, stderr);
         return fail(QStringLiteral("no transport given"));

@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -150,6 +152,43 @@ quint16 boundPort(int fd)
     if (fd < 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
         return 0;
     return ntohs(addr.sin_port);
+}
+
+int listenUnix(const QString& socketPath, QString* error)
+{
+    const QByteArray path = socketPath.toLocal8Bit();
+    sockaddr_un addr;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    if (path.isEmpty() || path.size() >= int(sizeof addr.sun_path))
+    {
+        if (error)
+            *error = QStringLiteral("bad socket path: %1").arg(socketPath);
+        return -1;
+    }
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    // Only a socket left by an earlier run is taken away; any other file at the path is not ours.
+    struct stat existing;
+    if (::lstat(path.constData(), &existing) == 0)
+    {
+        if (!S_ISSOCK(existing.st_mode))
+        {
+            if (error)
+                *error = QStringLiteral("%1: exists and is not a socket; not replaced").arg(socketPath);
+            return -1;
+        }
+        ::unlink(path.constData());
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0)
+    {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(socketPath, QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace regsim

@@ -49,6 +49,9 @@ bool parseHostPort(const QString& text, QString* host, quint16* port);
 // Binds a socket of the given type to an IPv4 address; -1 with a message on failure.
 int bindInet(int type, const QString& address, quint16 port, QString* error);
 quint16 boundPort(int fd);
+// A listening non-blocking Unix stream socket at path; a socket an earlier run left there is
+// replaced, any other file is not. -1 with a message on failure.
+int listenUnix(const QString& socketPath, QString* error);
 
 } // namespace regsim
 

@@ -47,6 +47,7 @@ void RegisterSession::feed(const QByteArray& bytes, qint64 nowMs)
         {
             // 0x04 and 0x01 answer a pause; anything else between frames (a lone 0x05
             // probe, noise) is ignored.
+            m_simulator->noteSingleByte(event.byte);
             if (m_mode == Mode::Stream && m_phase == Phase::Paused)
                 confirm(event.byte, nowMs);
             continue;

@@ -419,6 +419,22 @@ void RegisterSimulator::clearCommandLog()
 {
     Lock lock(m_mutex);
     m_commandLog.clear();
+    m_singleBytes.clear();
+}
+
+QByteArray RegisterSimulator::singleBytes() const
+{
+    Lock lock(m_mutex);
+    return m_singleBytes;
+}
+
+void RegisterSimulator::noteSingleByte(quint8 byte)
+{
+    Lock lock(m_mutex);
+    // Bounded as the other logs: a noisy line must not grow it without end.
+    if (m_singleBytes.size() >= 65536)
+        m_singleBytes.remove(0, 1);
+    m_singleBytes.append(char(byte));
 }
 
 RegisterSimulator::Reply RegisterSimulator::damagedFrame(quint8 command)

@@ -133,6 +133,10 @@ public:
     void clearDocumentLog();
     QList<CommandLogEntry> commandLog() const;
     void clearCommandLog();
+    // The single bytes that came over a serial or network line between frames (0x04 / 0x01
+    // answers to a pause, a lone 0x05, noise), in order; cleared with the command log.
+    QByteArray singleBytes() const;
+    void noteSingleByte(quint8 byte);
 
     // The bytes that command 0x53 type 87 gives for a document; empty when none.
     QByteArray archiveDocumentBytes(quint32 number) const;
@@ -165,6 +169,7 @@ private:
     QList<FaultSpec> m_faults;
     QList<DocumentLogEntry> m_documentLog;
     QList<CommandLogEntry> m_commandLog;
+    QByteArray m_singleBytes;
     QMap<int, int> m_workTimes;
     int m_keepAliveMs = 1000;
     int m_frameGapMs = 1000;

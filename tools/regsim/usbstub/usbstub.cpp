@@ -1,12 +1,16 @@
 // A stand-in libusb-0.1 that presents simulated registers on one bus. The program's USB
 // link loads it instead of the system library when its folder comes first on
-// LD_LIBRARY_PATH; tests control it through regsimusb.h.
+// LD_LIBRARY_PATH; tests control it through regsimusb.h. With REGSIM_USB_SOCKET naming a
+// regsim process's USB socket, the bus also holds that process's register (remote mode), so
+// that several programs share one simulated register.
 
 #include "regsimusb.h"
 #include "usb01.h"
+#include "usbremote.h"
 
 #include "registersession.h"
 #include "registersimulator.h"
+#include "usbwire.h"
 
 #include <QString>
 
@@ -14,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -36,6 +41,8 @@ constexpr int kErrTimeout = -ETIMEDOUT;
 struct StubDevice
 {
     std::string serial;
+    // Remote: the register is another process's; core and session stay empty.
+    bool remote = false;
     std::unique_ptr<RegisterSimulator> core;
     std::unique_ptr<RegisterSession> session;
     bool plugged = true;
@@ -48,6 +55,8 @@ struct StubDevice
 struct Handle
 {
     StubDevice* device;
+    // A remote device's handle has a connection of its own.
+    UsbRemote connection;
 };
 
 std::recursive_mutex g_mutex;
@@ -124,6 +133,56 @@ qint64 now()
     return regsim::monotonicMs();
 }
 
+UsbRemote* remoteOf(usb_dev_handle* handle)
+{
+    Handle* h = reinterpret_cast<Handle*>(handle);
+    return h && h->device->remote ? &h->connection : nullptr;
+}
+
+void resetSession(StubDevice& d)
+{
+    if (d.session)
+        d.session->reset();
+}
+
+// Remote mode: the device is on the bus while its regsim process answers on the socket.
+void refreshRemoteDevice()
+{
+    const char* path = std::getenv("REGSIM_USB_SOCKET");
+    if (!path || !*path)
+        return;
+    UsbRemote probe;
+    char serial[64] = {};
+    const bool present = probe.open(path) &&
+                         probe.call(regsim::usbwire::Hello, 0, 0, nullptr, 0, serial, sizeof serial - 1) >= 0;
+    StubDevice* remote = nullptr;
+    for (auto& d : g_devices)
+        if (d->remote)
+            remote = d.get();
+    if (!present)
+    {
+        if (remote)
+            remote->plugged = false;
+        return;
+    }
+    if (!remote)
+    {
+        auto d = std::make_unique<StubDevice>();
+        d->remote = true;
+        d->serial = serial;
+        fillDevice(*d);
+        g_devices.push_back(std::move(d));
+    }
+    else if (!remote->plugged)
+    {
+        remote->serial = serial;
+        remote->device.devnum = uint8_t(g_nextDevnum++);
+        std::snprintf(remote->device.filename, sizeof remote->device.filename, "%03d",
+                      int(remote->device.devnum));
+        remote->plugged = true;
+    }
+}
+
 } // namespace
 
 extern "C"
@@ -159,6 +218,7 @@ extern "C"
         Lock lock(g_mutex);
         if (!g_busFound)
             return 0;
+        refreshRemoteDevice();
         return relinkDevices();
     }
 
@@ -180,8 +240,16 @@ extern "C"
                 setError("device not present");
                 return nullptr;
             }
+            auto* handle = new Handle{d.get(), UsbRemote()};
+            const char* path = std::getenv("REGSIM_USB_SOCKET");
+            if (d->remote && !handle->connection.open(path ? path : ""))
+            {
+                delete handle;
+                setError("the register's socket does not answer");
+                return nullptr;
+            }
             ++d->handles;
-            return reinterpret_cast<usb_dev_handle*>(new Handle{d.get()});
+            return reinterpret_cast<usb_dev_handle*>(handle);
         }
         setError("unknown device");
         return nullptr;
@@ -253,6 +321,8 @@ extern "C"
         StubDevice* d = deviceOf(dev);
         if (!d || !d->plugged)
             return kErrNoDevice;
+        if (UsbRemote* remote = remoteOf(dev))
+            return remote->call(regsim::usbwire::Reset, 0, 0, nullptr, 0, nullptr, 0);
         d->session->reset();
         return 0;
     }
@@ -265,6 +335,8 @@ extern "C"
             return kErrNoDevice;
         if ((ep & 0xFF) != 0x02 || size < 0 || (size > 0 && !bytes))
             return kErrInvalid;
+        if (UsbRemote* remote = remoteOf(dev))
+            return remote->call(regsim::usbwire::Write, 0, 0, bytes, size, nullptr, 0);
         d->session->feed(QByteArray(bytes, size), now());
         return size;
     }
@@ -281,11 +353,20 @@ extern "C"
                 StubDevice* d = deviceOf(dev);
                 if (!d || !d->plugged)
                     return kErrNoDevice;
-                const QByteArray due = d->session->takeDueBytes(now(), size);
-                if (!due.isEmpty())
+                if (UsbRemote* remote = remoteOf(dev))
                 {
-                    std::memcpy(bytes, due.constData(), size_t(due.size()));
-                    return due.size();
+                    const int n = remote->call(regsim::usbwire::Read, size, 0, nullptr, 0, bytes, size);
+                    if (n != 0)
+                        return n;
+                }
+                else
+                {
+                    const QByteArray due = d->session->takeDueBytes(now(), size);
+                    if (!due.isEmpty())
+                    {
+                        std::memcpy(bytes, due.constData(), size_t(due.size()));
+                        return due.size();
+                    }
                 }
             }
             if (now() >= end)
@@ -313,6 +394,16 @@ extern "C"
             return kErrNoDevice;
         if ((requesttype & 0xFF) != 0xC1 || size < 0 || (size > 0 && !bytes))
             return kErrInvalid;
+        if (UsbRemote* remote = remoteOf(dev))
+        {
+            if (request == 0xFD)
+            {
+                d->statusRequests.push_back(value);
+                if (d->statusRequests.size() > size_t(REGSIM_USB_STATUS_HISTORY))
+                    d->statusRequests.pop_front();
+            }
+            return remote->call(regsim::usbwire::Control, request, value, nullptr, 0, bytes, size);
+        }
         QByteArray answer;
         if (request == 0xFD)
         {
@@ -452,7 +543,7 @@ extern "C"
         if (!d)
             return -1;
         d->plugged = false;
-        d->session->reset();
+        resetSession(*d);
         return 0;
     }
 
@@ -462,7 +553,7 @@ extern "C"
         StubDevice* d = deviceAt(index);
         if (!d)
             return -1;
-        if (!d->plugged)
+        if (!d->plugged && !d->remote)
         {
             d->session = std::make_unique<RegisterSession>(d->core.get(), RegisterSession::Mode::Usb);
             d->device.devnum = uint8_t(g_nextDevnum++);
@@ -485,7 +576,7 @@ extern "C"
         for (auto& d : g_devices)
         {
             d->plugged = false;
-            d->session->reset();
+            resetSession(*d);
             g_retired.push_back(std::move(d));
         }
         g_devices.clear();

@@ -1,0 +1,184 @@
+#include "usbsocketserver.h"
+
+#include "registersession.h"
+#include "registersimulator.h"
+#include "usbwire.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace regsim
+{
+
+namespace
+{
+
+template <typename T> T take(const QByteArray& bytes, int offset)
+{
+    T value;
+    std::memcpy(&value, bytes.constData() + offset, sizeof value);
+    return value;
+}
+
+template <typename T> void put(QByteArray* bytes, T value)
+{
+    bytes->append(reinterpret_cast<const char*>(&value), int(sizeof value));
+}
+
+QByteArray reply(int32_t result, const QByteArray& data = QByteArray())
+{
+    QByteArray bytes;
+    put(&bytes, result);
+    put(&bytes, uint32_t(data.size()));
+    return bytes + data;
+}
+
+} // namespace
+
+UsbSocketServer::UsbSocketServer(RegisterSimulator* simulator)
+    : m_simulator(simulator),
+      m_session(std::make_unique<RegisterSession>(simulator, RegisterSession::Mode::Usb))
+{
+}
+
+UsbSocketServer::~UsbSocketServer()
+{
+    stop();
+    if (m_listenFd >= 0)
+    {
+        ::close(m_listenFd);
+        ::unlink(m_path.toLocal8Bit().constData());
+    }
+}
+
+bool UsbSocketServer::start(const QString& socketPath, QString* error)
+{
+    m_listenFd = listenUnix(socketPath, error);
+    if (m_listenFd < 0)
+        return false;
+    m_path = socketPath;
+    return startThread(error);
+}
+
+bool UsbSocketServer::answer(const QByteArray& request, QByteArray* out)
+{
+    using namespace usbwire;
+    const int32_t a = take<int32_t>(request, 1);
+    const int32_t b = take<int32_t>(request, 5);
+    const QByteArray data = request.mid(kRequestHeader);
+    const qint64 now = monotonicMs();
+    switch (request.at(0))
+    {
+    case Hello:
+        *out = reply(0, m_simulator->factoryNumber().toLatin1());
+        return true;
+    case Write:
+        m_session->feed(data, now);
+        *out = reply(int32_t(data.size()));
+        return true;
+    case Read:
+    {
+        const QByteArray due = m_session->takeDueBytes(now, qMax(a, 0));
+        *out = reply(int32_t(due.size()), due);
+        return true;
+    }
+    case Control:
+    {
+        QByteArray bytes;
+        if (a == 0xFD)
+        {
+            bytes = m_session->usbStatus(quint8(b), now);
+        }
+        else if (a == 0xFE)
+        {
+            const int count = qMin(m_session->dueByteCount(now), 0xFFFF);
+            bytes.append(char(count & 0xFF));
+            bytes.append(char(count >> 8));
+        }
+        else
+        {
+            *out = reply(-EPIPE); // a stall, as the device gives for a request it does not know
+            return true;
+        }
+        *out = reply(int32_t(bytes.size()), bytes);
+        return true;
+    }
+    case Reset:
+        m_session->reset();
+        *out = reply(0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void UsbSocketServer::loop()
+{
+    struct Client
+    {
+        int fd;
+        QByteArray input;
+    };
+    std::vector<Client> clients;
+    std::vector<pollfd> fds;
+    for (;;)
+    {
+        fds.clear();
+        fds.push_back(pollfd{m_listenFd, POLLIN, 0});
+        for (const Client& c : clients)
+            fds.push_back(pollfd{c.fd, POLLIN, 0});
+        if (!waitForEvents(fds, -1))
+            break;
+        for (size_t i = clients.size(); i-- > 0;)
+        {
+            Client& c = clients[i];
+            bool closed = false;
+            if (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))
+            {
+                char buffer[4096];
+                const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+                if (n > 0)
+                    c.input.append(buffer, int(n));
+                else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                    closed = true;
+            }
+            // Each request is answered at once; the client waits for its answer before the next.
+            while (!closed && c.input.size() >= usbwire::kRequestHeader)
+            {
+                const uint32_t length = take<uint32_t>(c.input, 9);
+                if (length > usbwire::kMaxPayload)
+                {
+                    closed = true;
+                    break;
+                }
+                if (c.input.size() < usbwire::kRequestHeader + int(length))
+                    break;
+                QByteArray out;
+                closed = !answer(c.input.left(usbwire::kRequestHeader + int(length)), &out);
+                c.input.remove(0, usbwire::kRequestHeader + int(length));
+                // Answers are a few bytes; the socket's buffer takes them whole.
+                if (!closed && ::send(c.fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL) != out.size())
+                    closed = true;
+            }
+            if (closed)
+            {
+                ::close(c.fd);
+                clients.erase(clients.begin() + long(i));
+            }
+        }
+        if (fds[0].revents & POLLIN)
+        {
+            const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0)
+                clients.push_back(Client{fd, QByteArray()});
+        }
+    }
+    for (const Client& c : clients)
+        ::close(c.fd);
+}
+
+} // namespace regsim
