@@ -1,28 +1,51 @@
 #!/usr/bin/env bash
-# Starts kassadesk from a build folder on a simulated register: the simulator on loopback TCP
-# with its state kept between runs, kassadesk with a settings profile of its own pointed at it.
-# Both stop together.   scripts/demo.sh BUILD_DIR [kassadesk arguments]
+# Starts kassadesk from a build folder on a simulated register: the simulator on simulated USB
+# (and loopback TCP) with its state kept between runs, kassadesk with a settings profile of its
+# own pointed at it. kassadesk and nakopa hand the register to each other; the simulator stops
+# when neither of them runs any more.   scripts/demo.sh BUILD_DIR [kassadesk arguments]
 set -euo pipefail
 build="$1"
 shift
 kassadesk="$build/shell/kassadesk"
 
-# Demonstration: a simulated register on loopback TCP, its state kept between runs, and a
-# settings profile of its own for kassadesk, so the user's real settings are never touched.
+# Demonstration: a simulated register on simulated USB and loopback TCP, its state kept between
+# runs, and settings profiles of their own for kassadesk and nakopa, so the user's real settings
+# are never touched.
 demo="${KD_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/kassadesk-demo}"
 mkdir -p "$demo/config"
 factory=00000042
 
 regsim_out="$demo/regsim.out"
 : > "$regsim_out"
-"$build/tools/regsim/regsim" --tcp 127.0.0.1:0 --state "$demo/regsim.json" --factory-number "$factory" \
+# Both programs load the stand-in libusb, which reaches this register through its USB socket.
+# Firmware 2.x: nakopa serves registers from 2.1 up to 3.0.
+export REGSIM_USB_SOCKET="$demo/usb.sock"
+"$build/tools/regsim/regsim" --tcp 127.0.0.1:0 --usb-socket "$REGSIM_USB_SOCKET" --firmware 2.5 \
+  --state "$demo/regsim.json" --factory-number "$factory" \
   ${KD_REGSIM_CONTROL:+--control "$KD_REGSIM_CONTROL"} > "$regsim_out" 2>&1 &
 regsim_pid=$!
 echo "$regsim_pid" > "$demo/regsim.pid"
-kassadesk_pid=""
-# Nothing is left running when the program exits or this script is stopped.
+export LD_LIBRARY_PATH="$build/tools/regsim/usbstub${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+
+# kassadesk and nakopa start each other detached, so they are not this script's children: they
+# are known by this run's mark in their environment and by being one of the two programs.
+export KD_DEMO_RUN="$$-$(date +%s%N)"
+nakopa="$build/shell/nakopa"
+demo_programs() {
+  local dir
+  for dir in /proc/[0-9]*; do
+    # -ef compares the files themselves, without a process started for each entry.
+    [ "$dir/exe" -ef "$kassadesk" ] || [ "$dir/exe" -ef "$nakopa" ] || continue
+    tr '\0' '\n' < "$dir/environ" 2>/dev/null | grep -qxF "KD_DEMO_RUN=$KD_DEMO_RUN" && echo "${dir#/proc/}"
+  done
+  return 0
+}
+# Nothing is left running when the programs exit or this script is stopped.
 cleanup() {
-  [ -n "$kassadesk_pid" ] && kill "$kassadesk_pid" 2>/dev/null || true
+  local pid
+  for pid in $(demo_programs); do
+    kill "$pid" 2>/dev/null || true
+  done
   kill "$regsim_pid" 2>/dev/null || true
   wait 2>/dev/null || true
 }
@@ -41,12 +64,13 @@ if [ -z "$port" ]; then
   cat "$regsim_out" >&2
   exit 1
 fi
-echo "Simulated register $factory on 127.0.0.1:$port (state in $demo)"
+echo "Simulated register $factory on simulated USB and on 127.0.0.1:$port (state in $demo)"
 echo "What it prints goes to its paper tape: tail -f $demo/tape.txt"
 
 export XDG_CONFIG_HOME="$demo/config"
-# Wi-Fi over TCP (interface 4, protocol 1) to 127.0.0.1 (2130706433 as a number), identified by parameter 10.
-"$build/tools/kdsettings/kd-settings" Quorvane "Кассадеск" interface=4 "ID=$factory" ip=2130706433 \
+# USB (interface 2), identified by parameter 10; the Wi-Fi settings (TCP, protocol 1, to 127.0.0.1,
+# 2130706433 as a number) are there for a switch in the connection wizard.
+"$build/tools/kdsettings/kd-settings" Quorvane "Кассадеск" interface=2 "ID=$factory" ip=2130706433 \
   "port=$port" protocol=1
 # A first demonstration opens large enough for the whole task panel; later runs keep the user's size.
 conf="$XDG_CONFIG_HOME/Quorvane/Кассадеск.conf"
@@ -58,4 +82,11 @@ kassadesk_pid=$!
 echo "$kassadesk_pid" > "$demo/kassadesk.pid"
 status=0
 wait "$kassadesk_pid" || status=$?
+# A hand-over: kassadesk has started nakopa and quit; nakopa starts kassadesk again when it ends.
+# A program just started may not have exec'd yet: it must be missing twice in a row.
+missing=0
+while [ "$missing" -lt 2 ]; do
+  sleep 0.5
+  if [ -n "$(demo_programs)" ]; then missing=0; else missing=$((missing + 1)); fi
+done
 exit "$status"

@@ -86,8 +86,12 @@ class TestDemo : public QObject
     Q_OBJECT
 private slots:
     void connectsAndStopsClean();
+    void cleanup();
 
 private:
+    // The run command; ended with SIGTERM, so that it stops what it started, should a check fail.
+    QProcess run;
+    QString demoDir;
     QJsonObject control(const QString& socketPath, const QJsonObject& request);
 };
 
@@ -109,6 +113,18 @@ QJsonObject TestDemo::control(const QString& socketPath, const QJsonObject& requ
     return QJsonDocument::fromJson(line).object();
 }
 
+void TestDemo::cleanup()
+{
+    if (run.state() == QProcess::NotRunning)
+        return;
+    // The virtual display's wrapper would not pass the signal on: everything this run started
+    // has the demonstration's folder in its environment.
+    for (const QString& pid : processesUsing(demoDir))
+        ::kill(pid_t(pid.toLongLong()), SIGTERM);
+    run.terminate();
+    run.waitForFinished(30000);
+}
+
 void TestDemo::connectsAndStopsClean()
 {
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
@@ -117,6 +133,7 @@ void TestDemo::connectsAndStopsClean()
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QString demo = tmp.path() + "/demo";
+    demoDir = demo;
     const QString socketPath = tmp.path() + "/regsim.sock";
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -130,16 +147,15 @@ void TestDemo::connectsAndStopsClean()
     // The sanitizer build's kassadesk: Qt's own leaks at exit are not this test's concern.
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
 
-    QProcess run;
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start("bash", {QStringLiteral(KD_SOURCE_DIR) + "/tests/support/xvfb.sh", "1280x800x24", "bash",
                        QStringLiteral(KD_SOURCE_DIR) + "/scripts/demo.sh", QStringLiteral(KD_BUILD_DIR)});
     QVERIFY(run.waitForStarted(5000));
 
-    // kassadesk reconnects by itself: the register sees the identifier read (parameter 10)
-    // and the background ОФД task's readings of its server and timers (61 to 64).
-    const QStringList wanted = {"0A 00", "3D 00", "3E 00", "3F 00", "40 00"};
+    // kassadesk reconnects by itself (over simulated USB): the register sees the background ОФД
+    // task's readings of its server and timers (61 to 64).
+    const QStringList wanted = {"3D 00", "3E 00", "3F 00", "40 00"};
     QStringList seen;
     QElapsedTimer timer;
     timer.start();
@@ -163,7 +179,8 @@ void TestDemo::connectsAndStopsClean()
 
     // The demonstration profile, not the user's store, holds the connection.
     QSettings profile(demo + "/config/Quorvane/Кассадеск.conf", QSettings::IniFormat);
-    QCOMPARE(profile.value("interface").toInt(), 4);
+    QCOMPARE(profile.value("interface").toInt(), 2);
+    QVERIFY(QFileInfo(demo + "/usb.sock").exists());
     QCOMPARE(profile.value("ID").toString(), QString("00000042"));
     QVERIFY(!QFile::exists(tmp.path() + "/.config/Quorvane/Кассадеск.conf"));
 
