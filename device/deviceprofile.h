@@ -11,6 +11,9 @@ struct DeviceProfile
     // Texts for the register have guillemets turned into straight double quotes first, as the
     // register's printer has no guillemets in its code page.
     bool straightQuotes = false;
+    // A damaged answer ends its command at once (written off as damaged) instead of waiting
+    // out the time-out for a good one: nakopa's user hears of it at once.
+    bool damagedAnswerEndsCommand = false;
 
     // The profile in force.
     static const DeviceProfile& current();

@@ -197,6 +197,11 @@ bool TCommonProtocolLayer::finishFrame()
         qCWarning(lcProtocol) << (echo ? "echo of the command" : "damaged answer")
                               << state.receiveBuffer.toHex(' ');
         boolDamagedSeen = true;
+        if (!echo && DeviceProfile::current().damagedAnswerEndsCommand)
+        {
+            writeOff(ErrorCode::DamagedAnswer);
+            return true;
+        }
         restartTimer();
         return false;
     }

@@ -124,6 +124,7 @@ void installNakopaVariants()
     DeviceProfile profile;
     profile.answerTimeout = NakopaAnswerTimeout;
     profile.straightQuotes = true;
+    profile.damagedAnswerEndsCommand = true;
     DeviceProfile::install(profile);
 }
 

@@ -128,6 +128,7 @@ void TestWizardRegsim::pauseOnOperationPageIsAborted()
     sim->armFault(pause);
     ErrorBoxes boxes;
     QSignalSpy confirmations(wizard->protocolLayer(), &TCommonProtocolLayer::sendSetConfirmation);
+    sim->clearCommandLog();
     emit wizard->signalAbout(nakopaWizard::SessionAbout);
     // The wizard answers the pause with abort; the register ends the command with result 10.
     QTRY_COMPARE_WITH_TIMEOUT(page->errors,
@@ -136,6 +137,8 @@ void TestWizardRegsim::pauseOnOperationPageIsAborted()
     QCOMPARE(confirmations.count(), 1);
     QCOMPARE(confirmations.first().at(0).value<quint8>(), quint8(1));
     QCOMPARE(confirmations.first().at(1).toInt(), 2);
+    // On the wire: one abort byte, nothing else between the frames.
+    QCOMPARE(sim->singleBytes(), QByteArray(1, '\x01'));
     QCOMPARE(boxes.count(), 0);
     // And the register serves the next command.
     emit wizard->signalAbout(nakopaWizard::SessionAbout);
@@ -148,10 +151,14 @@ void TestWizardRegsim::damagedAnswerShownAtOnce()
     damaged.command = 0x45;
     damaged.badCrc = true;
     sim->armFault(damaged);
+    // A time-out far beyond the waits below: only the damaged frame itself can end the command.
+    wizard->protocolLayer()->setAnswerTimeout(60000);
+    ErrorBoxes boxes;
     emit wizard->signalAbout(nakopaWizard::SessionAbout);
-    // The damaged frame is not taken for the answer; when the real one has not come within the
-    // layer's two seconds, the command is given up as damaged, well before the page's seven.
-    QTRY_COMPARE_WITH_TIMEOUT(page->errors, QStringList{QString::fromUtf8("Ответ ККТ повреждён.")}, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(page->errors, QStringList{QString::fromUtf8("Ответ ККТ повреждён.")}, 20000);
+    QVERIFY(!wizard->protocolLayer()->isBusy());
+    QCOMPARE(boxes.count(), 0);
+    // Nothing waits behind it: the next command is served.
     emit wizard->signalAbout(nakopaWizard::SessionAbout);
     QVERIFY(waitForAbout(2));
 }
