@@ -9,6 +9,7 @@
 #include "tworkingpage.h"
 #include "ui_nakopawizard.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -79,7 +80,8 @@ nakopaWizard::nakopaWizard(QWidget* parent)
 
     setPage(StartPage, new StartPage1);
     for (int id = CommunicationInterfacePage; id < PageCount; ++id)
-        setPage(id, new TPlaceholderPage(QString::fromUtf8(PageTitles[id])));
+        setPage(id, new TPlaceholderPage(QString::fromUtf8(PageTitles[id]),
+                                         id == OperationPage ? this : nullptr));
 
     setOption(QWizard::NoBackButtonOnStartPage, true);
     setOption(QWizard::NoBackButtonOnLastPage, true);
@@ -91,6 +93,21 @@ nakopaWizard::nakopaWizard(QWidget* parent)
     setStartId(StartPage);
 
     connect(this, &QWizard::customButtonClicked, this, &nakopaWizard::slotcustomButtonClicked);
+    // The steps as the user sees them, once the wizard has set the page's buttons.
+    connect(this, &QWizard::currentIdChanged, this,
+            [this](int id)
+            {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, id]()
+                    {
+                        if (currentId() == id)
+                            qCInfo(lcWizard).noquote()
+                                << "page" << id
+                                << (button(QWizard::BackButton)->isVisible() ? "with Back" : "without Back");
+                    },
+                    Qt::QueuedConnection);
+            });
     connect(this, &QDialog::rejected, this, &nakopaWizard::slotRejected);
     connect(this, &nakopaWizard::signalConnectFR, this, &nakopaWizard::slotStartReadInformation);
 
@@ -210,6 +227,9 @@ void nakopaWizard::routeToNotConnected()
 
 void nakopaWizard::connectSelectedDevice()
 {
+    // No register chosen: nothing to look for on every port; the page's own wait tells the user.
+    if (qstrIdentifier.isEmpty())
+        return;
     const quint8 type = interfaceType();
     if (type == InterfaceRS232)
     {
