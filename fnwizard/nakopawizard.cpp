@@ -1,5 +1,6 @@
 #include "nakopawizard.h"
 
+#include "communicationpage2.h"
 #include "errorcodes.h"
 #include "linkjoin.h"
 #include "nakopavariants.h"
@@ -79,7 +80,8 @@ nakopaWizard::nakopaWizard(QWidget* parent)
     routeToNotConnected();
 
     setPage(StartPage, new StartPage1);
-    for (int id = CommunicationInterfacePage; id < PageCount; ++id)
+    setPage(CommunicationInterfacePage, new CommunicationPage2);
+    for (int id = CommunicationInterfacePage + 1; id < PageCount; ++id)
         setPage(id, new TPlaceholderPage(QString::fromUtf8(PageTitles[id]),
                                          id == OperationPage ? this : nullptr));
 
