@@ -1,6 +1,7 @@
 #include "mainstackedwidget.h"
 
 #include "formabout.h"
+#include "formaboutprogramm.h"
 #include "formagent.h"
 #include "formbackup.h"
 #include "formcashdrawer.h"
@@ -276,6 +277,9 @@ void MainStackedWidget::createPages()
             break;
         case BackupPage:
             page = new FormBackup(nullptr);
+            break;
+        case AboutProgrammPage:
+            page = new FormAboutProgramm(nullptr);
             break;
         case ReadArchiveDocumentPage:
             page = new FormReadArchiveDocument;

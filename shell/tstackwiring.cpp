@@ -1,6 +1,7 @@
 #include "tstackwiring.h"
 
 #include "formabout.h"
+#include "formaboutprogramm.h"
 #include "formagent.h"
 #include "formbackup.h"
 #include "formcashdrawer.h"
@@ -120,7 +121,7 @@ void TStackWiring::wire()
         {P::SoftwareUpdatePage},
         {P::UpdateParametersPage, {}, &TStackWiring::joinUpdateParametersPage},
         {P::BackupPage, {}, &TStackWiring::joinBackupPage},
-        {P::AboutProgrammPage},
+        {P::AboutProgrammPage, {}, &TStackWiring::joinAboutProgrammPage},
         {P::MultiAgentsCorrectionPage, {&s.objDocumentMultiAgentsCorrection}},
         {P::AgentCorrectionPage, {&s.objDocumentAgentCorrection}},
     };
@@ -664,6 +665,16 @@ void TStackWiring::joinSetKPPPage(QWidget* page)
                      qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
     QObject::connect(&s.objGetSettings, &TGetSettings::signalGetKPP, kpp,
                      qOverload<quint16, QString&>(&FormSetKPP::slotGetKPP));
+}
+
+void TStackWiring::joinAboutProgrammPage(QWidget* page)
+{
+    auto* about = static_cast<FormAboutProgramm*>(page);
+    QObject::connect(about, &FormAboutProgramm::signalNotificationUpdateApp, &s,
+                     &MainStackedWidget::slotNotificationUpdateApp);
+    QObject::connect(about, &FormAboutProgramm::signalNotificationNotUpdateApp, &s,
+                     &MainStackedWidget::slotNotificationNotUpdateApp);
+    QObject::connect(&s, &MainStackedWidget::signalFindAppUpdate, about, &FormAboutProgramm::slotAutoFind);
 }
 
 void TStackWiring::joinUpdateParametersPage(QWidget* page)

@@ -55,6 +55,7 @@ private:
     void joinSetCRNumberPage(QWidget* page);
     void joinSetKPPPage(QWidget* page);
     void joinUpdateParametersPage(QWidget* page);
+    void joinAboutProgrammPage(QWidget* page);
     void joinAboutPage(QWidget* page);
     void joinReadArchiveDocumentPage(QWidget* page);
     void joinPrintCodePage(QWidget* page);
