@@ -120,7 +120,7 @@ void FormDownloader::startDownload(QUrl url)
     {
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::UserVerifiedRedirectPolicy);
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setMaximumRedirectsAllowed(MaxRedirects);
         request.setTransferTimeout(TransferTimeoutMs);
         if (!qstrUserAgent.isEmpty())
@@ -135,14 +135,13 @@ void FormDownloader::startDownload(QUrl url)
                 {
                     if (!isHttps(target))
                     {
-                        QTimer::singleShot(0, reply, &QNetworkReply::abort);
+                        reply->abort();
                         return;
                     }
                     // The download starts again at the new address, in an empty file.
                     bytesReceived = 0;
                     bytesTotal = 0;
                     restartPart();
-                    emit reply->redirectAllowed();
                 });
     }
     startTime = now();
@@ -153,7 +152,7 @@ void FormDownloader::restartPart()
 {
     filePart.close();
     filePart.setFileName(partPath());
-    boolWriteFailed = !filePart.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    boolWriteFailed = !filePart.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
 
 void FormDownloader::dropReply()

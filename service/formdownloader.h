@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -22,7 +23,6 @@ class FormDownloader;
 
 class QAuthenticator;
 class QNetworkAccessManager;
-class QNetworkReply;
 
 class FormDownloader : public QWidget
 {
@@ -45,6 +45,8 @@ public:
     QString fileName() const { return qstrFileName; }
     QString filePath() const { return qstrDownloadFolder + qstrFileName; }
     QString partPath() const { return filePath() + QStringLiteral(".part"); }
+    // A transfer is under way (neither ended nor cancelled).
+    bool isTransferring() const { return pReply != nullptr; }
 
 signals:
     void downloadFinished(QString url, QString filepath);

@@ -73,8 +73,7 @@ void Updater::checkForUpdates()
     }
 
     QNetworkRequest request(QUrl(qstrUrl, QUrl::TolerantMode));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(MaxRedirects);
     request.setTransferTimeout(TransferTimeoutMs);
     QNetworkReply* reply = pManager->get(request);
@@ -82,10 +81,9 @@ void Updater::checkForUpdates()
     connect(reply, &QNetworkReply::redirected, reply,
             [reply](const QUrl& target)
             {
-                if (target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
-                    emit reply->redirectAllowed();
-                else
-                    QTimer::singleShot(0, reply, &QNetworkReply::abort);
+                // The layer itself refuses a step down from https; nothing else is taken either.
+                if (target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+                    reply->abort();
             });
     connect(reply, &QNetworkReply::downloadProgress, reply,
             [reply](qint64 received, qint64)

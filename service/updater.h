@@ -9,6 +9,7 @@
 // refuses is a failed check. The manifest address never changes after setUrl().
 
 #include <QByteArray>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,7 +17,6 @@
 class FormDownloader;
 class QAuthenticator;
 class QNetworkAccessManager;
-class QNetworkReply;
 
 class Updater : public QObject
 {
