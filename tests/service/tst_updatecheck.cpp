@@ -2,13 +2,16 @@
 // check's outcomes, the redirect rules, the download window's transfers and the start of the
 // signed installer (a shell script leaving a marker, signed with a key made at test time).
 
+#include "boxanswerer.h"
 #include "errorboxes.h"
 #include "formdownloader.h"
 #include "httpsserver.h"
 #include "programstore.h"
 #include "qsimpleupdater.h"
+#include "screenshots.h"
 #include "signingkey.h"
 #include "tecdsaverifier.h"
+#include "updatemanifest.h"
 #include "updater.h"
 
 #include <QApplication>
@@ -29,70 +32,6 @@ namespace
 {
 const char* const ModuleVersion = "1.0.0";
 
-// Answers every message box the code under test opens, in order, and records what it showed.
-// A box beyond the given answers is closed with its escape button.
-class BoxAnswerer
-{
-public:
-    struct Seen
-    {
-        QString title;
-        QString text;
-        QString informative;
-        QMessageBox::StandardButtons buttons;
-        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-    };
-
-    explicit BoxAnswerer(QList<QMessageBox::StandardButton> answers) : answers(std::move(answers))
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this]() { answerOpenBoxes(); });
-        timer.start(10);
-    }
-    QStringList texts() const
-    {
-        QStringList all;
-        for (const Seen& box : seen)
-            all << box.text;
-        return all;
-    }
-
-    QList<Seen> seen;
-
-private:
-    void answerOpenBoxes()
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-        {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            if (!box || !box->isVisible() || box->property("answered").toBool())
-                continue;
-            box->setProperty("answered", true);
-            seen << Seen{box->windowTitle(), box->text(), box->informativeText(), box->standardButtons(),
-                         box->standardButton(box->defaultButton())};
-            QAbstractButton* button =
-                answers.isEmpty() ? box->escapeButton() : box->button(answers.takeFirst());
-            if (button)
-                button->click();
-            else
-                box->reject();
-        }
-    }
-
-    QList<QMessageBox::StandardButton> answers;
-    QTimer timer;
-};
-
-QByteArray manifest(const QString& qstrPlatform, const QString& qstrVersion, const QString& qstrDownload,
-                    const QByteArray& qbaSignature)
-{
-    const QJsonObject platform{{QStringLiteral("latest-version"), qstrVersion},
-                               {QStringLiteral("download-url"), qstrDownload},
-                               {QStringLiteral("open-url"), QString()},
-                               {QStringLiteral("changelog"), QStringLiteral("Исправления")},
-                               {QStringLiteral("signature"), QString::fromLatin1(qbaSignature.toBase64())}};
-    const QJsonObject updates{{qstrPlatform, platform}};
-    return QJsonDocument(QJsonObject{{QStringLiteral("updates"), updates}}).toJson();
-}
 } // namespace
 
 class TestUpdateCheck : public QObject
@@ -140,6 +79,7 @@ private:
 
 void TestUpdateCheck::initTestCase()
 {
+    Q_INIT_RESOURCE(kassadesk);
     QVERIFY(tmp.isValid());
     useTemporaryProgramStore(tmp.filePath(QStringLiteral("store")));
     store().setValue(QStringLiteral("dFolder"), tmp.filePath(QStringLiteral("downloads")));
@@ -497,6 +437,8 @@ void TestUpdateCheck::cancelHidesAndNoQuestionFollows()
         BoxAnswerer answerer({QMessageBox::Yes});
         check(manifestUrl);
         QTRY_VERIFY_WITH_TIMEOUT(download->isVisible() && QFileInfo(download->partPath()).size() > 0, 20000);
+        QTRY_VERIFY(download->findChild<QProgressBar*>(QStringLiteral("progressBar"))->value() > 0);
+        saveShot(download, QStringLiteral("download-window.png"));
         QCOMPARE(answerer.seen.size(), 1);
     }
     // The confirmation stays open until the whole body would have arrived.
