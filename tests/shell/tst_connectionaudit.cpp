@@ -248,6 +248,11 @@ void TestConnectionAudit::pagesGetTheirCommonJoins()
     }
     QVERIFY(pages >= 1);
     QCOMPARE(SignalCount::receivers(stack.getProgramSettingsPage(), "signalInspectorMode(int)"), 1);
+    // The about-program page: its two notices reach the stack, the stack's start-up search reaches it.
+    QWidget* about = stack.widget(MainStackedWidget::AboutProgrammPage);
+    QCOMPARE(SignalCount::receivers(about, "signalNotificationUpdateApp()"), 1);
+    QCOMPARE(SignalCount::receivers(about, "signalNotificationNotUpdateApp()"), 1);
+    QCOMPARE(SignalCount::receivers(&stack, "signalFindAppUpdate()"), 1);
 }
 
 void TestConnectionAudit::servicePagesGetTheirRows_data()
