@@ -252,9 +252,8 @@ void FormDownloader::openDownload()
     const QString path = QFileInfo(filePath()).absoluteFilePath();
     // Executable for the user alone, and only once the signature holds.
     const bool started =
-        QFileInfo(path).isFile() &&
+        QFileInfo(path).isFile() && TInstallerVerifier::verifyFile(path, qbaInstallerSignature) &&
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
-        TInstallerVerifier::verifyFile(path, qbaInstallerSignature) &&
         TProcessLauncher::startDetached(path, {});
     if (!started)
     {

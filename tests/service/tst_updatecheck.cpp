@@ -52,6 +52,7 @@ private slots:
     void bodyWithoutLengthCompletes();
     void cutBodyNeverCompletes();
     void cancelHidesAndNoQuestionFollows();
+    void failedRenameNeverStarts();
     // Last: it runs the application's event loop to its end.
     void updateRunsTheSignedInstaller();
 
@@ -326,6 +327,7 @@ void TestUpdateCheck::unverifiedInstallerNeverRuns()
     QCOMPARE(errors.boxes.first().text, QStringLiteral("<h3>Ошибка запуска программы обновления</h3>"));
     QCOMPARE(answerer.seen.size(), 2);
     QCOMPARE(downloaded.count(), 1);
+    QVERIFY(!(QFileInfo(downloaded.at(0).at(1).toString()).permissions() & QFile::ExeOwner));
     QTest::qWait(200);
     QVERIFY(!QFile::exists(markerPath()));
 }
@@ -469,6 +471,25 @@ void TestUpdateCheck::cancelHidesAndNoQuestionFollows()
     QCOMPARE(downloaded.count(), 0);
     QVERIFY(!QFile::exists(download->filePath()));
     QCOMPARE(errors.count(), 0);
+}
+
+void TestUpdateCheck::failedRenameNeverStarts()
+{
+    serveUpdate();
+    // A folder where the installer should go: the finished file cannot take its name.
+    const QString blocked = tmp.filePath(QStringLiteral("downloads/setup.sh"));
+    QVERIFY(QDir().mkpath(blocked));
+    ErrorBoxes errors;
+    BoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
+    QSignalSpy downloaded(QSimpleUpdater::sharedUpdater(), &QSimpleUpdater::downloadFinished);
+    check(manifestUrl);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
+    QCOMPARE(errors.boxes.first().text, QStringLiteral("<h3>Ошибка запуска программы обновления</h3>"));
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(downloaded.count(), 0);
+    QVERIFY(!window(manifestUrl)->isVisible());
+    QVERIFY(QDir().rmdir(blocked));
+    QVERIFY(!QFile::exists(markerPath()));
 }
 
 void TestUpdateCheck::updateRunsTheSignedInstaller()
