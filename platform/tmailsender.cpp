@@ -43,7 +43,9 @@ bool TMailSender::send(const Account& account, const QStringList& recipients, co
         return failed(owner, error);
 
     MimeMessage message;
-    message.setSender(*parseEmailAddress(account.sender));
+    // A sender text of several addresses sends from the first: the whole list as one mailbox
+    // is no address a server takes.
+    message.setSender(*parseEmailAddress(account.sender.section(QLatin1Char(';'), 0, 0)));
     message.setSubject(account.subject);
     for (const QString& recipient : recipients)
         message.addRecipient(*parseEmailAddress(recipient), MimeMessage::To);
