@@ -54,7 +54,7 @@ bool SmtpTestServer::start()
         qWarning("SmtpTestServer: python3 is not installed");
         return false;
     }
-    QStringList arguments{QStringLiteral(KD_SMTP_SERVER_SCRIPT), objDir.path()};
+    QStringList arguments{QStringLiteral(KD_TEST_SUPPORT_DIR "/smtpserver.py"), objDir.path()};
     if (objOptions.security != Security::Plain)
     {
         const QString openssl = findProgram(QStringLiteral("openssl"));
