@@ -9,6 +9,7 @@
 #include "formcounters.h"
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
+#include "formemail.h"
 #include "forminfoandresource.h"
 #include "forminputcash.h"
 #include "formmultiagents.h"
@@ -85,7 +86,8 @@ void TStackWiring::wire()
         {P::InputCashPage, {&s.objInputCash}, &TStackWiring::joinInputCashPage},
         {P::OutputCashPage, {&s.objOutputCash}, &TStackWiring::joinOutputCashPage},
         {P::SetDateTimePage, {}, &TStackWiring::joinSetDateTimePage},
-        {P::EmailPage},
+        {P::EmailPage, {}, &TStackWiring::joinEmailPage},
+        &TStackWiring::connectSendMessage,
         {P::PrintFilePage, {&s.objWriteTicketPrintFile}, &TStackWiring::joinPrintFilePage},
         {P::CustomerDisplayPage, {&s.objWriteTicketDisplay}, &TStackWiring::joinCustomerDisplayPage},
         {P::InfoAndResourcePage, {}, &TStackWiring::joinInfoAndResourcePage},
@@ -643,6 +645,39 @@ void TStackWiring::joinSetAddressOFDPage(QWidget* page)
     QObject::connect(get, &TGetSettings::signalPortOFD, ofd, &FormSetAddressOFD::slotPortOFD);
     QObject::connect(get, &TGetSettings::signalTimerFN, ofd, &FormSetAddressOFD::slotTimerFN);
     QObject::connect(get, &TGetSettings::signalTimerServer, ofd, &FormSetAddressOFD::slotTimerServer);
+}
+
+void TStackWiring::joinEmailPage(QWidget* page)
+{
+    auto* email = static_cast<FormEmail*>(page);
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(email, &FormEmail::signalSettings, &s.objSettings, &TSettings::slotSettings);
+    QObject::connect(&s.objSettings, &TProtocol::signalSessionCompleted, email,
+                     &FormEmail::slotSessionCompleted);
+    QObject::connect(&s.objSettings, &TProtocol::signalCompleted, email, &TBaseWidget::signalCompleted);
+    QObject::connect(email, &FormEmail::signalUpdateSettingsEmail, &s,
+                     &MainStackedWidget::slotUpdateSettingsEmail);
+    QObject::connect(email, &FormEmail::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalIPSMTP, email, &FormEmail::slotIPSMTP);
+    QObject::connect(get, &TGetSettings::signalPortSMTP, email, &FormEmail::slotPortSMTP);
+    QObject::connect(get, &TGetSettings::signalSSLSMTP, email, &FormEmail::slotSSLSMTP);
+    QObject::connect(get, &TGetSettings::signalUserSMTP, email, &FormEmail::slotUserSMTP);
+    QObject::connect(get, &TGetSettings::signalPasswordSMTP, email, &FormEmail::slotPasswordSMTP);
+    QObject::connect(get, &TGetSettings::signalAddressEmail, email, &FormEmail::slotAddressEmail);
+    QObject::connect(get, &TGetSettings::signalSubjectEmail, email, &FormEmail::slotSubjectEmail);
+    QObject::connect(get, &TProtocol::signalCompleted, email, &TBaseWidget::signalCompleted);
+    QObject::connect(email, &FormEmail::signalOSD, &s, &MainStackedWidget::slotOSD);
+}
+
+void TStackWiring::connectSendMessage()
+{
+    // The buyer's e-mail of every receipt and correction page's document goes out from the stack.
+    for (TDocument* document :
+         {&s.objDocumentReceipt, &s.objDocumentMultiAgents, &s.objDocumentCorrection,
+          &s.objDocumentMultiAgentsCorrection, static_cast<TDocument*>(&s.objDocumentAgent),
+          static_cast<TDocument*>(&s.objDocumentAgentCorrection)})
+        QObject::connect(document, &TDocument::signalSendMessage, &s, &MainStackedWidget::slotEmail);
 }
 
 void TStackWiring::joinSetCRNumberPage(QWidget* page)
