@@ -79,6 +79,8 @@ bool DfuFlasher::start(libusb_context* context, const DfuFile& file, std::string
             m_totalUnits += 2 * element.data.size();
         }
         std::sort(plan.erasePages.begin(), plan.erasePages.end());
+        plan.erasePages.erase(std::unique(plan.erasePages.begin(), plan.erasePages.end()),
+                              plan.erasePages.end());
         m_totalUnits += plan.erasePages.size() * kEraseUnits;
         m_plans.push_back(std::move(plan));
     }

@@ -107,10 +107,9 @@ bool DfuMemoryLayout::parse(const std::string& text)
             }
         }
     }
-    std::vector<Page> sorted = read;
-    std::sort(sorted.begin(), sorted.end(), [](const Page& a, const Page& b) { return a.start < b.start; });
-    for (size_t i = 1; i < sorted.size(); ++i)
-        if (uint64_t(sorted[i - 1].start) + sorted[i - 1].size > sorted[i].start)
+    std::sort(read.begin(), read.end(), [](const Page& a, const Page& b) { return a.start < b.start; });
+    for (size_t i = 1; i < read.size(); ++i)
+        if (uint64_t(read[i - 1].start) + read[i - 1].size > read[i].start)
             return false;
     pages = std::move(read);
     return true;
@@ -118,10 +117,12 @@ bool DfuMemoryLayout::parse(const std::string& text)
 
 const DfuMemoryLayout::Page* DfuMemoryLayout::pageAt(uint32_t address) const
 {
-    for (const Page& page : pages)
-        if (address >= page.start && uint64_t(address) < uint64_t(page.start) + page.size)
-            return &page;
-    return nullptr;
+    auto after = std::upper_bound(pages.begin(), pages.end(), address,
+                                  [](uint32_t a, const Page& page) { return a < page.start; });
+    if (after == pages.begin())
+        return nullptr;
+    const Page& page = *(after - 1);
+    return uint64_t(address) < uint64_t(page.start) + page.size ? &page : nullptr;
 }
 
 bool DfuMemoryLayout::pagesOf(uint32_t address, uint64_t size, uint8_t attributes,
@@ -136,7 +137,7 @@ bool DfuMemoryLayout::pagesOf(uint32_t address, uint64_t size, uint8_t attribute
         const Page* page = pageAt(uint32_t(at));
         if (!page || (page->attributes & attributes) != attributes)
             return false;
-        if (std::find(starts.begin(), starts.end(), page->start) == starts.end())
+        if (starts.empty() || starts.back() != page->start)
             starts.push_back(page->start);
         at = uint64_t(page->start) + page->size;
     }

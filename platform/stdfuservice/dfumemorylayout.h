@@ -34,13 +34,14 @@ public:
     static constexpr size_t maxPages = 65536;
 
     std::string name;
-    std::vector<Page> pages; // in the order named, not overlapping
+    std::vector<Page> pages; // by address, not overlapping
 
     bool parse(const std::string& text);
     // The page that holds address, or null.
     const Page* pageAt(uint32_t address) const;
-    // The starts of the pages that [address, address + size) touches, when every one of them
-    // has all of the attributes; false when a byte lies outside the layout or lacks them.
+    // Adds the starts of the pages that [address, address + size) touches, when every one of
+    // them has all of the attributes; false when a byte lies outside the layout or lacks them.
+    // A page touched by an earlier call may be added again.
     bool pagesOf(uint32_t address, uint64_t size, uint8_t attributes, std::vector<uint32_t>& starts) const;
 };
 

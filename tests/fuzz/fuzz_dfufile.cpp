@@ -6,8 +6,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace
+{
+
+void readFile(const uint8_t* data, size_t size)
 {
     dfu::DfuFile file;
     if (file.read(data, size) == dfu::DfuFile::Error::None)
@@ -23,6 +27,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (taken + dfu::DfuFile::prefixSize + dfu::DfuFile::suffixSize != size)
             std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    readFile(data, size);
+    // Again with the suffix CRC made right, so that the targets and elements behind it are read.
+    if (size >= dfu::DfuFile::suffixSize)
+    {
+        std::vector<uint8_t> fixed(data, data + size);
+        const uint32_t crc = dfu::DfuFile::crc32(fixed.data(), size - 4);
+        for (int i = 0; i < 4; ++i)
+            fixed[size - 4 + size_t(i)] = uint8_t(crc >> (8 * i));
+        readFile(fixed.data(), fixed.size());
     }
 
     dfu::DfuMemoryLayout layout;
