@@ -55,6 +55,9 @@ private slots:
     void silentOrMissingRegister();
     void importTakesWhatWasRead();
     void secondRegisterKeepsNothingOfTheFirst();
+    // Under a real display (KD_SHOTS_DIR set): the page as the user sees it.
+    void screenshots_data();
+    void screenshots();
 
 private:
     // Plugs the register, opens the wizard at the page and waits for the read-out's end.
@@ -520,6 +523,42 @@ void TestOperationPage::secondRegisterKeepsNothingOfTheFirst()
     QCOMPARE(json.value(QStringLiteral("sn")), QJsonValue(QStringLiteral("00000002")));
     QCOMPARE(json.value(QStringLiteral("taxation")), QJsonValue(0));
     rig->wizard.reset();
+}
+
+void TestOperationPage::screenshots_data()
+{
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("page3-phase1") << 1 << 2 << true;
+    QTest::newRow("page3-phase3-ofd") << 3 << 2 << true;
+    QTest::newRow("page3-firmware") << 3 << 19 << false;
+}
+
+void TestOperationPage::screenshots()
+{
+    const QString folder = qEnvironmentVariable("KD_SHOTS_DIR");
+    if (folder.isEmpty())
+        QSKIP("pictures only on a real display, into KD_SHOTS_DIR");
+    QFETCH(int, phase);
+    QFETCH(int, version);
+    QFETCH(bool, served);
+
+    regsim::RegisterState state = OperationRig::servedState();
+    state.phase = quint8(phase);
+    state.version = quint16(version);
+    state.shiftOpen = true;
+    state.shiftNumber = 12;
+    state.receiptNumber = 34;
+    state.warnings = 0x02;
+    state.ofdQueue.append(regsim::OfdMessage{41, 1774751400, QByteArray("m")});
+    state.ofdQueue.append(regsim::OfdMessage{42, 1774751460, QByteArray("m")});
+    QVERIFY(readOut(RigLine::Usb, state));
+    QCOMPARE(rig->page->status() == OperationPage4::StatusDone, served);
+    rig->wizard->move(0, 0);
+    QTest::qWait(300);
+    QVERIFY(rig->wizard->grab().save(folder + QLatin1Char('/') + QLatin1String(QTest::currentDataTag()) +
+                                     QStringLiteral(".png")));
 }
 
 QTEST_MAIN(TestOperationPage)
