@@ -1,5 +1,7 @@
 #include "registrationparametersfile.h"
 
+#include "tfiledialogs.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +23,28 @@ QString fnpDamagedTitle()
 QString fnpWriteFailedTitle()
 {
     return QStringLiteral("Ошибка записи файла");
+}
+
+QString fnpOpenDialogTitle()
+{
+    return QStringLiteral("Открытие файла параметров регистрации ККТ");
+}
+
+QString fnpFileFilter()
+{
+    return QStringLiteral("Параметры регистрации ККТ (*.fnp);;Все файлы (*)");
+}
+
+FnpFileResult chooseAndLoadRegistrationParameters(QWidget* parent, TRegistrationParameters& record,
+                                                  QString* path, QString* description)
+{
+    const QString chosen =
+        TFileDialogs::openFileName(parent, fnpOpenDialogTitle(), QString(), fnpFileFilter());
+    if (path)
+        *path = chosen;
+    if (chosen.isEmpty())
+        return FnpFileResult::Cancelled;
+    return loadRegistrationParameters(chosen, record, description);
 }
 
 FnpFileResult loadRegistrationParameters(const QString& path, TRegistrationParameters& record,

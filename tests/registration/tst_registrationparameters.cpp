@@ -1,6 +1,7 @@
 // The registration record and its .fnp file: every field through a saved file and back, the
 // conversions of what a file may hold, and the files that must leave the record (or the old
 // file) as it was.
+#include "filedialogs.h"
 #include "registrationparametersfile.h"
 #include "tregistrationparameters.h"
 
@@ -92,6 +93,7 @@ private slots:
     void damagedFileLeavesRecord_data();
     void damagedFileLeavesRecord();
     void missingFileReportsWhy();
+    void chosenFromTheOpenDialog();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
 
@@ -230,6 +232,30 @@ void TestRegistrationParameters::missingFileReportsWhy()
     QCOMPARE(written(record), written(filledRecord()));
 }
 
+void TestRegistrationParameters::chosenFromTheOpenDialog()
+{
+    const QString path = dir->filePath(QStringLiteral("chosen.fnp"));
+    QCOMPARE(saveRegistrationParameters(path, filledRecord()), FnpFileResult::Done);
+    FileDialogs dialogs;
+    dialogs.answers << QString() << path;
+
+    // Cancelled: nothing read, nothing changed.
+    TRegistrationParameters record;
+    QCOMPARE(chooseAndLoadRegistrationParameters(nullptr, record), FnpFileResult::Cancelled);
+    QCOMPARE(written(record), written(TRegistrationParameters()));
+    QString chosen;
+    QCOMPARE(chooseAndLoadRegistrationParameters(nullptr, record, &chosen), FnpFileResult::Done);
+    QCOMPARE(chosen, path);
+    QCOMPARE(written(record), written(filledRecord()));
+
+    QCOMPARE(dialogs.asked.size(), 2);
+    QCOMPARE(dialogs.asked.first().save, false);
+    QCOMPARE(dialogs.asked.first().title, QStringLiteral("Открытие файла параметров регистрации ККТ"));
+    QCOMPARE(dialogs.asked.first().name, QString());
+    QCOMPARE(dialogs.asked.first().filter,
+             QStringLiteral("Параметры регистрации ККТ (*.fnp);;Все файлы (*)"));
+}
+
 void TestRegistrationParameters::failedSaveKeepsOldFile_data()
 {
     QTest::addColumn<QString>("how");
@@ -281,5 +307,5 @@ void TestRegistrationParameters::failedSaveKeepsOldFile()
     QCOMPARE(files, QStringList{QStringLiteral("old.fnp")});
 }
 
-QTEST_GUILESS_MAIN(TestRegistrationParameters)
+QTEST_MAIN(TestRegistrationParameters)
 #include "tst_registrationparameters.moc"
