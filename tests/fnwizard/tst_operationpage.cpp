@@ -55,6 +55,7 @@ private slots:
     void silentOrMissingRegister();
     void importTakesWhatWasRead();
     void secondRegisterKeepsNothingOfTheFirst();
+    void backToTheDeviceListLetsTheLinkGo();
     // Under a real display (KD_SHOTS_DIR set): the page as the user sees it.
     void screenshots_data();
     void screenshots();
@@ -523,6 +524,40 @@ void TestOperationPage::secondRegisterKeepsNothingOfTheFirst()
     QCOMPARE(json.value(QStringLiteral("sn")), QJsonValue(QStringLiteral("00000002")));
     QCOMPARE(json.value(QStringLiteral("taxation")), QJsonValue(0));
     rig->wizard.reset();
+}
+
+void TestOperationPage::backToTheDeviceListLetsTheLinkGo()
+{
+    // Reached from the start page, not handed over: Back is offered once the read-out is shown.
+    QVERIFY(rig->plug(RigLine::Pty, OperationRig::servedState()).isEmpty());
+    gPorts << rig->port;
+    rig->open();
+    rig->wizard->setStartId(nakopaWizard::StartPage);
+    rig->wizard->restart();
+    rig->wizard->next();
+    rig->wizard->next();
+    rig->wizard->next();
+    QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::OperationPage));
+    QTRY_COMPARE_WITH_TIMEOUT(rig->page->status(), int(OperationPage4::StatusDone), 10000);
+    QTRY_VERIFY(rig->wizard->button(QWizard::BackButton)->isVisible());
+    QTRY_VERIFY(rig->wizard->button(QWizard::BackButton)->isEnabled());
+    QVERIFY(rig->wizard->button(QWizard::NextButton)->isEnabled());
+
+    const int carried = rig->sim->commandLog().size();
+    rig->wizard->back();
+    QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::CommunicationDevicePage));
+    // Nothing the layer is given now reaches the register.
+    ErrorBoxes boxes;
+    emit rig->wizard->signalAbout(nakopaWizard::SessionAbout);
+    QSignalSpy errors(rig->page, &OperationPage4::signalError);
+    QVERIFY(!errors.wait(2 * NoAnswerMs));
+    QCOMPARE(rig->sim->commandLog().size(), carried);
+
+    // On again: the page connects and reads afresh.
+    rig->wizard->next();
+    QTRY_COMPARE_WITH_TIMEOUT(rig->page->status(), int(OperationPage4::StatusDone), 10000);
+    QCOMPARE(rig->readOut().first(), QStringLiteral("45"));
+    QVERIFY(rig->sim->commandLog().size() > carried);
 }
 
 void TestOperationPage::screenshots_data()
