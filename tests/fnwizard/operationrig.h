@@ -67,14 +67,17 @@ public:
         return QString();
     }
 
-    // The wizard, handed this register, shown at the operation page.
-    void open(const QString& identifier = QString())
+    // The wizard, handed this register, shown at the operation page; or, not handed over, shown
+    // at its start page with the register as the device list's choice.
+    void open(const QString& identifier = QString(), bool handOver = true)
     {
         wizard.reset(new nakopaWizard);
         wizard->rs232Thread()->setProbeWaits(20, 300);
         wizard->usbThread()->setProbeWaits(20, 600);
         page = qobject_cast<OperationPage4*>(wizard->page(nakopaWizard::OperationPage));
         wizard->startWithDevice(port, equipment(), identifier.isEmpty() ? number : identifier);
+        if (!handOver)
+            wizard->setStartId(nakopaWizard::StartPage);
         wizard->show();
     }
 

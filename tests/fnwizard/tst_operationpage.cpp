@@ -395,7 +395,8 @@ void TestOperationPage::silentOrMissingRegister()
     clock.start();
     rig->open(found ? QString() : QStringLiteral("99999999"));
     QTRY_COMPARE_WITH_TIMEOUT(errorText(), QStringLiteral("ККТ не отвечает."), 4 * NoAnswerMs + 5000);
-    QVERIFY(clock.elapsed() >= NoAnswerMs);
+    // Not before the page's wait (a coarse timer may end up to 5 % early).
+    QVERIFY(clock.elapsed() >= NoAnswerMs * 9 / 10);
     QCOMPARE(rig->page->status(), int(OperationPage4::StatusReading));
     QVERIFY(!rig->page->findChild<QWidget*>("groupBoxActions")->isVisible());
     QVERIFY(!rig->wizard->button(QWizard::NextButton)->isEnabled());
@@ -531,9 +532,8 @@ void TestOperationPage::backToTheDeviceListLetsTheLinkGo()
     // Reached from the start page, not handed over: Back is offered once the read-out is shown.
     QVERIFY(rig->plug(RigLine::Pty, OperationRig::servedState()).isEmpty());
     gPorts << rig->port;
-    rig->open();
-    rig->wizard->setStartId(nakopaWizard::StartPage);
-    rig->wizard->restart();
+    rig->open(QString(), false);
+    QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::StartPage));
     rig->wizard->next();
     rig->wizard->next();
     rig->wizard->next();
