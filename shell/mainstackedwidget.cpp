@@ -2,15 +2,18 @@
 
 #include "formabout.h"
 #include "formagent.h"
+#include "formagentcorrection.h"
 #include "formbackup.h"
 #include "formcashdrawer.h"
 #include "formcloseshift.h"
 #include "formcounters.h"
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
+#include "formextcorrection.h"
 #include "forminfoandresource.h"
 #include "forminputcash.h"
 #include "formmultiagents.h"
+#include "formmultiagentscorrection.h"
 #include "formopenshift.h"
 #include "formoutputcash.h"
 #include "formprintarchivedocumentfn.h"
@@ -32,6 +35,7 @@
 #include "formsetgraphiccliche.h"
 #include "formsetkpp.h"
 #include "formsetparameters.h"
+#include "formshortcorrection.h"
 #include "formupdateparameters.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
@@ -222,6 +226,18 @@ void MainStackedWidget::createPages()
             break;
         case MultiAgentsPage:
             page = new FormMultiAgents;
+            break;
+        case ShortCorrectionPage:
+            page = new FormShortCorrection;
+            break;
+        case ExtCorrectionPage:
+            page = new FormExtCorrection;
+            break;
+        case AgentCorrectionPage:
+            page = new FormAgentCorrection;
+            break;
+        case MultiAgentsCorrectionPage:
+            page = new FormMultiAgentsCorrection;
             break;
         case ProgramSettingsPage:
             // The suppliers button is enabled only with its dialog known before the page is built.
