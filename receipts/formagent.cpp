@@ -115,11 +115,7 @@ void FormAgent::askCashier()
     if (dialog.exec() != QDialog::Accepted)
         return;
     ui->labelTitleSale->setText(dialog.getCalculationSignText());
-    ui->labelOperator->setText(dialog.getOperator());
-    ui->labelOperatorINN->setText(dialog.getOperatorINN());
-    objCheck.qstrCashierINN = dialog.getOperatorINN();
-    ui->labelTaxationSystem->setText(dialog.getTaxationSystemText());
-    objCheck.quint8TaxSystem = dialog.getTaxationSystem();
+    pSheet->takeCashier(dialog, ui->labelOperatorINN, ui->labelTaxationSystem);
     objCheck.quint8AgentSign = dialog.getAgentSign();
     ui->labelAgent->setText(dialog.getAgentText());
     objCheck.qstrSupplierPhones = dialog.getProviderPhone();

@@ -128,11 +128,7 @@ void FormAgentCorrection::askCashier()
     const QString title = TReceiptSheet::correctionTitle(dialog.getCalculationSign());
     if (!title.isEmpty())
         ui->labelTitleSale->setText(title);
-    ui->labelOperator->setText(dialog.getOperator());
-    ui->labelOperatorINN->setText(dialog.getOperatorINN());
-    objCheck.qstrCashierINN = dialog.getOperatorINN();
-    ui->labelTaxationSystem->setText(dialog.getTaxationSystemText());
-    objCheck.quint8TaxSystem = dialog.getTaxationSystem();
+    pSheet->takeCashier(dialog, ui->labelOperatorINN, ui->labelTaxationSystem);
     objCheck.quint8AgentSign = dialog.getAgentSign();
     ui->labelAgent->setText(dialog.getAgentText());
     objCheck.qstrSupplierPhones = dialog.getProviderPhone();

@@ -120,11 +120,7 @@ void FormMultiAgentsCorrection::askCashier()
     const QString title = TReceiptSheet::correctionTitle(dialog.getCalculationSign());
     if (!title.isEmpty())
         ui->labelTitleSale->setText(title);
-    ui->labelOperator->setText(dialog.getOperator());
-    ui->labelOperatorINN->setText(dialog.getOperatorINN());
-    objCheck.qstrCashierINN = dialog.getOperatorINN();
-    ui->labelTaxationSystem->setText(dialog.getTaxationSystemText());
-    objCheck.quint8TaxSystem = dialog.getTaxationSystem();
+    pSheet->takeCashier(dialog, ui->labelOperatorINN, ui->labelTaxationSystem);
     pSheet->reset(dialog.getCalculationSign());
     slotGoToPage();
 }

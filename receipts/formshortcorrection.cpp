@@ -2,7 +2,6 @@
 #include "ui_formshortcorrection.h"
 
 #include "tdialogoperator.h"
-#include "terror.h"
 #include "treceiptsheet.h"
 #include "trequestlock.h"
 
@@ -60,12 +59,7 @@ void FormShortCorrection::slotSessionCompleted(quint16 quint16Session)
         return;
     }
     emit signalCompleted();
-    TError::Box box;
-    box.icon = TError::BoxIcon::Information;
-    box.title = QStringLiteral("Информация");
-    box.text = QStringLiteral("<h3>Оформление документа невозможно, произведите замену ФН</h3>");
-    box.owner = this;
-    TError::present(box);
+    TReceiptSheet::tellNotFiscal(this);
 }
 
 void FormShortCorrection::slotGetFiscalizationResultFN(quint16 quint16Session,

@@ -1,6 +1,7 @@
 #include "treceiptsheet.h"
 
 #include "tbasewidget.h"
+#include "tdialogoperator.h"
 #include "tdocumentrequisites.h"
 #include "terror.h"
 #include "trequestlock.h"
@@ -134,6 +135,25 @@ void TReceiptSheet::takeAgentRequisites(LS::TCheck& c, const QString& qstrOperat
     }
 }
 
+void TReceiptSheet::tellNotFiscal(QWidget* owner)
+{
+    TError::Box box;
+    box.icon = TError::BoxIcon::Information;
+    box.title = QStringLiteral("Информация");
+    box.text = QStringLiteral("<h3>Оформление документа невозможно, произведите замену ФН</h3>");
+    box.owner = owner;
+    TError::present(box);
+}
+
+void TReceiptSheet::takeCashier(const TDialogOperator& dialog, QLabel* operatorINN, QLabel* taxation)
+{
+    w.cashier->setText(dialog.getOperator());
+    operatorINN->setText(dialog.getOperatorINN());
+    objCheck.qstrCashierINN = dialog.getOperatorINN();
+    taxation->setText(dialog.getTaxationSystemText());
+    objCheck.quint8TaxSystem = dialog.getTaxationSystem();
+}
+
 void TReceiptSheet::setCorrection()
 {
     boolCorrection = true;
@@ -229,12 +249,7 @@ bool TReceiptSheet::sessionCompleted(quint16 quint16Session)
             return false;
         }
         emit pPage->signalCompleted();
-        TError::Box box;
-        box.icon = TError::BoxIcon::Information;
-        box.title = QStringLiteral("Информация");
-        box.text = QStringLiteral("<h3>Оформление документа невозможно, произведите замену ФН</h3>");
-        box.owner = pPage;
-        TError::present(box);
+        tellNotFiscal(pPage);
         return false;
     }
     if (quint16Session == s.registration)

@@ -43,7 +43,9 @@
 class QAbstractButton;
 class QLabel;
 class QTableWidget;
+class QWidget;
 class TBaseWidget;
+class TDialogOperator;
 class TRequestLock;
 
 class TReceiptSheet
@@ -108,6 +110,11 @@ public:
     // The requisites of the record's agent kind from the program settings, as they stand; a
     // bank agent's operation is the page's own text.
     static void takeAgentRequisites(LS::TCheck& check, const QString& qstrOperation);
+
+    // The box that refuses a document while the ФН is not in fiscal mode.
+    static void tellNotFiscal(QWidget* owner);
+    // The cashier dialog's answer into the labels and the record: cashier, INN, taxation.
+    void takeCashier(const TDialogOperator& dialog, QLabel* operatorINN, QLabel* taxation);
 
     void setCorrection();
     // The correction basis into the record: date, type index, document number.
