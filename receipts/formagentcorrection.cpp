@@ -129,13 +129,7 @@ void FormAgentCorrection::askCashier()
     if (!title.isEmpty())
         ui->labelTitleSale->setText(title);
     pSheet->takeCashier(dialog, ui->labelOperatorINN, ui->labelTaxationSystem);
-    objCheck.quint8AgentSign = dialog.getAgentSign();
-    ui->labelAgent->setText(dialog.getAgentText());
-    objCheck.qstrSupplierPhones = dialog.getProviderPhone();
-    ui->labelProvider->setText(QStringLiteral("Телефон поставщика: ") + dialog.getProviderPhone());
-    const bool boolBank = objCheck.quint8AgentSign & BankKinds;
-    ui->labelOperation->setVisible(boolBank);
-    ui->lineEditOperation->setVisible(boolBank);
+    pSheet->takeAgent(dialog, ui->labelAgent, ui->labelProvider, {ui->labelOperation, ui->lineEditOperation});
     pSheet->reset(dialog.getCalculationSign());
     slotGoToPage();
 }

@@ -154,6 +154,19 @@ void TReceiptSheet::takeCashier(const TDialogOperator& dialog, QLabel* operatorI
     objCheck.quint8TaxSystem = dialog.getTaxationSystem();
 }
 
+void TReceiptSheet::takeAgent(const TDialogOperator& dialog, QLabel* agent, QLabel* provider,
+                              const QList<QWidget*>& operation)
+{
+    objCheck.quint8AgentSign = dialog.getAgentSign();
+    agent->setText(dialog.getAgentText());
+    objCheck.qstrSupplierPhones = dialog.getProviderPhone();
+    provider->setText(QStringLiteral("Телефон поставщика: ") + dialog.getProviderPhone());
+    // Bank paying agent and subagent.
+    const bool boolBank = objCheck.quint8AgentSign & 0x03;
+    for (QWidget* widget : operation)
+        widget->setVisible(boolBank);
+}
+
 void TReceiptSheet::setCorrection()
 {
     boolCorrection = true;

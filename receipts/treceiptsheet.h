@@ -115,6 +115,9 @@ public:
     static void tellNotFiscal(QWidget* owner);
     // The cashier dialog's answer into the labels and the record: cashier, INN, taxation.
     void takeCashier(const TDialogOperator& dialog, QLabel* operatorINN, QLabel* taxation);
+    // The agent kind and supplier chosen there; the operation's widgets show for a bank agent only.
+    void takeAgent(const TDialogOperator& dialog, QLabel* agent, QLabel* provider,
+                   const QList<QWidget*>& operation);
 
     void setCorrection();
     // The correction basis into the record: date, type index, document number.

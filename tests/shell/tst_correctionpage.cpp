@@ -216,14 +216,6 @@ struct CorrectionTill : StackRegsim
     {
         return QTest::qWaitFor([this]() { return idle() && !lock->isLocked(); }, 10000);
     }
-    QList<QByteArray> documents(quint16 type, quint16 result = 0) const
-    {
-        QList<QByteArray> found;
-        for (const auto& entry : sim->documentLog())
-            if (entry.documentType == type && entry.result == result)
-                found << entry.data;
-        return found;
-    }
     quint8 openDocument() const { return sim->state().openDocument; }
 };
 
