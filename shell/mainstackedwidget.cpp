@@ -3,6 +3,7 @@
 #include "formabout.h"
 #include "formaboutprogramm.h"
 #include "formagent.h"
+#include "formagentcorrection.h"
 #include "formbackup.h"
 #include "formcashdrawer.h"
 #include "formcloseshift.h"
@@ -10,9 +11,11 @@
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
 #include "formemail.h"
+#include "formextcorrection.h"
 #include "forminfoandresource.h"
 #include "forminputcash.h"
 #include "formmultiagents.h"
+#include "formmultiagentscorrection.h"
 #include "formopenshift.h"
 #include "formoutputcash.h"
 #include "formprintarchivedocumentfn.h"
@@ -34,6 +37,7 @@
 #include "formsetgraphiccliche.h"
 #include "formsetkpp.h"
 #include "formsetparameters.h"
+#include "formshortcorrection.h"
 #include "formupdateparameters.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
@@ -225,6 +229,18 @@ void MainStackedWidget::createPages()
             break;
         case MultiAgentsPage:
             page = new FormMultiAgents;
+            break;
+        case ShortCorrectionPage:
+            page = new FormShortCorrection;
+            break;
+        case ExtCorrectionPage:
+            page = new FormExtCorrection;
+            break;
+        case AgentCorrectionPage:
+            page = new FormAgentCorrection;
+            break;
+        case MultiAgentsCorrectionPage:
+            page = new FormMultiAgentsCorrection;
             break;
         case ProgramSettingsPage:
             // The suppliers button is enabled only with its dialog known before the page is built.

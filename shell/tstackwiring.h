@@ -38,6 +38,10 @@ private:
     void joinReceiptPage(QWidget* page);
     void joinAgentPage(QWidget* page);
     void joinMultiAgentsPage(QWidget* page);
+    void joinShortCorrectionPage(QWidget* page);
+    void joinExtCorrectionPage(QWidget* page);
+    void joinAgentCorrectionPage(QWidget* page);
+    void joinMultiAgentsCorrectionPage(QWidget* page);
     void joinOpenShiftPage(QWidget* page);
     void joinCloseShiftPage(QWidget* page);
     void joinCountersPage(QWidget* page);
