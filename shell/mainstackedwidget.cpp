@@ -32,6 +32,7 @@
 #include "formsetgraphiccliche.h"
 #include "formsetkpp.h"
 #include "formsetparameters.h"
+#include "formsoftwareupdate.h"
 #include "formupdateparameters.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
@@ -262,6 +263,9 @@ void MainStackedWidget::createPages()
         case UpdateParametersPage:
             page = new FormUpdateParameters(nullptr);
             break;
+        case SoftwareUpdatePage:
+            page = new FormSoftwareUpdate(nullptr);
+            break;
         case AboutPage:
             page = new FormAbout(nullptr);
             break;
@@ -345,6 +349,10 @@ void MainStackedWidget::endOfWork()
 void MainStackedWidget::slotGoToMainPage()
 {
     const int current = currentIndex();
+    // A running firmware installation asks the user first, and may keep the page.
+    if (current == SoftwareUpdatePage)
+        if (auto* update = qobject_cast<FormSoftwareUpdate*>(widget(current)); update && update->confirmAbortUpdate())
+            return;
     const bool leavingDocumentPage = current == ReceiptPage || current == MultiAgentsPage ||
                                      current == AgentPage || current == ExtCorrectionPage ||
                                      current == MultiAgentsCorrectionPage || current == AgentCorrectionPage;
