@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
@@ -107,7 +108,8 @@ bool TDownloadManager::store(const QByteArray& qbaData)
         qstrLastMessage = QStringLiteral("Ошибка записи файла %1:\n%2").arg(path, file.errorString());
         file.close();
         // A part of the firmware is worse than none: nothing may flash it later.
-        file.remove();
+        if (QFileInfo(path).isFile())
+            file.remove();
         return false;
     }
     file.close();

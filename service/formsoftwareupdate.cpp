@@ -50,8 +50,8 @@ QString saveWithDialog(QWidget* parent, const QString& title, const QString& sta
 
 bool askWithBox(QWidget* parent, const QString& title, const QString& text)
 {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::NoButton) == QMessageBox::Yes;
 }
 
 FormSoftwareUpdate::FileChooser& openChooser()
@@ -87,7 +87,8 @@ QByteArray cp1251Path(const QString& path)
 QString longDateTime(const QVariant& value)
 {
     const QDateTime when = value.toDateTime();
-    return when.isValid() ? QLocale::system().toString(when, QLocale::LongFormat) : QStringLiteral("не определено");
+    return when.isValid() ? QLocale::system().toString(when, QLocale::LongFormat)
+                          : QStringLiteral("не определено");
 }
 } // namespace
 
@@ -445,8 +446,8 @@ void FormSoftwareUpdate::slotStartFoundUpdate()
 
 void FormSoftwareUpdate::slotStartUpdateFromFile()
 {
-    const QString path = openChooser()(this, QStringLiteral("Открыть файл"), QString(),
-                                       QStringLiteral("DFU files ( *.dfu )"));
+    const QString path =
+        openChooser()(this, QStringLiteral("Открыть файл"), QString(), QStringLiteral("DFU files ( *.dfu )"));
     if (!path.isEmpty())
         prepareInstallation(path, false);
 }
@@ -473,8 +474,9 @@ void FormSoftwareUpdate::prepareInstallation(const QString& qstrPath, bool boolS
     setMessageColour(Qt::black);
     QString version;
     splitVersion(objDFU.getBcd(), nullptr, nullptr, &version);
-    ui->labelCheckUpdate->setText(QString::fromUtf8(Instructions) + qstrPath + QStringLiteral("\nПО для ККТ: ") +
-                                  QString::fromLatin1(name) + QStringLiteral("\nВерсия ПО: ") + version);
+    ui->labelCheckUpdate->setText(QString::fromUtf8(Instructions) + qstrPath +
+                                  QStringLiteral("\nПО для ККТ: ") + QString::fromLatin1(name) +
+                                  QStringLiteral("\nВерсия ПО: ") + version);
     boolWaiting = true;
     ui->pushButtonCancel->show();
     setInstalling(true);

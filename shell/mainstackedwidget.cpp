@@ -351,7 +351,8 @@ void MainStackedWidget::slotGoToMainPage()
     const int current = currentIndex();
     // A running firmware installation asks the user first, and may keep the page.
     if (current == SoftwareUpdatePage)
-        if (auto* update = qobject_cast<FormSoftwareUpdate*>(widget(current)); update && update->confirmAbortUpdate())
+        if (auto* update = qobject_cast<FormSoftwareUpdate*>(widget(current));
+            update && update->confirmAbortUpdate())
             return;
     const bool leavingDocumentPage = current == ReceiptPage || current == MultiAgentsPage ||
                                      current == AgentPage || current == ExtCorrectionPage ||

@@ -801,7 +801,8 @@ void TStackWiring::joinSoftwareUpdatePage(QWidget* page)
     QObject::connect(update, &F::signalTest, &s.objTestCR, &TTestCR::slotTest);
     QObject::connect(&s.objTestCR, &TProtocol::signalSessionCompleted, update, &F::slotSessionCompleted);
     QObject::connect(update, &F::signalNotificationUpdate, &s, &MainStackedWidget::slotNotificationUpdate);
-    QObject::connect(update, &F::signalNotificationNotUpdate, &s, &MainStackedWidget::slotNotificationNotUpdate);
+    QObject::connect(update, &F::signalNotificationNotUpdate, &s,
+                     &MainStackedWidget::slotNotificationNotUpdate);
     // The register leaves the bus for its boot loader meanwhile: no reconnection may claim it.
     QObject::connect(update, &F::signalUpdateInProgress, &s.objInterfaceSwitcher,
                      &TInterfaceSwitcher::holdUSBReconnection);

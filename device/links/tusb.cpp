@@ -52,7 +52,8 @@ bool TUSB::isBootLoader(const struct usb_device* device)
             for (int a = 0; a < config.interface[i].num_altsetting; ++a)
             {
                 const usb_interface_descriptor& alt = config.interface[i].altsetting[a];
-                if (alt.bInterfaceClass == 0xFE && alt.bInterfaceSubClass == 0x01 && alt.bInterfaceProtocol == 0x02)
+                if (alt.bInterfaceClass == 0xFE && alt.bInterfaceSubClass == 0x01 &&
+                    alt.bInterfaceProtocol == 0x02)
                     return true;
             }
     }
