@@ -116,8 +116,7 @@ FormSoftwareUpdate::FormSoftwareUpdate(QWidget* parent)
 FormSoftwareUpdate::~FormSoftwareUpdate()
 {
     // A flashing left running would write into a register nobody watches any more.
-    if (objDFU.getOperationCode() > 0)
-        objDFU.onCancel();
+    stopFlashing();
     delete pSettings;
     delete pMovie;
     delete ui;
@@ -616,6 +615,17 @@ void FormSoftwareUpdate::finishInstallation()
     setInstalling(false);
 }
 
+void FormSoftwareUpdate::stopFlashing()
+{
+    if (objDFU.getOperationCode() <= 0)
+        return;
+    objDFU.onCancel();
+    // The service keeps the aborted operation until its end is collected; the next file check
+    // would find it still busy.
+    char message[TDFU::MessageSize] = {};
+    objDFU.timerProc(message);
+}
+
 int FormSoftwareUpdate::confirmAbortUpdate()
 {
     if (objDFU.getOperationCode() <= 0)
@@ -628,7 +638,7 @@ int FormSoftwareUpdate::confirmAbortUpdate()
         return 1;
     if (objDFU.getOperationCode() > 0)
     {
-        objDFU.onCancel();
+        stopFlashing();
         boolWaiting = false;
         boolStarted = false;
         showError(QStringLiteral("Обновление ПО ККТ прервано пользователем."));

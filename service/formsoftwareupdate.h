@@ -114,6 +114,8 @@ private:
     // The wait for the boot loader ends without flashing, with this message.
     void endWait(const QString& qstrMessage, bool boolError);
     void finishInstallation();
+    // Aborts a running flashing and collects its end.
+    void stopFlashing();
     bool isShownPage() const;
     void setInstalling(bool boolRunning);
 

@@ -280,6 +280,8 @@ extern "C"
         const qint64 end = now() + (timeout > 0 ? timeout : 5000);
         for (;;)
         {
+            RegisterSimulator* restarting = nullptr;
+            int taken = 0;
             {
                 Lock lock(g_mutex);
                 StubDevice* d = deviceOf(dev);
@@ -289,9 +291,16 @@ extern "C"
                 if (!due.isEmpty())
                 {
                     std::memcpy(bytes, due.constData(), size_t(due.size()));
-                    return due.size();
+                    taken = due.size();
+                    if (d->session->takeBootLoaderRequest())
+                        restarting = d->core.get();
                 }
             }
+            // The answer is out: the register goes to its boot loader (the test's hook).
+            if (restarting)
+                restarting->enterBootLoader();
+            if (taken > 0)
+                return taken;
             if (now() >= end)
                 return kErrTimeout;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
