@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 using dfu::DfuFileWriter;
@@ -72,6 +73,17 @@ class TestFormSoftwareUpdate : public QObject
         std::vector<uint8_t> out(FirmwareSize);
         regsim_dfu_read(0, Flash, out.data(), out.size());
         return out;
+    }
+
+    // With KD_SHOTS_DIR set (a run under a real X server), the window as the user sees it.
+    void shot(const char* name)
+    {
+        const QString dir = qEnvironmentVariable("KD_SHOTS_DIR");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(150);
+        QScreen* screen = rig->stack->screen();
+        QVERIFY(screen->grabWindow(rig->stack->winId()).save(dir + QLatin1Char('/') + QLatin1String(name)));
     }
 
     // The register's firmware, then the page opened from its item.
@@ -138,6 +150,7 @@ private slots:
         QVERIFY(rig->join());
         rig->sim->setParameter(80, server.url("/fw/kkt.dfu").toString().toLatin1());
         rig->sim->setParameter(83, QByteArray("kkt.dfu"));
+        rig->stack->resize(820, 600);
         rig->stack->show();
     }
 
@@ -186,10 +199,16 @@ private slots:
     {
         ErrorBoxes boxes;
         // Blocks slow enough for the progress polls to see them.
-        regsim_dfu_set_poll_ms(1, 40);
+        regsim_dfu_set_poll_ms(1, 100);
         QSignalSpy progress(page()->findChild<QProgressBar*>(), &QProgressBar::valueChanged);
         QVERIFY(installFound());
+        if (!qEnvironmentVariableIsEmpty("KD_SHOTS_DIR"))
+        {
+            QTRY_VERIFY_WITH_TIMEOUT(page()->findChild<QProgressBar*>()->value() > 20, 30000);
+            shot("flashing.png");
+        }
         QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Обновление ПО ККТ завершено."), 60000);
+        shot("done.png");
         QCOMPARE(tests3(), 1);
         bool between = false;
         for (const QList<QVariant>& value : progress)
@@ -292,10 +311,20 @@ private slots:
         QCOMPARE(regsim_dfu_transfers(), 0ul);
     }
 
-    void noBootLoaderTimesOut()
+    void noBootLoaderEndsTheWait_data()
     {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("time-out") << false << "ККТ в режиме обновления ПО не обнаружена";
+        QTest::newRow("Отмена") << true << "Обновление ПО ККТ отменено.";
+    }
+
+    void noBootLoaderEndsTheWait()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QString, shown);
         ErrorBoxes boxes;
-        FormSoftwareUpdate::setBootLoaderWait(500);
+        FormSoftwareUpdate::setBootLoaderWait(cancel ? 60000 : 500);
         const QString path = home.path() + QStringLiteral("/own.dfu");
         QVERIFY(firmware.save(path.toStdString()));
         FormSoftwareUpdate::setOpenFileChooser([&](QWidget*, const QString&, const QString&, const QString&)
@@ -303,10 +332,15 @@ private slots:
         QVERIFY(openWith(1, 233));
         button("pushButtonUpdateFromFile")->click();
         QVERIFY2(message().contains(QStringLiteral("Версия ПО: 1.234")), qPrintable(message()));
+        QVERIFY(message().contains(QStringLiteral("Файл: ") + path));
         QVERIFY(button("pushButtonCancel")->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("ККТ в режиме обновления ПО не обнаружена"),
-                                  10000);
+        if (cancel)
+            shot("instructions.png");
+        if (cancel)
+            button("pushButtonCancel")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(message(), shown, 10000);
         QVERIFY(!page()->isInstalling());
+        QVERIFY(!button("pushButtonCancel")->isVisible());
         QVERIFY(button("pushButtonUpdateFromFile")->isEnabled());
         // No test command for a file: the register is switched by hand.
         QCOMPARE(tests3(), 0);
