@@ -125,6 +125,7 @@ class TestFormSoftwareUpdate : public QObject
 private slots:
     void initTestCase()
     {
+        Q_INIT_RESOURCE(kassadesk);
         QVERIFY(home.isValid());
         useTemporaryProgramStore(home.path() + QStringLiteral("/store"));
         folder = home.path() + QStringLiteral("/data/");
@@ -192,6 +193,8 @@ private slots:
         QCOMPARE(store().value("bUpdate").toInt(), 234);
         QVERIFY(store().value("lsUpdate").toDateTime().isValid());
         QCOMPARE(button("pushButtonUpdate")->isVisible(), offered);
+        // The task-panel item carries the update mark exactly while an update is offered.
+        QCOMPARE(rig->item(QStringLiteral("Обновление ПО ККТ"))->icon().isNull(), !offered);
         QCOMPARE(boxes.count(), 0);
     }
 
