@@ -7,9 +7,12 @@
 namespace
 {
 // An idle pass waits before polling the register again, twice as long each idle pass up to
-// the bound; a new frame, a confirmation or stop() end the wait at once.
+// the bound; a new frame, a confirmation or stop() end the wait at once. While an answer is
+// due the bound keeps it prompt; with nothing due and nothing pending in the register the
+// poll only watches, so it may be slower.
 constexpr int IdleWaitFirstMs = 1;
 constexpr int IdleWaitMaxMs = 50;
+constexpr int IdleWaitQuietMs = 250;
 } // namespace
 
 USBThread::USBThread(QObject* parent) : TInterfaceThread(parent) {}
@@ -118,7 +121,10 @@ int USBThread::writeCommand()
     // over meanwhile stays pending for the next pass.
     const int result = usb.write(frame.constData(), frame.size());
     if (result >= 0)
+    {
         commandWritten(generation);
+        boolAnswerDue = true;
+    }
     return result;
 }
 
@@ -183,6 +189,7 @@ bool USBThread::answerStep()
         return false;
     // Only what the transfer filled is handed up.
     qbaAnswer.truncate(qMin<int>(n, count));
+    boolAnswerDue = false;
     handUp(qbaAnswer);
     return true;
 }
@@ -192,6 +199,7 @@ void USBThread::run()
     int idleMs = IdleWaitFirstMs;
     // A fresh loop has reported nothing yet.
     quint8LastStatus = NoStatusYet;
+    boolAnswerDue = false;
     while (true)
     {
         QCoreApplication::processEvents();
@@ -200,7 +208,8 @@ void USBThread::run()
 
         bool active = false;
         quint32 generation = 0;
-        if (commandPending(generation))
+        const bool pending = commandPending(generation);
+        if (pending)
         {
             if (writeCommand() >= 0)
             {
@@ -226,6 +235,7 @@ void USBThread::run()
             continue;
         }
         idleWait(idleMs);
-        idleMs = qMin(idleMs * 2, IdleWaitMaxMs);
+        const bool quiet = !pending && !boolAnswerDue && quint8LastStatus == 0;
+        idleMs = qMin(idleMs * 2, quiet ? IdleWaitQuietMs : IdleWaitMaxMs);
     }
 }

@@ -50,6 +50,8 @@ private:
     // Loop thread: the status the last request reported, so that "no event" is told once.
     static constexpr quint8 NoStatusYet = 0xFF;
     quint8 quint8LastStatus = NoStatusYet;
+    // A command went out and its answer has not been read yet (the loop's thread only).
+    bool boolAnswerDue = false;
 
     QMutex mutexWake;
     QWaitCondition conditionWake;
