@@ -195,44 +195,42 @@ private slots:
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
     }
 
+    void writeFailureIsReported_data()
+    {
+        QTest::addColumn<QString>("dataFolder");
+        QTest::addColumn<QString>("name");
+        // The data folder's parent is a regular file: nothing can be made or opened there (even
+        // for root).
+        QTest::newRow("cannot open") << QStringLiteral("/blocker/data") << QStringLiteral("w.dfu");
+        // A device that takes no byte: the file opens, the write fails; the device stays.
+        QTest::newRow("short write") << QStringLiteral("/dev") << QStringLiteral("full");
+    }
+
     void writeFailureIsReported()
     {
-        // The data folder's parent is a regular file: nothing can be made or written there (even
-        // for root).
-        QFile blocker(home.path() + QStringLiteral("/blocker"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        store().setValue(QStringLiteral("dFolder"), blocker.fileName() + QStringLiteral("/data"));
+        QFETCH(QString, dataFolder);
+        QFETCH(QString, name);
+        if (dataFolder == QLatin1String("/dev") && !QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        if (dataFolder.startsWith(QLatin1String("/blocker")))
+        {
+            dataFolder.prepend(home.path());
+            QFile blocker(home.path() + QStringLiteral("/blocker"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        store().setValue(QStringLiteral("dFolder"), dataFolder);
         HttpsTestServer::Route whole;
-        whole.body = body(100);
+        whole.body = body(100000);
         trusted.setRoute("/w.dfu", whole);
         TDownloadManager manager;
-        manager.setFileName(QStringLiteral("w.dfu"));
+        manager.setFileName(name);
         const Outcome outcome = download(manager, trusted.url("/w.dfu").toString());
         QCOMPARE(outcome.finished, 0);
         QCOMPARE(outcome.errors.size(), 1);
-        QVERIFY2(
-            outcome.errors.first().startsWith(QStringLiteral("Ошибка записи файла ") + blocker.fileName()),
-            qPrintable(outcome.errors.first()));
-    }
-
-    void shortWriteIsReported()
-    {
-        // A device that takes no byte: the file opens, the write fails.
-        if (!QFileInfo(QStringLiteral("/dev/full")).exists())
-            QSKIP("no /dev/full here");
-        store().setValue(QStringLiteral("dFolder"), QStringLiteral("/dev"));
-        HttpsTestServer::Route whole;
-        whole.body = body(100000);
-        trusted.setRoute("/full.dfu", whole);
-        TDownloadManager manager;
-        manager.setFileName(QStringLiteral("full"));
-        const Outcome outcome = download(manager, trusted.url("/full.dfu").toString());
-        QCOMPARE(outcome.finished, 0);
-        QCOMPARE(outcome.errors.size(), 1);
-        QVERIFY2(outcome.errors.first().startsWith(QStringLiteral("Ошибка записи файла /dev/full")),
-                 qPrintable(outcome.errors.first()));
-        QVERIFY(QFileInfo(QStringLiteral("/dev/full")).exists());
+        const QString prefix = QStringLiteral("Ошибка записи файла ") + dataFolder + QLatin1Char('/') + name;
+        QVERIFY2(outcome.errors.first().startsWith(prefix), qPrintable(outcome.errors.first()));
+        if (dataFolder == QLatin1String("/dev"))
+            QVERIFY(QFileInfo::exists(QStringLiteral("/dev/full")));
     }
 
     void nameStaysInTheDataFolder_data()
