@@ -24,16 +24,39 @@ void THostResolver::setLookup(Lookup lookup)
     current() = std::move(lookup);
 }
 
+namespace
+{
+bool found(const QString& qstrName, const QHostInfo& info, QString* qstrError)
+{
+    if (info.error() == QHostInfo::NoError)
+        return true;
+    const QString reason =
+        info.errorString().isEmpty() ? QStringLiteral("неизвестная ошибка") : info.errorString();
+    *qstrError = QStringLiteral("Не удалось найти адрес узла %1: %2").arg(qstrName, reason);
+    return false;
+}
+} // namespace
+
+bool THostResolver::resolves(const QString& qstrName, QString* qstrError)
+{
+    if (!QHostAddress(qstrName).isNull())
+        return true;
+    const QHostInfo info = lookup(qstrName);
+    if (!found(qstrName, info, qstrError))
+        return false;
+    if (info.addresses().isEmpty())
+    {
+        *qstrError = QStringLiteral("Не удалось найти адрес узла %1: адресов нет").arg(qstrName);
+        return false;
+    }
+    return true;
+}
+
 bool THostResolver::firstIPv4(const QString& qstrName, QString* qstrAddress, QString* qstrError)
 {
     const QHostInfo info = lookup(qstrName);
-    if (info.error() != QHostInfo::NoError)
-    {
-        const QString reason =
-            info.errorString().isEmpty() ? QStringLiteral("неизвестная ошибка") : info.errorString();
-        *qstrError = QStringLiteral("Не удалось найти адрес узла %1: %2").arg(qstrName, reason);
+    if (!found(qstrName, info, qstrError))
         return false;
-    }
     for (const QHostAddress& address : info.addresses())
     {
         if (address.protocol() == QAbstractSocket::IPv4Protocol)

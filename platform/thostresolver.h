@@ -23,6 +23,9 @@ public:
     // The first IPv4 address of the name, as dotted text; false with a Russian reason when the
     // lookup failed or found no IPv4 address (the register takes only those).
     static bool firstIPv4(const QString& qstrName, QString* qstrAddress, QString* qstrError);
+    // Whether the name can be reached, with the same Russian reason when not. An address is
+    // taken as it is: no reverse lookup, whose answer whoever runs that zone chooses.
+    static bool resolves(const QString& qstrName, QString* qstrError);
 };
 
 #endif // THOSTRESOLVER_H

@@ -1,12 +1,17 @@
 // kassadesk: the control panel for the register.
+#include "formaboutprogramm.h"
 #include "mainwindow.h"
+#include "tecdsaverifier.h"
 #include "tmessageboxpresenter.h"
+#include "updateconfig.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QSplashScreen>
 #include <QTranslator>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -24,6 +29,16 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Kassadesk.ico")));
     // Errors and information reach the user in message boxes.
     TMessageBoxPresenter::install();
+
+    // The program looks for a newer version of itself only when the build names both the manifest
+    // and the key its installers are signed with.
+    auto verifier = std::make_unique<TEcdsaVerifier>(QByteArray(kdUpdatePublicKey));
+    const QString manifest = QStringLiteral(KD_UPDATE_MANIFEST_URL);
+    if (!manifest.isEmpty() && verifier->isValid())
+    {
+        TInstallerVerifier::setInstance(std::move(verifier));
+        FormAboutProgramm::setManifestUrl(manifest);
+    }
 
     MainWindow window;
 

@@ -1,6 +1,7 @@
 #include "mainstackedwidget.h"
 
 #include "formabout.h"
+#include "formaboutprogramm.h"
 #include "formagent.h"
 #include "formbackup.h"
 #include "formcashdrawer.h"
@@ -8,6 +9,7 @@
 #include "formcounters.h"
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
+#include "formemail.h"
 #include "forminfoandresource.h"
 #include "forminputcash.h"
 #include "formmultiagents.h"
@@ -42,6 +44,7 @@
 #include "tdialogcommandisexecuted.h"
 #include "tdialogerrorcr.h"
 #include "tdialogproviders.h"
+#include "tmailsender.h"
 #include "tprocesslauncher.h"
 #include "tstackwiring.h"
 #include "ttaskpanel.h"
@@ -254,6 +257,9 @@ void MainStackedWidget::createPages()
         case SetAddressOFDPage:
             page = new FormSetAddressOFD(nullptr);
             break;
+        case EmailPage:
+            page = new FormEmail(nullptr);
+            break;
         case SetCRNumberPage:
             page = new FormSetCRNumber(nullptr);
             break;
@@ -280,6 +286,9 @@ void MainStackedWidget::createPages()
             break;
         case BackupPage:
             page = new FormBackup(nullptr);
+            break;
+        case AboutProgrammPage:
+            page = new FormAboutProgramm(nullptr);
             break;
         case ReadArchiveDocumentPage:
             page = new FormReadArchiveDocument;
@@ -585,6 +594,15 @@ void MainStackedWidget::slotUpdateSettingsEmail()
     for (quint16 p = 70; p <= 76; ++p)
         parameters.enqueue(p);
     emit signalGetSettings(SessionEmailAccount, parameters);
+}
+
+void MainStackedWidget::slotEmail(QString& qstrEmail, QString& qstrMessage)
+{
+    const QStringList recipients = qstrEmail.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    if (!TMailSender::send(objEmail, recipients, TMailSender::htmlBody(qstrMessage), this))
+        return;
+    QString text = QStringLiteral("Почтовое сообщение успешно отправлено на адрес ") + recipients.first();
+    slotOSD(text);
 }
 
 // ---- documentation

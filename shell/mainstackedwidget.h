@@ -33,6 +33,7 @@
 #include "tinputcash.h"
 #include "tinterfaceswitcher.h"
 #include "tlastreportegais.h"
+#include "tmailsender.h"
 #include "topenshift.h"
 #include "toutputcash.h"
 #include "tprintarchivedocumentfn.h"
@@ -167,16 +168,7 @@ public:
     OSDPretty* popup() const { return pOSDPretty; }
 
     // The e-mail account as last read from the register (parameters 70 to 76).
-    struct EmailAccount
-    {
-        QString host;
-        quint16 port = 0;
-        bool ssl = false;
-        QString user;
-        QString password;
-        QString sender;
-        QString subject;
-    };
+    using EmailAccount = TMailSender::Account;
     const EmailAccount& emailAccount() const { return objEmail; }
 
     // The four task-panel items whose icons the stack changes; set by the task panel.
@@ -240,6 +232,8 @@ public slots:
     void slotAddressEmail(quint16 quint16Session, QString& qstrValue);
     void slotSubjectEmail(quint16 quint16Session, QString& qstrValue);
     void slotUpdateSettingsEmail();
+    // Sends a receipt's text to the buyer's addresses through the account above.
+    void slotEmail(QString& qstrEmail, QString& qstrMessage);
 
     void slotGetDocuments();
     void slotGetDocumentationServer(quint16 quint16Session, QString& qstrValue);

@@ -1,6 +1,7 @@
 #include "tstackwiring.h"
 
 #include "formabout.h"
+#include "formaboutprogramm.h"
 #include "formagent.h"
 #include "formbackup.h"
 #include "formcashdrawer.h"
@@ -8,6 +9,7 @@
 #include "formcounters.h"
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
+#include "formemail.h"
 #include "forminfoandresource.h"
 #include "forminputcash.h"
 #include "formmultiagents.h"
@@ -85,7 +87,8 @@ void TStackWiring::wire()
         {P::InputCashPage, {&s.objInputCash}, &TStackWiring::joinInputCashPage},
         {P::OutputCashPage, {&s.objOutputCash}, &TStackWiring::joinOutputCashPage},
         {P::SetDateTimePage, {}, &TStackWiring::joinSetDateTimePage},
-        {P::EmailPage},
+        {P::EmailPage, {}, &TStackWiring::joinEmailPage},
+        &TStackWiring::connectSendMessage,
         {P::PrintFilePage, {&s.objWriteTicketPrintFile}, &TStackWiring::joinPrintFilePage},
         {P::CustomerDisplayPage, {&s.objWriteTicketDisplay}, &TStackWiring::joinCustomerDisplayPage},
         {P::InfoAndResourcePage, {}, &TStackWiring::joinInfoAndResourcePage},
@@ -121,7 +124,7 @@ void TStackWiring::wire()
         {P::SoftwareUpdatePage, {}, &TStackWiring::joinSoftwareUpdatePage},
         {P::UpdateParametersPage, {}, &TStackWiring::joinUpdateParametersPage},
         {P::BackupPage, {}, &TStackWiring::joinBackupPage},
-        {P::AboutProgrammPage},
+        {P::AboutProgrammPage, {}, &TStackWiring::joinAboutProgrammPage},
         {P::MultiAgentsCorrectionPage, {&s.objDocumentMultiAgentsCorrection}},
         {P::AgentCorrectionPage, {&s.objDocumentAgentCorrection}},
     };
@@ -645,6 +648,39 @@ void TStackWiring::joinSetAddressOFDPage(QWidget* page)
     QObject::connect(get, &TGetSettings::signalTimerServer, ofd, &FormSetAddressOFD::slotTimerServer);
 }
 
+void TStackWiring::joinEmailPage(QWidget* page)
+{
+    auto* email = static_cast<FormEmail*>(page);
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(email, &FormEmail::signalSettings, &s.objSettings, &TSettings::slotSettings);
+    QObject::connect(&s.objSettings, &TProtocol::signalSessionCompleted, email,
+                     &FormEmail::slotSessionCompleted);
+    QObject::connect(&s.objSettings, &TProtocol::signalCompleted, email, &TBaseWidget::signalCompleted);
+    QObject::connect(email, &FormEmail::signalUpdateSettingsEmail, &s,
+                     &MainStackedWidget::slotUpdateSettingsEmail);
+    QObject::connect(email, &FormEmail::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalIPSMTP, email, &FormEmail::slotIPSMTP);
+    QObject::connect(get, &TGetSettings::signalPortSMTP, email, &FormEmail::slotPortSMTP);
+    QObject::connect(get, &TGetSettings::signalSSLSMTP, email, &FormEmail::slotSSLSMTP);
+    QObject::connect(get, &TGetSettings::signalUserSMTP, email, &FormEmail::slotUserSMTP);
+    QObject::connect(get, &TGetSettings::signalPasswordSMTP, email, &FormEmail::slotPasswordSMTP);
+    QObject::connect(get, &TGetSettings::signalAddressEmail, email, &FormEmail::slotAddressEmail);
+    QObject::connect(get, &TGetSettings::signalSubjectEmail, email, &FormEmail::slotSubjectEmail);
+    QObject::connect(get, &TProtocol::signalCompleted, email, &TBaseWidget::signalCompleted);
+    QObject::connect(email, &FormEmail::signalOSD, &s, &MainStackedWidget::slotOSD);
+}
+
+void TStackWiring::connectSendMessage()
+{
+    // The buyer's e-mail of every receipt and correction page's document goes out from the stack.
+    for (TDocument* document :
+         {&s.objDocumentReceipt, &s.objDocumentMultiAgents, &s.objDocumentCorrection,
+          &s.objDocumentMultiAgentsCorrection, static_cast<TDocument*>(&s.objDocumentAgent),
+          static_cast<TDocument*>(&s.objDocumentAgentCorrection)})
+        QObject::connect(document, &TDocument::signalSendMessage, &s, &MainStackedWidget::slotEmail);
+}
+
 void TStackWiring::joinSetCRNumberPage(QWidget* page)
 {
     auto* number = static_cast<FormSetCRNumber*>(page);
@@ -665,6 +701,16 @@ void TStackWiring::joinSetKPPPage(QWidget* page)
                      qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
     QObject::connect(&s.objGetSettings, &TGetSettings::signalGetKPP, kpp,
                      qOverload<quint16, QString&>(&FormSetKPP::slotGetKPP));
+}
+
+void TStackWiring::joinAboutProgrammPage(QWidget* page)
+{
+    auto* about = static_cast<FormAboutProgramm*>(page);
+    QObject::connect(about, &FormAboutProgramm::signalNotificationUpdateApp, &s,
+                     &MainStackedWidget::slotNotificationUpdateApp);
+    QObject::connect(about, &FormAboutProgramm::signalNotificationNotUpdateApp, &s,
+                     &MainStackedWidget::slotNotificationNotUpdateApp);
+    QObject::connect(&s, &MainStackedWidget::signalFindAppUpdate, about, &FormAboutProgramm::slotAutoFind);
 }
 
 void TStackWiring::joinUpdateParametersPage(QWidget* page)

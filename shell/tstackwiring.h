@@ -31,6 +31,7 @@ private:
     void connectInitFN();
     void connectReadMessageForOFD();
     void connectPrintLogo();
+    void connectSendMessage();
 
     // Page joins: a page's own requests and answers, before its common joins.
     void joinCompletedTwice(QWidget* page);
@@ -52,9 +53,11 @@ private:
     void joinSetParametersPage(QWidget* page);
     void joinSetDateTimePage(QWidget* page);
     void joinSetAddressOFDPage(QWidget* page);
+    void joinEmailPage(QWidget* page);
     void joinSetCRNumberPage(QWidget* page);
     void joinSetKPPPage(QWidget* page);
     void joinUpdateParametersPage(QWidget* page);
+    void joinAboutProgrammPage(QWidget* page);
     void joinAboutPage(QWidget* page);
     void joinReadArchiveDocumentPage(QWidget* page);
     void joinPrintCodePage(QWidget* page);

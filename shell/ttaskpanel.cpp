@@ -5,6 +5,7 @@
 #include "formabout.h"
 #include "formagent.h"
 #include "formcounters.h"
+#include "formemail.h"
 #include "forminfoandresource.h"
 #include "formmultiagents.h"
 #include "formprogramsettings.h"
@@ -178,7 +179,9 @@ void TTaskPanel::build(MainStackedWidget* stack)
     joinEntryItem(program->createItem(QStringLiteral("ОФД"), layout),
                   qobject_cast<FormSetAddressOFD*>(stack->page(MainStackedWidget::SetAddressOFDPage)),
                   &FormSetAddressOFD::slotGetOFD);
-    pending(program->createItem(QStringLiteral("Email"), layout));
+    joinEntryItem(program->createItem(QStringLiteral("Email"), layout),
+                  qobject_cast<FormEmail*>(stack->page(MainStackedWidget::EmailPage)),
+                  &FormEmail::slotGetSettings);
     joinEntryItem(program->createItem(QStringLiteral("Параметры обновления ПО ККТ"), layout),
                   qobject_cast<FormUpdateParameters*>(stack->page(MainStackedWidget::UpdateParametersPage)),
                   &FormUpdateParameters::slotGetSettings);

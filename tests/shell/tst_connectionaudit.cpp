@@ -75,6 +75,7 @@ private slots:
     void archiveAndPrintPagesReachTheirCommands_data();
     void archiveAndPrintPagesReachTheirCommands();
     void everyCommandReachesTheRouteWhileUnconnected();
+    void receiptMessagesReachTheMail();
 
 private:
     QTemporaryDir tmp;
@@ -248,6 +249,11 @@ void TestConnectionAudit::pagesGetTheirCommonJoins()
     }
     QVERIFY(pages >= 1);
     QCOMPARE(SignalCount::receivers(stack.getProgramSettingsPage(), "signalInspectorMode(int)"), 1);
+    // The about-program page: its two notices reach the stack, the stack's start-up search reaches it.
+    QWidget* about = stack.widget(MainStackedWidget::AboutProgrammPage);
+    QCOMPARE(SignalCount::receivers(about, "signalNotificationUpdateApp()"), 1);
+    QCOMPARE(SignalCount::receivers(about, "signalNotificationNotUpdateApp()"), 1);
+    QCOMPARE(SignalCount::receivers(&stack, "signalFindAppUpdate()"), 1);
 }
 
 void TestConnectionAudit::servicePagesGetTheirRows_data()
@@ -274,6 +280,8 @@ void TestConnectionAudit::servicePagesGetTheirRows_data()
                                    << QStringList{read, write};
     QTest::newRow("ОФД address") << int(M::SetAddressOFDPage) << QByteArray("FormSetAddressOFD")
                                  << QStringList{read, write, "signalUpdateSettingsOFD()"};
+    QTest::newRow("e-mail") << int(M::EmailPage) << QByteArray("FormEmail")
+                            << QStringList{read, write, "signalUpdateSettingsEmail()", "signalOSD(QString&)"};
     QTest::newRow("factory number") << int(M::SetCRNumberPage) << QByteArray("FormSetCRNumber")
                                     << QStringList{read, write};
     QTest::newRow("KPP") << int(M::SetKPPPage) << QByteArray("FormSetKPP") << QStringList{read, write};
@@ -333,6 +341,12 @@ void TestConnectionAudit::configurationPagesHearTheirAnswers()
                                "signalUpdateFile(quint16,QString&)",
                                "signalBootloaderVersion(quint16,quint16)"})
         QVERIFY2(answers.value(SignalCount::normalized(signal)) == 1, signal);
+    // The e-mail account reaches its page and the stack's own copy.
+    for (const char* signal : {"signalIPSMTP(quint16,QString&)", "signalPortSMTP(quint16,quint16)",
+                               "signalSSLSMTP(quint16,quint16)", "signalUserSMTP(quint16,QString&)",
+                               "signalPasswordSMTP(quint16,QString&)", "signalAddressEmail(quint16,QString&)",
+                               "signalSubjectEmail(quint16,QString&)"})
+        QVERIFY2(answers.value(SignalCount::normalized(signal)) == 2, signal);
     // The update server's values reach its page and the firmware update page.
     for (const char* signal : {"signalUpdateServer(quint16,QString&)", "signalUpdatePort(quint16,quint16)",
                                "signalUpdateMode(quint16,quint16)"})
@@ -343,7 +357,7 @@ void TestConnectionAudit::configurationPagesHearTheirAnswers()
         QVERIFY2(answers.value(SignalCount::normalized(signal)) == 2, signal);
     QCOMPARE(SignalCount::receivers(&stack, "signalGetTypeInterface(quint16,quint8)"), 2);
     for (const char* text : {"Дата, время", "Параметры", "Заводской номер", "КПП", "ОФД",
-                             "Параметры обновления ПО ККТ", "О ККТ", "Обновление ПО ККТ"})
+                             "Параметры обновления ПО ККТ", "О ККТ", "Обновление ПО ККТ", "Email"})
     {
         int enabled = 0;
         for (TActionLabel* item : stack.widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
@@ -511,6 +525,21 @@ void TestConnectionAudit::backupPageMeetsItsCommandObjects()
     QVERIFY(item->isEnabled());
     item->click();
     QCOMPARE(stack.currentIndex(), int(MainStackedWidget::BackupPage));
+}
+
+void TestConnectionAudit::receiptMessagesReachTheMail()
+{
+    // The buyer's message of each receipt and correction page's document reaches the stack's
+    // e-mailing once; the stack's own document (cancelling only) sends none.
+    MainStackedWidget stack;
+    for (int owner : {5, 6, 7, 8, 9, 10, 11})
+    {
+        TDocumentFN* document = commandOfOwner(stack, owner);
+        QVERIFY(document);
+        QVERIFY2(SignalCount::receivers(document, "signalSendMessage(QString&,QString&)") ==
+                     (owner == 5 ? 0 : 1),
+                 qPrintable(QStringLiteral("owner %1").arg(owner)));
+    }
 }
 
 QTEST_MAIN(TestConnectionAudit)

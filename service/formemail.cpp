@@ -1,0 +1,189 @@
+#include "formemail.h"
+#include "ui_formemail.h"
+
+#include "ip4validator.h"
+#include "lmathf.h"
+#include "tdialogurl.h"
+#include "thostresolver.h"
+#include "tmailsender.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace
+{
+using W = TParameterWriteBack;
+
+const char* const TestText =
+    "Это сообщение отправлено приложением Кассадеск при проверке параметров учетной записи.";
+} // namespace
+
+FormEmail::FormEmail(QWidget* parent) : TBaseWidget(parent), ui(new Ui::FormEmail)
+{
+    ui->setupUi(this);
+    ui->lineEditSMTP->setValidator(new IP4Validator(this));
+    connect(ui->toolButtonURL, &QToolButton::clicked, this, &FormEmail::slotURL);
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &FormEmail::slotSave);
+    connect(ui->pushButtonTest, &QPushButton::clicked, this, &FormEmail::slotTest);
+
+    auto text = [](QLineEdit* edit)
+    {
+        W::resetLine(edit);
+        return [edit]() { return toIbm866(edit->text()); };
+    };
+    objWriteBack.add(70, text(ui->lineEditSMTP));
+    W::resetSpin(ui->spinBoxPort);
+    QSpinBox* port = ui->spinBoxPort;
+    objWriteBack.add(
+        71, [port]() { return W::u16(quint16(port->value())); },
+        [port]() { return W::u16(W::spinValue(port)); });
+    QCheckBox* ssl = ui->checkBoxSSL;
+    objWriteBack.add(72, [ssl]() { return W::u16(ssl->isChecked() ? 1 : 0); });
+    objWriteBack.add(73, text(ui->lineEditUser));
+    objWriteBack.add(74, text(ui->lineEditPassword));
+    objWriteBack.add(75, text(ui->lineEditEmail));
+    objWriteBack.add(76, text(ui->lineEditSubject));
+}
+
+FormEmail::~FormEmail()
+{
+    delete ui;
+}
+
+void FormEmail::slotGetSettings()
+{
+    for (QLineEdit* edit :
+         {ui->lineEditSMTP, ui->lineEditUser, ui->lineEditPassword, ui->lineEditEmail, ui->lineEditSubject})
+        W::resetLine(edit);
+    W::resetSpin(ui->spinBoxPort);
+    objWriteBack.startReading();
+    QQueue<quint16> numbers;
+    for (quint16 number = 70; number <= 76; ++number)
+        numbers.enqueue(number);
+    emit signalGetSettings(SessionRead, numbers);
+}
+
+void FormEmail::slotIPSMTP(quint16 quint16Session, QString& qstrValue)
+{
+    if (quint16Session != SessionRead)
+        return;
+    // A name longer than the field is shown whole and written back as read unless edited.
+    W::setLineText(ui->lineEditSMTP, qstrValue);
+    objWriteBack.answered(70, toIbm866(qstrValue));
+}
+
+void FormEmail::slotPortSMTP(quint16 quint16Session, quint16 quint16Value)
+{
+    if (quint16Session != SessionRead)
+        return;
+    W::setSpinValue(ui->spinBoxPort, quint16Value);
+    objWriteBack.answered(71, W::u16(quint16Value));
+}
+
+void FormEmail::slotSSLSMTP(quint16 quint16Session, quint16 quint16Value)
+{
+    if (quint16Session != SessionRead)
+        return;
+    ui->checkBoxSSL->setChecked(quint16Value != 0);
+    // Any value but 0 means encrypted; it goes back as 1.
+    objWriteBack.answered(72, W::u16(quint16Value != 0 ? 1 : 0));
+}
+
+void FormEmail::slotUserSMTP(quint16 quint16Session, QString& qstrValue)
+{
+    if (quint16Session != SessionRead)
+        return;
+    W::setLineText(ui->lineEditUser, qstrValue);
+    objWriteBack.answered(73, toIbm866(qstrValue));
+}
+
+void FormEmail::slotPasswordSMTP(quint16 quint16Session, QString& qstrValue)
+{
+    if (quint16Session != SessionRead)
+        return;
+    W::setLineText(ui->lineEditPassword, qstrValue);
+    objWriteBack.answered(74, toIbm866(qstrValue));
+}
+
+void FormEmail::slotAddressEmail(quint16 quint16Session, QString& qstrValue)
+{
+    if (quint16Session != SessionRead)
+        return;
+    W::setLineText(ui->lineEditEmail, qstrValue);
+    objWriteBack.answered(75, toIbm866(qstrValue));
+}
+
+void FormEmail::slotSubjectEmail(quint16 quint16Session, QString& qstrValue)
+{
+    if (quint16Session != SessionRead)
+        return;
+    W::setLineText(ui->lineEditSubject, qstrValue);
+    objWriteBack.answered(76, toIbm866(qstrValue));
+    slotGoToPage();
+}
+
+void FormEmail::slotSessionCompleted(quint16 quint16Session)
+{
+    if (quint16Session == SessionWrite)
+        emit signalUpdateSettingsEmail();
+}
+
+void FormEmail::slotSave()
+{
+    // A server address the user changed must be whole (or empty) before it is written.
+    if (objWriteBack.isEdited(70) && !ui->lineEditSMTP->text().isEmpty())
+    {
+        QString address = ui->lineEditSMTP->text();
+        int position = 0;
+        if (IP4Validator().validate(address, position) != QValidator::Acceptable)
+        {
+            TMailSender::showError(
+                this,
+                QStringLiteral("Введите IP адрес полностью: четыре числа от 0 до 255, разделённые точками"));
+            return;
+        }
+    }
+    QQueue<quint16> numbers;
+    QQueue<QByteArray> values;
+    for (quint16 number = 70; number <= 76; ++number)
+        objWriteBack.enqueue(number, numbers, values);
+    emit signalSettings(SessionWrite, numbers, values);
+}
+
+void FormEmail::slotTest()
+{
+    TMailSender::Account account;
+    account.host = ui->lineEditSMTP->text();
+    account.port = quint16(ui->spinBoxPort->value());
+    account.ssl = ui->checkBoxSSL->isChecked();
+    account.user = ui->lineEditUser->text();
+    account.password = ui->lineEditPassword->text();
+    account.sender = ui->lineEditEmail->text();
+    account.subject = ui->lineEditSubject->text();
+    // The test goes to the sender's own address or addresses.
+    const QStringList recipients = account.sender.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    if (!TMailSender::send(account, recipients, TMailSender::htmlBody(QString::fromUtf8(TestText)), this))
+        return;
+    QString text = QStringLiteral("Почтовое сообщение успешно отправлено");
+    emit signalOSD(text);
+}
+
+void FormEmail::slotURL()
+{
+    auto* dialog = new TDialogURL(ui->lineEditSMTP->text(), this);
+    if (dialog->exec() == QDialog::Accepted)
+    {
+        QString address;
+        QString error;
+        // A name that does not resolve leaves the field as it was.
+        if (THostResolver::firstIPv4(dialog->getURL(), &address, &error))
+            ui->lineEditSMTP->setText(address);
+        else
+            TMailSender::showError(this, error);
+    }
+    delete dialog;
+}
