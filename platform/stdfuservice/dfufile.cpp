@@ -1,5 +1,6 @@
 #include "dfufile.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -29,12 +30,20 @@ struct FileCloser
 
 uint32_t DfuFile::crc32(const uint8_t* data, size_t size, uint32_t crc)
 {
-    for (size_t i = 0; i < size; ++i)
+    static const std::array<uint32_t, 256> table = []
     {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n)
+        {
+            uint32_t c = n;
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            t[n] = c;
+        }
+        return t;
+    }();
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
     return crc;
 }
 

@@ -281,8 +281,8 @@ bool DfuFlasher::settle()
             fail("Загрузчик ККТ не отвечает: слишком долгое ожидание.");
             return false;
         }
-        if (!sleepMs(status.pollMs))
-            continue;
+        if (status.pollMs)
+            sleepMs(status.pollMs);
     }
 }
 

@@ -7,14 +7,17 @@
 #include "dfudevice.h"
 #include "dfufile.h"
 #include "dfuflasher.h"
+#include "dfumemorylayout.h"
 #include "dfutext.h"
 
 #include <libusb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -95,6 +98,45 @@ bool readFile(char* message, const char* path, dfu::DfuFile& file)
     const dfu::DfuFile::Error error = file.readPath(path);
     tell(message, readError(error));
     return error == dfu::DfuFile::Error::None;
+}
+
+// The boot loader starts its firmware at the address pointer after an empty download: the
+// pointer goes to the start of the first memory layout, as after a flashing.
+bool enterApplication(dfu::DfuDevice& device)
+{
+    dfu::DfuMemoryLayout layout;
+    const auto& alternates = device.alternates();
+    if (alternates.empty() || !layout.parse(alternates.front().layout) || layout.pages.empty() ||
+        device.selectAlternate(alternates.front().setting) != 0)
+        return false;
+    const uint32_t address = layout.pages.front().start;
+    const uint8_t command[5] = {0x21, uint8_t(address), uint8_t(address >> 8), uint8_t(address >> 16),
+                                uint8_t(address >> 24)};
+    dfu::DfuDevice::Status status;
+    if (device.getStatus(status) != 0)
+        return false;
+    if (status.state == dfu::DfuDevice::Error)
+        device.clearStatus();
+    else if (status.state != dfu::DfuDevice::Idle)
+        device.abort();
+    if (device.download(0, command, sizeof command) < 0)
+        return false;
+    // At most a few status questions, each after the wait the boot loader names.
+    for (int i = 0; i < 10; ++i)
+    {
+        if (device.getStatus(status) != 0 || status.status != 0)
+            return false;
+        if (status.state == dfu::DfuDevice::DownloadIdle)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(status.pollMs, 1000)));
+    }
+    if (status.state != dfu::DfuDevice::DownloadIdle)
+        return false;
+    const int result = device.download(2, nullptr, 0);
+    if (result < 0)
+        return result == LIBUSB_ERROR_NO_DEVICE;
+    device.getStatus(status);
+    return true;
 }
 
 } // namespace
@@ -214,20 +256,26 @@ extern "C"
 
     int __TimerProc(char* message)
     {
+        Service& s = service();
+        std::lock_guard<std::mutex> lock(s.mutex);
         std::string text;
-        const int result = service().flasher.poll(text);
+        const int result = s.flasher.poll(text);
         tell(message, text);
         return result;
     }
 
     int __GetOperationCode(void)
     {
-        return service().flasher.busy() ? STDFU_OPERATION_UPGRADE : STDFU_OPERATION_NONE;
+        Service& s = service();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        return s.flasher.busy() ? STDFU_OPERATION_UPGRADE : STDFU_OPERATION_NONE;
     }
 
     int __OnCancel(void)
     {
-        service().flasher.cancel();
+        Service& s = service();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.flasher.cancel();
         return STDFU_OK;
     }
 
@@ -243,17 +291,7 @@ extern "C"
         const uint16_t vendor = s.hasFlash ? s.flash.vendor : s.hasInfo ? s.info.vendor : kDefaultVendor;
         if (!usb || !device.open(usb, vendor, why))
             return STDFU_FAILED;
-        // An empty download from dfuIDLE makes the boot loader start its firmware.
-        dfu::DfuDevice::Status status;
-        if (device.getStatus(status) != 0)
-            return STDFU_FAILED;
-        if (status.state == dfu::DfuDevice::Error)
-            device.clearStatus();
-        else if (status.state != dfu::DfuDevice::Idle)
-            device.abort();
-        const int result = device.download(2, nullptr, 0);
-        device.getStatus(status);
-        return result < 0 && result != LIBUSB_ERROR_NO_DEVICE ? STDFU_FAILED : STDFU_OK;
+        return enterApplication(device) ? STDFU_OK : STDFU_FAILED;
     }
 
 } // extern "C"

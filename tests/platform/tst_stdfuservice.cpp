@@ -6,6 +6,7 @@
 #include "regsimdfu.h"
 #include "stdfuservice.h"
 
+#include <QLibrary>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -65,6 +66,7 @@ class TestStdfuService : public QObject
 private slots:
     void init();
     void cleanup();
+    void exportsEntryPoints();
     void fileInfo_data();
     void fileInfo();
     void fileOverBound();
@@ -74,6 +76,7 @@ private slots:
     void abortMidway();
     void absentBootLoader();
     void refusesOutsideLayout();
+    void entersApplication();
 
 private:
     QByteArray save(const DfuFileWriter& w, const char* name = "fw.dfu");
@@ -133,6 +136,20 @@ int TestStdfuService::finish(QString& message, QList<int>* progress)
     message = fromCp1251(buffer.data());
     // An overrun of the buffer shows as a result no caller expects.
     return buffer.intact() ? result : -1000;
+}
+
+void TestStdfuService::exportsEntryPoints()
+{
+    // The wrapper finds the library beside the program and resolves the thirteen names.
+    QCOMPARE(QFileInfo(QStringLiteral(KD_STDFU_LIBRARY)).absolutePath(),
+             QFileInfo(QStringLiteral(KD_KASSADESK)).absolutePath());
+    QLibrary library(QStringLiteral(KD_STDFU_LIBRARY));
+    for (const char* name :
+         {"__GetFileInfo", "__GetVid", "__GetPid", "__GetTargets", "__SetFile", "__GetBcd", "__GetNTarget",
+          "__Refresh", "__LaunchUpgrade", "__TimerProc", "__GetOperationCode", "__OnCancel", "__OnEnterApp"})
+        QVERIFY2(library.resolve(name), name);
+    // Nothing of its insides leaks into the program's name space.
+    QVERIFY(!library.resolve("_ZN3dfu7DfuFile4readEPKhm"));
 }
 
 void TestStdfuService::fileInfo_data()
@@ -402,6 +419,15 @@ void TestStdfuService::refusesOutsideLayout()
     unsigned char first;
     QCOMPARE(regsim_dfu_read(0, kFlash + 1024 * 1024 - 100, &first, 1), 1L);
     QCOMPARE(int(first), REGSIM_DFU_OLD_BYTE);
+}
+
+void TestStdfuService::entersApplication()
+{
+    QCOMPARE(__OnEnterApp(), -1);
+    regsim_dfu_plug(REGSIM_DFU_VENDOR, REGSIM_DFU_PRODUCT, REGSIM_DFU_BCD);
+    QCOMPARE(__OnEnterApp(), 0);
+    QCOMPARE(regsim_dfu_manifestations(), 1);
+    QCOMPARE(regsim_dfu_plugged(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStdfuService)

@@ -113,6 +113,26 @@ struct Alternate
         return nullptr;
     }
 
+    // Calls visit(page, offset in page, offset in the range, length) for each page's part of
+    // [address, address + size); false, having visited nothing, when a byte lies outside the
+    // layout or its page lacks attributes.
+    template <typename Visit> bool spans(uint64_t address, size_t size, uint8_t attributes, Visit visit) const
+    {
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t done = 0; done < size;)
+            {
+                const Page* page = pageAt(address + done);
+                if (!page || (page->attributes & attributes) != attributes)
+                    return false;
+                const size_t offset = size_t(address + done - page->start);
+                const size_t length = std::min(size - done, size_t(page->size) - offset);
+                if (pass == 1)
+                    visit(*page, offset, done, length);
+                done += length;
+            }
+        return true;
+    }
+
     Cell& cellOf(const Page& page)
     {
         Cell& cell = cells[page.start];
@@ -257,27 +277,37 @@ struct BootLoader
                     eraseCell(alt, page);
             return;
         case Pending::Write:
-            for (size_t i = 0; i < p.data.size(); ++i)
-            {
-                const Page* page = alt.pageAt(uint64_t(p.address) + i);
-                if (!page || !(page->attributes & kWritable))
-                    return fail("write outside the writable layout", ErrAddress);
-                Cell& cell = alt.cellOf(*page);
-                const size_t at = p.address + i - page->start;
-                if (!cell.erased)
-                    return fail("write to a page not erased", ErrCheckErased);
-                if (cell.programmed[at])
-                    return fail("write to bytes already written", ErrProg);
-            }
-            for (size_t i = 0; i < p.data.size(); ++i)
-            {
-                Cell& cell = alt.cellOf(*alt.pageAt(uint64_t(p.address) + i));
-                const size_t at = p.address + i - alt.pageAt(uint64_t(p.address) + i)->start;
-                cell.bytes[at] = p.data[i];
-                cell.programmed[at] = true;
-            }
+        {
+            bool unerased = false, twice = false;
+            if (!alt.spans(p.address, p.data.size(), kWritable,
+                           [&](const Page& page, size_t offset, size_t, size_t length)
+                           {
+                               const auto cell = alt.cells.find(page.start);
+                               if (cell == alt.cells.end() || !cell->second.erased)
+                                   unerased = true;
+                               else if (std::find(cell->second.programmed.begin() + long(offset),
+                                                  cell->second.programmed.begin() + long(offset + length),
+                                                  true) !=
+                                        cell->second.programmed.begin() + long(offset + length))
+                                   twice = true;
+                           }))
+                return fail("write outside the writable layout", ErrAddress);
+            if (unerased)
+                return fail("write to a page not erased", ErrCheckErased);
+            if (twice)
+                return fail("write to bytes already written", ErrProg);
+            alt.spans(p.address, p.data.size(), kWritable,
+                      [&](const Page& page, size_t offset, size_t at, size_t length)
+                      {
+                          Cell& cell = alt.cellOf(page);
+                          std::copy(p.data.begin() + long(at), p.data.begin() + long(at + length),
+                                    cell.bytes.begin() + long(offset));
+                          std::fill(cell.programmed.begin() + long(offset),
+                                    cell.programmed.begin() + long(offset + length), true);
+                      });
             programmed += p.data.size();
             return;
+        }
         case Pending::None:
             return;
         }
@@ -366,6 +396,21 @@ int download(BootLoader& b, uint16_t block, const unsigned char* data, uint16_t 
     return length;
 }
 
+// Copies memory out; false when a byte lies outside the layout or its page lacks attributes.
+bool copyOut(const Alternate& alt, uint64_t address, unsigned char* out, size_t size, uint8_t attributes)
+{
+    return alt.spans(address, size, attributes,
+                     [&](const Page& page, size_t offset, size_t at, size_t length)
+                     {
+                         const auto cell = alt.cells.find(page.start);
+                         if (cell == alt.cells.end())
+                             std::fill(out + at, out + at + length, REGSIM_DFU_OLD_BYTE);
+                         else
+                             std::copy(cell->second.bytes.begin() + long(offset),
+                                       cell->second.bytes.begin() + long(offset + length), out + at);
+                     });
+}
+
 int upload(BootLoader& b, uint16_t block, unsigned char* data, uint16_t length)
 {
     if (b.state != Idle && b.state != UploadIdle)
@@ -374,15 +419,8 @@ int upload(BootLoader& b, uint16_t block, unsigned char* data, uint16_t length)
         return b.refuse("bad upload block or size");
     Alternate& alt = b.alternates[b.alternate];
     const uint64_t address = b.pointer + uint64_t(block - 2) * b.transferSize;
-    for (uint16_t i = 0; i < length; ++i)
-    {
-        const Page* page = alt.pageAt(address + i);
-        if (!page || !(page->attributes & kReadable))
-            return b.refuse("upload outside the readable layout", ErrAddress);
-        const auto cell = alt.cells.find(page->start);
-        data[i] =
-            cell == alt.cells.end() ? REGSIM_DFU_OLD_BYTE : cell->second.bytes[address + i - page->start];
-    }
+    if (!copyOut(alt, address, data, length, kReadable))
+        return b.refuse("upload outside the readable layout", ErrAddress);
     b.state = length < b.transferSize ? Idle : UploadIdle;
     return length;
 }
@@ -585,16 +623,8 @@ extern "C"
         Lock lock(b.mutex);
         if (alternate < 0 || size_t(alternate) >= b.alternates.size())
             return -1;
-        const Alternate& alt = b.alternates[size_t(alternate)];
-        for (unsigned long i = 0; i < size; ++i)
-        {
-            const Page* page = alt.pageAt(uint64_t(address) + i);
-            if (!page)
-                return -1;
-            const auto cell = alt.cells.find(page->start);
-            out[i] =
-                cell == alt.cells.end() ? REGSIM_DFU_OLD_BYTE : cell->second.bytes[address + i - page->start];
-        }
+        if (!copyOut(b.alternates[size_t(alternate)], address, out, size, 0))
+            return -1;
         return long(size);
     }
 

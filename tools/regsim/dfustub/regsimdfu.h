@@ -73,7 +73,8 @@ extern "C"
     KD_REGSIM_DFU_EXPORT unsigned long regsim_dfu_blocks(void);
     KD_REGSIM_DFU_EXPORT unsigned long regsim_dfu_transfers(void);
     // How often the boot loader manifested, and the function called each time (on the thread
-    // of the request, after the boot loader has left the bus).
+    // of the request, which for the DFU service is its worker, after the boot loader has left
+    // the bus). The callback must not call the DFU service: a cancel waits for that worker.
     KD_REGSIM_DFU_EXPORT int regsim_dfu_manifestations(void);
     KD_REGSIM_DFU_EXPORT void regsim_dfu_on_manifest(regsim_dfu_manifest_callback callback, void* context);
     // The last stall's or status error's reason, for a test's failure message.
