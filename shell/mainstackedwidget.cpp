@@ -38,6 +38,7 @@
 #include "formsetkpp.h"
 #include "formsetparameters.h"
 #include "formshortcorrection.h"
+#include "formsoftwareupdate.h"
 #include "formupdateparameters.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
@@ -284,6 +285,9 @@ void MainStackedWidget::createPages()
         case UpdateParametersPage:
             page = new FormUpdateParameters(nullptr);
             break;
+        case SoftwareUpdatePage:
+            page = new FormSoftwareUpdate(nullptr);
+            break;
         case AboutPage:
             page = new FormAbout(nullptr);
             break;
@@ -370,6 +374,11 @@ void MainStackedWidget::endOfWork()
 void MainStackedWidget::slotGoToMainPage()
 {
     const int current = currentIndex();
+    // A running firmware installation asks the user first, and may keep the page.
+    if (current == SoftwareUpdatePage)
+        if (auto* update = qobject_cast<FormSoftwareUpdate*>(widget(current));
+            update && update->confirmAbortUpdate())
+            return;
     const bool leavingDocumentPage = current == ReceiptPage || current == MultiAgentsPage ||
                                      current == AgentPage || current == ExtCorrectionPage ||
                                      current == MultiAgentsCorrectionPage || current == AgentCorrectionPage;

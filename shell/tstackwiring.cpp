@@ -38,6 +38,7 @@
 #include "formsetkpp.h"
 #include "formsetparameters.h"
 #include "formshortcorrection.h"
+#include "formsoftwareupdate.h"
 #include "formupdateparameters.h"
 #include "mainstackedwidget.h"
 #include "tbasewidget.h"
@@ -124,7 +125,7 @@ void TStackWiring::wire()
         {P::ReportEGAISPage, {&s.objReportEGAIS, &s.objLastReportEGAIS}, &TStackWiring::joinReportEGAISPage},
         {P::SetAddressOFDPage, {}, &TStackWiring::joinSetAddressOFDPage},
         {P::SetGraphicClichePage, {}, &TStackWiring::joinSetGraphicClichePage},
-        {P::SoftwareUpdatePage},
+        {P::SoftwareUpdatePage, {}, &TStackWiring::joinSoftwareUpdatePage},
         {P::UpdateParametersPage, {}, &TStackWiring::joinUpdateParametersPage},
         {P::BackupPage, {}, &TStackWiring::joinBackupPage},
         {P::AboutProgrammPage, {}, &TStackWiring::joinAboutProgrammPage},
@@ -920,4 +921,31 @@ void TStackWiring::joinReportEGAISPage(QWidget* page)
     QObject::connect(&s.objReportEGAIS, &TProtocol::signalCompleted, egais, &TBaseWidget::signalCompleted);
     QObject::connect(&s.objLastReportEGAIS, &TProtocol::signalCompleted, egais,
                      &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinSoftwareUpdatePage(QWidget* page)
+{
+    auto* update = static_cast<FormSoftwareUpdate*>(page);
+    using F = FormSoftwareUpdate;
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(update, &F::signalAbout, &s.objAbout, qOverload<quint16>(&TAbout::slotRequest));
+    QObject::connect(&s.objAbout, &TAbout::signalAbout, update,
+                     qOverload<quint16, QString&, QString&, QString&, QString&, QString&>(&F::slotAbout));
+    QObject::connect(&s.objAbout, &TProtocol::signalSessionCompleted, update, &F::slotSessionCompleted);
+    QObject::connect(update, &F::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TProtocol::signalSessionCompleted, update, &F::slotSessionCompleted);
+    QObject::connect(get, &TProtocol::signalCompleted, update, &TBaseWidget::signalCompleted);
+    QObject::connect(get, &TGetSettings::signalUpdateServer, update, &F::slotUpdateServer);
+    QObject::connect(get, &TGetSettings::signalUpdatePort, update, &F::slotUpdatePort);
+    QObject::connect(get, &TGetSettings::signalUpdateMode, update, &F::slotUpdateMode);
+    QObject::connect(get, &TGetSettings::signalUpdateFile, update, &F::slotUpdateFile);
+    QObject::connect(update, &F::signalTest, &s.objTestCR, &TTestCR::slotTest);
+    QObject::connect(&s.objTestCR, &TProtocol::signalSessionCompleted, update, &F::slotSessionCompleted);
+    QObject::connect(update, &F::signalNotificationUpdate, &s, &MainStackedWidget::slotNotificationUpdate);
+    QObject::connect(update, &F::signalNotificationNotUpdate, &s,
+                     &MainStackedWidget::slotNotificationNotUpdate);
+    // The register leaves the bus for its boot loader meanwhile: no reconnection may claim it.
+    QObject::connect(update, &F::signalUpdateInProgress, &s.objInterfaceSwitcher,
+                     &TInterfaceSwitcher::holdUSBReconnection);
 }

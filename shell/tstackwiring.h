@@ -70,6 +70,7 @@ private:
     void joinPrintBufferDocumentPage(QWidget* page);
     void joinPrintFilePage(QWidget* page);
     void joinReportEGAISPage(QWidget* page);
+    void joinSoftwareUpdatePage(QWidget* page);
 
     MainStackedWidget& s;
 };

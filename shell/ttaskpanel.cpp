@@ -20,6 +20,7 @@
 #include "formsetgraphiccliche.h"
 #include "formsetkpp.h"
 #include "formsetparameters.h"
+#include "formsoftwareupdate.h"
 #include "formupdateparameters.h"
 #include "mainstackedwidget.h"
 #include "settingskeys.h"
@@ -229,7 +230,9 @@ void TTaskPanel::build(MainStackedWidget* stack)
     joinPageItem(stack, tools->createItem(QStringLiteral("Резервное копирование настроек ККТ"), layout),
                  MainStackedWidget::BackupPage);
     TActionLabel* firmwareUpdate = tools->createItem(QStringLiteral("Обновление ПО ККТ"), layout);
-    pending(firmwareUpdate);
+    joinEntryItem(firmwareUpdate,
+                  qobject_cast<FormSoftwareUpdate*>(stack->page(MainStackedWidget::SoftwareUpdatePage)),
+                  &FormSoftwareUpdate::slotViewPage);
 
     TActionBox* setup = open({"objActionBoxSetup", ":/main/preferences24.png", "Настройка программы"});
     FlowLayout* setupLayout = createFlowLayout(setup);

@@ -356,9 +356,7 @@ void TestConnectionAudit::configurationPagesHearTheirAnswers()
                                "signalGetCRNumber(quint16,QString&)",
                                "signalGetKPP(quint16,QString&)",
                                "signalIPReceiptOFD(quint16,QString&)",
-                               "signalUpdateServer(quint16,QString&)",
-                               "signalUpdatePort(quint16,quint16)",
-                               "signalUpdateMode(quint16,quint16)",
+                               "signalUpdateFile(quint16,QString&)",
                                "signalBootloaderVersion(quint16,quint16)"})
         QVERIFY2(answers.value(SignalCount::normalized(signal)) == 1, signal);
     // The e-mail account reaches its page and the stack's own copy.
@@ -367,13 +365,17 @@ void TestConnectionAudit::configurationPagesHearTheirAnswers()
                                "signalPasswordSMTP(quint16,QString&)", "signalAddressEmail(quint16,QString&)",
                                "signalSubjectEmail(quint16,QString&)"})
         QVERIFY2(answers.value(SignalCount::normalized(signal)) == 2, signal);
+    // The update server's values reach its page and the firmware update page.
+    for (const char* signal : {"signalUpdateServer(quint16,QString&)", "signalUpdatePort(quint16,quint16)",
+                               "signalUpdateMode(quint16,quint16)"})
+        QVERIFY2(answers.value(SignalCount::normalized(signal)) == 2, signal);
     // The ОФД address and timers also reach the background exchange.
     for (const char* signal : {"signalIPOFD(quint16,QString&)", "signalPortOFD(quint16,quint16)",
                                "signalTimerFN(quint16,quint16)", "signalTimerServer(quint16,quint16)"})
         QVERIFY2(answers.value(SignalCount::normalized(signal)) == 2, signal);
     QCOMPARE(SignalCount::receivers(&stack, "signalGetTypeInterface(quint16,quint8)"), 2);
     for (const char* text : {"Дата, время", "Параметры", "Заводской номер", "КПП", "ОФД",
-                             "Параметры обновления ПО ККТ", "О ККТ", "Email"})
+                             "Параметры обновления ПО ККТ", "О ККТ", "Обновление ПО ККТ", "Email"})
     {
         int enabled = 0;
         for (TActionLabel* item : stack.widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
