@@ -88,8 +88,6 @@ void TTaskPanel::build(MainStackedWidget* stack)
         box->header()->setEnabled(false);
         return box;
     };
-    // Items that lead to a page's own entry slot join with their page; until then they wait disabled.
-    auto pending = [](TActionLabel* item) { item->setEnabled(false); };
 
     TActionBox* registration = open({"objActionBoxRegistration", ":/main/cashier24.png", "Регистрация"});
     FlowLayout* layout = createFlowLayout(registration);

@@ -1,10 +1,12 @@
 #include "dialogdriver.h"
 #include "errorboxes.h"
+#include "nakopawizard.h"
 #include "ofddialog.h"
 #include "ofddialogregistration.h"
 #include "ofddialogsend.h"
 #include "setupdialog.h"
 #include "tofdlist.h"
+#include "twindowmenu.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -110,6 +112,7 @@ private slots:
     void cancelWritesNothing();
     void unwritableFolderKeepsTheDialogOpen();
     void unloadableFileReplacedOnlyWhenAgreed();
+    void windowMenuOpensTheSettings();
 
 private:
     std::unique_ptr<QTemporaryDir> tmp;
@@ -418,6 +421,27 @@ void TestOfdDialogs::unloadableFileReplacedOnlyWhenAgreed()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(saved(), QList<TOfdEntry>{entry("", "", "", 0)});
     QCOMPARE(nakopaStore().value("dateSync"), QVariant(false));
+}
+
+void TestOfdDialogs::windowMenuOpensTheSettings()
+{
+    nakopaWizard wizard;
+    wizard.addWindowMenuItems();
+    QVERIFY(wizard.windowMenu()->isItemEnabled(nakopaWizard::CommandSettings));
+    // A new dialog each time, showing the directory as it is on disk; OK saves it.
+    int opened = 0;
+    whenModal<SetupDialog>(
+        [&opened](SetupDialog* dialog)
+        {
+            ++opened;
+            QCOMPARE(tableOf(*dialog)->rowCount(), 3);
+            QTest::keyClick(tableOf(*dialog), Qt::Key_Delete);
+            press(dialog, QDialogButtonBox::Ok);
+        });
+    emit wizard.windowMenu()->commandTriggered(nakopaWizard::CommandSettings);
+    QCOMPARE(opened, 1);
+    QCOMPARE(saved().size(), 2);
+    QVERIFY(wizard.findChildren<SetupDialog*>().isEmpty());
 }
 
 QTEST_MAIN(TestOfdDialogs)
