@@ -5,6 +5,7 @@
 #include "linkjoin.h"
 #include "nakopavariants.h"
 #include "operationpage4.h"
+#include "setupdialog.h"
 #include "startpage1.h"
 #include "tplaceholderpage.h"
 #include "twindowmenu.h"
@@ -166,15 +167,21 @@ void nakopaWizard::addWindowMenuItems()
     pWindowMenu->appendSeparator();
     pWindowMenu->appendItem(CommandSettings, QStringLiteral("Настройки..."));
     pWindowMenu->appendItem(CommandAbout, QStringLiteral("О программе..."));
-    // The settings dialog is still to come.
-    pWindowMenu->setItemEnabled(CommandSettings, false);
     connect(pWindowMenu, &TWindowMenu::commandTriggered, this, &nakopaWizard::systemCommand);
 }
 
 void nakopaWizard::systemCommand(int id)
 {
     if (id == CommandAbout)
+    {
         showAbout();
+    }
+    else if (id == CommandSettings)
+    {
+        // Made anew each time, so that it shows the store and the directory as they are now.
+        SetupDialog dialog(this);
+        dialog.exec();
+    }
 }
 
 void nakopaWizard::showAbout()
