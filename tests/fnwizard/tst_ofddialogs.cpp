@@ -33,9 +33,9 @@ TOfdEntry entry(const QString& name, const QString& id, const QString& address, 
     return e;
 }
 
-const QList<TOfdEntry> kOperators = {entry("Такском", "7704211201", "f1.taxcom.ru", 7777),
-                                     entry("Первый ОФД", "7709364346", "k-server.1-ofd.ru", 7001),
-                                     entry("Такском", "7704211201", "f1.taxcom.ru", 7777)};
+const QList<TOfdEntry> kOperators = {entry("ОФД Север", "7700000017", "ofd-north.example.test", 7777),
+                                     entry("ОФД Юг", "7700000024", "ofd-south.example.test", 7001),
+                                     entry("ОФД Север", "7700000017", "ofd-north.example.test", 7777)};
 
 QTableWidget* tableOf(QDialog& dialog)
 {
@@ -161,13 +161,13 @@ void TestOfdDialogs::choiceColumns()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("ОФД"));
     QCOMPARE(visibleHeaders(table), headers);
     QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("k-server.1-ofd.ru"));
+    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("ofd-south.example.test"));
     QCOMPARE(table->item(1, 3)->text(), QStringLiteral("7001"));
     QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
     // Row 0 chosen from the start.
-    QCOMPARE(dialog->name(), QStringLiteral("Такском"));
-    QCOMPARE(dialog->inn(), QStringLiteral("7704211201"));
-    QCOMPARE(dialog->address(), QStringLiteral("f1.taxcom.ru"));
+    QCOMPARE(dialog->name(), QStringLiteral("ОФД Север"));
+    QCOMPARE(dialog->inn(), QStringLiteral("7700000017"));
+    QCOMPARE(dialog->address(), QStringLiteral("ofd-north.example.test"));
     QCOMPARE(dialog->port(), quint16(7777));
 }
 
@@ -182,7 +182,7 @@ void TestOfdDialogs::doubleClickReturnsItsRow()
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
     QTRY_VERIFY(!send.isVisible());
     QCOMPARE(send.result(), int(QDialog::Accepted));
-    QCOMPARE(send.address(), QStringLiteral("k-server.1-ofd.ru"));
+    QCOMPARE(send.address(), QStringLiteral("ofd-south.example.test"));
     QCOMPARE(send.port(), quint16(7001));
 
     OFDDialogRegistration registration;
@@ -194,8 +194,8 @@ void TestOfdDialogs::doubleClickReturnsItsRow()
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, first);
     QTRY_VERIFY(!registration.isVisible());
     QCOMPARE(registration.result(), int(QDialog::Accepted));
-    QCOMPARE(registration.name(), QStringLiteral("Первый ОФД"));
-    QCOMPARE(registration.inn(), QStringLiteral("7709364346"));
+    QCOMPARE(registration.name(), QStringLiteral("ОФД Юг"));
+    QCOMPARE(registration.inn(), QStringLiteral("7700000024"));
 }
 
 void TestOfdDialogs::okNeedsASelectedRow()
@@ -223,7 +223,7 @@ void TestOfdDialogs::setupShowsTheDirectory()
     QCOMPARE(visibleHeaders(table), (QStringList{"ОФД", "ИНН", "Адрес", "Порт"}));
     QVERIFY(!table->verticalHeader()->isHidden());
     QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(table->item(2, 0)->text(), QStringLiteral("Такском"));
+    QCOMPARE(table->item(2, 0)->text(), QStringLiteral("ОФД Север"));
     QCOMPARE(table->currentRow(), 0);
     QVERIFY(deleteButtonOf(dialog)->isEnabled());
     // "dateSync" missing: checked.

@@ -90,13 +90,13 @@ void TestOfdList::contents_data()
 
     auto row = [](const QJsonValue& port)
     {
-        return binary(QJsonObject{
-            {"table",
-             QJsonArray{QJsonObject{
-                 {"name", "Такском"}, {"id", "7704211201"}, {"address", "f1.taxcom.ru"}, {"port", port}}}}});
+        return binary(QJsonObject{{"table", QJsonArray{QJsonObject{{"name", "ОФД Север"},
+                                                                   {"id", "7700000017"},
+                                                                   {"address", "ofd-north.example.test"},
+                                                                   {"port", port}}}}});
     };
     auto expected = [](quint16 port)
-    { return QList<TOfdEntry>{entry("Такском", "7704211201", "f1.taxcom.ru", port)}; };
+    { return QList<TOfdEntry>{entry("ОФД Север", "7700000017", "ofd-north.example.test", port)}; };
     QTest::newRow("port 443.9") << row(443.9) << expected(443) << false;
     QTest::newRow("port 65536") << row(65536) << expected(0) << false;
     QTest::newRow("port -1") << row(-1) << expected(65535) << false;
@@ -134,10 +134,10 @@ void TestOfdList::contents()
 void TestOfdList::roundTrip_data()
 {
     QTest::addColumn<QList<TOfdEntry>>("entries");
-    const TOfdEntry taxcom = entry("Такском", "7704211201", "f1.taxcom.ru", 7777);
+    const TOfdEntry north = entry("ОФД Север", "7700000017", "ofd-north.example.test", 7777);
     QTest::newRow("empty list") << QList<TOfdEntry>();
     QTest::newRow("equal entries side by side") << QList<TOfdEntry>{
-        taxcom, taxcom, entry("", "", "", 0), entry("Первый ОФД", "7709364346", "k-server.1-ofd.ru", 65535)};
+        north, north, entry("", "", "", 0), entry("ОФД Юг", "7700000024", "ofd-south.example.test", 65535)};
 }
 
 void TestOfdList::roundTrip()
