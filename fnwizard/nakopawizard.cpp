@@ -71,6 +71,23 @@ constexpr quint8 InterfaceRS232 = 1;
 constexpr quint8 InterfaceUSB = 2;
 } // namespace
 
+// One case per page; a page not built yet shows its title.
+QWizardPage* nakopaWizard::makePage(int id)
+{
+    switch (id)
+    {
+    case StartPage:
+        return new StartPage1;
+    case CommunicationInterfacePage:
+        return new CommunicationPage2;
+    case OperationPage:
+        pOperationPage = new OperationPage4(this);
+        return pOperationPage;
+    default:
+        return new TPlaceholderPage(QString::fromUtf8(PageTitles[id]));
+    }
+}
+
 nakopaWizard::nakopaWizard(QWidget* parent)
     : QWizard(parent), ui(new Ui::nakopaWizard), objError(nakopaErrorTable(), NakopaBoxStyle)
 {
@@ -81,17 +98,8 @@ nakopaWizard::nakopaWizard(QWidget* parent)
     quint8Interface = InterfaceNone;
     routeToNotConnected();
 
-    setPage(StartPage, new StartPage1);
-    setPage(CommunicationInterfacePage, new CommunicationPage2);
-    auto* operation = new OperationPage4(this);
-    pOperationPage = operation;
-    for (int id = CommunicationInterfacePage + 1; id < PageCount; ++id)
-    {
-        if (id == OperationPage)
-            setPage(id, operation);
-        else
-            setPage(id, new TPlaceholderPage(QString::fromUtf8(PageTitles[id])));
-    }
+    for (int id = StartPage; id < PageCount; ++id)
+        setPage(id, makePage(id));
 
     setOption(QWizard::NoBackButtonOnStartPage, true);
     setOption(QWizard::NoBackButtonOnLastPage, true);
@@ -126,8 +134,8 @@ nakopaWizard::nakopaWizard(QWidget* parent)
                                            &objWriteTicketFromOFD, &objPrintArchiveDocumentFN})
         joinCommand(object);
     connect(this, &nakopaWizard::signalAbout, &objAbout, qOverload<quint16>(&TAbout::slotRequest));
-    operation->attach(objAbout, objGetSettings);
-    connect(operation, &OperationPage4::signalError, this, &nakopaWizard::slotError);
+    pOperationPage->attach(objAbout, objGetSettings);
+    connect(pOperationPage, &OperationPage4::signalError, this, &nakopaWizard::slotError);
 
     connect(&objProtocolLayer, &TCommonProtocolLayer::sendCommandIsExecuted, this,
             &nakopaWizard::slotCommandIsExecuted);
