@@ -323,11 +323,7 @@ void TestAgentPage::multiAgents()
     ErrorBoxes errors;
     AgentTill till(0x11, true);
     QVERIFY(till.join());
-    till.setting("lineEditAgentPhone", "+79035550011");
-    till.setting("lineEditOperatorPhone", "+74953330022");
-    till.setting("lineEditOperatorName", QStringLiteral("АО Перевод"));
-    till.setting("lineEditOperatorAddress", QStringLiteral("Москва, ул. Тверская, 1"));
-    till.setting("lineEditOperatorINN", "7702070139");
+    till.setBankOperator();
     QStringList offered;
     QVERIFY(till.open(&offered));
     // The agent is chosen per line.
@@ -345,22 +341,9 @@ void TestAgentPage::multiAgents()
     QVERIFY(till.settled());
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 
-    const QByteArray supplier =
-        item(1224, text(1171, SupplierPhone) + text(1225, QStringLiteral("ПАО Связь"))) +
-        text(1226, SupplierINN);
-    const QByteArray bank =
-        item(1223, text(1075, "+74953330022") + text(1044, Operation) + text(1073, "+79035550011") +
-                       text(1026, QStringLiteral("АО Перевод")) +
-                       text(1005, QStringLiteral("Москва, ул. Тверская, 1")) + text(1016, "7702070139"));
-    auto line = [](const Service& service, const char* sign)
-    {
-        return text(1030, service.name) + hex(1079, service.priceBytes) + hex(1023, "03E803") +
-               hex(901, "01") + hex(1212, "04") + hex(1214, "04") + hex(1222, sign);
-    };
     const QByteArray items = text(1009, addressBlock(QStringLiteral("ул. Садовая, 7"))) +
-                             item(1059, line(Transfer, "01") + bank + supplier) +
-                             item(1059, line(Power, "10") + supplier) + text(1021, Cashier) +
-                             text(1203, CashierINN) + hex(1055, "02") + hex(1054, "01") + hex(1031, "0604") +
+                             multiAgentLines(Operation) + text(1021, Cashier) + text(1203, CashierINN) +
+                             hex(1055, "02") + hex(1054, "01") + hex(1031, "0604") +
                              text(1227, QStringLiteral("ООО Покупатель")) + text(1228, "7712345678");
     QCOMPARE(till.documents(89).size(), 1);
     QCOMPARE(till.documents(89).first().toHex(' '), document(89, items).toHex(' '));
@@ -368,18 +351,7 @@ void TestAgentPage::multiAgents()
     // The next receipt starts without the previous buyer.
     QTRY_COMPARE(table->rowCount(), 0);
     till.addService(Power, 4);
-    QString buyer = QStringLiteral("unset");
-    QString buyerINN = QStringLiteral("unset");
-    whenModal<TDialogPayment>(
-        [&buyer, &buyerINN](TDialogPayment* dialog)
-        {
-            buyer = field<QLineEdit>(dialog, "lineEditBuyer")->text();
-            buyerINN = field<QLineEdit>(dialog, "lineEditBuyerINN")->text();
-            dialog->reject();
-        });
-    field<QPushButton>(till.page, "pushButtonPayment")->click();
-    QCOMPARE(buyer, QString());
-    QCOMPARE(buyerINN, QString());
+    QCOMPARE(till.buyerOffered(), (QStringList{QString(), QString()}));
 }
 
 void TestAgentPage::multiAgentsInPortions()

@@ -82,6 +82,24 @@ inline bool seedStore()
     return suppliers.save(true);
 }
 
+// The multi-agent sale both multi-agent pages make: a transfer by a bank payment agent (agent
+// index 0) and an attorney's service (index 4), the bank's operator from the settings.
+inline QByteArray multiAgentLines(const QString& operation)
+{
+    const QByteArray supplier =
+        item(1224, text(1171, SupplierPhone) + text(1225, QStringLiteral("ПАО Связь"))) +
+        text(1226, SupplierINN);
+    const QByteArray bank =
+        item(1223, text(1075, "+74953330022") + text(1044, operation) + text(1073, "+79035550011") +
+                       text(1026, QStringLiteral("АО Перевод")) +
+                       text(1005, QStringLiteral("Москва, ул. Тверская, 1")) + text(1016, "7702070139"));
+    auto line = [](const Service& service, const char* sign)
+    {
+        return text(1030, service.name) + hex(1079, service.priceBytes) + hex(1023, "03E803") +
+               hex(901, "01") + hex(1212, "04") + hex(1214, "04") + hex(1222, sign);
+    };
+    return item(1059, line(Transfer, "01") + bank + supplier) + item(1059, line(Power, "10") + supplier);
+}
 } // namespace till
 
 struct CashierTill : StackRegsim
@@ -162,6 +180,30 @@ struct CashierTill : StackRegsim
     bool settled()
     {
         return QTest::qWaitFor([this]() { return idle() && !lock->isLocked(); }, 10000);
+    }
+
+    // The bank's operator of the multi-agent sale, in the settings.
+    void setBankOperator()
+    {
+        setting("lineEditAgentPhone", "+79035550011");
+        setting("lineEditOperatorPhone", "+74953330022");
+        setting("lineEditOperatorName", QStringLiteral("АО Перевод"));
+        setting("lineEditOperatorAddress", QStringLiteral("Москва, ул. Тверская, 1"));
+        setting("lineEditOperatorINN", "7702070139");
+    }
+    // The buyer and buyer's INN the payment dialog starts with; the dialog is then cancelled.
+    QStringList buyerOffered()
+    {
+        QStringList offered;
+        whenModal<TDialogPayment>(
+            [&offered](TDialogPayment* dialog)
+            {
+                offered << field<QLineEdit>(dialog, "lineEditBuyer")->text()
+                        << field<QLineEdit>(dialog, "lineEditBuyerINN")->text();
+                dialog->reject();
+            });
+        field<QPushButton>(page, "pushButtonPayment")->click();
+        return offered;
     }
 
 private:
