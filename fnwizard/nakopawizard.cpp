@@ -1,6 +1,7 @@
 #include "nakopawizard.h"
 
 #include "communicationpage2.h"
+#include "communicationpage3.h"
 #include "errorcodes.h"
 #include "linkjoin.h"
 #include "nakopavariants.h"
@@ -15,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTableWidgetItem>
 
 Q_LOGGING_CATEGORY(lcWizard, "nakopa.wizard")
 
@@ -81,7 +83,17 @@ nakopaWizard::nakopaWizard(QWidget* parent)
 
     setPage(StartPage, new StartPage1);
     setPage(CommunicationInterfacePage, new CommunicationPage2);
-    for (int id = CommunicationInterfacePage + 1; id < PageCount; ++id)
+    pDevicePage = new CommunicationPage3(this);
+    setPage(CommunicationDevicePage, pDevicePage);
+    // Searches and connects run on the links' threads and report here, queued.
+    for (TInterfaceThread* link : std::initializer_list<TInterfaceThread*>{&objRS232Thread, &objUSBThread})
+        connect(link, &TInterfaceThread::signalFindDevices, pDevicePage,
+                &CommunicationPage3::slotFindDevices);
+    connect(&objRS232Thread, &TInterfaceThread::signalConnectToDevice, this,
+            &nakopaWizard::slotConnectToDeviceRS232);
+    connect(&objUSBThread, &TInterfaceThread::signalConnectToDevice, this,
+            &nakopaWizard::slotConnectToDeviceUSB);
+    for (int id = CommunicationDevicePage + 1; id < PageCount; ++id)
         setPage(id, new TPlaceholderPage(QString::fromUtf8(PageTitles[id]),
                                          id == OperationPage ? this : nullptr));
 
@@ -146,7 +158,7 @@ void nakopaWizard::joinCommand(TProtocol* object)
 
 void nakopaWizard::startWithDevice(QString port, QString equipment, QString identifier)
 {
-    qslSelectedDevice = QStringList{port, equipment, identifier};
+    pDevicePage->setDevice(port, equipment, identifier);
     setStartId(OperationPage);
 }
 
@@ -212,8 +224,17 @@ quint8 nakopaWizard::interfaceType() const
     return stored.toInt() == InterfaceRS232 ? InterfaceRS232 : InterfaceUSB;
 }
 
+QStringList nakopaWizard::selectedDevice() const
+{
+    QStringList cells;
+    for (const QTableWidgetItem* item : pDevicePage->selectedItems())
+        cells << item->text();
+    return cells;
+}
+
 void nakopaWizard::takeSelectedDevice()
 {
+    const QStringList qslSelectedDevice = selectedDevice();
     if (qslSelectedDevice.size() < 3)
         return;
     qstrPort = qslSelectedDevice.at(0);
@@ -238,10 +259,8 @@ void nakopaWizard::connectSelectedDevice()
         unbindInterface();
         quint8Interface = InterfaceNone;
         routeToNotConnected();
-        const int result = objRS232Thread.connectToDevice(qstrIdentifier);
-        // Reported as the link's answer arrives: after the caller's own work.
-        QMetaObject::invokeMethod(
-            this, [this, result]() { slotConnectToDeviceRS232(result); }, Qt::QueuedConnection);
+        // On the link's thread; signalConnectToDevice reports it.
+        objRS232Thread.startConnect(qstrIdentifier);
     }
     else if (type == InterfaceUSB)
     {
@@ -254,9 +273,7 @@ void nakopaWizard::connectUSB(const QString& identifier)
     unbindInterface();
     quint8Interface = InterfaceNone;
     routeToNotConnected();
-    const int result = objUSBThread.connectToDevice(identifier);
-    QMetaObject::invokeMethod(
-        this, [this, result]() { slotConnectToDeviceUSB(result); }, Qt::QueuedConnection);
+    objUSBThread.startConnect(identifier);
 }
 
 void nakopaWizard::slotConnectToDeviceRS232(int intResult)

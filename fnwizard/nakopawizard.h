@@ -22,6 +22,7 @@
 #include <QVector>
 #include <QWizard>
 
+class CommunicationPage3;
 class TWindowMenu;
 class TWorkingPage;
 
@@ -88,7 +89,7 @@ public:
     quint16 unsentMessageCount() const override;
 
     // What the operation page's device list holds selected: port, equipment, identifier.
-    QStringList selectedDevice() const { return qslSelectedDevice; }
+    QStringList selectedDevice() const;
     QString equipment() const { return qstrEquipment; }
     quint8 boundInterface() const { return quint8Interface; }
     QString lastError() const { return qstrLastError; }
@@ -144,8 +145,7 @@ private:
     QString qstrLastError;
     TError objError;
 
-    // Stands in for the device list's selected row until that page lands.
-    QStringList qslSelectedDevice;
+    CommunicationPage3* pDevicePage = nullptr;
     QList<TProtocol*> qlistCommands;
     QVector<QMetaObject::Connection> qvecBinding;
     TWindowMenu* pWindowMenu = nullptr;
