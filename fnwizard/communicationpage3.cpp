@@ -23,7 +23,7 @@ CommunicationPage3::CommunicationPage3(TWizardAccessors* accessors, QWidget* par
     ui->setupUi(this);
     ui->tableWidgetSelectCR->horizontalHeader()->setSectionsClickable(false);
     connect(ui->tableWidgetSelectCR, &QTableWidget::itemSelectionChanged, this,
-            &CommunicationPage3::updateNext);
+            &CommunicationPage3::updateButtons);
 }
 
 CommunicationPage3::~CommunicationPage3()
@@ -41,8 +41,7 @@ void CommunicationPage3::setButtonEnabled(int which, bool enabled)
 void CommunicationPage3::initializePage()
 {
     intStatus = StatusNone;
-    setButtonEnabled(QWizard::BackButton, false);
-    setButtonEnabled(QWizard::NextButton, false);
+    boolSearching = true;
 
     ui->tableWidgetSelectCR->clearContents();
     ui->tableWidgetSelectCR->setRowCount(0);
@@ -61,6 +60,9 @@ void CommunicationPage3::initializePage()
             pThread = pAccessors->usbThread();
     }
     boolSearching = pThread != nullptr;
+    updateButtons();
+    // The wizard sets its buttons once this returns.
+    QMetaObject::invokeMethod(this, &CommunicationPage3::updateBack, Qt::QueuedConnection);
     if (pThread)
         pThread->startSearch();
 }
@@ -85,7 +87,7 @@ void CommunicationPage3::slotFindDevices(int intCount)
     table->setRowCount(qMax(0, intCount) / ColumnCount);
     if (intCount >= ColumnCount && pThread)
     {
-        for (int i = 0; i + ColumnCount <= intCount; ++i)
+        for (int i = 0; i < table->rowCount() * ColumnCount; ++i)
             table->setItem(i / ColumnCount, i % ColumnCount, new QTableWidgetItem(pThread->getDeviceInfo(i)));
         table->selectRow(0);
         intStatus = StatusFound;
@@ -98,28 +100,33 @@ void CommunicationPage3::slotFindDevices(int intCount)
     ui->tableWidgetSelectCR->stop();
 
     setButtonEnabled(QWizard::CustomButton1, true);
-    updateNext();
-    setButtonEnabled(QWizard::BackButton, true);
+    updateButtons();
 }
 
-void CommunicationPage3::updateNext()
+bool CommunicationPage3::isComplete() const
 {
     // While the search runs, nothing may be chosen yet.
-    const bool chosen = !boolSearching && intStatus != StatusNone &&
-                        !ui->tableWidgetSelectCR->selectionModel()->selectedRows().isEmpty();
+    return !boolSearching && intStatus != StatusNone &&
+           !ui->tableWidgetSelectCR->selectionModel()->selectedRows().isEmpty();
+}
+
+void CommunicationPage3::updateButtons()
+{
+    emit completeChanged();
+    updateBack();
+}
+
+void CommunicationPage3::updateBack()
+{
     if (QWizard* w = wizard())
         if (w->currentPage() == this)
-            setButtonEnabled(QWizard::NextButton, chosen);
+            setButtonEnabled(QWizard::BackButton, intStatus != StatusNone || !boolSearching);
 }
 
 void CommunicationPage3::showEvent(QShowEvent* event)
 {
     QWizardPage::showEvent(event);
-    const bool found = intStatus != StatusNone;
-    setButtonEnabled(QWizard::BackButton, found || !boolSearching);
-    updateNext();
-    if (!found)
-        setButtonEnabled(QWizard::NextButton, false);
+    updateBack();
 }
 
 QList<QTableWidgetItem*> CommunicationPage3::selectedItems() const
@@ -138,4 +145,5 @@ void CommunicationPage3::setDevice(QString port, QString equipment, QString iden
     table->selectRow(0);
     intStatus = StatusFound;
     boolSearching = false;
+    emit completeChanged();
 }

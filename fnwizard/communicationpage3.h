@@ -25,6 +25,8 @@ public:
 
     void initializePage() override;
     void cleanupPage() override;
+    // Next only while a found row is selected; the user may clear the selection.
+    bool isComplete() const override;
 
     QList<QTableWidgetItem*> selectedItems() const;
     // kassadesk's hand-over: this one row, selected, without a search.
@@ -39,8 +41,10 @@ protected:
 
 private:
     void setButtonEnabled(int which, bool enabled);
-    // Next only while a row is selected; the user may clear the selection.
-    void updateNext();
+    // Tells the wizard that Next may have changed, then sets Back, which the wizard's own
+    // update would enable: no way back while a search that found nothing yet runs.
+    void updateButtons();
+    void updateBack();
 
     Ui::CommunicationPage3* ui;
     TWizardAccessors* pAccessors;
