@@ -5,6 +5,7 @@
 #include "errorcodes.h"
 #include "linkjoin.h"
 #include "nakopavariants.h"
+#include "operationpage4.h"
 #include "startpage1.h"
 #include "tplaceholderpage.h"
 #include "twindowmenu.h"
@@ -93,9 +94,15 @@ nakopaWizard::nakopaWizard(QWidget* parent)
             &nakopaWizard::slotConnectToDeviceRS232);
     connect(&objUSBThread, &TInterfaceThread::signalConnectToDevice, this,
             &nakopaWizard::slotConnectToDeviceUSB);
+    auto* operation = new OperationPage4(this);
+    pOperationPage = operation;
     for (int id = CommunicationDevicePage + 1; id < PageCount; ++id)
-        setPage(id, new TPlaceholderPage(QString::fromUtf8(PageTitles[id]),
-                                         id == OperationPage ? this : nullptr));
+    {
+        if (id == OperationPage)
+            setPage(id, operation);
+        else
+            setPage(id, new TPlaceholderPage(QString::fromUtf8(PageTitles[id])));
+    }
 
     setOption(QWizard::NoBackButtonOnStartPage, true);
     setOption(QWizard::NoBackButtonOnLastPage, true);
@@ -126,10 +133,12 @@ nakopaWizard::nakopaWizard(QWidget* parent)
     connect(this, &nakopaWizard::signalConnectFR, this, &nakopaWizard::slotStartReadInformation);
 
     for (TProtocol* object :
-         std::initializer_list<TProtocol*>{&objAbout, &objSettings, &objReadMessageForOFD,
+         std::initializer_list<TProtocol*>{&objAbout, &objGetSettings, &objSettings, &objReadMessageForOFD,
                                            &objWriteTicketFromOFD, &objPrintArchiveDocumentFN})
         joinCommand(object);
     connect(this, &nakopaWizard::signalAbout, &objAbout, qOverload<quint16>(&TAbout::slotRequest));
+    operation->attach(objAbout, objGetSettings);
+    connect(operation, &OperationPage4::signalError, this, &nakopaWizard::slotError);
 
     connect(&objProtocolLayer, &TCommonProtocolLayer::sendCommandIsExecuted, this,
             &nakopaWizard::slotCommandIsExecuted);
@@ -316,6 +325,8 @@ void nakopaWizard::unbindInterface()
 
 void nakopaWizard::slotStartReadInformation()
 {
+    if (pOperationPage)
+        pOperationPage->resetInformation();
     emit signalAbout(SessionAbout);
 }
 
@@ -398,59 +409,70 @@ void nakopaWizard::slotcustomButtonClicked(int intWhich)
     }
 }
 
-// ---- what the operation page read; nothing until it has read
+// ---- what the operation page read
 
 quint8 nakopaWizard::phaseFN() const
 {
-    return 0;
+    return pOperationPage ? pOperationPage->phaseFN() : decltype(pOperationPage->phaseFN())();
 }
 
 QString nakopaWizard::serialNumber() const
 {
-    return QString();
+    return pOperationPage ? pOperationPage->serialNumber() : decltype(pOperationPage->serialNumber())();
 }
 
 QString nakopaWizard::numberFN() const
 {
-    return QString();
+    return pOperationPage ? pOperationPage->numberFN() : decltype(pOperationPage->numberFN())();
 }
 
 quint8 nakopaWizard::registrationsMade() const
 {
-    return 0;
+    return pOperationPage ? pOperationPage->registrationsMade()
+                          : decltype(pOperationPage->registrationsMade())();
 }
 
 quint8 nakopaWizard::workModes() const
 {
-    return 0;
+    return pOperationPage ? pOperationPage->workModes() : decltype(pOperationPage->workModes())();
 }
 
 time_t nakopaWizard::firstDocumentDateTime() const
 {
-    return 0;
+    return pOperationPage ? pOperationPage->firstDocumentDateTime()
+                          : decltype(pOperationPage->firstDocumentDateTime())();
 }
 
 time_t nakopaWizard::lastDocumentDateTime() const
 {
-    return 0;
+    return pOperationPage ? pOperationPage->lastDocumentDateTime()
+                          : decltype(pOperationPage->lastDocumentDateTime())();
 }
 
 quint32 nakopaWizard::lastDocumentNumber() const
 {
-    return 0;
+    return pOperationPage ? pOperationPage->lastDocumentNumber()
+                          : decltype(pOperationPage->lastDocumentNumber())();
 }
 
 QString nakopaWizard::addressOFD() const
 {
-    return QString();
+    return pOperationPage ? pOperationPage->addressOFD() : decltype(pOperationPage->addressOFD())();
 }
 
 quint16 nakopaWizard::portOFD() const
 {
-    return 0;
+    return pOperationPage ? pOperationPage->portOFD() : decltype(pOperationPage->portOFD())();
 }
 
 quint16 nakopaWizard::unsentMessageCount() const
 {
-    return 0;
+    return pOperationPage ? pOperationPage->unsentMessageCount()
+                          : decltype(pOperationPage->unsentMessageCount())();
+}
+
+void nakopaWizard::importFromFN()
+{
+    if (pOperationPage)
+        pOperationPage->importRegistrationParameters();
 }

@@ -9,8 +9,10 @@
 #include "tabout.h"
 #include "tcommonprotocollayer.h"
 #include "terror.h"
+#include "tgetsettings.h"
 #include "tprintarchivedocumentfn.h"
 #include "treadmessageforofd.h"
+#include "tregistrationparameters.h"
 #include "tsettings.h"
 #include "twizardaccessors.h"
 #include "twriteticketfromofd.h"
@@ -18,11 +20,13 @@
 
 #include <QList>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 #include <QWizard>
 
 class CommunicationPage3;
+class OperationPage4;
 class TWindowMenu;
 class TWorkingPage;
 
@@ -87,6 +91,9 @@ public:
     QString addressOFD() const override;
     quint16 portOFD() const override;
     quint16 unsentMessageCount() const override;
+    TRegistrationParameters& registrationParameters() override { return objRegistrationParameters; }
+    // The operation page fills the registration record from what it read.
+    void importFromFN();
 
     // What the operation page's device list holds selected: port, equipment, identifier.
     QStringList selectedDevice() const;
@@ -128,6 +135,7 @@ private:
     // The current page when it is one of the working pages, else none.
     TWorkingPage* currentWorkingPage() const;
 
+    TRegistrationParameters objRegistrationParameters;
     Ui::nakopaWizard* ui;
     // Links first: they outlive every object that talks to them.
     USBThread objUSBThread;
@@ -138,6 +146,7 @@ private:
     QString qstrEquipment;
     QString qstrPort;
     TAbout objAbout;
+    TGetSettings objGetSettings;
     TSettings objSettings;
     TReadMessageForOFD objReadMessageForOFD;
     TWriteTicketFromOFD objWriteTicketFromOFD;
@@ -149,6 +158,8 @@ private:
     QList<TProtocol*> qlistCommands;
     QVector<QMetaObject::Connection> qvecBinding;
     TWindowMenu* pWindowMenu = nullptr;
+    // Null once a test has put another page in its place.
+    QPointer<OperationPage4> pOperationPage;
 };
 
 #endif // NAKOPAWIZARD_H

@@ -1,19 +1,8 @@
 #include "tplaceholderpage.h"
 
-#include "twizardaccessors.h"
-
-TPlaceholderPage::TPlaceholderPage(const QString& title, TWizardAccessors* connectOnEntry, QWidget* parent)
-    : QWizardPage(parent), pConnectOnEntry(connectOnEntry)
+TPlaceholderPage::TPlaceholderPage(const QString& title, QWidget* parent) : QWizardPage(parent)
 {
     setTitle(title);
 }
 
 TPlaceholderPage::~TPlaceholderPage() = default;
-
-void TPlaceholderPage::initializePage()
-{
-    if (!pConnectOnEntry)
-        return;
-    pConnectOnEntry->takeSelectedDevice();
-    pConnectOnEntry->connectSelectedDevice();
-}

@@ -11,6 +11,7 @@
 #include <ctime>
 
 class RS232Thread;
+class TRegistrationParameters;
 class USBThread;
 
 class TWizardAccessors
@@ -28,6 +29,9 @@ public:
     virtual void connectSelectedDevice() = 0;
     // Going back to the device list: the layer reaches no link until the next connection.
     virtual void unbindInterface() = 0;
+
+    // The registration record the registration pages fill; the operation page imports into it.
+    virtual TRegistrationParameters& registrationParameters() = 0;
 
     // What the operation page read.
     virtual quint8 phaseFN() const = 0;

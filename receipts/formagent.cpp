@@ -5,8 +5,6 @@
 #include "tdialogoperator.h"
 #include "tdialogpayment.h"
 #include "tdocument.h"
-#include "tdocumentrequisites.h"
-#include "terror.h"
 #include "treceiptsheet.h"
 
 #include <QHeaderView>
@@ -110,36 +108,15 @@ void FormAgent::slotSessionCompleted(quint16 quint16Session)
 
 void FormAgent::askCashier()
 {
-    // Only bits 0 to 6 name agent kinds: a byte with none of them (0 or 0x80 alone) leaves the
-    // cashier dialog nothing to offer and the receipt nothing to be sent by.
-    const quint8 quint8Kinds = objCheck.fiscalizationResult.quint8AgentKinds & 0x7F;
+    const quint8 quint8Kinds = pSheet->agentKindsOrTell();
     if (quint8Kinds == 0)
-    {
-        TError::Box box;
-        box.icon = TError::BoxIcon::Information;
-        box.title = QStringLiteral("Информация");
-        box.text =
-            QStringLiteral("<h3>Нет возможности проведения расчетов пользователем, являющимся агентом</h3>");
-        box.owner = this;
-        TError::present(box);
         return;
-    }
     TDialogOperator dialog(objCheck.fiscalizationResult.quint8TaxSystems, false, quint8Kinds, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     ui->labelTitleSale->setText(dialog.getCalculationSignText());
-    ui->labelOperator->setText(dialog.getOperator());
-    ui->labelOperatorINN->setText(dialog.getOperatorINN());
-    objCheck.qstrCashierINN = dialog.getOperatorINN();
-    ui->labelTaxationSystem->setText(dialog.getTaxationSystemText());
-    objCheck.quint8TaxSystem = dialog.getTaxationSystem();
-    objCheck.quint8AgentSign = dialog.getAgentSign();
-    ui->labelAgent->setText(dialog.getAgentText());
-    objCheck.qstrSupplierPhones = dialog.getProviderPhone();
-    ui->labelProvider->setText(QStringLiteral("Телефон поставщика: ") + dialog.getProviderPhone());
-    const bool boolBank = objCheck.quint8AgentSign & BankKinds;
-    ui->labelOperation->setVisible(boolBank);
-    ui->lineEditOperation->setVisible(boolBank);
+    pSheet->takeCashier(dialog, ui->labelOperatorINN, ui->labelTaxationSystem);
+    pSheet->takeAgent(dialog, ui->labelAgent, ui->labelProvider, {ui->labelOperation, ui->lineEditOperation});
     pSheet->reset(dialog.getCalculationSign());
     slotGoToPage();
 }
@@ -163,42 +140,6 @@ void FormAgent::slotCancellationGoods()
     pSheet->cancelLine();
 }
 
-void FormAgent::takeRequisites()
-{
-    const TDocumentRequisites& r = documentRequisites();
-    auto read = [](const TDocumentRequisites::Getter& getter) { return TDocumentRequisites::read(getter); };
-    LS::TCheck& c = objCheck;
-    const quint8 sign = c.quint8AgentSign;
-    if (sign & 0x01)
-    {
-        c.qstrAgentPhones = read(r.getBAPhone);
-        c.qstrOperatorPhones = read(r.getBOPhone);
-        c.qstrOperation = ui->lineEditOperation->text();
-        c.qstrTransferOperatorName = read(r.getBOName);
-        c.qstrTransferOperatorAddress = read(r.getBOAddress);
-        c.qstrTransferOperatorINN = read(r.getBOINN);
-    }
-    else if (sign & 0x02)
-    {
-        c.qstrAgentPhones = read(r.getBSPhone);
-        c.qstrOperatorPhones = read(r.getBSOPhone);
-        c.qstrOperation = ui->lineEditOperation->text();
-        c.qstrTransferOperatorName = read(r.getBSOName);
-        c.qstrTransferOperatorAddress = read(r.getBSOAddress);
-        c.qstrTransferOperatorINN = read(r.getBSOINN);
-    }
-    else if (sign & 0x04)
-    {
-        c.qstrAgentPhones = read(r.getPPhone);
-        c.qstrOperatorPhones = read(r.getPOPhone);
-    }
-    else if (sign & 0x08)
-    {
-        c.qstrAgentPhones = read(r.getPSPhone);
-        c.qstrOperatorPhones = read(r.getPSOPhone);
-    }
-}
-
 void FormAgent::emitByKind(bool boolPortion)
 {
     setActiveOwnerId(OwnerId::AgentReceipt);
@@ -217,7 +158,7 @@ void FormAgent::slotPayment()
     if (dialog.exec() != QDialog::Accepted)
         return;
     // Taken as they stand: the register judges a document that lacks what its kind needs.
-    takeRequisites();
+    TReceiptSheet::takeAgentRequisites(objCheck, ui->lineEditOperation->text());
     pSheet->takePayment(dialog.getPayment());
     pSheet->sendWhole([this]() { emitByKind(false); });
 }

@@ -70,8 +70,6 @@ public slots:
 
 private:
     void askCashier();
-    // The agent kind's requisites from the program settings, as they stand.
-    void takeRequisites();
     // Emits the whole or the portion signal of the receipt's agent kind.
     void emitByKind(bool boolPortion);
 

@@ -5,7 +5,6 @@
 #include "tdialogoperator.h"
 #include "tdialogpayment.h"
 #include "tdocument.h"
-#include "terror.h"
 #include "treceiptsheet.h"
 
 #include <QHeaderView>
@@ -101,28 +100,14 @@ void FormMultiAgents::slotSessionCompleted(quint16 quint16Session)
 
 void FormMultiAgents::askCashier()
 {
-    // Only bits 0 to 6 name agent kinds: a byte with none of them registers no agent.
-    if ((objCheck.fiscalizationResult.quint8AgentKinds & 0x7F) == 0)
-    {
-        TError::Box box;
-        box.icon = TError::BoxIcon::Information;
-        box.title = QStringLiteral("Информация");
-        box.text =
-            QStringLiteral("<h3>Нет возможности проведения расчетов пользователем, являющимся агентом</h3>");
-        box.owner = this;
-        TError::present(box);
+    if (pSheet->agentKindsOrTell() == 0)
         return;
-    }
     // The agent is chosen per line, so the cashier dialog offers none.
     TDialogOperator dialog(objCheck.fiscalizationResult.quint8TaxSystems, false, 0, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     ui->labelTitleSale->setText(dialog.getCalculationSignText());
-    ui->labelOperator->setText(dialog.getOperator());
-    ui->labelOperatorINN->setText(dialog.getOperatorINN());
-    objCheck.qstrCashierINN = dialog.getOperatorINN();
-    ui->labelTaxationSystem->setText(dialog.getTaxationSystemText());
-    objCheck.quint8TaxSystem = dialog.getTaxationSystem();
+    pSheet->takeCashier(dialog, ui->labelOperatorINN, ui->labelTaxationSystem);
     pSheet->reset(dialog.getCalculationSign());
     slotGoToPage();
 }

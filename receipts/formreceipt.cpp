@@ -105,11 +105,7 @@ void FormReceipt::askCashier()
     if (dialog.exec() != QDialog::Accepted)
         return;
     ui->labelTitleSale->setText(dialog.getCalculationSignText());
-    ui->labelOperator->setText(dialog.getOperator());
-    ui->labelOperatorINN->setText(dialog.getOperatorINN());
-    objCheck.qstrCashierINN = dialog.getOperatorINN();
-    ui->labelTaxationSystem->setText(dialog.getTaxationSystemText());
-    objCheck.quint8TaxSystem = dialog.getTaxationSystem();
+    pSheet->takeCashier(dialog, ui->labelOperatorINN, ui->labelTaxationSystem);
     pSheet->reset(dialog.getCalculationSign());
     slotGoToPage();
 }

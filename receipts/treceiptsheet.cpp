@@ -1,11 +1,14 @@
 #include "treceiptsheet.h"
 
 #include "tbasewidget.h"
+#include "tdialogoperator.h"
+#include "tdocumentrequisites.h"
 #include "terror.h"
 #include "trequestlock.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QObject>
 #include <QSettings>
@@ -16,6 +19,8 @@ namespace
 {
 constexpr quint8 FiscalMode = 3;
 constexpr quint8 ReceiptOpen = 4;
+// The ФН reports an open correction as its own kind, not as a receipt.
+constexpr quint8 CorrectionOpen = 20;
 // The program's own write-offs (no link, no answer) take every command of the object; the
 // register's refusals answer one.
 constexpr quint16 FirstProgramError = 0x1000;
@@ -33,7 +38,8 @@ TReceiptSheet::TReceiptSheet(TBaseWidget* page, LS::TCheck& check, const Widgets
 {
     for (QLabel* label : w.payments)
         qlistPaymentTexts << label->text();
-    qstrChangeText = w.change->text();
+    if (w.change)
+        qstrChangeText = w.change->text();
     for (QAbstractButton* button : {w.product, w.cancelGoods, w.payment, w.cancelCheck})
         pLock->addWidget(button);
     // The rules may have changed while the lock held the buttons; they hold again after it.
@@ -51,6 +57,127 @@ bool TReceiptSheet::portionMode()
 {
     QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
     return settings.value(QStringLiteral("PortionPrintSales"), 0).toInt() == 2;
+}
+
+qint64 TReceiptSheet::basisDate(const QDate& date)
+{
+    // The upper 32 bits stay 0: the register takes four bytes.
+    return QDateTime(date, QTime(0, 0), Qt::UTC).toSecsSinceEpoch() & 0xFFFFFFFFll;
+}
+
+QString TReceiptSheet::correctionTitle(int intSign)
+{
+    switch (intSign)
+    {
+    case 1:
+        return QStringLiteral("Коррекция прихода");
+    case 2:
+        return QStringLiteral("Коррекция возврата прихода");
+    case 3:
+        return QStringLiteral("Коррекция расхода");
+    case 4:
+        return QStringLiteral("Коррекция возврата расхода");
+    default:
+        return QString();
+    }
+}
+
+quint8 TReceiptSheet::agentKindsOrTell() const
+{
+    // Only bits 0 to 6 name agent kinds: a byte with none of them (0 or 0x80 alone) leaves the
+    // cashier dialog nothing to offer and the receipt nothing to be sent by.
+    const quint8 quint8Kinds = objCheck.fiscalizationResult.quint8AgentKinds & 0x7F;
+    if (quint8Kinds == 0)
+    {
+        TError::Box box;
+        box.icon = TError::BoxIcon::Information;
+        box.title = QStringLiteral("Информация");
+        box.text =
+            QStringLiteral("<h3>Нет возможности проведения расчетов пользователем, являющимся агентом</h3>");
+        box.owner = pPage;
+        TError::present(box);
+    }
+    return quint8Kinds;
+}
+
+void TReceiptSheet::takeAgentRequisites(LS::TCheck& c, const QString& qstrOperation)
+{
+    const TDocumentRequisites& r = documentRequisites();
+    auto read = [](const TDocumentRequisites::Getter& getter) { return TDocumentRequisites::read(getter); };
+    const quint8 sign = c.quint8AgentSign;
+    if (sign & 0x01)
+    {
+        c.qstrAgentPhones = read(r.getBAPhone);
+        c.qstrOperatorPhones = read(r.getBOPhone);
+        c.qstrOperation = qstrOperation;
+        c.qstrTransferOperatorName = read(r.getBOName);
+        c.qstrTransferOperatorAddress = read(r.getBOAddress);
+        c.qstrTransferOperatorINN = read(r.getBOINN);
+    }
+    else if (sign & 0x02)
+    {
+        c.qstrAgentPhones = read(r.getBSPhone);
+        c.qstrOperatorPhones = read(r.getBSOPhone);
+        c.qstrOperation = qstrOperation;
+        c.qstrTransferOperatorName = read(r.getBSOName);
+        c.qstrTransferOperatorAddress = read(r.getBSOAddress);
+        c.qstrTransferOperatorINN = read(r.getBSOINN);
+    }
+    else if (sign & 0x04)
+    {
+        c.qstrAgentPhones = read(r.getPPhone);
+        c.qstrOperatorPhones = read(r.getPOPhone);
+    }
+    else if (sign & 0x08)
+    {
+        c.qstrAgentPhones = read(r.getPSPhone);
+        c.qstrOperatorPhones = read(r.getPSOPhone);
+    }
+}
+
+void TReceiptSheet::tellNotFiscal(QWidget* owner)
+{
+    TError::Box box;
+    box.icon = TError::BoxIcon::Information;
+    box.title = QStringLiteral("Информация");
+    box.text = QStringLiteral("<h3>Оформление документа невозможно, произведите замену ФН</h3>");
+    box.owner = owner;
+    TError::present(box);
+}
+
+void TReceiptSheet::takeCashier(const TDialogOperator& dialog, QLabel* operatorINN, QLabel* taxation)
+{
+    w.cashier->setText(dialog.getOperator());
+    operatorINN->setText(dialog.getOperatorINN());
+    objCheck.qstrCashierINN = dialog.getOperatorINN();
+    taxation->setText(dialog.getTaxationSystemText());
+    objCheck.quint8TaxSystem = dialog.getTaxationSystem();
+}
+
+void TReceiptSheet::takeAgent(const TDialogOperator& dialog, QLabel* agent, QLabel* provider,
+                              const QList<QWidget*>& operation)
+{
+    objCheck.quint8AgentSign = dialog.getAgentSign();
+    agent->setText(dialog.getAgentText());
+    objCheck.qstrSupplierPhones = dialog.getProviderPhone();
+    provider->setText(QStringLiteral("Телефон поставщика: ") + dialog.getProviderPhone());
+    // Bank paying agent and subagent.
+    const bool boolBank = objCheck.quint8AgentSign & 0x03;
+    for (QWidget* widget : operation)
+        widget->setVisible(boolBank);
+}
+
+void TReceiptSheet::setCorrection()
+{
+    boolCorrection = true;
+    applyButtonRules();
+}
+
+void TReceiptSheet::takeBasis(const QDate& date, int intType, const QString& qstrNumber)
+{
+    objCheck.quint8CorrectionType = quint8(intType);
+    objCheck.qint64CorrectionDate = basisDate(date);
+    objCheck.qstrCorrectionNumber = qstrNumber;
 }
 
 // ---- opening
@@ -97,6 +224,12 @@ void TReceiptSheet::registration(quint16 quint16Session, const LS::TFiscalizatio
         objCheck.fiscalizationResult = obj;
 }
 
+void TReceiptSheet::version(quint16 quint16Session, quint8 quint8NewVersion)
+{
+    if (quint16Session == s.registration)
+        quint8Version = quint8NewVersion;
+}
+
 void TReceiptSheet::automatNumber(quint16 quint16Session, const QString& qstr)
 {
     if (quint16Session == s.requisites)
@@ -122,17 +255,14 @@ bool TReceiptSheet::sessionCompleted(quint16 quint16Session)
         if (quint8Phase == FiscalMode)
         {
             QQueue<quint16> parameters;
+            if (boolCorrection)
+                parameters.enqueue(214);
             parameters.enqueue(201);
             funcRequest(s.registration, parameters);
             return false;
         }
         emit pPage->signalCompleted();
-        TError::Box box;
-        box.icon = TError::BoxIcon::Information;
-        box.title = QStringLiteral("Информация");
-        box.text = QStringLiteral("<h3>Оформление документа невозможно, произведите замену ФН</h3>");
-        box.owner = pPage;
-        TError::present(box);
+        tellNotFiscal(pPage);
         return false;
     }
     if (quint16Session == s.registration)
@@ -234,7 +364,7 @@ void TReceiptSheet::takePayment(const TPayment& payment)
         w.payments.at(i)->setText(qlistPaymentTexts.at(i) + money(sums[i]));
         w.payments.at(i)->show();
     }
-    if (objCheck.iCalculationSign == 1)
+    if (w.change && objCheck.iCalculationSign == 1)
     {
         const double change = objCheck.dElectronic + objCheck.dCash + objCheck.dPrepayment +
                               objCheck.dCredit + objCheck.dCounterProvision - objCheck.dTotal;
@@ -347,7 +477,7 @@ void TReceiptSheet::applyButtonRules()
     if (pLock->isLocked())
         return;
     w.cancelGoods->setEnabled(rows);
-    w.payment->setEnabled(quint8OpenDocument == ReceiptOpen || rows);
+    w.payment->setEnabled(quint8OpenDocument == (boolCorrection ? CorrectionOpen : ReceiptOpen) || rows);
     w.cancelCheck->setEnabled(quint8OpenDocument != 0);
 }
 
@@ -355,7 +485,8 @@ void TReceiptSheet::hidePayments()
 {
     for (QLabel* label : qAsConst(w.payments))
         label->hide();
-    w.change->hide();
+    if (w.change)
+        w.change->hide();
 }
 
 void TReceiptSheet::markRows(const QVector<int>& rows, Mark mark)

@@ -4,7 +4,10 @@
 // What every receipt and correction page does the same way: the opening chain of status,
 // registration data and settlement requisites, the goods table beside the record's lines, the
 // total, the payment labels, the reset, the button rules, portion mode, completion and breaks.
-// The page keeps its own form, dialogs, signals, sessions and owner id.
+// The page keeps its own form, dialogs, signals, sessions and owner id. A correction page
+// calls setCorrection() once: its chain reads the ФФД version (version()) with the
+// registration data, an open correction is the register's document kind 20, and the record
+// takes the basis at payment (takeBasis()).
 //
 // How a page uses it:
 // - build one sheet in the constructor with the page's widgets, record and session numbers and
@@ -29,6 +32,7 @@
 #include "lsreceipt.h"
 #include "tpayment.h"
 
+#include <QDate>
 #include <QList>
 #include <QQueue>
 #include <QStringList>
@@ -39,7 +43,9 @@
 class QAbstractButton;
 class QLabel;
 class QTableWidget;
+class QWidget;
 class TBaseWidget;
+class TDialogOperator;
 class TRequestLock;
 
 class TReceiptSheet
@@ -59,6 +65,7 @@ public:
         QLabel* total = nullptr;
         // Cash, electronic, prepayment, postpayment, counter-provision, in this order.
         QList<QLabel*> payments;
+        // None on the correction pages.
         QLabel* change = nullptr;
         // Its text is the record's cashier.
         QLabel* cashier = nullptr;
@@ -89,10 +96,40 @@ public:
     // "PortionPrintSales" is 2; read from the store at every call.
     static bool portionMode();
 
+    // The midnight of the basis date counted as if the wall clock were UTC: the register reads
+    // the seconds as fields. Built from UTC fields, so no local offset or missing midnight
+    // (clocks changed at 00:00) can shift it. The pages' date edits work in UTC for the same
+    // reason: in local time an edit moves a date whose midnight does not exist to the day before.
+    static qint64 basisDate(const QDate& date);
+    // The title of a correction by its calculation sign; empty for another value.
+    static QString correctionTitle(int intSign);
+
+    // The agent kinds the register is registered for (bits 0 to 6); with none, the box that
+    // says so is shown and 0 returned.
+    quint8 agentKindsOrTell() const;
+    // The requisites of the record's agent kind from the program settings, as they stand; a
+    // bank agent's operation is the page's own text.
+    static void takeAgentRequisites(LS::TCheck& check, const QString& qstrOperation);
+
+    // The box that refuses a document while the ФН is not in fiscal mode.
+    static void tellNotFiscal(QWidget* owner);
+    // The cashier dialog's answer into the labels and the record: cashier, INN, taxation.
+    void takeCashier(const TDialogOperator& dialog, QLabel* operatorINN, QLabel* taxation);
+    // The agent kind and supplier chosen there; the operation's widgets show for a bank agent only.
+    void takeAgent(const TDialogOperator& dialog, QLabel* agent, QLabel* provider,
+                   const QList<QWidget*>& operation);
+
+    void setCorrection();
+    // The correction basis into the record: date, type index, document number.
+    void takeBasis(const QDate& date, int intType, const QString& qstrNumber);
+
     // The opening chain.
     void open();
     void status(quint16 quint16Session, const LS::TStatusFN& obj);
     void registration(quint16 quint16Session, const LS::TFiscalizationResultFN& obj);
+    void version(quint16 quint16Session, quint8 quint8Version);
+    // 1 until the register tells (its refunds stay barred).
+    quint8 ffdVersion() const { return quint8Version; }
     void automatNumber(quint16 quint16Session, const QString& qstr);
     void address(quint16 quint16Session, const QString& qstr);
     void place(quint16 quint16Session, const QString& qstr);
@@ -145,6 +182,8 @@ private:
     TRequestLock* pLock;
     quint8 quint8OpenDocument = 0;
     quint8 quint8Phase = 0;
+    quint8 quint8Version = 1;
+    bool boolCorrection = false;
     int intSign = 1;
     // The rows of each portion still with the register, oldest first.
     QQueue<QVector<int>> qqueInFlight;

@@ -3,6 +3,7 @@
 #include "formabout.h"
 #include "formaboutprogramm.h"
 #include "formagent.h"
+#include "formagentcorrection.h"
 #include "formbackup.h"
 #include "formcashdrawer.h"
 #include "formcloseshift.h"
@@ -10,9 +11,11 @@
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
 #include "formemail.h"
+#include "formextcorrection.h"
 #include "forminfoandresource.h"
 #include "forminputcash.h"
 #include "formmultiagents.h"
+#include "formmultiagentscorrection.h"
 #include "formopenshift.h"
 #include "formoutputcash.h"
 #include "formprintarchivedocumentfn.h"
@@ -34,6 +37,8 @@
 #include "formsetgraphiccliche.h"
 #include "formsetkpp.h"
 #include "formsetparameters.h"
+#include "formshortcorrection.h"
+#include "formsoftwareupdate.h"
 #include "formupdateparameters.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
@@ -226,6 +231,18 @@ void MainStackedWidget::createPages()
         case MultiAgentsPage:
             page = new FormMultiAgents;
             break;
+        case ShortCorrectionPage:
+            page = new FormShortCorrection;
+            break;
+        case ExtCorrectionPage:
+            page = new FormExtCorrection;
+            break;
+        case AgentCorrectionPage:
+            page = new FormAgentCorrection;
+            break;
+        case MultiAgentsCorrectionPage:
+            page = new FormMultiAgentsCorrection;
+            break;
         case ProgramSettingsPage:
             // The suppliers button is enabled only with its dialog known before the page is built.
             FormProgramSettings::setProvidersDialogFactory([](QWidget* parent)
@@ -267,6 +284,9 @@ void MainStackedWidget::createPages()
             break;
         case UpdateParametersPage:
             page = new FormUpdateParameters(nullptr);
+            break;
+        case SoftwareUpdatePage:
+            page = new FormSoftwareUpdate(nullptr);
             break;
         case AboutPage:
             page = new FormAbout(nullptr);
@@ -354,6 +374,11 @@ void MainStackedWidget::endOfWork()
 void MainStackedWidget::slotGoToMainPage()
 {
     const int current = currentIndex();
+    // A running firmware installation asks the user first, and may keep the page.
+    if (current == SoftwareUpdatePage)
+        if (auto* update = qobject_cast<FormSoftwareUpdate*>(widget(current));
+            update && update->confirmAbortUpdate())
+            return;
     const bool leavingDocumentPage = current == ReceiptPage || current == MultiAgentsPage ||
                                      current == AgentPage || current == ExtCorrectionPage ||
                                      current == MultiAgentsCorrectionPage || current == AgentCorrectionPage;

@@ -310,6 +310,14 @@ void TInterfaceSwitcher::linkLost(InterfaceType type)
 {
     if (enumType != type)
         return;
+    if (boolUSBHeld && type == InterfaceType::USB)
+    {
+        qCInfo(lcInterface) << "USB register left for its boot loader" << qstrIdentifier;
+        disconnectInterface();
+        setNoInterface();
+        boolLostWhileHeld = true;
+        return;
+    }
     qCWarning(lcInterface) << "connection lost on" << interfaceName(type) << qstrIdentifier;
     // The command in flight ends now with the not-connected path, and so does every later one.
     disconnectInterface();
@@ -439,11 +447,36 @@ void TInterfaceSwitcher::runWizard()
     delete wizard;
 }
 
+void TInterfaceSwitcher::holdUSBReconnection(bool boolHold)
+{
+    if (boolHold == boolUSBHeld)
+        return;
+    boolUSBHeld = boolHold;
+    qCInfo(lcInterface) << (boolHold ? "USB reconnection held" : "USB reconnection released");
+    if (boolHold)
+    {
+        if (objUSBReconnection.isRunning() && objUSBReconnection.link() == link(InterfaceType::USB))
+        {
+            objUSBReconnection.cancel();
+            boolLostWhileHeld = true;
+        }
+        return;
+    }
+    if (boolLostWhileHeld && enumType == InterfaceType::None && !qstrIdentifier.isEmpty())
+    {
+        boolRejoining = true;
+        objUSBReconnection.rejoin(link(InterfaceType::USB), qstrIdentifier);
+    }
+    boolLostWhileHeld = false;
+}
+
 void TInterfaceSwitcher::usbDeviceNodesChanged()
 {
     switch (enumType)
     {
     case InterfaceType::None:
+        if (boolUSBHeld)
+            break;
         if (SettingsKeys::hasSavedConnection() && SettingsKeys::hasReconnectKey() &&
             SettingsKeys::savedInterface() == quint8(InterfaceType::USB))
             objUSBReconnection.start();
@@ -455,6 +488,7 @@ void TInterfaceSwitcher::usbDeviceNodesChanged()
             qCInfo(lcInterface) << "USB register removed";
             disconnectInterface();
             setNoInterface();
+            boolLostWhileHeld = boolUSBHeld;
         }
         break;
     default:

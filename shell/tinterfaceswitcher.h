@@ -74,6 +74,9 @@ public:
     TUSBReconnection* usbReconnection() { return &objUSBReconnection; }
 
 public slots:
+    // While the register's firmware is installed its USB device gives way to the boot loader: no
+    // reconnection claims the bus. Released, a register lost meanwhile is looked for again.
+    void holdUSBReconnection(bool boolHold);
     // Before a scan of the wizard: lets go of the link in use, once the command in flight is
     // answered; for Wi-Fi the link takes the values the wizard's Wi-Fi page has just stored.
     void slotPrepareScan(InterfaceType type);
@@ -139,6 +142,9 @@ private:
     bool boolRejoining = false;
     // The saved register is being tried at start.
     bool boolStarting = false;
+    // See holdUSBReconnection.
+    bool boolUSBHeld = false;
+    bool boolLostWhileHeld = false;
 };
 
 #endif // TINTERFACESWITCHER_H

@@ -3,6 +3,7 @@
 #include "formabout.h"
 #include "formaboutprogramm.h"
 #include "formagent.h"
+#include "formagentcorrection.h"
 #include "formbackup.h"
 #include "formcashdrawer.h"
 #include "formcloseshift.h"
@@ -10,9 +11,11 @@
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
 #include "formemail.h"
+#include "formextcorrection.h"
 #include "forminfoandresource.h"
 #include "forminputcash.h"
 #include "formmultiagents.h"
+#include "formmultiagentscorrection.h"
 #include "formopenshift.h"
 #include "formoutputcash.h"
 #include "formprintarchivedocumentfn.h"
@@ -34,6 +37,8 @@
 #include "formsetgraphiccliche.h"
 #include "formsetkpp.h"
 #include "formsetparameters.h"
+#include "formshortcorrection.h"
+#include "formsoftwareupdate.h"
 #include "formupdateparameters.h"
 #include "mainstackedwidget.h"
 #include "tbasewidget.h"
@@ -81,8 +86,8 @@ void TStackWiring::wire()
         {P::ReceiptPage, {&s.objDocumentReceipt}, &TStackWiring::joinReceiptPage},
         {P::MultiAgentsPage, {&s.objDocumentMultiAgents}, &TStackWiring::joinMultiAgentsPage},
         {P::AgentPage, {&s.objDocumentAgent}, &TStackWiring::joinAgentPage},
-        {P::ShortCorrectionPage, {&s.objShortCorrection}},
-        {P::ExtCorrectionPage, {&s.objDocumentCorrection}},
+        {P::ShortCorrectionPage, {&s.objShortCorrection}, &TStackWiring::joinShortCorrectionPage},
+        {P::ExtCorrectionPage, {&s.objDocumentCorrection}, &TStackWiring::joinExtCorrectionPage},
         {P::InputCashPage, {&s.objInputCash}, &TStackWiring::joinInputCashPage},
         {P::OutputCashPage, {&s.objOutputCash}, &TStackWiring::joinOutputCashPage},
         {P::SetDateTimePage, {}, &TStackWiring::joinSetDateTimePage},
@@ -120,12 +125,14 @@ void TStackWiring::wire()
         {P::ReportEGAISPage, {&s.objReportEGAIS, &s.objLastReportEGAIS}, &TStackWiring::joinReportEGAISPage},
         {P::SetAddressOFDPage, {}, &TStackWiring::joinSetAddressOFDPage},
         {P::SetGraphicClichePage, {}, &TStackWiring::joinSetGraphicClichePage},
-        {P::SoftwareUpdatePage},
+        {P::SoftwareUpdatePage, {}, &TStackWiring::joinSoftwareUpdatePage},
         {P::UpdateParametersPage, {}, &TStackWiring::joinUpdateParametersPage},
         {P::BackupPage, {}, &TStackWiring::joinBackupPage},
         {P::AboutProgrammPage, {}, &TStackWiring::joinAboutProgrammPage},
-        {P::MultiAgentsCorrectionPage, {&s.objDocumentMultiAgentsCorrection}},
-        {P::AgentCorrectionPage, {&s.objDocumentAgentCorrection}},
+        {P::MultiAgentsCorrectionPage,
+         {&s.objDocumentMultiAgentsCorrection},
+         &TStackWiring::joinMultiAgentsCorrectionPage},
+        {P::AgentCorrectionPage, {&s.objDocumentAgentCorrection}, &TStackWiring::joinAgentCorrectionPage},
     };
     for (const Row& row : rows)
     {
@@ -374,6 +381,96 @@ void TStackWiring::joinMultiAgentsPage(QWidget* page)
     QObject::connect(get, &TGetSettings::signalAddressFN, multi, &F::slotAddressFN);
     QObject::connect(get, &TGetSettings::signalPlaceFN, multi, &F::slotPlaceFN);
     QObject::connect(get, &TProtocol::signalSessionCompleted, multi, &F::slotSessionCompleted);
+}
+
+void TStackWiring::joinShortCorrectionPage(QWidget* page)
+{
+    auto* correction = static_cast<FormShortCorrection*>(page);
+    TGetSettings* get = &s.objGetSettings;
+    using F = FormShortCorrection;
+    QObject::connect(correction, &F::signalCorrection, &s.objShortCorrection,
+                     &TShortCorrection::slotCorrection);
+    QObject::connect(&s.objShortCorrection, &TProtocol::signalCompleted, correction,
+                     &TBaseWidget::signalCompleted);
+    QObject::connect(correction, &F::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, correction, &F::slotGetGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, correction,
+                     &F::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, correction, &F::slotSessionCompleted);
+}
+
+// The three correction pages with goods hear the reading object alike; each its own sessions.
+template <class Page> static void joinCorrectionReads(Page* page, TGetSettings* get)
+{
+    QObject::connect(page, &Page::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, page, &Page::slotGetGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalVersionFFDCR, page, &Page::slotGetVersionFFDCR);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, page,
+                     &Page::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TGetSettings::signalAutomatNumber, page, &Page::slotAutomatNumber);
+    QObject::connect(get, &TGetSettings::signalAddressFN, page, &Page::slotAddressFN);
+    QObject::connect(get, &TGetSettings::signalPlaceFN, page, &Page::slotPlaceFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, page, &Page::slotSessionCompleted);
+}
+
+// Answers of the page's document object and the error table's user break.
+template <class Page> static void joinCorrectionAnswers(Page* page, TDocument* document, TError* error)
+{
+    QObject::connect(document, &TDocument::signalCompletedReceipt, page, &Page::slotCompleted);
+    QObject::connect(document, &TDocument::signalCancelReceipt, page, &Page::slotUserBreakReceipt);
+    // A refused or lost portion leaves its lines to the next document.
+    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), page, &Page::slotDocumentRefused);
+    QObject::connect(error, &TError::userBreak, page, &Page::slotResetPrintSum);
+}
+
+void TStackWiring::joinExtCorrectionPage(QWidget* page)
+{
+    joinCompletedTwice(page);
+    auto* correction = static_cast<FormExtCorrection*>(page);
+    TDocument* document = &s.objDocumentCorrection;
+    using F = FormExtCorrection;
+    QObject::connect(correction, &F::signalCorrection, document, &TDocument::slotCorrection);
+    QObject::connect(correction, &F::signalPartionCorrection, document, &TDocument::slotPartionCorrection);
+    QObject::connect(correction, &F::signalCancelReceipt, document, &TDocument::slotCancelCorrection);
+    joinCorrectionAnswers(correction, document, &s.objError);
+    joinCorrectionReads(correction, &s.objGetSettings);
+}
+
+void TStackWiring::joinAgentCorrectionPage(QWidget* page)
+{
+    joinCompletedTwice(page);
+    auto* correction = static_cast<FormAgentCorrection*>(page);
+    TDocumentAllAgent* document = &s.objDocumentAgentCorrection;
+    using F = FormAgentCorrection;
+    using D = TDocumentAllAgent;
+    QObject::connect(correction, &F::signalAgent, document, &D::slotCorrectionAgent);
+    QObject::connect(correction, &F::signalBankAgent, document, &D::slotCorrectionBankAgent);
+    QObject::connect(correction, &F::signalOtherAgent, document, &D::slotCorrectionOtherAgent);
+    QObject::connect(correction, &F::signalPartionCorrectionAgent, document, &D::slotPartionCorrectionAgent);
+    QObject::connect(correction, &F::signalPartionCorrectionBankAgent, document,
+                     &D::slotPartionCorrectionBankAgent);
+    QObject::connect(correction, &F::signalPartionCorrectionOtherAgent, document,
+                     &D::slotPartionCorrectionOtherAgent);
+    QObject::connect(correction, &F::signalCancelReceipt, document, &D::slotCancelCorrectionAgentReceipt);
+    joinCorrectionAnswers(correction, document, &s.objError);
+    joinCorrectionReads(correction, &s.objGetSettings);
+}
+
+void TStackWiring::joinMultiAgentsCorrectionPage(QWidget* page)
+{
+    joinCompletedTwice(page);
+    auto* correction = static_cast<FormMultiAgentsCorrection*>(page);
+    TDocument* document = &s.objDocumentMultiAgentsCorrection;
+    using F = FormMultiAgentsCorrection;
+    QObject::connect(correction, &F::signalCorrection, document, &TDocument::slotMultiAgentsCorrection);
+    QObject::connect(correction, &F::signalPartionCorrection, document,
+                     &TDocument::slotPartionMultiAgentsCorrection);
+    QObject::connect(correction, &F::signalCancelReceipt, document,
+                     &TDocument::slotCancelMultiAgentsCorrection);
+    joinCorrectionAnswers(correction, document, &s.objError);
+    joinCorrectionReads(correction, &s.objGetSettings);
 }
 
 void TStackWiring::joinOpenShiftPage(QWidget* page)
@@ -824,4 +921,31 @@ void TStackWiring::joinReportEGAISPage(QWidget* page)
     QObject::connect(&s.objReportEGAIS, &TProtocol::signalCompleted, egais, &TBaseWidget::signalCompleted);
     QObject::connect(&s.objLastReportEGAIS, &TProtocol::signalCompleted, egais,
                      &TBaseWidget::signalCompleted);
+}
+
+void TStackWiring::joinSoftwareUpdatePage(QWidget* page)
+{
+    auto* update = static_cast<FormSoftwareUpdate*>(page);
+    using F = FormSoftwareUpdate;
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(update, &F::signalAbout, &s.objAbout, qOverload<quint16>(&TAbout::slotRequest));
+    QObject::connect(&s.objAbout, &TAbout::signalAbout, update,
+                     qOverload<quint16, QString&, QString&, QString&, QString&, QString&>(&F::slotAbout));
+    QObject::connect(&s.objAbout, &TProtocol::signalSessionCompleted, update, &F::slotSessionCompleted);
+    QObject::connect(update, &F::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TProtocol::signalSessionCompleted, update, &F::slotSessionCompleted);
+    QObject::connect(get, &TProtocol::signalCompleted, update, &TBaseWidget::signalCompleted);
+    QObject::connect(get, &TGetSettings::signalUpdateServer, update, &F::slotUpdateServer);
+    QObject::connect(get, &TGetSettings::signalUpdatePort, update, &F::slotUpdatePort);
+    QObject::connect(get, &TGetSettings::signalUpdateMode, update, &F::slotUpdateMode);
+    QObject::connect(get, &TGetSettings::signalUpdateFile, update, &F::slotUpdateFile);
+    QObject::connect(update, &F::signalTest, &s.objTestCR, &TTestCR::slotTest);
+    QObject::connect(&s.objTestCR, &TProtocol::signalSessionCompleted, update, &F::slotSessionCompleted);
+    QObject::connect(update, &F::signalNotificationUpdate, &s, &MainStackedWidget::slotNotificationUpdate);
+    QObject::connect(update, &F::signalNotificationNotUpdate, &s,
+                     &MainStackedWidget::slotNotificationNotUpdate);
+    // The register leaves the bus for its boot loader meanwhile: no reconnection may claim it.
+    QObject::connect(update, &F::signalUpdateInProgress, &s.objInterfaceSwitcher,
+                     &TInterfaceSwitcher::holdUSBReconnection);
 }

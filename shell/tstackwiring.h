@@ -38,6 +38,10 @@ private:
     void joinReceiptPage(QWidget* page);
     void joinAgentPage(QWidget* page);
     void joinMultiAgentsPage(QWidget* page);
+    void joinShortCorrectionPage(QWidget* page);
+    void joinExtCorrectionPage(QWidget* page);
+    void joinAgentCorrectionPage(QWidget* page);
+    void joinMultiAgentsCorrectionPage(QWidget* page);
     void joinOpenShiftPage(QWidget* page);
     void joinCloseShiftPage(QWidget* page);
     void joinCountersPage(QWidget* page);
@@ -66,6 +70,7 @@ private:
     void joinPrintBufferDocumentPage(QWidget* page);
     void joinPrintFilePage(QWidget* page);
     void joinReportEGAISPage(QWidget* page);
+    void joinSoftwareUpdatePage(QWidget* page);
 
     MainStackedWidget& s;
 };

@@ -4,10 +4,13 @@
 #include "flowlayout.h"
 #include "formabout.h"
 #include "formagent.h"
+#include "formagentcorrection.h"
 #include "formcounters.h"
 #include "formemail.h"
+#include "formextcorrection.h"
 #include "forminfoandresource.h"
 #include "formmultiagents.h"
+#include "formmultiagentscorrection.h"
 #include "formprogramsettings.h"
 #include "formreceipt.h"
 #include "formreportegais.h"
@@ -17,6 +20,7 @@
 #include "formsetgraphiccliche.h"
 #include "formsetkpp.h"
 #include "formsetparameters.h"
+#include "formsoftwareupdate.h"
 #include "formupdateparameters.h"
 #include "mainstackedwidget.h"
 #include "settingskeys.h"
@@ -84,8 +88,6 @@ void TTaskPanel::build(MainStackedWidget* stack)
         box->header()->setEnabled(false);
         return box;
     };
-    // Items that lead to a page's own entry slot join with their page; until then they wait disabled.
-    auto pending = [](TActionLabel* item) { item->setEnabled(false); };
 
     TActionBox* registration = open({"objActionBoxRegistration", ":/main/cashier24.png", "Регистрация"});
     FlowLayout* layout = createFlowLayout(registration);
@@ -101,9 +103,17 @@ void TTaskPanel::build(MainStackedWidget* stack)
     joinEntryItem(registration->createItem(QStringLiteral("Подотчёт чека ЕГАИС"), layout),
                   qobject_cast<FormReportEGAIS*>(stack->page(MainStackedWidget::ReportEGAISPage)),
                   &FormReportEGAIS::slotGoToPage);
-    pending(registration->createItem(QStringLiteral("Коррекция"), layout));
-    pending(registration->createItem(QStringLiteral("Коррекция (агент)"), layout));
-    pending(registration->createItem(QStringLiteral("Коррекция (агенты)"), layout));
+    // The short correction has no item: only its entry slot reaches it.
+    joinEntryItem(registration->createItem(QStringLiteral("Коррекция"), layout),
+                  qobject_cast<FormExtCorrection*>(stack->page(MainStackedWidget::ExtCorrectionPage)),
+                  &FormExtCorrection::slotExtCorrection);
+    joinEntryItem(registration->createItem(QStringLiteral("Коррекция (агент)"), layout),
+                  qobject_cast<FormAgentCorrection*>(stack->page(MainStackedWidget::AgentCorrectionPage)),
+                  &FormAgentCorrection::slotGoToAgentCorrectionPage);
+    joinEntryItem(
+        registration->createItem(QStringLiteral("Коррекция (агенты)"), layout),
+        qobject_cast<FormMultiAgentsCorrection*>(stack->page(MainStackedWidget::MultiAgentsCorrectionPage)),
+        &FormMultiAgentsCorrection::slotGoToMultiAgentsCorrectionPage);
     joinPageItem(stack, registration->createItem(QStringLiteral("Копия документа"), layout),
                  MainStackedWidget::PrintBufferDocumentFNPage);
     joinPageItem(stack, registration->createItem(QStringLiteral("Внесение наличных"), layout),
@@ -218,7 +228,9 @@ void TTaskPanel::build(MainStackedWidget* stack)
     joinPageItem(stack, tools->createItem(QStringLiteral("Резервное копирование настроек ККТ"), layout),
                  MainStackedWidget::BackupPage);
     TActionLabel* firmwareUpdate = tools->createItem(QStringLiteral("Обновление ПО ККТ"), layout);
-    pending(firmwareUpdate);
+    joinEntryItem(firmwareUpdate,
+                  qobject_cast<FormSoftwareUpdate*>(stack->page(MainStackedWidget::SoftwareUpdatePage)),
+                  &FormSoftwareUpdate::slotViewPage);
 
     TActionBox* setup = open({"objActionBoxSetup", ":/main/preferences24.png", "Настройка программы"});
     FlowLayout* setupLayout = createFlowLayout(setup);

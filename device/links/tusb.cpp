@@ -33,7 +33,31 @@ void TUSB::setProbeWaits(int abortMs, int answerMs)
 
 bool TUSB::isRegister(const struct usb_device* device)
 {
-    return device->descriptor.idVendor == VendorId && device->descriptor.idProduct == ProductId;
+    return device->descriptor.idVendor == VendorId && device->descriptor.idProduct == ProductId &&
+           !isBootLoader(device);
+}
+
+bool TUSB::isBootLoader(const struct usb_device* device)
+{
+    // The register's boot loader keeps its ids but offers a DFU interface (class FE, subclass 01,
+    // protocol 02) and speaks none of the register's protocol: a probe would only disturb it.
+    if (!device->config)
+        return false;
+    for (int c = 0; c < device->descriptor.bNumConfigurations; ++c)
+    {
+        const usb_config_descriptor& config = device->config[c];
+        if (!config.interface)
+            continue;
+        for (int i = 0; i < config.bNumInterfaces; ++i)
+            for (int a = 0; a < config.interface[i].num_altsetting; ++a)
+            {
+                const usb_interface_descriptor& alt = config.interface[i].altsetting[a];
+                if (alt.bInterfaceClass == 0xFE && alt.bInterfaceSubClass == 0x01 &&
+                    alt.bInterfaceProtocol == 0x02)
+                    return true;
+            }
+    }
+    return false;
 }
 
 template <class Transfer> int TUSB::claimedTransfer(Transfer transfer)

@@ -53,6 +53,8 @@ private:
     bool probe(struct usb_device* device, QString& qstrNumber, QString& qstrEquipment);
     static QString readSerial(usb_dev_handle* handle, struct usb_device* device);
     static bool isRegister(const struct usb_device* device);
+    // The register restarted into its DFU boot loader.
+    static bool isBootLoader(const struct usb_device* device);
 
     // Held around every call into the library: the presence check on a device-change notice
     // rebuilds the library's bus list, which must not happen beside the link's transfers.

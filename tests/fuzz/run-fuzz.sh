@@ -10,8 +10,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${2:-$root/build-fuzz}
 
 # Each target with its longest input: answers fit in a few kilobytes, the layer's step
-# programs in a few hundred steps.
-targets="tagdecoders:2048 layerreceiver:4096 ofdanswers:2048 probes:2048"
+# programs in a few hundred steps, a DFU file of one small element in a few hundred bytes.
+targets="tagdecoders:2048 layerreceiver:4096 ofdanswers:2048 probes:2048 dfufile:4096"
 count=$(echo "$targets" | wc -w)
 # libFuzzer overruns its limit by up to a second; each target gives that second back.
 each=$(((seconds - count) / count))

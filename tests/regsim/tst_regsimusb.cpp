@@ -95,6 +95,7 @@ private slots:
     void scanAndIdentify();
     void workingAndPausedThroughStatusRequest();
     void unplugAndReplug();
+    void testThreeLeavesForTheBootLoader();
     void faultsOverUsb();
     void statusHistoryBounded();
     void remoteRegisterSharedByHandles();
@@ -223,6 +224,40 @@ void TestRegsimUsb::unplugAndReplug()
     QCOMPARE(fromIbm866(parseAnswerFrame(transact(handle, frame)).data.left(20)), QStringLiteral("00000011"));
     usb_close(handle);
     QCOMPARE(regsim_usb_unplug(7), -1);
+}
+
+// Test 3 sends the register into its boot loader: the hook comes only once the program has read
+// the answer's last byte, so the answer is never lost to the swap.
+void TestRegsimUsb::testThreeLeavesForTheBootLoader()
+{
+    regsim_usb_add_device("00000011");
+    auto* sim = static_cast<regsim::RegisterSimulator*>(regsim_usb_device_core(0));
+    int calls = 0;
+    sim->setBootLoaderHook(
+        [&calls]()
+        {
+            ++calls;
+            regsim_usb_unplug(0);
+        });
+    usb_dev_handle* handle = usb_open(listDevices().first());
+    QVERIFY(handle);
+    const QByteArray frame = buildCommandFrame(0x65, QByteArray::fromHex("0300"));
+    QCOMPARE(usb_bulk_write(handle, 0x02, frame.constData(), frame.size(), 5000), frame.size());
+    QByteArray answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (!parseAnswerFrame(answer).complete && timer.elapsed() < 3000)
+    {
+        QCOMPARE(calls, 0);
+        char byte = 0;
+        if (bytesReady(handle) > 0 && usb_bulk_read(handle, 0x81, &byte, 1, 1000) == 1)
+            answer += byte;
+    }
+    QVERIFY(parseAnswerFrame(answer).complete);
+    QCOMPARE(parseAnswerFrame(answer).result, quint16(0));
+    QCOMPARE(calls, 1);
+    QCOMPARE(usb_bulk_write(handle, 0x02, frame.constData(), frame.size(), 5000), -ENODEV);
+    usb_close(handle);
 }
 
 // A link polls the status for as long as it is connected: the stand-in keeps only the newest.

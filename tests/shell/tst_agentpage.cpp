@@ -182,15 +182,6 @@ struct AgentTill : StackRegsim
             },
             10000);
     }
-    // The documents of this type the register answered with this result.
-    QList<QByteArray> documents(quint16 type, quint16 result = 0) const
-    {
-        QList<QByteArray> found;
-        for (const auto& entry : sim->documentLog())
-            if (entry.documentType == type && entry.result == result)
-                found << entry.data;
-        return found;
-    }
 };
 
 // The items every receipt of these tests begins and ends with.

@@ -3,14 +3,18 @@
 
 #include "errorboxes.h"
 #include "formagent.h"
+#include "formagentcorrection.h"
 #include "formbackup.h"
 #include "formcashdrawer.h"
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
+#include "formextcorrection.h"
 #include "forminfoandresource.h"
 #include "formmultiagents.h"
+#include "formmultiagentscorrection.h"
 #include "formreceipt.h"
 #include "formsetgraphiccliche.h"
+#include "formshortcorrection.h"
 #include "mainstackedwidget.h"
 #include "programstore.h"
 #include "signalcount.h"
@@ -19,6 +23,7 @@
 #include "tdocument.h"
 #include "tdocumentallagent.h"
 #include "tlastreportegais.h"
+#include "tshortcorrection.h"
 
 #include "terror.h"
 #include "treadmessageforofd.h"
@@ -47,6 +52,14 @@ TDocumentFN* commandOfOwner(MainStackedWidget& stack, int owner)
     return nullptr;
 }
 
+// The documents of the three correction pages with goods.
+bool isCorrectionDocument(MainStackedWidget& stack, TProtocol* object)
+{
+    return object == commandOfOwner(stack, OwnerId::Correction) ||
+           object == commandOfOwner(stack, OwnerId::AgentCorrection) ||
+           object == commandOfOwner(stack, OwnerId::MultiAgentsCorrection);
+}
+
 } // namespace
 
 class TestConnectionAudit : public QObject
@@ -72,6 +85,8 @@ private slots:
     void receiptPageMeetsItsObjects();
     void agentPageMeetsItsObjects();
     void multiAgentsPageMeetsItsObjects();
+    void correctionPagesMeetTheirObjects_data();
+    void correctionPagesMeetTheirObjects();
     void archiveAndPrintPagesReachTheirCommands_data();
     void archiveAndPrintPagesReachTheirCommands();
     void everyCommandReachesTheRouteWhileUnconnected();
@@ -105,7 +120,8 @@ void TestConnectionAudit::everyCommandObjectMeetsTheLayerOnce()
         // The receipt pages hear of their document objects' refusals too: their portions in flight.
         const bool receiptDocument = object == commandOfOwner(stack, OwnerId::Receipt) ||
                                      object == commandOfOwner(stack, OwnerId::AgentReceipt) ||
-                                     object == commandOfOwner(stack, OwnerId::MultiAgentsReceipt);
+                                     object == commandOfOwner(stack, OwnerId::MultiAgentsReceipt) ||
+                                     isCorrectionDocument(stack, object);
         QVERIFY2(counts.value(SignalCount::normalized(Error)) == (receiptDocument ? 2 : 1), name);
     }
 }
@@ -238,10 +254,12 @@ void TestConnectionAudit::pagesGetTheirCommonJoins()
         QVERIFY2(counts.value(SignalCount::normalized("signalError(quint16)")) == 1, name);
         QVERIFY2(counts.value(SignalCount::normalized("signalExError(QString,quint16)")) == 1, name);
         // The receipt and cash pages close the dialog twice.
-        const bool twice = index == MainStackedWidget::ReceiptPage || index == MainStackedWidget::AgentPage ||
-                           index == MainStackedWidget::MultiAgentsPage ||
-                           index == MainStackedWidget::InputCashPage ||
-                           index == MainStackedWidget::OutputCashPage;
+        const bool twice =
+            index == MainStackedWidget::ReceiptPage || index == MainStackedWidget::AgentPage ||
+            index == MainStackedWidget::MultiAgentsPage || index == MainStackedWidget::ExtCorrectionPage ||
+            index == MainStackedWidget::AgentCorrectionPage ||
+            index == MainStackedWidget::MultiAgentsCorrectionPage ||
+            index == MainStackedWidget::InputCashPage || index == MainStackedWidget::OutputCashPage;
         QVERIFY2(counts.value(SignalCount::normalized("signalCompleted()")) == (twice ? 2 : 1), name);
         QVERIFY2(counts.value(SignalCount::normalized("signalError(QString)")) ==
                      (index == MainStackedWidget::BackupPage ? 1 : 0),
@@ -338,9 +356,7 @@ void TestConnectionAudit::configurationPagesHearTheirAnswers()
                                "signalGetCRNumber(quint16,QString&)",
                                "signalGetKPP(quint16,QString&)",
                                "signalIPReceiptOFD(quint16,QString&)",
-                               "signalUpdateServer(quint16,QString&)",
-                               "signalUpdatePort(quint16,quint16)",
-                               "signalUpdateMode(quint16,quint16)",
+                               "signalUpdateFile(quint16,QString&)",
                                "signalBootloaderVersion(quint16,quint16)"})
         QVERIFY2(answers.value(SignalCount::normalized(signal)) == 1, signal);
     // The e-mail account reaches its page and the stack's own copy.
@@ -349,13 +365,17 @@ void TestConnectionAudit::configurationPagesHearTheirAnswers()
                                "signalPasswordSMTP(quint16,QString&)", "signalAddressEmail(quint16,QString&)",
                                "signalSubjectEmail(quint16,QString&)"})
         QVERIFY2(answers.value(SignalCount::normalized(signal)) == 2, signal);
+    // The update server's values reach its page and the firmware update page.
+    for (const char* signal : {"signalUpdateServer(quint16,QString&)", "signalUpdatePort(quint16,quint16)",
+                               "signalUpdateMode(quint16,quint16)"})
+        QVERIFY2(answers.value(SignalCount::normalized(signal)) == 2, signal);
     // The ОФД address and timers also reach the background exchange.
     for (const char* signal : {"signalIPOFD(quint16,QString&)", "signalPortOFD(quint16,quint16)",
                                "signalTimerFN(quint16,quint16)", "signalTimerServer(quint16,quint16)"})
         QVERIFY2(answers.value(SignalCount::normalized(signal)) == 2, signal);
     QCOMPARE(SignalCount::receivers(&stack, "signalGetTypeInterface(quint16,quint8)"), 2);
     for (const char* text : {"Дата, время", "Параметры", "Заводской номер", "КПП", "ОФД",
-                             "Параметры обновления ПО ККТ", "О ККТ", "Email"})
+                             "Параметры обновления ПО ККТ", "О ККТ", "Обновление ПО ККТ", "Email"})
     {
         int enabled = 0;
         for (TActionLabel* item : stack.widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
@@ -464,9 +484,11 @@ void TestConnectionAudit::reportPagesReachTheirCommands()
     const QMap<QString, int> reads = SignalCount::receivers(command);
     for (const char* signal :
          {"signalSumCounter(quint16,quint16,double)", "signalOperationCounter(quint16,quint16,quint32)",
-          "signalVersionFFDCR(quint16,quint8)", "signalTotalCountersFN(quint16,QByteArray&)",
-          "signalUncommitedCountersFN(quint16,QByteArray&)", "signalShiftCountersFN(quint16,QByteArray&)"})
+          "signalTotalCountersFN(quint16,QByteArray&)", "signalUncommitedCountersFN(quint16,QByteArray&)",
+          "signalShiftCountersFN(quint16,QByteArray&)"})
         QVERIFY2(reads.value(SignalCount::normalized(signal)) == 1, signal);
+    // The ФФД version also reaches the three correction pages with goods.
+    QCOMPARE(reads.value(SignalCount::normalized("signalVersionFFDCR(quint16,quint8)")), 4);
     QVERIFY(reads.value(SignalCount::normalized("signalSessionCompleted(quint16)")) >= 1);
     // "Счётчики" reads before it shows the page.
     QList<TActionLabel*> items;
@@ -559,8 +581,9 @@ void TestConnectionAudit::receiptPageMeetsItsObjects()
     const QMap<QString, int> answers = SignalCount::receivers(document);
     QCOMPARE(answers.value(SignalCount::normalized("signalCompletedReceipt()")), 1);
     QCOMPARE(answers.value(SignalCount::normalized("signalCancelReceipt()")), 1);
-    // The three receipt pages clear their sent marks on a user break.
-    QCOMPARE(SignalCount::receivers(stack.errorTable(), "userBreak()"), 3);
+    // The three receipt pages and the three correction pages with goods clear their sent marks
+    // on a user break.
+    QCOMPARE(SignalCount::receivers(stack.errorTable(), "userBreak()"), 6);
 
     // Its reads come back to it: the ФН status of its own session, and no other.
     QSignalSpy asked(page, &FormReceipt::signalGetSettings);
@@ -642,6 +665,84 @@ void TestConnectionAudit::multiAgentsPageMeetsItsObjects()
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.boxes.first().text.contains(QStringLiteral("произведите замену ФН")));
     QCOMPARE(asked.count(), 0);
+}
+
+void TestConnectionAudit::correctionPagesMeetTheirObjects_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("requests");
+    // The page's document object by its owner id; 0 for the short correction's own object.
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<int>("statusSession");
+    using M = MainStackedWidget;
+    const QString settings = QStringLiteral("signalGetSettings(quint16,QQueue<quint16>&)");
+    QTest::newRow("goods") << int(M::ExtCorrectionPage) << QStringLiteral("extCorrectionPage")
+                           << QStringList{"signalCorrection(LS::TCheck&)",
+                                          "signalPartionCorrection(LS::TCheck&)", "signalCancelReceipt()",
+                                          settings}
+                           << OwnerId::Correction << int(FormExtCorrection::SessionStatus);
+    QTest::newRow("agent") << int(M::AgentCorrectionPage) << QStringLiteral("agentCorrectionPage")
+                           << QStringList{"signalAgent(LS::TCheck&)",
+                                          "signalBankAgent(LS::TCheck&)",
+                                          "signalOtherAgent(LS::TCheck&)",
+                                          "signalPartionCorrectionAgent(LS::TCheck&)",
+                                          "signalPartionCorrectionBankAgent(LS::TCheck&)",
+                                          "signalPartionCorrectionOtherAgent(LS::TCheck&)",
+                                          "signalCancelReceipt()",
+                                          settings}
+                           << OwnerId::AgentCorrection << int(FormAgentCorrection::SessionStatus);
+    QTest::newRow("agents") << int(M::MultiAgentsCorrectionPage)
+                            << QStringLiteral("multiAgentsCorrectionPage")
+                            << QStringList{"signalCorrection(LS::TCheck&)",
+                                           "signalPartionCorrection(LS::TCheck&)", "signalCancelReceipt()",
+                                           settings}
+                            << OwnerId::MultiAgentsCorrection
+                            << int(FormMultiAgentsCorrection::SessionStatus);
+    QTest::newRow("short") << int(M::ShortCorrectionPage) << QStringLiteral("shortCorrectionPage")
+                           << QStringList{"signalCorrection(LS::TCorrectionCheck&)", settings} << 0
+                           << int(FormShortCorrection::SessionStatus);
+}
+
+void TestConnectionAudit::correctionPagesMeetTheirObjects()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QStringList, requests);
+    QFETCH(int, owner);
+    QFETCH(int, statusSession);
+    MainStackedWidget stack;
+    auto* page = qobject_cast<TBaseWidget*>(stack.widget(index));
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), name);
+    const QMap<QString, int> counts = SignalCount::receivers(page);
+    for (const QString& request : requests)
+        QVERIFY2(counts.value(SignalCount::normalized(request.toLatin1())) == 1, qPrintable(request));
+    if (owner)
+    {
+        TDocumentFN* document = commandOfOwner(stack, owner);
+        QVERIFY(document);
+        const QMap<QString, int> answers = SignalCount::receivers(document);
+        QCOMPARE(answers.value(SignalCount::normalized("signalCompletedReceipt()")), 1);
+        QCOMPARE(answers.value(SignalCount::normalized("signalCancelReceipt()")), 1);
+    }
+    else
+    {
+        // The short correction's completion closes the dialog through the page.
+        QCOMPARE(SignalCount::receivers(commandOf<TShortCorrection>(stack), "signalCompleted()"), 1);
+    }
+
+    // Its reads come back to it under its own session, and no other.
+    TGetSettings* get = commandOf<TGetSettings>(stack);
+    LS::TStatusFN status{};
+    status.quint8Phase = 7;
+    ErrorBoxes boxes;
+    emit get->signalGetStatusFN(quint16(statusSession), status);
+    emit get->signalSessionCompleted(999);
+    QCOMPARE(boxes.count(), 0);
+    emit get->signalSessionCompleted(quint16(statusSession));
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.boxes.first().text.contains(QStringLiteral("произведите замену ФН")));
 }
 
 void TestConnectionAudit::archiveAndPrintPagesReachTheirCommands_data()

@@ -25,6 +25,7 @@ void RegisterSession::reset()
     m_out.clear();
     m_phase = Phase::Idle;
     m_lineRate = 0;
+    m_bootLoader = false;
 }
 
 bool RegisterSession::holdsCommand() const
@@ -150,6 +151,7 @@ void RegisterSession::finishJob(qint64 nowMs, bool aborted)
         reply = m_simulator->execute(m_job.command, m_job.data, m_job.overlapped);
         if (reply.lineRate != 0)
             m_lineRate = reply.lineRate;
+        m_bootLoader = m_bootLoader || reply.bootLoader;
     }
 
     if (fault.answerCommand >= 0)
@@ -236,6 +238,14 @@ int RegisterSession::takeLineRateChange()
     const int rate = m_lineRate;
     m_lineRate = 0;
     return rate;
+}
+
+bool RegisterSession::takeBootLoaderRequest()
+{
+    if (!m_bootLoader || !m_out.empty())
+        return false;
+    m_bootLoader = false;
+    return true;
 }
 
 int RegisterSession::dueByteCount(qint64 nowMs)

@@ -51,6 +51,8 @@ public:
     // The serial rate that an answer asked the line to take, once all its bytes have been taken;
     // 0 when none is due. Only the serial line acts on it.
     int takeLineRateChange();
+    // Whether an answer that sends the register into its boot loader has been taken whole (once).
+    bool takeBootLoaderRequest();
 
 private:
     enum class Phase
@@ -92,6 +94,7 @@ private:
     };
     std::deque<Chunk> m_out;
     int m_lineRate = 0;
+    bool m_bootLoader = false;
 };
 
 } // namespace regsim

@@ -136,6 +136,24 @@ void RegisterSimulator::setState(const RegisterState& state)
     changedLocked();
 }
 
+void RegisterSimulator::setBootLoaderHook(std::function<void()> hook)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_bootLoaderHook = std::move(hook);
+}
+
+void RegisterSimulator::enterBootLoader()
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        hook = m_bootLoaderHook;
+    }
+    // Outside the lock: the hook unplugs this register and may ask it things.
+    if (hook)
+        hook();
+}
+
 void RegisterSimulator::modifyState(const std::function<void(RegisterState&)>& change)
 {
     Lock lock(m_mutex);
@@ -565,6 +583,11 @@ RegisterSimulator::Reply RegisterSimulator::executeLocked(quint8 command, const 
         {
             technicalResetLocked();
             *changed = true;
+        }
+        else if (test == 3 && data.size() == 2)
+        {
+            // The register restarts into its USB boot loader once the answer is out.
+            reply.bootLoader = true;
         }
         else if (test > 2)
         {

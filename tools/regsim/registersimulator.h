@@ -54,6 +54,8 @@ public:
         QByteArray data;
         // The serial rate the register's line takes once this answer is out (0: unchanged).
         int lineRate = 0;
+        // Test 3: the register restarts into its USB boot loader once this answer is out.
+        bool bootLoader = false;
     };
     struct DocumentLogEntry
     {
@@ -77,6 +79,11 @@ public:
     RegisterState state() const;
     void setState(const RegisterState& state);
     void modifyState(const std::function<void(RegisterState&)>& change);
+    // What test 3 does over USB once its answer has been read whole: a test swaps the register
+    // for its boot loader here (and brings it back when the boot loader has manifested). Called
+    // on the thread that read the answer; without a hook the register stays as it is.
+    void setBootLoaderHook(std::function<void()> hook);
+    void enterBootLoader();
     QJsonObject stateJson() const;
     bool mergeStateJson(const QJsonObject& object, QString* error = nullptr);
     bool loadStateFile(const QString& path, QString* error = nullptr);
@@ -175,6 +182,7 @@ private:
     int m_frameGapMs = 1000;
     QString m_autoSaveFile;
     PaperTape m_tape;
+    std::function<void()> m_bootLoaderHook;
 };
 
 qint64 monotonicMs();

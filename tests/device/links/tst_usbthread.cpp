@@ -26,6 +26,7 @@ struct StubControls
     void (*reset)() = nullptr;
     int (*statusRequests)(int, int*, int) = nullptr;
     int (*openHandles)(int) = nullptr;
+    int (*setDfuMode)(int, int) = nullptr;
 
     bool load()
     {
@@ -39,7 +40,8 @@ struct StubControls
         reset = reinterpret_cast<void (*)()>(dlsym(lib, "regsim_usb_reset"));
         statusRequests = reinterpret_cast<int (*)(int, int*, int)>(dlsym(lib, "regsim_usb_status_requests"));
         openHandles = reinterpret_cast<int (*)(int)>(dlsym(lib, "regsim_usb_open_handles"));
-        return addDevice && unplug && replug && core && reset && statusRequests && openHandles;
+        setDfuMode = reinterpret_cast<int (*)(int, int)>(dlsym(lib, "regsim_usb_set_dfu_mode"));
+        return addDevice && unplug && replug && core && reset && statusRequests && openHandles && setDfuMode;
     }
     regsim::RegisterSimulator* sim(int index) { return static_cast<regsim::RegisterSimulator*>(core(index)); }
     QVector<int> wValues(int index)
@@ -94,6 +96,23 @@ private slots:
         QVERIFY(!link.isOpen());
         QCOMPARE(stub.openHandles(0), 0);
         QCOMPARE(stub.openHandles(1), 0);
+    }
+
+    void scanSkipsTheBootLoader()
+    {
+        // The register's boot loader keeps its ids; only its DFU-mode interface tells it apart.
+        // Here it still answers like a register, so a probe that reached it would list it.
+        USBThread link;
+        makeLink(link);
+        stub.addDevice("00000111");
+        stub.addDevice("00000222");
+        QCOMPARE(stub.setDfuMode(1, 1), 0);
+        QCOMPARE(link.findDevices(), 3);
+        QCOMPARE(link.getDeviceInfo(2), QString("00000111"));
+        QVERIFY(link.connectToDevice(QStringLiteral("00000222")) != 0);
+        QCOMPARE(stub.openHandles(1), 0);
+        QCOMPARE(stub.setDfuMode(1, 0), 0);
+        QCOMPARE(link.findDevices(), 6);
     }
 
     void probeNeedsAWholeCheckedAnswer_data()

@@ -72,6 +72,16 @@ struct StackRegsim
         return !stack->protocolLayer()->isBusy() && stack->protocolLayer()->queuedFrames() == 0;
     }
 
+    // The documents of this type the register answered with this result, header included.
+    QList<QByteArray> documents(quint16 type, quint16 result = 0) const
+    {
+        QList<QByteArray> found;
+        for (const auto& entry : sim->documentLog())
+            if (entry.documentType == type && entry.result == result)
+                found << entry.data;
+        return found;
+    }
+
     // The data of every parameter write (0x57) in order: [number][length][value].
     QList<QByteArray> writes() const
     {

@@ -50,6 +50,10 @@ struct StubDevice
     // The newest status requests only: a link polls for as long as it is connected.
     std::deque<int> statusRequests;
     struct usb_device device;
+    // A DFU-mode interface, offered while the device plays the register's boot loader.
+    struct usb_config_descriptor dfuConfig;
+    struct usb_interface dfuInterface;
+    struct usb_interface_descriptor dfuSetting;
 };
 
 struct Handle
@@ -348,6 +352,8 @@ extern "C"
         const qint64 end = now() + (timeout > 0 ? timeout : 5000);
         for (;;)
         {
+            RegisterSimulator* restarting = nullptr;
+            int taken = 0;
             {
                 Lock lock(g_mutex);
                 StubDevice* d = deviceOf(dev);
@@ -365,10 +371,17 @@ extern "C"
                     if (!due.isEmpty())
                     {
                         std::memcpy(bytes, due.constData(), size_t(due.size()));
-                        return due.size();
+                        taken = due.size();
+                        if (d->session->takeBootLoaderRequest())
+                            restarting = d->core.get();
                     }
                 }
             }
+            // The answer is out: the register goes to its boot loader (the test's hook).
+            if (restarting)
+                restarting->enterBootLoader();
+            if (taken > 0)
+                return taken;
             if (now() >= end)
                 return kErrTimeout;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -592,6 +605,35 @@ extern "C"
         for (int i = 0; i < max && i < int(d->statusRequests.size()); ++i)
             out[i] = d->statusRequests[size_t(i)];
         return int(d->statusRequests.size());
+    }
+
+    int regsim_usb_set_dfu_mode(int index, int on)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceAt(index);
+        if (!d)
+            return -1;
+        if (!on)
+        {
+            d->device.config = nullptr;
+            return 0;
+        }
+        std::memset(&d->dfuSetting, 0, sizeof d->dfuSetting);
+        d->dfuSetting.bLength = 9;
+        d->dfuSetting.bDescriptorType = 4;
+        d->dfuSetting.bInterfaceClass = 0xFE;
+        d->dfuSetting.bInterfaceSubClass = 0x01;
+        d->dfuSetting.bInterfaceProtocol = 0x02;
+        d->dfuInterface.altsetting = &d->dfuSetting;
+        d->dfuInterface.num_altsetting = 1;
+        std::memset(&d->dfuConfig, 0, sizeof d->dfuConfig);
+        d->dfuConfig.bLength = 9;
+        d->dfuConfig.bDescriptorType = 2;
+        d->dfuConfig.bNumInterfaces = 1;
+        d->dfuConfig.bConfigurationValue = 1;
+        d->dfuConfig.interface = &d->dfuInterface;
+        d->device.config = &d->dfuConfig;
+        return 0;
     }
 
     int regsim_usb_open_handles(int index)

@@ -1,0 +1,116 @@
+#include "formshortcorrection.h"
+#include "ui_formshortcorrection.h"
+
+#include "tdialogoperator.h"
+#include "treceiptsheet.h"
+#include "trequestlock.h"
+
+#include <QPushButton>
+
+namespace
+{
+constexpr quint8 FiscalMode = 3;
+} // namespace
+
+FormShortCorrection::FormShortCorrection(QWidget* parent)
+    : TBaseWidget(parent), ui(new Ui::FormShortCorrection), pLock(new TRequestLock(this))
+{
+    ui->setupUi(this);
+    // The correction document has no place for a description: it is not sent, and says so.
+    ui->lineEditDescription->setEnabled(false);
+    ui->lineEditDescription->setToolTip(QStringLiteral("Описание коррекции не передаётся в ККТ"));
+    pLock->addWidget(ui->buttonBox->button(QDialogButtonBox::Ok));
+
+    for (QDoubleSpinBox* box : {ui->doubleSpinBoxCash, ui->doubleSpinBoxNonCash, ui->doubleSpinBoxPrepayment,
+                                ui->doubleSpinBoxPostpayment, ui->doubleSpinBoxCounterclaims})
+        connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+                &FormShortCorrection::slotCashTextChanged);
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &FormShortCorrection::slotCorrection);
+    slotCashTextChanged(0.0);
+}
+
+FormShortCorrection::~FormShortCorrection()
+{
+    delete ui;
+}
+
+void FormShortCorrection::slotGoToShortCorrection()
+{
+    QQueue<quint16> parameters;
+    parameters.enqueue(200);
+    emit signalGetSettings(SessionStatus, parameters);
+}
+
+void FormShortCorrection::slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj)
+{
+    if (quint16Session == SessionStatus)
+        quint8Phase = obj.quint8Phase;
+}
+
+void FormShortCorrection::slotSessionCompleted(quint16 quint16Session)
+{
+    if (quint16Session != SessionStatus)
+        return;
+    if (quint8Phase == FiscalMode)
+    {
+        QQueue<quint16> parameters;
+        parameters.enqueue(201);
+        emit signalGetSettings(SessionRegistration, parameters);
+        return;
+    }
+    emit signalCompleted();
+    TReceiptSheet::tellNotFiscal(this);
+}
+
+void FormShortCorrection::slotGetFiscalizationResultFN(quint16 quint16Session,
+                                                       LS::TFiscalizationResultFN& obj)
+{
+    if (quint16Session != SessionRegistration)
+        return;
+    emit signalCompleted();
+    // Only arrival and expense: the short correction knows no refunds.
+    TDialogOperator dialog(obj.quint8TaxSystems, true, 0, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ui->labelOperator->setText(dialog.getOperator());
+    ui->labelOperatorINN->setText(dialog.getOperatorINN());
+    ui->labelTaxationSystem->setText(dialog.getTaxationSystemText());
+    quint8TaxSystem = dialog.getTaxationSystem();
+    ui->labelFlagCalculation->setText(dialog.getCalculationSignText());
+    iCalculationSign = dialog.getCalculationSign();
+    slotGoToPage();
+}
+
+void FormShortCorrection::slotCashTextChanged(double)
+{
+    const double total = ui->doubleSpinBoxCash->value() + ui->doubleSpinBoxNonCash->value() +
+                         ui->doubleSpinBoxPrepayment->value() + ui->doubleSpinBoxPostpayment->value() +
+                         ui->doubleSpinBoxCounterclaims->value();
+    ui->labelTotal->setText(QString::number(total, 'f', 2));
+}
+
+void FormShortCorrection::slotCorrection()
+{
+    LS::TCorrectionCheck& c = objCorrection;
+    c.iCalculationSign = iCalculationSign;
+    c.dCash = ui->doubleSpinBoxCash->value();
+    c.dElectronic = ui->doubleSpinBoxNonCash->value();
+    c.dPrepayment = ui->doubleSpinBoxPrepayment->value();
+    c.dCredit = ui->doubleSpinBoxPostpayment->value();
+    c.dCounterProvision = ui->doubleSpinBoxCounterclaims->value();
+    c.quint8TaxSystem = quint8TaxSystem;
+    c.dVAT20 = ui->doubleSpinBoxTax18->value();
+    c.dVAT10 = ui->doubleSpinBoxTax10->value();
+    c.dVAT0 = ui->doubleSpinBoxTax0->value();
+    c.dVATNone = ui->doubleSpinBoxNotTax->value();
+    c.dVAT20_120 = ui->doubleSpinBoxTax18_118->value();
+    c.dVAT10_110 = ui->doubleSpinBoxTax10_110->value();
+    c.quint8CorrectionType = quint8(ui->comboBoxTypeCorrection->currentIndex());
+    c.qint64CorrectionDate = TReceiptSheet::basisDate(ui->dateEdit->date());
+    c.qstrCorrectionNumber = ui->lineEditDocumentNumber->text();
+    c.qstrCashier = ui->labelOperator->text();
+    c.qstrCashierINN = ui->labelOperatorINN->text();
+    // Until the register has answered, a second Ok cannot send a second correction.
+    pLock->lock();
+    emit signalCorrection(c);
+}

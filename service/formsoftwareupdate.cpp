@@ -1,0 +1,649 @@
+#include "formsoftwareupdate.h"
+#include "ui_formsoftwareupdate.h"
+
+#include "lmathf.h"
+#include "terror.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QHideEvent>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMovie>
+#include <QPalette>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTextCodec>
+
+namespace
+{
+const QString KeyLastSearch = QStringLiteral("lsUpdate");
+const QString KeyVersion = QStringLiteral("vUpdate");
+const QString KeyBuild = QStringLiteral("bUpdate");
+const QString KeyState = QStringLiteral("stUpdate");
+const QString KeyFile = QStringLiteral("flUpdate");
+const QString KeyLastInstall = QStringLiteral("liUpdate");
+
+constexpr int BootLoaderPollMs = 200;
+constexpr int ProgressPollMs = 100;
+constexpr int FinishedShowMs = 150;
+constexpr int Finished = STDFU_FINISHED;
+
+const char* const Instructions =
+    "  Подключите интерфесный кабель USB. Переведите ККТ в режим обновления ПО,\nдля чего откройте крышку "
+    "принтера, включите питание ККТ,\n удерживая нажатой кнопку промотки бумаги.\n  Признаком запуска режима "
+    "обновления ПО является\nвключение-выключение светодиода “Ошибка” с периодом 1 секунда.\n  Установите в "
+    "принтер бумагу, закройте крышку принтера.\n\nФайл: ";
+
+QString openWithDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter)
+{
+    QString selected = filter;
+    return QFileDialog::getOpenFileName(parent, title, start, filter, &selected, QFileDialog::ReadOnly);
+}
+
+QString saveWithDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, start, filter);
+}
+
+bool askWithBox(QWidget* parent, const QString& title, const QString& text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::NoButton) == QMessageBox::Yes;
+}
+
+FormSoftwareUpdate::FileChooser& openChooser()
+{
+    static FormSoftwareUpdate::FileChooser chooser(openWithDialog);
+    return chooser;
+}
+
+FormSoftwareUpdate::FileChooser& saveChooser()
+{
+    static FormSoftwareUpdate::FileChooser chooser(saveWithDialog);
+    return chooser;
+}
+
+FormSoftwareUpdate::Question& question()
+{
+    static FormSoftwareUpdate::Question current(askWithBox);
+    return current;
+}
+
+int& bootLoaderWait()
+{
+    static int wait = FormSoftwareUpdate::BootLoaderWaitMs;
+    return wait;
+}
+
+QByteArray cp1251Path(const QString& path)
+{
+    QTextCodec* codec = QTextCodec::codecForName("Windows-1251");
+    return codec ? codec->fromUnicode(path) : path.toLocal8Bit();
+}
+
+QString longDateTime(const QVariant& value)
+{
+    const QDateTime when = value.toDateTime();
+    return when.isValid() ? QLocale::system().toString(when, QLocale::LongFormat)
+                          : QStringLiteral("не определено");
+}
+} // namespace
+
+FormSoftwareUpdate::FormSoftwareUpdate(QWidget* parent)
+    : TBaseWidget(parent), ui(new Ui::FormSoftwareUpdate),
+      pMovie(new QMovie(QStringLiteral(":/main/update.gif"))),
+      pSettings(new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()))
+{
+    ui->setupUi(this);
+    ui->pushButtonCancel->hide();
+    qtimerDeadline.setSingleShot(true);
+    connect(&qtimerDeadline, &QTimer::timeout, this,
+            [this]() { endWait(QStringLiteral("ККТ в режиме обновления ПО не обнаружена"), true); });
+    connect(ui->pushButtonUpdate, &QPushButton::clicked, this, &FormSoftwareUpdate::slotStartFoundUpdate);
+    connect(ui->pushButtonSave, &QPushButton::clicked, this, &FormSoftwareUpdate::slotSaveUpdate);
+    connect(&objDownloader, &TDownloadManager::signalDownloadsFinished, this,
+            &FormSoftwareUpdate::slotDownloadsFinished);
+    connect(&objDownloader, &TDownloadManager::signalError, this, &FormSoftwareUpdate::slotError);
+    connect(ui->pushButtonFind, &QPushButton::clicked, this, &FormSoftwareUpdate::slotGetAbout);
+    connect(ui->pushButtonUpdateFromFile, &QPushButton::clicked, this,
+            &FormSoftwareUpdate::slotStartUpdateFromFile);
+    connect(ui->pushButtonCancel, &QPushButton::clicked, this, &FormSoftwareUpdate::slotCancelWait);
+}
+
+FormSoftwareUpdate::~FormSoftwareUpdate()
+{
+    // A flashing left running would write into a register nobody watches any more.
+    stopFlashing();
+    delete pSettings;
+    delete pMovie;
+    delete ui;
+}
+
+void FormSoftwareUpdate::setOpenFileChooser(FileChooser chooser)
+{
+    openChooser() = chooser ? std::move(chooser) : FileChooser(openWithDialog);
+}
+
+void FormSoftwareUpdate::setSaveFileChooser(FileChooser chooser)
+{
+    saveChooser() = chooser ? std::move(chooser) : FileChooser(saveWithDialog);
+}
+
+void FormSoftwareUpdate::setQuestion(Question newQuestion)
+{
+    question() = newQuestion ? std::move(newQuestion) : Question(askWithBox);
+}
+
+void FormSoftwareUpdate::setBootLoaderWait(int intMilliseconds)
+{
+    bootLoaderWait() = intMilliseconds > 0 ? intMilliseconds : BootLoaderWaitMs;
+}
+
+// ---- the message area and the buttons
+
+void FormSoftwareUpdate::setMessageColour(const QColor& colour)
+{
+    QPalette palette = ui->labelCheckUpdate->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::WindowText, colour);
+    ui->labelCheckUpdate->setPalette(palette);
+}
+
+void FormSoftwareUpdate::showMessage(const QString& qstrText, const QString& qstrIcon)
+{
+    setMessageColour(Qt::black);
+    pMovie->stop();
+    ui->labelPng->setMovie(nullptr);
+    ui->labelPng->setPixmap(QPixmap(qstrIcon));
+    ui->labelCheckUpdate->setText(qstrText);
+    ui->progressBar->hide();
+}
+
+void FormSoftwareUpdate::showError(const QString& qstrText)
+{
+    showMessage(qstrText, QStringLiteral(":/main/error32.png"));
+    emit signalNotificationNotUpdate();
+}
+
+void FormSoftwareUpdate::showInfo(const QString& qstrText)
+{
+    showMessage(qstrText, QStringLiteral(":/main/info32.png"));
+}
+
+void FormSoftwareUpdate::lockButtons()
+{
+    ui->pushButtonUpdate->setEnabled(false);
+    ui->pushButtonUpdate->hide();
+    ui->pushButtonSave->setEnabled(false);
+    ui->pushButtonSave->hide();
+    ui->pushButtonFind->setEnabled(false);
+    ui->pushButtonUpdateFromFile->setEnabled(false);
+}
+
+void FormSoftwareUpdate::unlockButtons()
+{
+    ui->progressBar->hide();
+    for (QPushButton* button :
+         {ui->pushButtonUpdate, ui->pushButtonSave, ui->pushButtonFind, ui->pushButtonUpdateFromFile})
+        button->setEnabled(true);
+}
+
+void FormSoftwareUpdate::endOfRun()
+{
+    unlockButtons();
+}
+
+void FormSoftwareUpdate::startBusyAnimation()
+{
+    ui->labelPng->setMovie(pMovie);
+    pMovie->start();
+}
+
+void FormSoftwareUpdate::showLastTimes()
+{
+    ui->labelLastSearch->setText(QStringLiteral("Последний поиск обновлений: ") +
+                                 longDateTime(pSettings->value(KeyLastSearch)));
+    ui->labelLastInstall->setText(QStringLiteral("Обновления устанавливались: ") +
+                                  longDateTime(pSettings->value(KeyLastInstall)));
+}
+
+QString FormSoftwareUpdate::dataFolder() const
+{
+    return objDownloader.dataFolder();
+}
+
+QString FormSoftwareUpdate::plainName(const QString& qstrName)
+{
+    const int slash = qMax(qstrName.lastIndexOf(QLatin1Char('/')), qstrName.lastIndexOf(QLatin1Char('\\')));
+    return qstrName.mid(slash + 1);
+}
+
+// ---- the last result
+
+void FormSoftwareUpdate::slotViewPage()
+{
+    pSettings->sync();
+    const quint16 state = quint16(pSettings->value(KeyState, 0).toUInt());
+    setMessageColour(Qt::black);
+    showInfo(QString());
+    const bool found = state == 2;
+    switch (state)
+    {
+    case 0:
+        ui->labelCheckUpdate->setText(QStringLiteral("Поиск обновления ПО ККТ не производился"));
+        break;
+    case 1:
+        ui->labelCheckUpdate->setText(QStringLiteral("Обновление ПО ККТ не доступно"));
+        break;
+    case 2:
+        ui->labelCheckUpdate->setText(QStringLiteral("Доступна новая версия %1.%2")
+                                          .arg(pSettings->value(KeyVersion, 0).toInt())
+                                          .arg(pSettings->value(KeyBuild, 0).toInt()));
+        break;
+    case 3:
+        ui->labelCheckUpdate->setText(QStringLiteral("Обновление ПО ККТ не требуется"));
+        break;
+    default:
+        break;
+    }
+    if (state <= 3)
+    {
+        ui->pushButtonUpdate->setVisible(found);
+        ui->pushButtonSave->setVisible(found);
+    }
+    showLastTimes();
+    // An installation in progress keeps its buttons as they are.
+    if (!isInstalling())
+        endOfRun();
+    slotGoToPage();
+}
+
+// ---- the check
+
+void FormSoftwareUpdate::slotGetAbout()
+{
+    QQueue<quint16> numbers;
+    for (quint16 number : {80, 81, 82, 83})
+        numbers.enqueue(number);
+    emit signalGetSettings(SessionParameters, numbers);
+}
+
+void FormSoftwareUpdate::slotUpdateServer(quint16 quint16Session, QString& qstrValue)
+{
+    if (quint16Session == SessionParameters)
+        qstrUpdateServer = qstrValue;
+}
+
+void FormSoftwareUpdate::slotUpdatePort(quint16 quint16Session, quint16 quint16Value)
+{
+    if (quint16Session == SessionParameters)
+        quint16UpdatePort = quint16Value;
+}
+
+void FormSoftwareUpdate::slotUpdateMode(quint16 quint16Session, quint16 quint16Value)
+{
+    if (quint16Session == SessionParameters)
+        quint16UpdateMode = quint16Value;
+}
+
+void FormSoftwareUpdate::slotUpdateFile(quint16 quint16Session, QString& qstrValue)
+{
+    if (quint16Session == SessionParameters)
+        qstrUpdateFile = qstrValue;
+}
+
+void FormSoftwareUpdate::slotAbout(quint16 quint16Session, QString& qstrNumberValue, QString& qstrNameValue,
+                                   QString& qstrManufacturerValue, QString& qstrVersion, QString& qstrBuild)
+{
+    if (quint16Session != SessionAbout)
+        return;
+    qstrNumber = qstrNumberValue;
+    qstrName = qstrNameValue;
+    qstrManufacturer = qstrManufacturerValue;
+    quint32Version = qstrVersion.toUInt(nullptr, 10);
+    quint32Build = qstrBuild.toUInt(nullptr, 10);
+    emit signalCompleted();
+}
+
+void FormSoftwareUpdate::slotSessionCompleted(quint16 quint16Session)
+{
+    switch (quint16Session)
+    {
+    case SessionParameters:
+        emit signalAbout(SessionAbout);
+        break;
+    case SessionAbout:
+    {
+        lockButtons();
+        startBusyAnimation();
+        setMessageColour(Qt::black);
+        ui->labelCheckUpdate->setText(QStringLiteral("Поиск обновлений."));
+        objDownloader.setFileName(plainName(qstrUpdateFile));
+        QFile::remove(objDownloader.targetPath());
+        objDownloader.execute(qstrUpdateServer);
+        break;
+    }
+    case SessionTest:
+        emit signalCompleted();
+        break;
+    default:
+        break;
+    }
+}
+
+void FormSoftwareUpdate::slotDownloadsFinished()
+{
+    pSettings->setValue(KeyLastSearch, QDateTime::currentDateTime());
+    QString message;
+    if (!checkDfuFile(dataFolder() + plainName(qstrUpdateFile), &message))
+    {
+        showError(message);
+        endOfRun();
+        return;
+    }
+    quint32 version = 0;
+    quint32 build = 0;
+    splitVersion(objDFU.getBcd(), &version, &build, nullptr);
+    pSettings->setValue(KeyVersion, version);
+    pSettings->setValue(KeyBuild, build);
+    if (pSettings->value(KeyVersion, 0).toUInt() != quint32Version)
+    {
+        pSettings->setValue(KeyLastSearch, QDateTime::currentDateTime());
+        pSettings->setValue(KeyState, 1);
+        showError(QStringLiteral("Программное обеспечение не для этой версии ККТ"));
+        endOfRun();
+        return;
+    }
+    if (quint32Build < pSettings->value(KeyBuild, 0).toUInt())
+    {
+        emit signalNotificationUpdate();
+        pSettings->setValue(KeyState, 2);
+        pSettings->setValue(KeyFile, plainName(qstrUpdateFile));
+    }
+    if (quint32Build >= pSettings->value(KeyBuild, 0).toUInt())
+    {
+        pSettings->setValue(KeyState, 3);
+        emit signalNotificationNotUpdate();
+    }
+    slotViewPage();
+    endOfRun();
+}
+
+void FormSoftwareUpdate::slotError(QString qstr)
+{
+    pSettings->setValue(KeyLastSearch, QDateTime::currentDateTime());
+    pSettings->setValue(KeyState, 1);
+    showError(qstr);
+    endOfRun();
+}
+
+bool FormSoftwareUpdate::checkDfuFile(const QString& qstrPath, QString* qstrMessage)
+{
+    const QByteArray path = cp1251Path(qstrPath);
+    char message[TDFU::MessageSize] = {};
+    if (objDFU.getFileInfo(message, path.constData()) != 0)
+    {
+        *qstrMessage = QStringLiteral("Ошибка открытия файла.");
+        return false;
+    }
+    if (objDFU.getVid() != 0x0483 || objDFU.getPid() != 0xFFF0 || objDFU.getTargets() != 1)
+    {
+        *qstrMessage = QStringLiteral("Программное обеспечение не для этой модели ККТ.");
+        return false;
+    }
+    message[0] = '\0';
+    if (objDFU.setFile(message, path.constData()) != 0)
+    {
+        message[TDFU::MessageSize - 1] = '\0';
+        *qstrMessage = textFromCp1251(message);
+        return false;
+    }
+    return true;
+}
+
+void FormSoftwareUpdate::splitVersion(int intBcd, quint32* version, quint32* build, QString* text)
+{
+    const QString digits = QString::number(uint(intBcd), 16);
+    const QString first = digits.left(1);
+    const QString rest = digits.mid(1);
+    if (version)
+        *version = first.toUInt(nullptr, 10);
+    if (build)
+        *build = rest.toUInt(nullptr, 10);
+    if (text)
+        *text = first + QLatin1Char('.') + rest;
+}
+
+void FormSoftwareUpdate::slotSaveUpdate()
+{
+    const QString source = dataFolder() + plainName(pSettings->value(KeyFile).toString());
+    const QString target =
+        saveChooser()(this, QStringLiteral("Сохранить файл"), source, QStringLiteral("DFU(*.dfu)"));
+    if (target.isEmpty())
+        return;
+    QFile file(source);
+    if (!file.copy(target))
+    {
+        TError::Box box;
+        box.icon = TError::BoxIcon::Critical;
+        box.title = QStringLiteral("Ошибка");
+        box.text = QStringLiteral("<h3>") + file.errorString().toHtmlEscaped() + QStringLiteral("</h3>");
+        box.owner = this;
+        TError::present(box);
+    }
+}
+
+// ---- the installation
+
+void FormSoftwareUpdate::slotStartFoundUpdate()
+{
+    prepareInstallation(dataFolder() + plainName(pSettings->value(KeyFile).toString()), true);
+}
+
+void FormSoftwareUpdate::slotStartUpdateFromFile()
+{
+    const QString path =
+        openChooser()(this, QStringLiteral("Открыть файл"), QString(), QStringLiteral("DFU files ( *.dfu )"));
+    if (!path.isEmpty())
+        prepareInstallation(path, false);
+}
+
+void FormSoftwareUpdate::prepareInstallation(const QString& qstrPath, bool boolSendTest)
+{
+    QString message;
+    if (!checkDfuFile(qstrPath, &message))
+    {
+        showError(message);
+        return;
+    }
+    if (boolSendTest)
+    {
+        QQueue<quint16> tests;
+        tests.enqueue(3);
+        emit signalTest(SessionTest, tests);
+    }
+    lockButtons();
+    char name[TDFU::TargetNameSize] = {};
+    objDFU.getNTarget(name, 1);
+    name[TDFU::TargetNameSize - 1] = '\0';
+    startBusyAnimation();
+    setMessageColour(Qt::black);
+    QString version;
+    splitVersion(objDFU.getBcd(), nullptr, nullptr, &version);
+    ui->labelCheckUpdate->setText(QString::fromUtf8(Instructions) + qstrPath +
+                                  QStringLiteral("\nПО для ККТ: ") + QString::fromLatin1(name) +
+                                  QStringLiteral("\nВерсия ПО: ") + version);
+    boolWaiting = true;
+    ui->pushButtonCancel->show();
+    setInstalling(true);
+    qtimerDeadline.start(bootLoaderWait());
+    QTimer::singleShot(BootLoaderPollMs, this, &FormSoftwareUpdate::slotStartUpdate);
+}
+
+bool FormSoftwareUpdate::isShownPage() const
+{
+    if (auto* stack = qobject_cast<QStackedWidget*>(parentWidget()))
+        return stack->currentWidget() == this;
+    return true;
+}
+
+void FormSoftwareUpdate::setInstalling(bool boolRunning)
+{
+    if (boolRunning == boolInstallingTold)
+        return;
+    boolInstallingTold = boolRunning;
+    emit signalUpdateInProgress(boolRunning);
+}
+
+void FormSoftwareUpdate::endWait(const QString& qstrMessage, bool boolError)
+{
+    if (!boolWaiting)
+        return;
+    boolWaiting = false;
+    qtimerDeadline.stop();
+    ui->pushButtonCancel->hide();
+    if (boolError)
+        showError(qstrMessage);
+    else
+        showInfo(qstrMessage);
+    endOfRun();
+    setInstalling(false);
+}
+
+void FormSoftwareUpdate::slotCancelWait()
+{
+    endWait(QStringLiteral("Обновление ПО ККТ отменено."), false);
+}
+
+void FormSoftwareUpdate::hideEvent(QHideEvent* event)
+{
+    // Leaving the page ends the wait: the flashing never starts behind another page.
+    if (!event->spontaneous())
+        slotCancelWait();
+    TBaseWidget::hideEvent(event);
+}
+
+void FormSoftwareUpdate::slotStartUpdate()
+{
+    if (!boolWaiting)
+        return;
+    if (!isShownPage())
+    {
+        slotCancelWait();
+        return;
+    }
+    if (objDFU.refresh(bootLoaderBuffer) != 0)
+    {
+        QTimer::singleShot(BootLoaderPollMs, this, &FormSoftwareUpdate::slotStartUpdate);
+        return;
+    }
+    boolWaiting = false;
+    qtimerDeadline.stop();
+    ui->pushButtonCancel->hide();
+    setMessageColour(Qt::red);
+    ui->labelCheckUpdate->setText(QStringLiteral("Не выключайте питание ККТ!"));
+    char message[TDFU::MessageSize] = {};
+    if (objDFU.launchUpgrade(message) != 0)
+    {
+        message[TDFU::MessageSize - 1] = '\0';
+        showError(textFromCp1251(message));
+        endOfRun();
+        setInstalling(false);
+        return;
+    }
+    boolStarted = true;
+    lockButtons();
+    boolEnded = false;
+    ui->progressBar->setValue(0);
+    QTimer::singleShot(ProgressPollMs, this, &FormSoftwareUpdate::slotProcessUpdate);
+}
+
+void FormSoftwareUpdate::slotProcessUpdate()
+{
+    char message[TDFU::MessageSize] = {};
+    const int result = objDFU.timerProc(message);
+    message[TDFU::MessageSize - 1] = '\0';
+    const QString text = textFromCp1251(message);
+    if (result == -1)
+    {
+        boolEnded = true;
+        if (boolStarted)
+        {
+            if (objDFU.getOperationCode() > 0)
+                objDFU.onCancel();
+            boolWaiting = false;
+            boolStarted = false;
+            showError(QStringLiteral("Обновление ПО ККТ прервано.\n\n") + text);
+        }
+        endOfRun();
+        setInstalling(false);
+        return;
+    }
+    if (result == Finished)
+    {
+        boolEnded = true;
+        ui->progressBar->setFormat(text);
+        ui->progressBar->setValue(100);
+        ui->progressBar->repaint();
+        // The full bar stays a moment before the result replaces it.
+        QTimer::singleShot(FinishedShowMs, this, &FormSoftwareUpdate::finishInstallation);
+        return;
+    }
+    if (boolEnded)
+        return;
+    ui->progressBar->setFormat(text + QStringLiteral("  %p%"));
+    ui->progressBar->setValue(result);
+    ui->progressBar->show();
+    QTimer::singleShot(ProgressPollMs, this, &FormSoftwareUpdate::slotProcessUpdate);
+}
+
+void FormSoftwareUpdate::finishInstallation()
+{
+    boolStarted = false;
+    showInfo(QStringLiteral("Обновление ПО ККТ завершено."));
+    pSettings->setValue(KeyState, 3);
+    pSettings->setValue(KeyLastInstall, QDateTime::currentDateTime());
+    ui->labelLastInstall->setText(QStringLiteral("Обновления устанавливались: ") +
+                                  longDateTime(pSettings->value(KeyLastInstall)));
+    // The register now runs the newest firmware: the item's update mark goes.
+    emit signalNotificationNotUpdate();
+    ui->progressBar->setFormat(QStringLiteral("%p%"));
+    endOfRun();
+    setInstalling(false);
+}
+
+void FormSoftwareUpdate::stopFlashing()
+{
+    if (objDFU.getOperationCode() <= 0)
+        return;
+    objDFU.onCancel();
+    // The service keeps the aborted operation until its end is collected; the next file check
+    // would find it still busy.
+    char message[TDFU::MessageSize] = {};
+    objDFU.timerProc(message);
+}
+
+int FormSoftwareUpdate::confirmAbortUpdate()
+{
+    if (objDFU.getOperationCode() <= 0)
+    {
+        slotCancelWait();
+        return 0;
+    }
+    if (!question()(this, QStringLiteral("Предупреждение"),
+                    QStringLiteral("<h3>Обновление ПО ККТ не завершено.</h3>\nПрервать обновление?")))
+        return 1;
+    if (objDFU.getOperationCode() > 0)
+    {
+        stopFlashing();
+        boolWaiting = false;
+        boolStarted = false;
+        showError(QStringLiteral("Обновление ПО ККТ прервано пользователем."));
+        unlockButtons();
+        setInstalling(false);
+    }
+    return 0;
+}

@@ -1,0 +1,288 @@
+// The downloader fetches what will be flashed into the register, from an address the register
+// names: these cases hold it to https, to its redirect limit and to a plain file name in the
+// data folder, and make sure every failure is reported and only a whole file is left behind.
+
+#include "httpsserver.h"
+#include "programstore.h"
+#include "tdownloadmanager.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(HttpsTestServer::Route)
+
+class TestTDownloadManager : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    QString folder;
+    HttpsTestServer trusted;
+    HttpsTestServer stranger;
+    HttpsTestServer plain{false};
+
+    struct Outcome
+    {
+        int finished = 0;
+        QStringList errors;
+    };
+
+    // Runs the downloader on the address and waits for its answer (and a moment more, so that a
+    // second answer would show).
+    Outcome download(TDownloadManager& manager, const QString& address)
+    {
+        QSignalSpy finished(&manager, &TDownloadManager::signalDownloadsFinished);
+        QSignalSpy errors(&manager, &TDownloadManager::signalError);
+        manager.execute(address);
+        [&]() { QTRY_VERIFY_WITH_TIMEOUT(finished.count() + errors.count() > 0, 15000); }();
+        QTest::qWait(50);
+        Outcome outcome;
+        outcome.finished = finished.count();
+        for (const QList<QVariant>& error : errors)
+            outcome.errors << error.at(0).toString();
+        return outcome;
+    }
+
+    static QByteArray body(int size)
+    {
+        QByteArray bytes;
+        for (int i = 0; i < size; ++i)
+            bytes.append(char(i * 7 + i / 256));
+        return bytes;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        useTemporaryProgramStore(home.path() + QStringLiteral("/store"));
+        folder = home.path() + QStringLiteral("/data");
+        QVERIFY(trusted.start());
+        QVERIFY(stranger.start());
+        QVERIFY(plain.start());
+        // Only the first one's certificate is known: the second stands for an unknown peer.
+        trusted.trustInThisProcess();
+    }
+
+    void init()
+    {
+        store().setValue(QStringLiteral("dFolder"), folder + QLatin1Char('/'));
+        QDir(folder).removeRecursively();
+    }
+
+    void fetches_data()
+    {
+        QTest::addColumn<HttpsTestServer::Route>("route");
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QByteArray>("stored");
+
+        const QByteArray firmware = body(70000);
+        HttpsTestServer::Route whole;
+        whole.body = firmware;
+        QTest::newRow("whole file") << whole << 0 << true << firmware;
+        QTest::newRow("three redirects") << whole << 3 << true << firmware;
+        QTest::newRow("four redirects") << whole << 4 << false << QByteArray();
+        HttpsTestServer::Route slow = whole;
+        slow.chunkSize = 16384;
+        slow.chunkDelayMs = 20;
+        QTest::newRow("slow body") << slow << 0 << true << firmware;
+        HttpsTestServer::Route empty;
+        QTest::newRow("empty file leaves none") << empty << 0 << true << QByteArray();
+        HttpsTestServer::Route missing;
+        missing.status = 404;
+        QTest::newRow("not found") << missing << 0 << false << QByteArray();
+        HttpsTestServer::Route cut = whole;
+        cut.cutAfter = 1000;
+        QTest::newRow("cut body") << cut << 0 << false << QByteArray();
+        HttpsTestServer::Route anonymous = whole;
+        anonymous.basicAuth = "anonymous:";
+        QTest::newRow("anonymous credentials") << anonymous << 0 << true << firmware;
+        HttpsTestServer::Route secret = whole;
+        secret.basicAuth = "service:secret";
+        QTest::newRow("other credentials") << secret << 0 << false << QByteArray();
+    }
+
+    void fetches()
+    {
+        QFETCH(HttpsTestServer::Route, route);
+        QFETCH(int, hops);
+        QFETCH(bool, ok);
+        QFETCH(QByteArray, stored);
+
+        const QByteArray tag = QByteArray(QTest::currentDataTag()).toPercentEncoding();
+        const QByteArray path = "/" + tag + ".dfu";
+        trusted.setRoute(path, route);
+        QByteArray first = path;
+        for (int hop = hops; hop > 0; --hop)
+        {
+            const QByteArray from = "/" + tag + "-hop" + QByteArray::number(hop);
+            trusted.setRedirect(from, trusted.url(first));
+            first = from;
+        }
+        TDownloadManager manager;
+        manager.setFileName(QStringLiteral("firmware.dfu"));
+        const Outcome outcome = download(manager, trusted.url(first).toString());
+        QCOMPARE(outcome.finished, ok ? 1 : 0);
+        QCOMPARE(outcome.errors,
+                 ok ? QStringList() : QStringList{QString::fromUtf8(TDownloadManager::DownloadFailed)});
+        QFile file(folder + QStringLiteral("/firmware.dfu"));
+        QCOMPARE(file.exists(), !stored.isEmpty());
+        if (!stored.isEmpty())
+        {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), stored);
+        }
+        if (QByteArray(QTest::currentDataTag()) == "anonymous credentials")
+            QCOMPARE(trusted.requests().last().authorization, "Basic " + QByteArray("anonymous:").toBase64());
+    }
+
+    // Refusals that come before any request, and peers the downloader must not trust.
+    void refuses_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("server"); // 0 trusted, 1 unknown certificate, 2 plain http
+        QTest::addColumn<bool>("redirectToHttp");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("requested");
+
+        const QString httpsOnly = QString::fromUtf8(TDownloadManager::HttpsOnly);
+        const QString failed = QString::fromUtf8(TDownloadManager::DownloadFailed);
+        QTest::newRow("plain http") << "a.dfu" << 2 << false << httpsOnly << false;
+        QTest::newRow("redirect to http") << "a.dfu" << 0 << true << failed << true;
+        QTest::newRow("unknown certificate") << "a.dfu" << 1 << false << failed << false;
+        QTest::newRow("empty name") << "" << 0 << false << QStringLiteral("Недопустимое имя файла ПО ККТ: «»")
+                                    << false;
+        QTest::newRow("dot") << "." << 0 << false << QStringLiteral("Недопустимое имя файла ПО ККТ: «.»")
+                             << false;
+        QTest::newRow("dot dot") << "a/.." << 0 << false
+                                 << QStringLiteral("Недопустимое имя файла ПО ККТ: «..»") << false;
+    }
+
+    void refuses()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, server);
+        QFETCH(bool, redirectToHttp);
+        QFETCH(QString, error);
+        QFETCH(bool, requested);
+
+        HttpsTestServer* servers[] = {&trusted, &stranger, &plain};
+        HttpsTestServer& peer = *servers[server];
+        HttpsTestServer::Route whole;
+        whole.body = body(100);
+        peer.setRoute("/a.dfu", whole);
+        plain.setRoute("/a.dfu", whole);
+        QUrl address = peer.url("/a.dfu");
+        if (redirectToHttp)
+        {
+            peer.setRedirect("/to-http", plain.url("/a.dfu"));
+            address = peer.url("/to-http");
+        }
+        const int plainBefore = plain.requests().size();
+        const int peerBefore = peer.requests().size();
+
+        TDownloadManager manager;
+        manager.setFileName(name);
+        const Outcome outcome = download(manager, address.toString());
+        QCOMPARE(outcome.finished, 0);
+        QCOMPARE(outcome.errors, QStringList{error});
+        QCOMPARE(peer.requests().size() > peerBefore, requested);
+        if (server != 2)
+            QCOMPARE(plain.requests().size(), plainBefore);
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+    }
+
+    void writeFailureIsReported_data()
+    {
+        QTest::addColumn<QString>("dataFolder");
+        QTest::addColumn<QString>("name");
+        // The data folder's parent is a regular file: nothing can be made or opened there (even
+        // for root).
+        QTest::newRow("cannot open") << QStringLiteral("/blocker/data") << QStringLiteral("w.dfu");
+        // A device that takes no byte: the file opens, the write fails; the device stays.
+        QTest::newRow("short write") << QStringLiteral("/dev") << QStringLiteral("full");
+    }
+
+    void writeFailureIsReported()
+    {
+        QFETCH(QString, dataFolder);
+        QFETCH(QString, name);
+        if (dataFolder == QLatin1String("/dev") && !QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        if (dataFolder.startsWith(QLatin1String("/blocker")))
+        {
+            dataFolder.prepend(home.path());
+            QFile blocker(home.path() + QStringLiteral("/blocker"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        store().setValue(QStringLiteral("dFolder"), dataFolder);
+        HttpsTestServer::Route whole;
+        whole.body = body(100000);
+        trusted.setRoute("/w.dfu", whole);
+        TDownloadManager manager;
+        manager.setFileName(name);
+        const Outcome outcome = download(manager, trusted.url("/w.dfu").toString());
+        QCOMPARE(outcome.finished, 0);
+        QCOMPARE(outcome.errors.size(), 1);
+        const QString prefix = QStringLiteral("Ошибка записи файла ") + dataFolder + QLatin1Char('/') + name;
+        QVERIFY2(outcome.errors.first().startsWith(prefix), qPrintable(outcome.errors.first()));
+        if (dataFolder == QLatin1String("/dev"))
+            QVERIFY(QFileInfo::exists(QStringLiteral("/dev/full")));
+    }
+
+    void nameStaysInTheDataFolder_data()
+    {
+        QTest::addColumn<QString>("dataFolder");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("folder without slash") << QStringLiteral("/data") << QStringLiteral("n.dfu");
+        QTest::newRow("name with folders") << QStringLiteral("/data/") << QStringLiteral("../../n.dfu");
+        QTest::newRow("name with backslashes") << QStringLiteral("/data/") << QStringLiteral("..\\n.dfu");
+    }
+
+    void nameStaysInTheDataFolder()
+    {
+        QFETCH(QString, dataFolder);
+        QFETCH(QString, name);
+        store().setValue(QStringLiteral("dFolder"), home.path() + dataFolder);
+        HttpsTestServer::Route whole;
+        whole.body = body(10);
+        trusted.setRoute("/n.dfu", whole);
+        TDownloadManager manager;
+        manager.setFileName(name);
+        const Outcome outcome = download(manager, trusted.url("/n.dfu").toString());
+        QCOMPARE(outcome.finished, 1);
+        QFile file(folder + QStringLiteral("/n.dfu"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), whole.body);
+    }
+
+    void twoDownloadsFinishOnce()
+    {
+        HttpsTestServer::Route quick;
+        quick.body = "a";
+        HttpsTestServer::Route slow;
+        slow.body = "bbbb";
+        slow.chunkSize = 1;
+        slow.chunkDelayMs = 150;
+        trusted.setRoute("/quick", quick);
+        trusted.setRoute("/slow", slow);
+        TDownloadManager manager;
+        manager.setFileName(QStringLiteral("both.bin"));
+        QSignalSpy finished(&manager, &TDownloadManager::signalDownloadsFinished);
+        manager.execute(trusted.url("/slow").toString());
+        manager.execute(trusted.url("/quick").toString());
+        QVERIFY(finished.wait(15000));
+        QTest::qWait(200);
+        QCOMPARE(finished.count(), 1);
+        QFile file(folder + QStringLiteral("/both.bin"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // Appended in the order they ended.
+        QCOMPARE(file.readAll(), QByteArray("abbbb"));
+    }
+};
+
+QTEST_MAIN(TestTDownloadManager)
+#include "tst_tdownloadmanager.moc"

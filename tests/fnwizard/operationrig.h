@@ -1,0 +1,135 @@
+#ifndef OPERATIONRIG_H
+#define OPERATIONRIG_H
+
+// The wizard handed a register of the simulator, over a pseudo-terminal or the stand-in
+// libusb, opening at the operation page as after kassadesk's hand-over; and what the register
+// was asked for since the page's identification.
+
+#include "nakopawizard.h"
+#include "operationpage4.h"
+#include "ptytransport.h"
+#include "registersimulator.h"
+#include "regsimusb.h"
+
+#include <QSettings>
+#include <QStringList>
+
+#include <memory>
+
+enum class RigLine
+{
+    Pty,
+    Usb
+};
+Q_DECLARE_METATYPE(RigLine)
+
+class OperationRig
+{
+public:
+    static QString equipment() { return QStringLiteral("Тальвир-77Ф"); }
+
+    // A register in its defaults of a registered one, with firmware the wizard serves.
+    static regsim::RegisterState servedState(const QString& factoryNumber = QStringLiteral("00161803"))
+    {
+        regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
+        state.factoryNumber = factoryNumber;
+        state.version = 2;
+        state.build = 5;
+        return state;
+    }
+
+    // Empty when the register is up; else why not.
+    QString plug(RigLine kind, const regsim::RegisterState& state)
+    {
+        line = kind;
+        number = state.factoryNumber;
+        if (kind == RigLine::Pty)
+        {
+            ownSim.reset(new regsim::RegisterSimulator(state));
+            pty.reset(new regsim::PtyTransport(ownSim.get()));
+            QString error;
+            if (!pty->start(115200, &error))
+                return error;
+            sim = ownSim.get();
+            port = pty->slavePath();
+        }
+        else
+        {
+            const int index = regsim_usb_add_device(number.toLatin1().constData());
+            if (index < 0)
+                return QStringLiteral("the stand-in libusb took no device");
+            sim = static_cast<regsim::RegisterSimulator*>(regsim_usb_device_core(index));
+            sim->setState(state);
+            port = QStringLiteral("001");
+        }
+        QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa"))
+            .setValue("interface", kind == RigLine::Pty ? 1 : 2);
+        return QString();
+    }
+
+    // The wizard, handed this register, shown at the operation page; or, not handed over, shown
+    // at its start page with the register as the device list's choice.
+    void open(const QString& identifier = QString(), bool handOver = true)
+    {
+        wizard.reset(new nakopaWizard);
+        wizard->rs232Thread()->setProbeWaits(20, 300);
+        wizard->usbThread()->setProbeWaits(20, 600);
+        page = qobject_cast<OperationPage4*>(wizard->page(nakopaWizard::OperationPage));
+        wizard->startWithDevice(port, equipment(), identifier.isEmpty() ? number : identifier);
+        if (!handOver)
+            wizard->setStartId(nakopaWizard::StartPage);
+        wizard->show();
+    }
+
+    // The page's read-out has ended: shown, or stopped by an error.
+    bool settled() const
+    {
+        return page->status() == OperationPage4::StatusDone ||
+               page->findChild<QWidget*>("error")->isVisible();
+    }
+
+    // What the register carried out from the page's identification on: "45", then "5C:n".
+    QStringList readOut() const
+    {
+        const QList<regsim::RegisterSimulator::CommandLogEntry> log = sim->commandLog();
+        int from = log.size();
+        for (int i = log.size() - 1; i >= 0; --i)
+            if (log.at(i).command == 0x45)
+            {
+                from = i;
+                break;
+            }
+        QStringList out;
+        for (int i = from; i < log.size(); ++i)
+        {
+            const auto& entry = log.at(i);
+            if (entry.command == 0x5C && entry.data.size() >= 2)
+                out << QStringLiteral("5C:%1").arg(quint8(entry.data[0]) | (quint8(entry.data[1]) << 8));
+            else
+                out << QString::number(entry.command, 16).toUpper();
+        }
+        return out;
+    }
+
+    // The link stops before its register goes.
+    void close()
+    {
+        wizard.reset();
+        pty.reset();
+        ownSim.reset();
+        sim = nullptr;
+        regsim_usb_reset();
+    }
+    ~OperationRig() { close(); }
+
+    RigLine line = RigLine::Pty;
+    QString number;
+    QString port;
+    regsim::RegisterSimulator* sim = nullptr;
+    std::unique_ptr<regsim::RegisterSimulator> ownSim;
+    std::unique_ptr<regsim::PtyTransport> pty;
+    std::unique_ptr<nakopaWizard> wizard;
+    OperationPage4* page = nullptr;
+};
+
+#endif // OPERATIONRIG_H

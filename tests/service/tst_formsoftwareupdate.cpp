@@ -1,0 +1,355 @@
+// The firmware update page end to end, offscreen: the page stack joined to the register on the
+// stand-in libusb-0.1, the firmware published on a local HTTPS server, our DFU service
+// (libSTDFUService.so beside kassadesk) over the stand-in libusb-1.0 playing the boot loader.
+// Test 3 makes the register leave the bus for its boot loader (the simulator's hook), and the
+// boot loader's manifestation brings it back with the file's build.
+
+#include "dfufilewriter.h"
+#include "errorboxes.h"
+#include "formsoftwareupdate.h"
+#include "httpsserver.h"
+#include "regsimdfu.h"
+#include "stackregsim.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+
+using dfu::DfuFileWriter;
+
+namespace
+{
+constexpr quint32 Flash = 0x08000000;
+constexpr int FirmwareSize = 6 * 2048 + 100;
+
+struct Swap
+{
+    regsim::RegisterSimulator* sim = nullptr;
+    int usbIndex = 0;
+    quint32 build = 0;
+};
+
+void comeBack(void* context)
+{
+    // The boot loader has left the bus: the register starts again with the new firmware.
+    auto* swap = static_cast<Swap*>(context);
+    const quint32 build = swap->build;
+    swap->sim->modifyState([build](regsim::RegisterState& state) { state.build = build; });
+    regsim_usb_replug(swap->usbIndex);
+}
+} // namespace
+
+class TestFormSoftwareUpdate : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    QString folder;
+    HttpsTestServer server;
+    DfuFileWriter firmware;
+    std::unique_ptr<StackRegsim> rig;
+    Swap swap;
+
+    FormSoftwareUpdate* page() const
+    {
+        return static_cast<FormSoftwareUpdate*>(rig->stack->page(MainStackedWidget::SoftwareUpdatePage));
+    }
+    QString message() const { return page()->findChild<QLabel*>(QStringLiteral("labelCheckUpdate"))->text(); }
+    QPushButton* button(const char* name) const
+    {
+        return page()->findChild<QPushButton*>(QLatin1String(name));
+    }
+    int tests3() const
+    {
+        int n = 0;
+        for (const auto& entry : rig->sim->commandLog())
+            n += entry.command == 0x65 && entry.data == QByteArray::fromHex("0300") ? 1 : 0;
+        return n;
+    }
+    std::vector<uint8_t> flashed() const
+    {
+        std::vector<uint8_t> out(FirmwareSize);
+        regsim_dfu_read(0, Flash, out.data(), out.size());
+        return out;
+    }
+
+    // With KD_SHOTS_DIR set (a run under a real X server), the window as the user sees it.
+    void shot(const char* name)
+    {
+        const QString dir = qEnvironmentVariable("KD_SHOTS_DIR");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(150);
+        QScreen* screen = rig->stack->screen();
+        QVERIFY(screen->grabWindow(rig->stack->winId()).save(dir + QLatin1Char('/') + QLatin1String(name)));
+    }
+
+    // The register's firmware, then the page opened from its item.
+    bool openWith(quint16 version, quint16 build)
+    {
+        rig->sim->modifyState(
+            [=](regsim::RegisterState& state)
+            {
+                state.version = version;
+                state.build = build;
+            });
+        return rig->open(QStringLiteral("Обновление ПО ККТ"), MainStackedWidget::SoftwareUpdatePage);
+    }
+
+    bool search()
+    {
+        button("pushButtonFind")->click();
+        return QTest::qWaitFor([this]() { return button("pushButtonFind")->isEnabled() && rig->idle(); },
+                               20000);
+    }
+
+    // A check that finds the update, then "Установить" with the register's swap armed.
+    bool installFound()
+    {
+        if (!openWith(1, 233) || !search() || store().value("stUpdate").toInt() != 2)
+            return false;
+        swap = Swap{rig->sim, rig->reg.usbIndex, 234};
+        rig->sim->setBootLoaderHook(
+            [this]()
+            {
+                regsim_usb_unplug(swap.usbIndex);
+                regsim_dfu_plug(REGSIM_DFU_VENDOR, REGSIM_DFU_PRODUCT, REGSIM_DFU_BCD);
+            });
+        regsim_dfu_on_manifest(comeBack, &swap);
+        button("pushButtonUpdate")->click();
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(kassadesk);
+        QVERIFY(home.isValid());
+        useTemporaryProgramStore(home.path() + QStringLiteral("/store"));
+        folder = home.path() + QStringLiteral("/data/");
+        QVERIFY(server.start());
+        server.trustInThisProcess();
+        firmware.bcdDevice = 0x1234;
+        firmware.targets.push_back(DfuFileWriter::patternTarget(0, "ST...", Flash, FirmwareSize));
+        const std::vector<uint8_t> bytes = firmware.bytes();
+        HttpsTestServer::Route route;
+        route.body = QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+        server.setRoute("/fw/kkt.dfu", route);
+        FormSoftwareUpdate::setQuestion([](QWidget*, const QString&, const QString&) { return false; });
+    }
+
+    void init()
+    {
+        QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).clear();
+        store().setValue(QStringLiteral("dFolder"), folder);
+        regsim_dfu_reset();
+        regsim_dfu_set_poll_ms(1, 1);
+        FormSoftwareUpdate::setBootLoaderWait(0);
+        rig = std::make_unique<StackRegsim>(Wire::USB);
+        QVERIFY(rig->join());
+        rig->sim->setParameter(80, server.url("/fw/kkt.dfu").toString().toLatin1());
+        rig->sim->setParameter(83, QByteArray("kkt.dfu"));
+        rig->stack->resize(820, 600);
+        rig->stack->show();
+    }
+
+    void cleanup()
+    {
+        rig.reset();
+        regsim_dfu_reset();
+    }
+
+    void check_data()
+    {
+        QTest::addColumn<quint16>("version");
+        QTest::addColumn<quint16>("build");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("older build") << quint16(1) << quint16(233) << 2 << "Доступна новая версия 1.234"
+                                     << true;
+        QTest::newRow("same build") << quint16(1) << quint16(234) << 3 << "Обновление ПО ККТ не требуется"
+                                    << false;
+        QTest::newRow("other version")
+            << quint16(2) << quint16(233) << 1 << "Программное обеспечение не для этой версии ККТ" << false;
+    }
+
+    void check()
+    {
+        QFETCH(quint16, version);
+        QFETCH(quint16, build);
+        QFETCH(int, state);
+        QFETCH(QString, shown);
+        QFETCH(bool, offered);
+        ErrorBoxes boxes;
+        QVERIFY(openWith(version, build));
+        QCOMPARE(message(), QStringLiteral("Поиск обновления ПО ККТ не производился"));
+        QVERIFY(search());
+        QCOMPARE(store().value("stUpdate").toInt(), state);
+        QCOMPARE(message(), shown);
+        QCOMPARE(store().value("vUpdate").toInt(), 1);
+        QCOMPARE(store().value("bUpdate").toInt(), 234);
+        QVERIFY(store().value("lsUpdate").toDateTime().isValid());
+        QCOMPARE(button("pushButtonUpdate")->isVisible(), offered);
+        // The task-panel item carries the update mark exactly while an update is offered.
+        QCOMPARE(rig->item(QStringLiteral("Обновление ПО ККТ"))->icon().isNull(), !offered);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void installs()
+    {
+        ErrorBoxes boxes;
+        // Blocks slow enough for the progress polls to see them.
+        regsim_dfu_set_poll_ms(1, 100);
+        QSignalSpy progress(page()->findChild<QProgressBar*>(), &QProgressBar::valueChanged);
+        QVERIFY(installFound());
+        if (!qEnvironmentVariableIsEmpty("KD_SHOTS_DIR"))
+        {
+            QTRY_VERIFY_WITH_TIMEOUT(page()->findChild<QProgressBar*>()->value() > 20, 30000);
+            shot("flashing.png");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Обновление ПО ККТ завершено."), 60000);
+        shot("done.png");
+        QCOMPARE(tests3(), 1);
+        bool between = false;
+        for (const QList<QVariant>& value : progress)
+            between = between || (value.at(0).toInt() > 0 && value.at(0).toInt() < 100);
+        QVERIFY(between);
+        const std::vector<uint8_t>& element = firmware.targets.front().elements.front().data;
+        QVERIFY(flashed() == element);
+        QCOMPARE(regsim_dfu_manifestations(), 1);
+        QCOMPARE(store().value("stUpdate").toInt(), 3);
+        QVERIFY(store().value("liUpdate").toDateTime().isValid());
+        // The register comes back on its own, and now needs nothing.
+        QTRY_COMPARE_WITH_TIMEOUT(int(rig->stack->getTypeInterface()), 2, 20000);
+        QVERIFY(search());
+        QCOMPARE(message(), QStringLiteral("Обновление ПО ККТ не требуется"));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void badFoundFileSendsNoTest()
+    {
+        ErrorBoxes boxes;
+        QVERIFY(openWith(1, 233));
+        QVERIFY(search());
+        QVERIFY(QFile::remove(folder + QStringLiteral("kkt.dfu")));
+        button("pushButtonUpdate")->click();
+        QCOMPARE(message(), QStringLiteral("Ошибка открытия файла."));
+        QTest::qWait(100);
+        // The register was never sent into its boot loader for a file that cannot be flashed.
+        QCOMPARE(tests3(), 0);
+        QVERIFY(!page()->isInstalling());
+    }
+
+    void flashingFails_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("status error") << int(REGSIM_DFU_FAULT_STATUS);
+        QTest::newRow("unplugged") << int(REGSIM_DFU_FAULT_UNPLUG);
+    }
+
+    void flashingFails()
+    {
+        QFETCH(int, fault);
+        ErrorBoxes boxes;
+        regsim_dfu_set_fault(fault, 3, 0);
+        QVERIFY(installFound());
+        const QString stopped = QStringLiteral("Обновление ПО ККТ прервано.\n\n");
+        QTRY_VERIFY_WITH_TIMEOUT(message().startsWith(stopped), 60000);
+        QVERIFY2(message().size() > stopped.size(), qPrintable(message()));
+        QCOMPARE(store().value("stUpdate").toInt(), 2);
+        QVERIFY(button("pushButtonFind")->isEnabled());
+        QVERIFY(!page()->isInstalling());
+    }
+
+    void leavingWhileFlashing()
+    {
+        ErrorBoxes boxes;
+        // Slow blocks, so that there is time to ask.
+        regsim_dfu_set_poll_ms(1, 100);
+        QVERIFY(installFound());
+        QTRY_VERIFY_WITH_TIMEOUT(regsim_dfu_blocks() > 0, 30000);
+        int asked = 0;
+        bool answer = false;
+        FormSoftwareUpdate::setQuestion(
+            [&](QWidget*, const QString& title, const QString& text)
+            {
+                ++asked;
+                return title == QStringLiteral("Предупреждение") &&
+                       text.contains(QStringLiteral("Обновление ПО ККТ не завершено.")) && answer;
+            });
+        rig->stack->slotGoToMainPage();
+        QCOMPARE(asked, 1);
+        QCOMPARE(rig->stack->currentIndex(), int(MainStackedWidget::SoftwareUpdatePage));
+        const unsigned long blocks = regsim_dfu_blocks();
+        QTRY_VERIFY_WITH_TIMEOUT(regsim_dfu_blocks() > blocks, 10000);
+        answer = true;
+        rig->stack->slotGoToMainPage();
+        QCOMPARE(asked, 2);
+        QCOMPARE(rig->stack->currentIndex(), int(MainStackedWidget::MainPage));
+        QCOMPARE(message(), QStringLiteral("Обновление ПО ККТ прервано пользователем."));
+        QCOMPARE(regsim_dfu_manifestations(), 0);
+        FormSoftwareUpdate::setQuestion([](QWidget*, const QString&, const QString&) { return false; });
+    }
+
+    void leavingWhileWaiting()
+    {
+        ErrorBoxes boxes;
+        QVERIFY(openWith(1, 233));
+        QVERIFY(search());
+        // The register ignores test 3: the page waits for a boot loader that does not come.
+        button("pushButtonUpdate")->click();
+        QVERIFY2(page()->isInstalling(), qPrintable(message()));
+        QTRY_COMPARE(tests3(), 1);
+        QVERIFY(page()->isInstalling());
+        rig->stack->slotGoToMainPage();
+        QCOMPARE(rig->stack->currentIndex(), int(MainStackedWidget::MainPage));
+        QVERIFY(!page()->isInstalling());
+        QCOMPARE(message(), QStringLiteral("Обновление ПО ККТ отменено."));
+        // A boot loader that turns up now is left alone.
+        regsim_dfu_plug(REGSIM_DFU_VENDOR, REGSIM_DFU_PRODUCT, REGSIM_DFU_BCD);
+        QTest::qWait(600);
+        QCOMPARE(regsim_dfu_transfers(), 0ul);
+    }
+
+    void noBootLoaderEndsTheWait_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("time-out") << false << "ККТ в режиме обновления ПО не обнаружена";
+        QTest::newRow("Отмена") << true << "Обновление ПО ККТ отменено.";
+    }
+
+    void noBootLoaderEndsTheWait()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QString, shown);
+        ErrorBoxes boxes;
+        FormSoftwareUpdate::setBootLoaderWait(cancel ? 60000 : 500);
+        const QString path = home.path() + QStringLiteral("/own.dfu");
+        QVERIFY(firmware.save(path.toStdString()));
+        FormSoftwareUpdate::setOpenFileChooser([&](QWidget*, const QString&, const QString&, const QString&)
+                                               { return path; });
+        QVERIFY(openWith(1, 233));
+        button("pushButtonUpdateFromFile")->click();
+        QVERIFY2(message().contains(QStringLiteral("Версия ПО: 1.234")), qPrintable(message()));
+        QVERIFY(message().contains(QStringLiteral("Файл: ") + path));
+        QVERIFY(button("pushButtonCancel")->isVisible());
+        if (cancel)
+            shot("instructions.png");
+        if (cancel)
+            button("pushButtonCancel")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(message(), shown, 10000);
+        QVERIFY(!page()->isInstalling());
+        QVERIFY(!button("pushButtonCancel")->isVisible());
+        QVERIFY(button("pushButtonUpdateFromFile")->isEnabled());
+        // No test command for a file: the register is switched by hand.
+        QCOMPARE(tests3(), 0);
+        FormSoftwareUpdate::setOpenFileChooser(nullptr);
+    }
+};
+
+QTEST_MAIN(TestFormSoftwareUpdate)
+#include "tst_formsoftwareupdate.moc"
