@@ -40,6 +40,8 @@ constexpr QLatin1String WindowState("windowState");
 // nakopa's own store, where the hand-over leaves the interface type.
 constexpr QLatin1String NakopaOrganization("Quorvane");
 constexpr QLatin1String NakopaApplication("nakopa");
+// nakopa's option: set the register's clock from the computer's before the work (true when missing).
+constexpr QLatin1String DateSync("dateSync");
 
 // The running program's store.
 QSettings programStore();

@@ -6,6 +6,7 @@
 #include "linkjoin.h"
 #include "nakopavariants.h"
 #include "operationpage4.h"
+#include "setupdialog.h"
 #include "startpage1.h"
 #include "tplaceholderpage.h"
 #include "twindowmenu.h"
@@ -72,6 +73,31 @@ constexpr quint8 InterfaceRS232 = 1;
 constexpr quint8 InterfaceUSB = 2;
 } // namespace
 
+// One case per page; a page not built yet shows its title.
+QWizardPage* nakopaWizard::makePage(int id)
+{
+    switch (id)
+    {
+    case StartPage:
+        return new StartPage1;
+    case CommunicationInterfacePage:
+        return new CommunicationPage2;
+    case CommunicationDevicePage:
+        pDevicePage = new CommunicationPage3(this);
+        // Searches run on the links' threads and report to the page, queued.
+        for (TInterfaceThread* link :
+             std::initializer_list<TInterfaceThread*>{&objRS232Thread, &objUSBThread})
+            connect(link, &TInterfaceThread::signalFindDevices, pDevicePage,
+                    &CommunicationPage3::slotFindDevices);
+        return pDevicePage;
+    case OperationPage:
+        pOperationPage = new OperationPage4(this);
+        return pOperationPage;
+    default:
+        return new TPlaceholderPage(QString::fromUtf8(PageTitles[id]));
+    }
+}
+
 nakopaWizard::nakopaWizard(QWidget* parent)
     : QWizard(parent), ui(new Ui::nakopaWizard), objError(nakopaErrorTable(), NakopaBoxStyle)
 {
@@ -82,27 +108,13 @@ nakopaWizard::nakopaWizard(QWidget* parent)
     quint8Interface = InterfaceNone;
     routeToNotConnected();
 
-    setPage(StartPage, new StartPage1);
-    setPage(CommunicationInterfacePage, new CommunicationPage2);
-    pDevicePage = new CommunicationPage3(this);
-    setPage(CommunicationDevicePage, pDevicePage);
-    // Searches and connects run on the links' threads and report here, queued.
-    for (TInterfaceThread* link : std::initializer_list<TInterfaceThread*>{&objRS232Thread, &objUSBThread})
-        connect(link, &TInterfaceThread::signalFindDevices, pDevicePage,
-                &CommunicationPage3::slotFindDevices);
+    for (int id = StartPage; id < PageCount; ++id)
+        setPage(id, makePage(id));
+    // Connects run on the links' threads and report here, queued.
     connect(&objRS232Thread, &TInterfaceThread::signalConnectToDevice, this,
             &nakopaWizard::slotConnectToDeviceRS232);
     connect(&objUSBThread, &TInterfaceThread::signalConnectToDevice, this,
             &nakopaWizard::slotConnectToDeviceUSB);
-    auto* operation = new OperationPage4(this);
-    pOperationPage = operation;
-    for (int id = CommunicationDevicePage + 1; id < PageCount; ++id)
-    {
-        if (id == OperationPage)
-            setPage(id, operation);
-        else
-            setPage(id, new TPlaceholderPage(QString::fromUtf8(PageTitles[id])));
-    }
 
     setOption(QWizard::NoBackButtonOnStartPage, true);
     setOption(QWizard::NoBackButtonOnLastPage, true);
@@ -137,8 +149,8 @@ nakopaWizard::nakopaWizard(QWidget* parent)
                                            &objWriteTicketFromOFD, &objPrintArchiveDocumentFN})
         joinCommand(object);
     connect(this, &nakopaWizard::signalAbout, &objAbout, qOverload<quint16>(&TAbout::slotRequest));
-    operation->attach(objAbout, objGetSettings);
-    connect(operation, &OperationPage4::signalError, this, &nakopaWizard::slotError);
+    pOperationPage->attach(objAbout, objGetSettings);
+    connect(pOperationPage, &OperationPage4::signalError, this, &nakopaWizard::slotError);
 
     connect(&objProtocolLayer, &TCommonProtocolLayer::sendCommandIsExecuted, this,
             &nakopaWizard::slotCommandIsExecuted);
@@ -178,15 +190,21 @@ void nakopaWizard::addWindowMenuItems()
     pWindowMenu->appendSeparator();
     pWindowMenu->appendItem(CommandSettings, QStringLiteral("Настройки..."));
     pWindowMenu->appendItem(CommandAbout, QStringLiteral("О программе..."));
-    // The settings dialog is still to come.
-    pWindowMenu->setItemEnabled(CommandSettings, false);
     connect(pWindowMenu, &TWindowMenu::commandTriggered, this, &nakopaWizard::systemCommand);
 }
 
 void nakopaWizard::systemCommand(int id)
 {
     if (id == CommandAbout)
+    {
         showAbout();
+    }
+    else if (id == CommandSettings)
+    {
+        // Made anew each time, so that it shows the store and the directory as they are now.
+        SetupDialog dialog(this);
+        dialog.exec();
+    }
 }
 
 void nakopaWizard::showAbout()

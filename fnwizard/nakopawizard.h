@@ -128,6 +128,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QWizardPage* makePage(int id);
     void joinCommand(TProtocol* object);
     void routeToNotConnected();
     void bindInterface(quint8 quint8Type);

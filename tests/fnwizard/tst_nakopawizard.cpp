@@ -290,7 +290,7 @@ void TestNakopaWizard::windowMenu()
     QCOMPARE(actions.size(), 3);
     QVERIFY(actions.at(0)->isSeparator());
     QCOMPARE(actions.at(1)->text(), QString::fromUtf8("Настройки..."));
-    QVERIFY(!actions.at(1)->isEnabled());
+    QVERIFY(actions.at(1)->isEnabled());
     QCOMPARE(actions.at(2)->text(), QString::fromUtf8("О программе..."));
     QVERIFY(actions.at(2)->isEnabled());
     QVERIFY(QTest::qWaitForWindowExposed(&wizard));

@@ -1,7 +1,7 @@
 #ifndef NTABLEDELEGATE1_H
 #define NTABLEDELEGATE1_H
 
-// Cell editor of the supplier table's column 1, the INN: one to twelve digits.
+// Cell editor of an INN column (suppliers, ОФД servers): one to twelve digits.
 
 #include <QStyledItemDelegate>
 

@@ -1,7 +1,7 @@
 #ifndef LINEEDITCELL_H
 #define LINEEDITCELL_H
 
-// What the supplier table's cell editors share: a line edit that shows and stores the cell's
+// What the directory tables' line-edit cell editors share: a line edit that shows and stores the cell's
 // edit-role text and covers the cell.
 
 #include <QAbstractItemModel>

@@ -1,11 +1,11 @@
-#ifndef NTABLEDELEGATE0_H
-#define NTABLEDELEGATE0_H
+#ifndef NTABLEDELEGATE3_H
+#define NTABLEDELEGATE3_H
 
-// Cell editor of the supplier table's column 0, the supplier's name: up to 256 characters, unchecked.
+// Cell editor of the ОФД directory's port column: a whole number from 0 to 65535.
 
 #include <QStyledItemDelegate>
 
-class NTableDelegate0 : public QStyledItemDelegate
+class NTableDelegate3 : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
@@ -19,4 +19,4 @@ public:
                               const QModelIndex& index) const override;
 };
 
-#endif // NTABLEDELEGATE0_H
+#endif // NTABLEDELEGATE3_H

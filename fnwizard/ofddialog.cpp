@@ -1,0 +1,97 @@
+#include "ofddialog.h"
+#include "ui_ofddialog.h"
+
+#include "ofdport.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+
+OFDDialog::OFDDialog(QWidget* parent) : QDialog(parent), ui(new Ui::OFDDialog)
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    QTableWidget* table = ui->tableWidgetSelectOFD;
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setTabKeyNavigation(false);
+    table->horizontalHeader()->setVisible(true);
+    table->horizontalHeader()->setSectionsClickable(false);
+    table->resizeColumnsToContents();
+    fillTable();
+
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &OFDDialog::updateOk);
+    connect(table, &QTableWidget::cellDoubleClicked, this, &OFDDialog::acceptRow);
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    updateOk();
+}
+
+OFDDialog::~OFDDialog()
+{
+    delete ui;
+}
+
+void OFDDialog::fillTable()
+{
+    if (!objOfdList.load())
+        return;
+    QTableWidget* table = ui->tableWidgetSelectOFD;
+    table->setRowCount(objOfdList.size());
+    for (int i = 0; i < objOfdList.size(); ++i)
+    {
+        const TOfdEntry& entry = objOfdList.at(i);
+        table->setItem(i, 0, new QTableWidgetItem(entry.name()));
+        table->setItem(i, 1, new QTableWidgetItem(entry.id()));
+        table->setItem(i, 2, new QTableWidgetItem(entry.address()));
+        table->setItem(i, 3, new QTableWidgetItem(QString::number(entry.port())));
+    }
+    table->resizeColumnsToContents();
+    table->selectRow(0);
+}
+
+void OFDDialog::hideColumn(int intColumn)
+{
+    ui->tableWidgetSelectOFD->hideColumn(intColumn);
+    ui->tableWidgetSelectOFD->resizeColumnsToContents();
+}
+
+void OFDDialog::updateOk()
+{
+    ui->buttonBox->button(QDialogButtonBox::Ok)
+        ->setEnabled(ui->tableWidgetSelectOFD->selectionModel()->hasSelection());
+}
+
+void OFDDialog::acceptRow(int intRow)
+{
+    ui->tableWidgetSelectOFD->selectRow(intRow);
+    accept();
+}
+
+QString OFDDialog::selectedCell(int intColumn) const
+{
+    const QModelIndexList rows = ui->tableWidgetSelectOFD->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return QString();
+    const QTableWidgetItem* item = ui->tableWidgetSelectOFD->item(rows.first().row(), intColumn);
+    return item ? item->text() : QString();
+}
+
+QString OFDDialog::name() const
+{
+    return selectedCell(0);
+}
+
+QString OFDDialog::inn() const
+{
+    return selectedCell(1);
+}
+
+QString OFDDialog::address() const
+{
+    return selectedCell(2);
+}
+
+quint16 OFDDialog::port() const
+{
+    return OfdPort::fromText(selectedCell(3));
+}

@@ -1,0 +1,6 @@
+#include "ofddialogsend.h"
+
+OFDDialogSend::OFDDialogSend(QWidget* parent) : OFDDialog(parent)
+{
+    hideColumn(1);
+}

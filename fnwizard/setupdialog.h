@@ -1,0 +1,54 @@
+#ifndef SETUPDIALOG_H
+#define SETUPDIALOG_H
+
+// nakopa's settings: whether the register's clock is set from the computer's before the work
+// ("dateSync"), and the ОФД server directory, edited in a table. OK saves both; Cancel and the
+// window's close button nothing. Keys that reach the dialog do nothing but Ctrl+N and Delete,
+// so Escape and Enter never end it by accident.
+//
+// The directory stays on screen until it is on disk: a failed save is told and the dialog stays
+// open, and a file that is there but did not load is replaced only when the user agrees.
+
+#include "tofdlist.h"
+
+#include <QDialog>
+
+#include <functional>
+
+namespace Ui
+{
+class SetupDialog;
+}
+
+class SetupDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit SetupDialog(QWidget* parent = nullptr);
+    ~SetupDialog() override;
+
+    // Asks the user a yes-or-no question; a box by default, a test's answer in tests.
+    using Question = std::function<bool(QWidget* parent, const QString& title, const QString& text)>;
+    static void setQuestion(Question question);
+
+public slots:
+    void accept() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private slots:
+    void slotCellChangedt(int intRow, int intColumn);
+    void slotNew();
+    void slotDelete();
+
+private:
+    void fillTable();
+    void updateDelete();
+    bool saveTable();
+
+    Ui::SetupDialog* ui;
+    TOfdList objOfdList;
+};
+
+#endif // SETUPDIALOG_H

@@ -1,0 +1,116 @@
+#include "tofdlist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcOfdList, "nakopa.ofd", QtWarningMsg)
+
+namespace
+{
+const QString BaseName = QStringLiteral("ofd.dat");
+const QString KeyTable = QStringLiteral("table");
+} // namespace
+
+QString TOfdList::fileName()
+{
+    // nakopa sets no application name of its own, so the folder is named here as its settings are.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Quorvane/nakopa/") + BaseName;
+}
+
+QString TOfdList::workingFolderFileName()
+{
+    return QDir::current().absoluteFilePath(BaseName);
+}
+
+bool TOfdList::load()
+{
+    const QString qstrOwn = fileName();
+    QString qstrPath = qstrOwn;
+    if (!QFileInfo::exists(qstrOwn) && QFileInfo::exists(workingFolderFileName()))
+    {
+        // An older version's directory; the next save puts it in the data folder.
+        qstrPath = workingFolderFileName();
+        qCInfo(lcOfdList) << "reading the directory of the working folder" << qstrPath;
+    }
+    boolUnloadable = false;
+    QFile file(qstrPath);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        boolUnloadable = qstrPath == qstrOwn && file.exists();
+        if (boolUnloadable)
+            qCWarning(lcOfdList) << "cannot read" << qstrPath << file.errorString();
+        return false;
+    }
+    const QJsonDocument document = QJsonDocument::fromBinaryData(file.readAll(), QJsonDocument::Validate);
+    if (!document.isObject() && qstrPath == qstrOwn)
+    {
+        boolUnloadable = true;
+        qCWarning(lcOfdList) << "not a directory:" << qstrPath;
+    }
+    read(document.object());
+    return true;
+}
+
+bool TOfdList::save() const
+{
+    const QString qstrPath = fileName();
+    if (!QDir().mkpath(QFileInfo(qstrPath).absolutePath()))
+    {
+        qCWarning(lcOfdList) << "cannot make the folder of" << qstrPath;
+        return false;
+    }
+    QJsonObject root;
+    write(root);
+    const QByteArray qbaData = QJsonDocument(root).toBinaryData();
+
+    QSaveFile file(qstrPath);
+    if (!file.open(QIODevice::WriteOnly))
+    {
+        qCWarning(lcOfdList) << "cannot write" << qstrPath << file.errorString();
+        return false;
+    }
+    if (file.write(qbaData) != qbaData.size())
+    {
+        qCWarning(lcOfdList) << "cannot write" << qstrPath << file.errorString();
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    if (!file.commit())
+    {
+        qCWarning(lcOfdList) << "cannot replace" << qstrPath << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TOfdList::read(const QJsonObject& json)
+{
+    qlistEntries.clear();
+    const QJsonArray array = json.value(KeyTable).toArray();
+    for (const QJsonValue& value : array)
+    {
+        TOfdEntry entry;
+        entry.read(value.toObject());
+        qlistEntries.append(entry);
+    }
+}
+
+void TOfdList::write(QJsonObject& json) const
+{
+    QJsonArray array;
+    for (const TOfdEntry& entry : qlistEntries)
+    {
+        QJsonObject object;
+        entry.write(object);
+        array.append(object);
+    }
+    json[KeyTable] = array;
+}

@@ -1,0 +1,47 @@
+#ifndef TOFDLIST_H
+#define TOFDLIST_H
+
+// The ОФД server directory and its file "ofd.dat" (Qt's binary JSON, one object whose "table"
+// array holds the rows in order). The file lies in Quorvane/nakopa under the user's data folder,
+// so the directory does not depend on the folder nakopa was started from; the "ofd.dat" of the
+// working folder, where older versions kept it, is read while that file is missing.
+//
+// A save goes through a temporary file that replaces the old one only when written whole.
+
+#include "tofdentry.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+class TOfdList
+{
+public:
+    // False when no file could be opened; the list is then left as it was. A file that opens
+    // but holds no binary JSON object loads as an empty list and marks the list unloadable.
+    bool load();
+    // False when the list could not be written whole; the file on disk is then unchanged.
+    bool save() const;
+
+    void read(const QJsonObject& json);
+    void write(QJsonObject& json) const;
+
+    int size() const { return qlistEntries.size(); }
+    const TOfdEntry& at(int intIndex) const { return qlistEntries.at(intIndex); }
+    void append(const TOfdEntry& entry) { qlistEntries.append(entry); }
+    void clear() { qlistEntries.clear(); }
+    QList<TOfdEntry> entries() const { return qlistEntries; }
+
+    // The last load found a file at fileName() that is there but cannot be read, or whose
+    // contents are not a directory: saving would replace what the user may want to keep.
+    bool fileIsUnloadable() const { return boolUnloadable; }
+
+    static QString fileName();
+    static QString workingFolderFileName();
+
+private:
+    QList<TOfdEntry> qlistEntries;
+    bool boolUnloadable = false;
+};
+
+#endif // TOFDLIST_H
