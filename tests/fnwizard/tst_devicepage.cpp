@@ -6,9 +6,11 @@
 #include "nakopawizard.h"
 #include "ptytransport.h"
 #include "registersimulator.h"
+#include "screenshots.h"
 
 #include <QAbstractButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,6 +41,7 @@ private slots:
     void twoRegistersTwoRows();
     void nothingFound();
     void startToBoundLayer();
+    void handOverFillsTheRowWithoutSearch();
 
 private:
     Line& addLine(const QString& number);
@@ -100,8 +103,15 @@ void TestDevicePage::openDevicePage()
     QCOMPARE(wizard->currentId(), int(nakopaWizard::StartPage));
     wizard->next();
     QCOMPARE(wizard->currentId(), int(nakopaWizard::CommunicationInterfacePage));
+    saveShot(wizard.get(), QStringLiteral("page1.png"));
     wizard->next();
     QCOMPARE(wizard->currentId(), int(nakopaWizard::CommunicationDevicePage));
+    if (!qEnvironmentVariableIsEmpty("KD_SHOTS_DIR"))
+    {
+        // A few frames of the animation over the empty table.
+        QTest::qWait(120);
+        saveShot(wizard.get(), QStringLiteral("page2-searching.png"));
+    }
     // Searching: nothing to choose, nothing to refresh, no way back until it has reported.
     QVERIFY(wizard->testOption(QWizard::HaveCustomButton1));
     QVERIFY(!button(QWizard::CustomButton1)->isEnabled());
@@ -120,6 +130,7 @@ void TestDevicePage::twoRegistersTwoRows()
     QCOMPARE(table()->item(1, 0)->text(), gPorts.at(1));
     QCOMPARE(table()->item(1, 1)->text(), Equipment);
     QCOMPARE(table()->item(1, 2)->text(), QStringLiteral("00000102"));
+    saveShot(wizard.get(), QStringLiteral("page2-two-rows.png"));
     QCOMPARE(wizard->selectedDevice(), (QStringList{gPorts.at(0), Equipment, QStringLiteral("00000101")}));
     QVERIFY(button(QWizard::NextButton)->isEnabled());
     QVERIFY(button(QWizard::BackButton)->isEnabled());
@@ -160,9 +171,28 @@ void TestDevicePage::startToBoundLayer()
     // read-out starts with the identification.
     QTRY_COMPARE_WITH_TIMEOUT(wizard->boundInterface(), quint8(1), 20000);
     QCOMPARE(wizard->rs232Thread()->getDeviceID(), QStringLiteral("00000201"));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !line.sim->commandLog().isEmpty() && line.sim->commandLog().last().command == 0x45, 10000);
+    auto identified = [&line]
+    {
+        const auto log = line.sim->commandLog();
+        return log.size() >= 2 && log.at(1).command == 0x45;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(identified(), 10000);
     QCOMPARE(line.sim->commandLog().first().command, quint8(0x5C));
+}
+
+void TestDevicePage::handOverFillsTheRowWithoutSearch()
+{
+    addLine(QStringLiteral("00000301"));
+    wizard.reset(new nakopaWizard);
+    wizard->rs232Thread()->setProbeWaits(20, 150);
+    QSignalSpy searches(wizard->rs232Thread(), &TInterfaceThread::signalFindDevices);
+    wizard->startWithDevice(gPorts.at(0), Equipment, QStringLiteral("00000301"));
+    wizard->show();
+    QCOMPARE(wizard->currentId(), int(nakopaWizard::OperationPage));
+    QTRY_COMPARE_WITH_TIMEOUT(wizard->boundInterface(), quint8(1), 20000);
+    QCOMPARE(table()->rowCount(), 1);
+    QCOMPARE(wizard->selectedDevice(), (QStringList{gPorts.at(0), Equipment, QStringLiteral("00000301")}));
+    QCOMPARE(searches.count(), 0);
 }
 
 QTEST_MAIN(TestDevicePage)
