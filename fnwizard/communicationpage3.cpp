@@ -21,7 +21,11 @@ CommunicationPage3::CommunicationPage3(TWizardAccessors* accessors, QWidget* par
     : QWizardPage(parent), ui(new Ui::CommunicationPage3), pAccessors(accessors)
 {
     ui->setupUi(this);
-    ui->tableWidgetSelectCR->horizontalHeader()->setSectionsClickable(false);
+    QHeaderView* header = ui->tableWidgetSelectCR->horizontalHeader();
+    header->setSectionsClickable(false);
+    // Port and equipment as wide as their longest text or title; the identifier takes the rest.
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     connect(ui->tableWidgetSelectCR, &QTableWidget::itemSelectionChanged, this,
             &CommunicationPage3::updateButtons);
 }
