@@ -5,6 +5,11 @@
 #include "linkjoin.h"
 #include "nakopavariants.h"
 #include "operationpage4.h"
+#include "registrationpage5_0.h"
+#include "registrationpage5_01.h"
+#include "registrationpage5_1.h"
+#include "registrationpage5_11.h"
+#include "registrationpage5_12.h"
 #include "setupdialog.h"
 #include "startpage1.h"
 #include "tplaceholderpage.h"
@@ -83,6 +88,16 @@ QWizardPage* nakopaWizard::makePage(int id)
     case OperationPage:
         pOperationPage = new OperationPage4(this);
         return pOperationPage;
+    case 4:
+        return new RegistrationPage5_0(this);
+    case 5:
+        return new RegistrationPage5_01;
+    case 6:
+        return new RegistrationPage5_1(this);
+    case 7:
+        return new RegistrationPage5_11(this);
+    case 8:
+        return new RegistrationPage5_12(this);
     default:
         return new TPlaceholderPage(QString::fromUtf8(PageTitles[id]));
     }
