@@ -3,8 +3,10 @@
 // registration of a new ФН, re-registration with a new ФН and without one, the ФН's values on
 // the pages, and a ФН source that no longer fits the ФН read since.
 #include "errorboxes.h"
+#include "filedialogs.h"
 #include "nakopavariants.h"
 #include "operationrig.h"
+#include "registrationparametersfile.h"
 #include "screenshots.h"
 #include "tregistrationparameters.h"
 
@@ -35,6 +37,7 @@ private slots:
     void reRegistrationWithTheFNsValues();
     void reRegistrationWithANewFN();
     void fnSourceDroppedForANewFN();
+    void parameterFileFillsThePages();
 
 private:
     // The register plugged in, the wizard handed it and its read-out shown.
@@ -298,6 +301,49 @@ void TestRegistrationPath::fnSourceDroppedForANewFN()
     QCOMPARE(record.serialNumber(), QStringLiteral("00161803"));
     QCOMPARE(record.inn(), QString());
     QCOMPARE(record.rn(), QString());
+}
+
+void TestRegistrationPath::parameterFileFillsThePages()
+{
+    TRegistrationParameters saved;
+    saved.setMode(0x14); // automatic, BSO
+    saved.setSeveralAutomates(true);
+    saved.setAutomatNumber(QStringLiteral("A-17"));
+    saved.setFlagOfGambling(true);
+    saved.setTaxation(0x20);
+    saved.setAgent(0x10);
+    saved.setINN(QStringLiteral("7701234567"));
+    const QString path = tmp.filePath(QStringLiteral("kkt.fnp"));
+    QCOMPARE(saveRegistrationParameters(path, saved), FnpFileResult::Done);
+
+    regsim::RegisterState state = OperationRig::servedState();
+    state.phase = 1;
+    readOut(state);
+    ErrorBoxes boxes;
+    FileDialogs dialogs;
+    dialogs.answers << QString() << path;
+    next(4);
+    on<QRadioButton>(4, "radioButtonImportFile")->click();
+    // Cancelled: still here.
+    rig->wizard->next();
+    QCOMPARE(rig->wizard->currentId(), 4);
+    next(6);
+    QCOMPARE(dialogs.asked.size(), 2);
+    QCOMPARE(rig->wizard->registrationParameters().inn(), QStringLiteral("7701234567"));
+
+    QVERIFY(field("checkBoxAutomatMode"));
+    QVERIFY(field("checkBoxSeveralAutomates"));
+    QVERIFY(field("checkBoxBSOMode"));
+    QVERIFY(!on<QLineEdit>(6, "lineEditAutomatNumber")->isVisible());
+    QCOMPARE(rig->wizard->field(QStringLiteral("lineEditAutomatNumber")).toString(), QStringLiteral("A-17"));
+    QVERIFY(field("checkBoxFlagOfGambling"));
+    next(7);
+    QVERIFY(field("checkBoxPatentTax"));
+    QVERIFY(!field("checkBoxBaseTax"));
+    next(8);
+    QVERIFY(field("checkBoxProcurator"));
+    next(9);
+    QCOMPARE(boxes.count(), 0);
 }
 
 QTEST_MAIN(TestRegistrationPath)
