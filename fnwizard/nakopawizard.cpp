@@ -6,6 +6,11 @@
 #include "linkjoin.h"
 #include "nakopavariants.h"
 #include "operationpage4.h"
+#include "registrationpage5_0.h"
+#include "registrationpage5_01.h"
+#include "registrationpage5_1.h"
+#include "registrationpage5_11.h"
+#include "registrationpage5_12.h"
 #include "registrationpage5_2.h"
 #include "registrationpage5_21.h"
 #include "registrationpage5_3.h"
@@ -96,6 +101,16 @@ QWizardPage* nakopaWizard::makePage(int id)
     case OperationPage:
         pOperationPage = new OperationPage4(this);
         return pOperationPage;
+    case 4:
+        return new RegistrationPage5_0(this);
+    case 5:
+        return new RegistrationPage5_01;
+    case 6:
+        return new RegistrationPage5_1(this);
+    case 7:
+        return new RegistrationPage5_11(this);
+    case 8:
+        return new RegistrationPage5_12(this);
     case 9:
         return new RegistrationPage5_2(this);
     case 10:

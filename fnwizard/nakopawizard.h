@@ -93,7 +93,7 @@ public:
     quint16 unsentMessageCount() const override;
     TRegistrationParameters& registrationParameters() override { return objRegistrationParameters; }
     // The operation page fills the registration record from what it read.
-    void importFromFN();
+    void importFromFN() override;
 
     // What the operation page's device list holds selected: port, equipment, identifier.
     QStringList selectedDevice() const;

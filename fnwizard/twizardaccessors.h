@@ -45,6 +45,9 @@ public:
     virtual QString addressOFD() const = 0;
     virtual quint16 portOFD() const = 0;
     virtual quint16 unsentMessageCount() const = 0;
+
+    // The operation page fills the registration record from what it read (page 4's ФН source).
+    virtual void importFromFN() = 0;
 };
 
 #endif // TWIZARDACCESSORS_H
