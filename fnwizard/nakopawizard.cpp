@@ -1,5 +1,7 @@
 #include "nakopawizard.h"
 
+#include "closepage7_0.h"
+#include "closepage7_1.h"
 #include "communicationpage2.h"
 #include "errorcodes.h"
 #include "linkjoin.h"
@@ -83,6 +85,17 @@ QWizardPage* nakopaWizard::makePage(int id)
     case OperationPage:
         pOperationPage = new OperationPage4(this);
         return pOperationPage;
+    case CloseInputPage:
+        return new ClosePage7_0(this);
+    case ClosePage:
+    {
+        auto* page = new ClosePage7_1(this);
+        page->attach(objSettings, objGetSettings, objCloseFN);
+        connect(page, &ClosePage7_1::signalError, this, &nakopaWizard::slotError);
+        connect(page, &ClosePage7_1::sendSetConfirmation, &objProtocolLayer,
+                &TCommonProtocolLayer::sendSetConfirmation);
+        return page;
+    }
     default:
         return new TPlaceholderPage(QString::fromUtf8(PageTitles[id]));
     }
@@ -131,7 +144,7 @@ nakopaWizard::nakopaWizard(QWidget* parent)
 
     for (TProtocol* object :
          std::initializer_list<TProtocol*>{&objAbout, &objGetSettings, &objSettings, &objReadMessageForOFD,
-                                           &objWriteTicketFromOFD, &objPrintArchiveDocumentFN})
+                                           &objWriteTicketFromOFD, &objCloseFN, &objPrintArchiveDocumentFN})
         joinCommand(object);
     connect(this, &nakopaWizard::signalAbout, &objAbout, qOverload<quint16>(&TAbout::slotRequest));
     pOperationPage->attach(objAbout, objGetSettings);
