@@ -498,7 +498,8 @@ void TestCloseFN::screenshots()
     QVERIFY(fillPage15(QStringLiteral("Сидоров Сергей Степанович")));
     shot(QStringLiteral("page15"));
     rig->wizard->next();
-    QTRY_VERIFY(!rig->sim->commandLog().isEmpty() && rig->sim->commandLog().last().command == 0x53);
+    // The clock is set; the register works on the closing for a while now.
+    QTRY_VERIFY(!rig->sim->commandLog().isEmpty() && rig->sim->commandLog().last().command == 0x57);
     shot(QStringLiteral("page16-working"));
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 15000);
     shot(QStringLiteral("page16-done"));
