@@ -7,6 +7,9 @@
 #include "linkjoin.h"
 #include "nakopavariants.h"
 #include "operationpage4.h"
+#include "registrationpage5_2.h"
+#include "registrationpage5_21.h"
+#include "registrationpage5_3.h"
 #include "setupdialog.h"
 #include "startpage1.h"
 #include "tplaceholderpage.h"
@@ -85,6 +88,12 @@ QWizardPage* nakopaWizard::makePage(int id)
     case OperationPage:
         pOperationPage = new OperationPage4(this);
         return pOperationPage;
+    case 9:
+        return new RegistrationPage5_2(this);
+    case 10:
+        return new RegistrationPage5_21(this);
+    case 11:
+        return new RegistrationPage5_3(this);
     case CloseInputPage:
         return new ClosePage7_0(this);
     case ClosePage:
