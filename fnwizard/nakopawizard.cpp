@@ -1,5 +1,7 @@
 #include "nakopawizard.h"
 
+#include "closepage7_0.h"
+#include "closepage7_1.h"
 #include "communicationpage2.h"
 #include "communicationpage3.h"
 #include "errorcodes.h"
@@ -117,6 +119,17 @@ QWizardPage* nakopaWizard::makePage(int id)
         return new RegistrationPage5_21(this);
     case 11:
         return new RegistrationPage5_3(this);
+    case CloseInputPage:
+        return new ClosePage7_0(this);
+    case ClosePage:
+    {
+        auto* page = new ClosePage7_1(this);
+        page->attach(objSettings, objGetSettings, objCloseFN);
+        connect(page, &ClosePage7_1::signalError, this, &nakopaWizard::slotError);
+        connect(page, &ClosePage7_1::sendSetConfirmation, &objProtocolLayer,
+                &TCommonProtocolLayer::sendSetConfirmation);
+        return page;
+    }
     default:
         return new TPlaceholderPage(QString::fromUtf8(PageTitles[id]));
     }
@@ -170,7 +183,7 @@ nakopaWizard::nakopaWizard(QWidget* parent)
 
     for (TProtocol* object :
          std::initializer_list<TProtocol*>{&objAbout, &objGetSettings, &objSettings, &objReadMessageForOFD,
-                                           &objWriteTicketFromOFD, &objPrintArchiveDocumentFN})
+                                           &objWriteTicketFromOFD, &objCloseFN, &objPrintArchiveDocumentFN})
         joinCommand(object);
     connect(this, &nakopaWizard::signalAbout, &objAbout, qOverload<quint16>(&TAbout::slotRequest));
     pOperationPage->attach(objAbout, objGetSettings);

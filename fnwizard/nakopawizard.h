@@ -7,6 +7,7 @@
 
 #include "rs232thread.h"
 #include "tabout.h"
+#include "tclosefn.h"
 #include "tcommonprotocollayer.h"
 #include "terror.h"
 #include "tgetsettings.h"
@@ -47,6 +48,7 @@ public:
         OperationPage = 3,
         RegistrationSendPage = 12,
         SendPage = 14,
+        CloseInputPage = 15,
         ClosePage = 16,
         ReadPage = 20,
         PageCount = 21
@@ -151,6 +153,7 @@ private:
     TSettings objSettings;
     TReadMessageForOFD objReadMessageForOFD;
     TWriteTicketFromOFD objWriteTicketFromOFD;
+    TCloseFN objCloseFN;
     TPrintArchiveDocumentFN objPrintArchiveDocumentFN;
     QString qstrLastError;
     TError objError;

@@ -1,5 +1,6 @@
 #include "operationpage4.h"
 
+#include "fnstatustexts.h"
 #include "lmathf.h"
 #include "registertime.h"
 #include "tabout.h"
@@ -521,26 +522,7 @@ QString OperationPage4::buildStatusText() const
 
     const quint8 phase = objStatus.quint8Phase;
     text += QStringLiteral("\nФаза жизни: ");
-    switch (phase)
-    {
-    case 0:
-        text += QStringLiteral("настройка");
-        break;
-    case 1:
-        text += QStringLiteral("готовность к фискализации");
-        break;
-    case 3:
-        text += QStringLiteral("фискальный режим");
-        break;
-    case 7:
-        text += QStringLiteral("постфискальный режим");
-        break;
-    case 15:
-        text += QStringLiteral("чтение данных из архива  ФН");
-        break;
-    default:
-        break;
-    }
+    text += phaseNameFN(phase);
 
     if (phase == 3)
     {
@@ -578,14 +560,7 @@ QString OperationPage4::buildStatusText() const
                 QString::number(objStatus.quint32LastDocumentNumber);
 
     text += QStringLiteral("\nПредупреждения: ");
-    if (objStatus.quint8Warnings == 0)
-        text += QStringLiteral("нет");
-    else
-        text += joinedBits(objStatus.quint8Warnings, {{0x01, "ресурс ФН менее 3 дней"},
-                                                      {0x02, "ресурс ФН менее 30 дней"},
-                                                      {0x04, "память ФН заполнена"},
-                                                      {0x08, "ОФД не отвечает"},
-                                                      {0x80, "критическая ошибка ФН"}});
+    text += warningsTextFN(objStatus.quint8Warnings);
     return text;
 }
 

@@ -5,6 +5,7 @@
 // that count taken as UTC, the reading is the register's own, whatever the PC's zone and its
 // summer-time changes.
 
+#include <QByteArray>
 #include <QString>
 
 #include <ctime>
@@ -13,5 +14,12 @@
 QString registerDateTimeText(time_t seconds);
 // "dd.MM.yyyy".
 QString registerDateText(time_t seconds);
+
+class QDateTime;
+
+// Parameter 11 as the register takes it: the wall-clock fields of the time counted as UTC seconds
+// (low 32 bits), then four zero bytes. The fields, not an offset looked up apart from them, so
+// that a summer-time change cannot shift the register's clock by an hour.
+QByteArray registerClockValue(const QDateTime& wallClock);
 
 #endif // REGISTERTIME_H

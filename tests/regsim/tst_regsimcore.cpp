@@ -127,6 +127,7 @@ private slots:
     void receiptInPortions();
     void documentRules();
     void documentRules_data();
+    void closingTheFn();
     void archiveReadBack();
     void ofdMessagesAndTickets();
     void fnCountersFollowTheArchive();
@@ -581,6 +582,38 @@ void TestRegsimCore::documentRules_data()
         << 3 << false << makeTagDocument(82, makeTagItemU32(1040, 1)) << quint16(0);
     QTest::newRow("registration report 255")
         << 3 << false << makeTagDocument(83, makeTagItemU8(907, 255)) << quint16(264);
+    const QByteArray closeFn = makeTagDocument(16, QByteArray());
+    QTest::newRow("close ФН with a shift open") << 3 << true << closeFn << quint16(30);
+    QTest::newRow("close ФН before registration") << 1 << false << closeFn << quint16(258);
+    QTest::newRow("close ФН closed before") << 7 << false << closeFn << quint16(258);
+    QTest::newRow("close ФН while reading archive") << 15 << false << closeFn << quint16(258);
+}
+
+// The register works on the closing (0x06), then archives its report and leaves fiscal mode.
+void TestRegsimCore::closingTheFn()
+{
+    Conversation c;
+    c.simulator.setKeepAliveIntervalMs(500);
+    const QByteArray person = makeTagItem(1021, toIbm866(QStringLiteral("Иванов")));
+    const QByteArray out = c.talk(buildCommandFrame(0x53, makeTagDocument(16, person)));
+    QCOMPARE(c.chunks.first(), QByteArray(1, char(0x06)));
+    QCOMPARE(out.count(char(0x06)), RegisterSimulator::ClosingWorkMs / 500);
+    QCOMPARE(parseAnswerFrame(out).result, quint16(0));
+
+    const RegisterState state = c.simulator.state();
+    QCOMPARE(state.phase, quint8(7));
+    const ArchiveDocument report = state.archive.last();
+    QCOMPARE(report.ffdType, quint16(6));
+    QList<TagItem> items;
+    QVERIFY(parseTagItems(report.tags, &items));
+    QCOMPARE(findTag(items, 1018)->value, toIbm866(state.inn));
+    QCOMPARE(findTag(items, 1037)->value, toIbm866(state.rn));
+    QCOMPARE(findTag(items, 1021)->value, toIbm866(QStringLiteral("Иванов")));
+    QCOMPARE(state.ofdQueue.last().number, report.number);
+
+    // Closed once: the next closing is refused, and fiscal documents too.
+    QCOMPARE(c.document(makeTagDocument(16, QByteArray())).result, quint16(258));
+    QCOMPARE(c.document(makeTagDocument(2, person)).result, quint16(29));
 }
 
 void TestRegsimCore::documentRules()

@@ -72,8 +72,9 @@ void RegisterSession::confirm(quint8 code, qint64 nowMs)
         return;
     if (code == 0x04)
     {
-        const int work = m_job.hasFault && m_job.fault.workMs >= 0 ? m_job.fault.workMs
-                                                                   : m_simulator->workTimeMs(m_job.command);
+        const int work = m_job.hasFault && m_job.fault.workMs >= 0
+                             ? m_job.fault.workMs
+                             : m_simulator->workTimeMs(m_job.command, m_job.data);
         m_phase = Phase::Working;
         m_job.workUntil = nowMs + work;
         m_job.nextKeepAlive = nowMs + m_simulator->keepAliveIntervalMs();
@@ -107,8 +108,9 @@ void RegisterSession::startNext(qint64 nowMs)
             }
             return;
         }
-        const int work = m_job.hasFault && m_job.fault.workMs >= 0 ? m_job.fault.workMs
-                                                                   : m_simulator->workTimeMs(m_job.command);
+        const int work = m_job.hasFault && m_job.fault.workMs >= 0
+                             ? m_job.fault.workMs
+                             : m_simulator->workTimeMs(m_job.command, m_job.data);
         if (work > 0)
         {
             m_phase = Phase::Working;

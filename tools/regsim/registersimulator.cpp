@@ -403,6 +403,16 @@ int RegisterSimulator::workTimeMs(quint8 command) const
     return m_workTimes.value(command, m_workTimes.value(-1, 0));
 }
 
+int RegisterSimulator::workTimeMs(quint8 command, const QByteArray& data) const
+{
+    Lock lock(m_mutex);
+    if (m_workTimes.contains(command) || m_workTimes.contains(-1))
+        return workTimeMs(command);
+    if (command == 0x53 && data.size() >= 2 && readU16(data, 0) == 16)
+        return ClosingWorkMs;
+    return 0;
+}
+
 void RegisterSimulator::setFrameGapMs(int ms)
 {
     Lock lock(m_mutex);
@@ -1074,9 +1084,10 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
         return finish(Result::Ok);
     }
 
-    const bool known = type == 2 || type == 8 || type == 20 || type == 23 || isReceiptType(type) ||
-                       isCorrectionType(type) || (type >= 80 && type <= 87 && type != 84 && type != 85) ||
-                       type == 92 || type == 93 || type == 94;
+    const bool known = type == 2 || type == 8 || type == 16 || type == 20 || type == 23 ||
+                       isReceiptType(type) || isCorrectionType(type) ||
+                       (type >= 80 && type <= 87 && type != 84 && type != 85) || type == 92 || type == 93 ||
+                       type == 94;
     if (!known)
         return finish(Result::OutOfRange);
 
@@ -1110,6 +1121,22 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
         for (const ArchiveDocument& d : s.archive)
             if ((d.ffdType == 1 || d.ffdType == 11) && ++seen == wanted)
                 printArchivedLocked(d, true);
+        return finish(Result::Ok);
+    }
+
+    // Closing the ФН ends its fiscal mode for good: its report holds the user's INN and the
+    // registration number before what the program sent.
+    if (type == 16)
+    {
+        if (s.phase != 3)
+            return finish(Result::FnWrongState);
+        if (s.shiftOpen)
+            return finish(Result::ShiftOpen);
+        if (s.pendingType != 0)
+            return finish(Result::StateForbids);
+        addDocument(6, type, makeTagItem(1018, toIbm866(s.inn)) + makeTagItem(1037, toIbm866(s.rn)) + items);
+        s.phase = 7;
+        *changed = true;
         return finish(Result::Ok);
     }
 

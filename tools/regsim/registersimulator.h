@@ -128,6 +128,10 @@ public:
     // How long a command "works" (sending 0x06) before its answer; -1 as key: every command.
     void setWorkTimeMs(int command, int ms);
     int workTimeMs(quint8 command) const;
+    // As above for this command's data: closing the ФН (0x53, type 16) works ClosingWorkMs
+    // unless a time was set for its command or for all.
+    int workTimeMs(quint8 command, const QByteArray& data) const;
+    static constexpr int ClosingWorkMs = 1500;
     void setFrameGapMs(int ms);
     int frameGapMs() const;
 

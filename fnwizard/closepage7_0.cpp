@@ -1,0 +1,59 @@
+#include "closepage7_0.h"
+
+#include "settingskeys.h"
+#include "twizardaccessors.h"
+#include "ui_closepage7_0.h"
+
+#include <QSettings>
+
+namespace
+{
+// Work-mode bit of a register that works without a cashier.
+constexpr quint8 ModeAutomatic = 0x04;
+const QLatin1String OperatorKey("operator");
+
+QSettings store()
+{
+    return QSettings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication);
+}
+} // namespace
+
+ClosePage7_0::ClosePage7_0(TWizardAccessors* wizard, QWidget* parent)
+    : QWizardPage(parent), ui(new Ui::ClosePage7_0), pWizard(wizard)
+{
+    ui->setupUi(this);
+    registerField(QStringLiteral("lineEditOperator*"), ui->lineEditOperator);
+    registerField(QStringLiteral("checkBoxConfirm*"), ui->checkBoxConfirm);
+    connect(ui->lineEditOperator, &QLineEdit::editingFinished, this, &ClosePage7_0::slotSaveOperator);
+}
+
+ClosePage7_0::~ClosePage7_0()
+{
+    delete ui;
+}
+
+void ClosePage7_0::initializePage()
+{
+    if (QWizard* w = wizard())
+        w->setOption(QWizard::HaveCustomButton1, false);
+    boolAutomatic = pWizard->workModes() & ModeAutomatic;
+    if (boolAutomatic)
+    {
+        ui->labelOperator->hide();
+        ui->lineEditOperator->hide();
+        // Fills the mandatory field; the closing goes without a person.
+        ui->lineEditOperator->setText(QStringLiteral(" "));
+        return;
+    }
+    ui->labelOperator->show();
+    ui->lineEditOperator->show();
+    ui->lineEditOperator->setText(store().value(OperatorKey, QString()).toString());
+}
+
+void ClosePage7_0::slotSaveOperator()
+{
+    // The blank of automatic mode is nobody's name.
+    if (boolAutomatic)
+        return;
+    store().setValue(OperatorKey, ui->lineEditOperator->text());
+}

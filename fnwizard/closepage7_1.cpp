@@ -1,0 +1,265 @@
+#include "closepage7_1.h"
+
+#include "errorcrwidget.h"
+#include "fnstatustexts.h"
+#include "hidepanel.h"
+#include "registertime.h"
+#include "settingskeys.h"
+#include "tclosefn.h"
+#include "tgetsettings.h"
+#include "tsettings.h"
+#include "twizardaccessors.h"
+#include "ui_closepage7_1.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QSettings>
+
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcClose, "nakopa.close", QtWarningMsg)
+
+namespace
+{
+constexpr quint8 ModeAutomatic = 0x04;
+constexpr quint16 ParameterClock = 11;
+constexpr quint16 ParameterStatusFN = 200;
+
+int& noAnswerInterval()
+{
+    static int ms = ClosePage7_1::NoAnswerMs;
+    return ms;
+}
+} // namespace
+
+ClosePage7_1::ClosePage7_1(TWizardAccessors* wizard, QWidget* parent)
+    : QWizardPage(parent), ui(new Ui::ClosePage7_1), pWizard(wizard)
+{
+    ui->setupUi(this);
+    std::memset(&objStatus, 0, sizeof(objStatus));
+    ui->error->hide();
+    ui->errorCR->hide();
+    ui->waitWidget->hide();
+    ui->labelSuccess->hide();
+    ui->labelTitleFN->hide();
+    ui->labelStatusFN->hide();
+
+    objNoAnswer.setSingleShot(true);
+    connect(&objNoAnswer, &QTimer::timeout, this, &ClosePage7_1::slotNoAnswer);
+    connect(this, &ClosePage7_1::signalViewInformation, this, &ClosePage7_1::slotViewInformation);
+    connect(ui->errorCR, &ErrorCRWidget::sendSetConfirmation, this, &ClosePage7_1::slotSetConfirmation);
+}
+
+ClosePage7_1::~ClosePage7_1()
+{
+    delete ui;
+}
+
+void ClosePage7_1::setNoAnswerInterval(int ms)
+{
+    noAnswerInterval() = ms > 0 ? ms : NoAnswerMs;
+}
+
+void ClosePage7_1::attach(TSettings& settings, TGetSettings& getSettings, TCloseFN& closeFN)
+{
+    connect(this, &ClosePage7_1::signalSettings, &settings, &TSettings::slotSettings);
+    connect(&settings, &TProtocol::signalSessionCompleted, this, &ClosePage7_1::slotSessionCompleted);
+    connect(this, &ClosePage7_1::signalGetSettings, &getSettings,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    connect(&getSettings, &TGetSettings::signalGetStatusFN, this, &ClosePage7_1::slotGetStatusFN);
+    connect(&getSettings, &TProtocol::signalSessionCompleted, this, &ClosePage7_1::slotSessionCompleted);
+    connect(this, qOverload<QString&>(&ClosePage7_1::signalCloseFN), &closeFN,
+            qOverload<QString&>(&TCloseFN::slotCloseFN));
+    connect(this, qOverload<>(&ClosePage7_1::signalCloseFN), &closeFN, qOverload<>(&TCloseFN::slotCloseFN));
+    connect(&closeFN, &TProtocol::signalCompleted, this, &ClosePage7_1::slotCompleted);
+}
+
+bool ClosePage7_1::automaticMode() const
+{
+    return pWizard->workModes() & ModeAutomatic;
+}
+
+void ClosePage7_1::initializePage()
+{
+    if (QWizard* w = wizard())
+    {
+        w->setOption(QWizard::HaveCustomButton2, true);
+        w->button(QWizard::CustomButton2)->setEnabled(false);
+    }
+    hidePanel(ui->labelSuccess);
+    hidePanel(ui->labelTitleFN);
+    hidePanel(ui->labelStatusFN);
+    hidePanel(ui->error);
+    hidePanel(ui->errorCR);
+    ui->waitWidget->setText(QStringLiteral("Выполнение..."));
+    ui->waitWidget->start();
+
+    // What the last entry read must not pass for this one's.
+    std::memset(&objStatus, 0, sizeof(objStatus));
+    boolStatusRead = false;
+    boolEntered = true;
+    boolWorking = true;
+    emit completeChanged();
+
+    objNoAnswer.setInterval(noAnswerInterval());
+    // Started before the first request: a request refused at once stops it again.
+    objNoAnswer.start();
+    const bool dateSync = QSettings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication)
+                              .value(SettingsKeys::DateSync, true)
+                              .toBool();
+    if (dateSync)
+    {
+        QQueue<quint16> numbers;
+        numbers.enqueue(ParameterClock);
+        QQueue<QByteArray> values;
+        values.enqueue(registerClockValue(QDateTime::currentDateTime()));
+        emit signalSettings(SessionClock, numbers, values);
+    }
+    else
+    {
+        startClosing();
+    }
+}
+
+void ClosePage7_1::cleanupPage()
+{
+    // Left (or the wizard restarted): what comes late starts nothing more.
+    objNoAnswer.stop();
+    boolEntered = false;
+    boolWorking = false;
+    ui->waitWidget->stop();
+}
+
+int ClosePage7_1::nextId() const
+{
+    return -1;
+}
+
+bool ClosePage7_1::isComplete() const
+{
+    return !boolWorking;
+}
+
+void ClosePage7_1::startClosing()
+{
+    boolWorking = true;
+    emit completeChanged();
+    objNoAnswer.start();
+    if (automaticMode())
+    {
+        emit signalCloseFN();
+        return;
+    }
+    QString person = field(QStringLiteral("lineEditOperator")).toString();
+    emit signalCloseFN(person);
+}
+
+void ClosePage7_1::slotSessionCompleted(quint16 quint16Session)
+{
+    if (!boolEntered)
+        return;
+    if (quint16Session == SessionClock)
+    {
+        // A refused write has been shown already; the closing goes on all the same.
+        startClosing();
+    }
+    else if (quint16Session == SessionStatus)
+    {
+        objNoAnswer.stop();
+        emit signalViewInformation();
+    }
+}
+
+void ClosePage7_1::slotCompleted()
+{
+    if (!boolEntered)
+        return;
+    objNoAnswer.start();
+    QQueue<quint16> numbers;
+    numbers.enqueue(ParameterStatusFN);
+    emit signalGetSettings(SessionStatus, numbers);
+}
+
+void ClosePage7_1::slotGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj)
+{
+    if (quint16Session != SessionStatus || !boolEntered)
+        return;
+    objStatus = obj;
+    boolStatusRead = true;
+}
+
+QString ClosePage7_1::statusText(const LS::TStatusFN& status)
+{
+    return QStringLiteral("Фаза жизни: ") + phaseNameFN(status.quint8Phase) + QStringLiteral("\n") +
+           QStringLiteral("Предупреждения: ") + warningsTextFN(status.quint8Warnings);
+}
+
+void ClosePage7_1::slotViewInformation()
+{
+    hidePanel(ui->error);
+    hidePanel(ui->errorCR);
+    ui->waitWidget->stop();
+    ui->labelSuccess->show();
+    // The ФН closed; without a status record there is nothing true to say of its state.
+    if (boolStatusRead)
+    {
+        ui->labelStatusFN->setText(statusText(objStatus));
+        ui->labelTitleFN->show();
+        ui->labelStatusFN->show();
+    }
+    else
+    {
+        qCInfo(lcClose) << "closed, status not read";
+    }
+    boolWorking = false;
+    emit completeChanged();
+    if (QWizard* w = wizard())
+        w->button(QWizard::CustomButton2)->setEnabled(true);
+}
+
+void ClosePage7_1::commandIsExecuted()
+{
+    if (!boolEntered)
+        return;
+    hidePanel(ui->error);
+    hidePanel(ui->errorCR);
+    if (ui->waitWidget->isHidden())
+        ui->waitWidget->start();
+    objNoAnswer.start();
+}
+
+void ClosePage7_1::viewError(QString text)
+{
+    objNoAnswer.stop();
+    ui->waitWidget->stop();
+    ui->error->viewError(text);
+    boolWorking = false;
+    emit completeChanged();
+}
+
+void ClosePage7_1::viewErrorExecuted(quint8 status, QString equipment)
+{
+    if (!ui->errorCR->isHidden())
+        return;
+    objNoAnswer.stop();
+    ui->waitWidget->stop();
+    ui->errorCR->viewStatus(status, equipment);
+}
+
+bool ClosePage7_1::answersPauses() const
+{
+    return true;
+}
+
+void ClosePage7_1::slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation)
+{
+    objNoAnswer.start();
+    ui->waitWidget->start();
+    emit sendSetConfirmation(quint8Confirmation, intSizeConfirmation);
+}
+
+void ClosePage7_1::slotNoAnswer()
+{
+    emit signalError(0x1011);
+}
