@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QWizard>
 #include <QWizardPage>
 
@@ -67,18 +66,19 @@ public:
     RegistrationFieldsPage(bool withFields, bool withOperation, std::function<int()> next)
         : nextPage(std::move(next))
     {
-        auto* layout = new QVBoxLayout(this);
+        // The widgets stay out of sight and out of any layout: the wizard keeps the size of its
+        // own pages.
         if (withOperation)
-            addCheckBox(layout, QStringLiteral("radioButtonRegistration"));
+            addCheckBox(QStringLiteral("radioButtonRegistration"));
         if (!withFields)
             return;
         for (const QString& name : checkBoxes())
-            addCheckBox(layout, name);
+            addCheckBox(name);
         for (const QString& name : lineEdits())
         {
             auto* edit = new QLineEdit(this);
             edit->setObjectName(name);
-            layout->addWidget(edit);
+            edit->hide();
             registerField(name, edit);
         }
     }
@@ -95,11 +95,11 @@ public:
     }
 
 private:
-    void addCheckBox(QVBoxLayout* layout, const QString& name)
+    void addCheckBox(const QString& name)
     {
         auto* box = new QCheckBox(name, this);
         box->setObjectName(name);
-        layout->addWidget(box);
+        box->hide();
         registerField(name, box);
     }
 
