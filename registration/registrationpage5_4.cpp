@@ -368,6 +368,10 @@ quint32 RegistrationPage5_4::clockValue(const QDateTime& localNow)
 
 void RegistrationPage5_4::commandIsExecuted()
 {
+    // A sign of work after the visit ended (a late keep-alive) would hide the result or the
+    // error for a wait that nothing follows.
+    if (stepNow == Step::Idle || stepNow == Step::Done || stepNow == Step::Failed)
+        return;
     ui->error->hide();
     ui->errorCR->hide();
     if (!ui->waitWidget->isVisible())
