@@ -5,6 +5,9 @@
 #include "linkjoin.h"
 #include "nakopavariants.h"
 #include "operationpage4.h"
+#include "registrationpage5_2.h"
+#include "registrationpage5_21.h"
+#include "registrationpage5_3.h"
 #include "registrationpage5_4.h"
 #include "setupdialog.h"
 #include "startpage1.h"
@@ -84,6 +87,12 @@ QWizardPage* nakopaWizard::makePage(int id)
     case OperationPage:
         pOperationPage = new OperationPage4(this);
         return pOperationPage;
+    case 9:
+        return new RegistrationPage5_2(this);
+    case 10:
+        return new RegistrationPage5_21(this);
+    case 11:
+        return new RegistrationPage5_3(this);
     case RegistrationSendPage:
         pRegistrationSendPage = new RegistrationPage5_4;
         return pRegistrationSendPage;
