@@ -16,6 +16,7 @@
 #include "registrationpage5_2.h"
 #include "registrationpage5_21.h"
 #include "registrationpage5_3.h"
+#include "registrationpage5_4.h"
 #include "setupdialog.h"
 #include "startpage1.h"
 #include "tplaceholderpage.h"
@@ -130,6 +131,9 @@ QWizardPage* nakopaWizard::makePage(int id)
                 &TCommonProtocolLayer::sendSetConfirmation);
         return page;
     }
+    case RegistrationSendPage:
+        pRegistrationSendPage = new RegistrationPage5_4;
+        return pRegistrationSendPage;
     default:
         return new TPlaceholderPage(QString::fromUtf8(PageTitles[id]));
     }
@@ -181,13 +185,14 @@ nakopaWizard::nakopaWizard(QWidget* parent)
     connect(this, &QDialog::rejected, this, &nakopaWizard::slotRejected);
     connect(this, &nakopaWizard::signalConnectFR, this, &nakopaWizard::slotStartReadInformation);
 
-    for (TProtocol* object :
-         std::initializer_list<TProtocol*>{&objAbout, &objGetSettings, &objSettings, &objReadMessageForOFD,
-                                           &objWriteTicketFromOFD, &objCloseFN, &objPrintArchiveDocumentFN})
+    for (TProtocol* object : std::initializer_list<TProtocol*>{
+             &objAbout, &objGetSettings, &objSettings, &objRegistrationFNReport, &objReadMessageForOFD,
+             &objWriteTicketFromOFD, &objCloseFN, &objPrintArchiveDocumentFN})
         joinCommand(object);
     connect(this, &nakopaWizard::signalAbout, &objAbout, qOverload<quint16>(&TAbout::slotRequest));
     pOperationPage->attach(objAbout, objGetSettings);
     connect(pOperationPage, &OperationPage4::signalError, this, &nakopaWizard::slotError);
+    attachRegistrationSendPage();
 
     connect(&objProtocolLayer, &TCommonProtocolLayer::sendCommandIsExecuted, this,
             &nakopaWizard::slotCommandIsExecuted);
@@ -210,6 +215,28 @@ void nakopaWizard::joinCommand(TProtocol* object)
     // A command written off for want of an answer is told by the page's own wait.
     connect(object, qOverload<quint16>(&TProtocol::signalError), this, &nakopaWizard::slotLayerError);
     qlistCommands.append(object);
+}
+
+void nakopaWizard::attachRegistrationSendPage()
+{
+    RegistrationPage5_4* page = pRegistrationSendPage;
+    connect(page, &RegistrationPage5_4::signalSettings, &objSettings, &TSettings::slotSettings);
+    connect(&objSettings, &TProtocol::signalSessionCompleted, page,
+            &RegistrationPage5_4::slotSessionCompleted);
+    connect(page, &RegistrationPage5_4::signalRegistrationFN, &objRegistrationFNReport,
+            &TRegistrationFNReport::slotRegistrationFN);
+    connect(&objRegistrationFNReport, &TProtocol::signalSessionCompleted, page,
+            &RegistrationPage5_4::slotSessionCompleted);
+    connect(page, &RegistrationPage5_4::signalGetSettings, &objGetSettings,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    connect(&objGetSettings, &TGetSettings::signalGetStatusFN, page, &RegistrationPage5_4::slotGetStatusFN);
+    connect(&objGetSettings, &TGetSettings::signalGetValidityFN, page,
+            &RegistrationPage5_4::slotGetValidityFN);
+    connect(&objGetSettings, &TProtocol::signalSessionCompleted, page,
+            &RegistrationPage5_4::slotSessionCompleted);
+    connect(page, &RegistrationPage5_4::signalError, this, &nakopaWizard::slotError);
+    connect(page, &RegistrationPage5_4::sendSetConfirmation, &objProtocolLayer,
+            &TCommonProtocolLayer::sendSetConfirmation);
 }
 
 // ---- start-up and the window menu

@@ -13,6 +13,7 @@
 #include "tgetsettings.h"
 #include "tprintarchivedocumentfn.h"
 #include "treadmessageforofd.h"
+#include "tregistrationfnreport.h"
 #include "tregistrationparameters.h"
 #include "tsettings.h"
 #include "twizardaccessors.h"
@@ -28,6 +29,7 @@
 
 class CommunicationPage3;
 class OperationPage4;
+class RegistrationPage5_4;
 class TWindowMenu;
 class TWorkingPage;
 
@@ -137,6 +139,8 @@ private:
     void connectUSB(const QString& identifier);
     // The current page when it is one of the working pages, else none.
     TWorkingPage* currentWorkingPage() const;
+    // The sending page's requests to the command objects and their answers back.
+    void attachRegistrationSendPage();
 
     TRegistrationParameters objRegistrationParameters;
     Ui::nakopaWizard* ui;
@@ -151,6 +155,7 @@ private:
     TAbout objAbout;
     TGetSettings objGetSettings;
     TSettings objSettings;
+    TRegistrationFNReport objRegistrationFNReport;
     TReadMessageForOFD objReadMessageForOFD;
     TWriteTicketFromOFD objWriteTicketFromOFD;
     TCloseFN objCloseFN;
@@ -164,6 +169,7 @@ private:
     TWindowMenu* pWindowMenu = nullptr;
     // Null once a test has put another page in its place.
     QPointer<OperationPage4> pOperationPage;
+    QPointer<RegistrationPage5_4> pRegistrationSendPage;
 };
 
 #endif // NAKOPAWIZARD_H

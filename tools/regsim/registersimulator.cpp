@@ -1084,6 +1084,13 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
         return finish(Result::Ok);
     }
 
+    if (type == 1 || type == 18)
+    {
+        const quint16 result = registrationLocked(type, doc.items, items);
+        *changed = *changed || result == Result::Ok;
+        return finish(result);
+    }
+
     const bool known = type == 2 || type == 8 || type == 16 || type == 20 || type == 23 ||
                        isReceiptType(type) || isCorrectionType(type) ||
                        (type >= 80 && type <= 87 && type != 84 && type != 85) || type == 92 || type == 93 ||

@@ -4,6 +4,7 @@
 #include "faultspec.h"
 #include "papertape.h"
 #include "registerstate.h"
+#include "regsimtags.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -29,12 +30,14 @@ constexpr quint16 NoSuchCommand = 15;
 constexpr quint16 BadFormat = 16;
 constexpr quint16 BadFieldFormat = 17;
 constexpr quint16 OutOfRange = 20;
+constexpr quint16 RegistrationData = 25;
 constexpr quint16 FiscalModeClosed = 29;
 constexpr quint16 ShiftOpen = 30;
 constexpr quint16 ShiftNotOpen = 31;
 constexpr quint16 NotEnoughCash = 85;
 constexpr quint16 PaidLessThanTotal = 113;
 constexpr quint16 FnWrongState = 258;
+constexpr quint16 FnResourceExhausted = 276;
 constexpr quint16 FnNoData = 264;
 constexpr quint16 FnMissingData = 269;
 constexpr quint16 FnTlvTooLarge = 272;
@@ -155,6 +158,8 @@ public:
 private:
     Reply executeLocked(quint8 command, const QByteArray& data, bool* changed);
     Reply document(const QByteArray& data, bool* changed);
+    // Registration (1) and re-registration (18) reports: the result; the state only when 0.
+    quint16 registrationLocked(quint16 type, const QList<TagItem>& items, const QByteArray& raw);
     QByteArray parameterLocked(quint16 number) const;
     quint16 setParameterLocked(quint16 number, const QByteArray& value);
     // Parameter 85: every [number][length][value] entry checked before any is applied.

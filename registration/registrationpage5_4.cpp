@@ -1,0 +1,419 @@
+#include "registrationpage5_4.h"
+
+#include "errorcodes.h"
+#include "lmathf.h"
+#include "registertime.h"
+#include "settingskeys.h"
+#include "ui_registrationpage5_4.h"
+
+#include <QAbstractButton>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QWizard>
+
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcRegistrationSend, "nakopa.registration", QtWarningMsg)
+
+namespace
+{
+constexpr quint16 ParameterClock = 11;
+constexpr quint16 ParameterNumber = 10;
+constexpr quint16 ParameterStatusFN = 200;
+constexpr quint16 ParameterValidityFN = 202;
+constexpr quint8 PhaseFiscal = 3;
+
+int& noAnswerInterval()
+{
+    static int ms = RegistrationPage5_4::NoAnswerMs;
+    return ms;
+}
+
+void appendU32(QByteArray& out, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+struct Bit
+{
+    const char* field;
+    quint8 value;
+};
+
+const Bit TaxationBits[] = {{"checkBoxBaseTax", 1},
+                            {"checkBoxSimplifiedTaxIncome", 2},
+                            {"checkBoxSimplifiedTaxIncomeMinusExpenses", 4},
+                            {"checkBoxSingleTax", 8},
+                            {"checkBoxSingleTaxAgricurtual", 16},
+                            {"checkBoxPatentTax", 32}};
+const Bit ModeBits[] = {{"checkBoxCryptoMode", 1},  {"checkBoxOfflineMode", 2},
+                        {"checkBoxAutomatMode", 4}, {"checkBoxUseServiceSectorMode", 8},
+                        {"checkBoxBSOMode", 16},    {"checkBoxInternetMode", 32}};
+const Bit AgentBits[] = {{"checkBoxBankPayAgent", 1}, {"checkBoxBankPaySubAgent", 2},
+                         {"checkBoxPayAgent", 4},     {"checkBoxPaySubAgent", 8},
+                         {"checkBoxProcurator", 16},  {"checkBoxCommissionAgent", 32},
+                         {"checkBoxAgent", 64}};
+const Bit ReasonBits[] = {{"checkBoxReplaceFN", 1},
+                          {"checkBoxReplaceOFD", 2},
+                          {"checkBoxChangeUserRecvizit", 3},
+                          {"checkBoxChangeSetup", 4}};
+} // namespace
+
+RegistrationPage5_4::RegistrationPage5_4(QWidget* parent)
+    : QWizardPage(parent), ui(new Ui::RegistrationPage5_4)
+{
+    ui->setupUi(this);
+    std::memset(&objStatus, 0, sizeof(objStatus));
+    std::memset(&objValidity, 0, sizeof(objValidity));
+    ui->error->hide();
+    ui->errorCR->hide();
+    ui->waitWidget->hide();
+    objNoAnswer.setSingleShot(true);
+    objNoAnswer.setInterval(noAnswerInterval());
+    connect(&objNoAnswer, &QTimer::timeout, this, &RegistrationPage5_4::slotNoAnswer);
+    connect(this, &RegistrationPage5_4::signalViewInformation, this,
+            &RegistrationPage5_4::slotViewInformation);
+    connect(ui->errorCR, &ErrorCRWidget::sendSetConfirmation, this,
+            &RegistrationPage5_4::slotSetConfirmation);
+}
+
+RegistrationPage5_4::~RegistrationPage5_4()
+{
+    delete ui;
+}
+
+void RegistrationPage5_4::setNoAnswerInterval(int ms)
+{
+    noAnswerInterval() = ms > 0 ? ms : NoAnswerMs;
+}
+
+int RegistrationPage5_4::nextId() const
+{
+    return -1;
+}
+
+void RegistrationPage5_4::setBackToStartEnabled(bool enabled)
+{
+    if (QWizard* w = wizard())
+        w->button(QWizard::CustomButton2)->setEnabled(enabled);
+}
+
+// ---- the chain
+
+void RegistrationPage5_4::initializePage()
+{
+    objNoAnswer.setInterval(noAnswerInterval());
+    ui->error->hide();
+    ui->errorCR->hide();
+    if (QWizard* w = wizard())
+        w->setOption(QWizard::HaveCustomButton2, true);
+    setBackToStartEnabled(false);
+    ui->labelSuccess->hide();
+    ui->labelTitleFN->hide();
+    ui->labelStatusFN->hide();
+    std::memset(&objStatus, 0, sizeof(objStatus));
+    std::memset(&objValidity, 0, sizeof(objValidity));
+    ui->waitWidget->setText(QStringLiteral("Выполнение..."));
+    ui->waitWidget->start();
+
+    objRegistration.qstrNumberCR = text("lineEditNumberCR");
+    const bool dateSync = QSettings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication)
+                              .value(SettingsKeys::DateSync, true)
+                              .toBool();
+    if (dateSync)
+    {
+        QByteArray clock;
+        appendU32(clock, clockValue(QDateTime::currentDateTime()));
+        appendU32(clock, 0);
+        writeParameter(Step::WritingClock, ParameterClock, clock);
+    }
+    else
+    {
+        writeParameter(Step::WritingNumber, ParameterNumber, toIbm866(objRegistration.qstrNumberCR));
+    }
+}
+
+void RegistrationPage5_4::cleanupPage()
+{
+    // Left (the wizard restarted): what is still under way no longer concerns this visit.
+    objNoAnswer.stop();
+    ui->waitWidget->stop();
+    stepNow = Step::Idle;
+    QWizardPage::cleanupPage();
+}
+
+void RegistrationPage5_4::writeParameter(Step next, quint16 number, const QByteArray& value)
+{
+    stepNow = next;
+    QQueue<quint16> numbers;
+    QQueue<QByteArray> values;
+    numbers.enqueue(number);
+    values.enqueue(value);
+    // Started first: an answer given within the call must be able to stop it.
+    objNoAnswer.start();
+    emit signalSettings(SessionWrite, numbers, values);
+}
+
+void RegistrationPage5_4::readParameter(Step next, quint16 session, quint16 number)
+{
+    stepNow = next;
+    QQueue<quint16> numbers;
+    numbers.enqueue(number);
+    objNoAnswer.start();
+    emit signalGetSettings(session, numbers);
+}
+
+void RegistrationPage5_4::slotSessionCompleted(ushort quint16Session)
+{
+    // Only the step this visit waits for moves it on: another page's sessions, a completion
+    // after leaving, or one behind an error already shown change nothing.
+    if (quint16Session == SessionWrite && stepNow == Step::WritingClock)
+    {
+        writeParameter(Step::WritingNumber, ParameterNumber, toIbm866(objRegistration.qstrNumberCR));
+    }
+    else if (quint16Session == SessionWrite && stepNow == Step::WritingNumber)
+    {
+        stepNow = Step::Reporting;
+        buildRegistration();
+    }
+    else if (quint16Session == SessionReport && stepNow == Step::Reporting)
+    {
+        readParameter(Step::ReadingStatus, SessionStatus, ParameterStatusFN);
+    }
+    else if (quint16Session == SessionStatus && stepNow == Step::ReadingStatus &&
+             objStatus.quint8Phase >= PhaseFiscal)
+    {
+        readParameter(Step::ReadingValidity, SessionValidity, ParameterValidityFN);
+    }
+    else if ((quint16Session == SessionStatus && stepNow == Step::ReadingStatus) ||
+             (quint16Session == SessionValidity && stepNow == Step::ReadingValidity))
+    {
+        objNoAnswer.stop();
+        stepNow = Step::Done;
+        emit signalViewInformation();
+    }
+}
+
+void RegistrationPage5_4::slotGetStatusFN(ushort quint16Session, LS::TStatusFN& obj)
+{
+    if (quint16Session == SessionStatus && stepNow == Step::ReadingStatus)
+        objStatus = obj;
+}
+
+void RegistrationPage5_4::slotGetValidityFN(ushort quint16Session, LS::TValidityFN& obj)
+{
+    if (quint16Session == SessionValidity && stepNow == Step::ReadingValidity)
+        objValidity = obj;
+}
+
+void RegistrationPage5_4::slotViewInformation()
+{
+    ui->labelStatusFN->setText(statusText(objStatus, objValidity));
+    ui->error->hide();
+    ui->errorCR->hide();
+    ui->waitWidget->stop();
+    ui->labelSuccess->show();
+    ui->labelTitleFN->show();
+    ui->labelStatusFN->show();
+    setBackToStartEnabled(true);
+}
+
+// ---- the report
+
+bool RegistrationPage5_4::isSet(const char* name) const
+{
+    return field(QString::fromLatin1(name)).toBool();
+}
+
+QString RegistrationPage5_4::text(const char* name) const
+{
+    return field(QString::fromLatin1(name)).toString();
+}
+
+QStringList RegistrationPage5_4::lines(const char* prefix, int count) const
+{
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+    {
+        const QString line = field(QString::fromLatin1(prefix) + QString::number(i)).toString();
+        if (!line.isEmpty())
+            out << line;
+    }
+    return out;
+}
+
+QString RegistrationPage5_4::centredBlock(const QString& line)
+{
+    QString block(BlockWidth, QLatin1Char(' '));
+    const QString part = line.left(BlockWidth);
+    block.replace(BlockWidth / 2 - part.size() / 2, part.size(), part);
+    return block;
+}
+
+void RegistrationPage5_4::buildRegistration()
+{
+    LS::TRegistration& r = objRegistration;
+    r.qvecReason.clear();
+    if (isSet("radioButtonRegistration"))
+    {
+        r.quint16Type = 1;
+    }
+    else
+    {
+        r.quint16Type = 18;
+        for (const Bit& reason : ReasonBits)
+            if (isSet(reason.field))
+                r.qvecReason.append(reason.value);
+    }
+    r.quint8Taxation = 0;
+    for (const Bit& bit : TaxationBits)
+        if (isSet(bit.field))
+            r.quint8Taxation |= bit.value;
+    r.quint8Mode = 0;
+    for (const Bit& bit : ModeBits)
+        if (isSet(bit.field))
+            r.quint8Mode |= bit.value;
+    const bool automat = isSet("checkBoxAutomatMode");
+    const bool severalAutomates = automat && isSet("checkBoxSeveralAutomates");
+    r.qstrAutomatNumber = automat && !severalAutomates ? text("lineEditAutomatNumber") : QString();
+    r.blnExcisable = isSet("checkBoxSaleOfExcisableGoods");
+    r.blnGambling = isSet("checkBoxFlagOfGambling");
+    r.blnLottery = isSet("checkBoxFlagOfLottery");
+    r.quint8Agent = 0;
+    for (const Bit& bit : AgentBits)
+        if (isSet(bit.field))
+            r.quint8Agent |= bit.value;
+
+    r.qstrUser.clear();
+    for (const QString& line : lines("lineEditUser", 6))
+        r.qstrUser += centredBlock(line);
+    r.qstrAddress.clear();
+    r.qstrPlace.clear();
+    if (!severalAutomates && !isSet("checkBoxMobileTraiding"))
+    {
+        for (const QString& line : lines("lineEditAddress", 6))
+            r.qstrAddress += centredBlock(line);
+        r.qstrPlace = lines("lineEditPlace", 6).join(QLatin1Char('\n'));
+    }
+    r.qstrRN = text("lineEditRN");
+    r.qstrINN = text("lineEditINN");
+    r.qstrNumberCR = text("lineEditNumberCR");
+    // In autonomous mode the ОФД's requisites are not sent, so they are left as they were.
+    if (!isSet("checkBoxOfflineMode"))
+    {
+        r.qstrSiteFNS = text("lineEditSiteFNS");
+        r.qstrINNOFD = text("lineEditINNOFD");
+        r.qstrNameOFD = text("lineEditNameOFD");
+        r.qstrEmail = text("lineEditEmail");
+    }
+    r.qstrOperator = lines("lineEditOperator", 4).join(QLatin1Char('\n'));
+    r.qstrOperatorINN = text("lineEditOperatorINN");
+
+    objNoAnswer.start();
+    emit signalRegistrationFN(SessionReport, objRegistration);
+}
+
+// ---- the result
+
+QString RegistrationPage5_4::statusText(const LS::TStatusFN& status, const LS::TValidityFN& validity)
+{
+    QString out = QStringLiteral("Фаза жизни: ");
+    switch (status.quint8Phase)
+    {
+    case 0:
+        out += QStringLiteral("настройка");
+        break;
+    case 1:
+        out += QStringLiteral("готовность к фискализации");
+        break;
+    case 3:
+        out += QStringLiteral("фискальный режим, срок действия: ") +
+               registerDateText(time_t(validity.quint32Validity)) +
+               QStringLiteral("\nОсталось регистраций: ") +
+               QString::number(validity.quint8RemainingRegistrations) +
+               QStringLiteral(", сделано регистраций: ") + QString::number(validity.quint8RegistrationsMade);
+        break;
+    case 7:
+        out += QStringLiteral("постфискальный режим");
+        break;
+    case 15:
+        out += QStringLiteral("чтение данных из архива  ФН");
+        break;
+    default:
+        break;
+    }
+    out += QStringLiteral("\nПредупреждения: ");
+    if (status.quint8Warnings == 0)
+        return out + QStringLiteral("нет");
+    static const QPair<quint8, const char*> warnings[] = {{0x01, "ресурс ФН менее 3 дней"},
+                                                          {0x02, "ресурс ФН менее 30 дней"},
+                                                          {0x04, "память ФН заполнена"},
+                                                          {0x08, "ОФД не отвечает"},
+                                                          {0x80, "критическая ошибка ФН"}};
+    QStringList set;
+    for (const auto& warning : warnings)
+        if (status.quint8Warnings & warning.first)
+            set << QString::fromUtf8(warning.second);
+    return out + set.join(QStringLiteral(", "));
+}
+
+quint32 RegistrationPage5_4::clockValue(const QDateTime& localNow)
+{
+    const QDateTime local = localNow.toLocalTime();
+    return quint32(QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch());
+}
+
+// ---- the status pattern
+
+void RegistrationPage5_4::commandIsExecuted()
+{
+    // A sign of work after the visit ended (a late keep-alive) would hide the result or the
+    // error for a wait that nothing follows.
+    if (stepNow == Step::Idle || stepNow == Step::Done || stepNow == Step::Failed)
+        return;
+    ui->error->hide();
+    ui->errorCR->hide();
+    if (!ui->waitWidget->isVisible())
+        ui->waitWidget->start();
+    objNoAnswer.start();
+}
+
+void RegistrationPage5_4::viewError(QString text)
+{
+    objNoAnswer.stop();
+    ui->waitWidget->stop();
+    ui->error->viewError(text);
+    // A refused clock still lets the register be registered; anything else ends the visit.
+    if (stepNow != Step::WritingClock)
+        stepNow = Step::Failed;
+    qCInfo(lcRegistrationSend) << "error shown:" << text;
+}
+
+void RegistrationPage5_4::viewErrorExecuted(quint8 status, QString equipment)
+{
+    if (ui->errorCR->isVisible())
+        return;
+    objNoAnswer.stop();
+    ui->waitWidget->stop();
+    ui->errorCR->viewStatus(status, equipment);
+}
+
+bool RegistrationPage5_4::answersPauses() const
+{
+    return true;
+}
+
+void RegistrationPage5_4::slotSetConfirmation(uchar quint8Confirmation, int intSizeConfirmation)
+{
+    objNoAnswer.start();
+    ui->waitWidget->start();
+    emit sendSetConfirmation(quint8Confirmation, intSizeConfirmation);
+}
+
+void RegistrationPage5_4::slotNoAnswer()
+{
+    // Nothing is retried, and an answer that comes after this is not taken.
+    stepNow = Step::Failed;
+    emit signalError(ErrorCode::NoAnswer);
+}

@@ -1,0 +1,107 @@
+#ifndef REGISTRATIONPAGE5_4_H
+#define REGISTRATIONPAGE5_4_H
+
+// Page 12: sets the register's clock and number, sends the registration or re-registration
+// report made from the wizard's fields, reads the ФН's state back and shows it.
+
+#include "lsrecords.h"
+#include "lsregistration.h"
+#include "tworkingpage.h"
+
+#include <QDateTime>
+#include <QQueue>
+#include <QTimer>
+#include <QWizardPage>
+
+namespace Ui
+{
+class RegistrationPage5_4;
+}
+
+class RegistrationPage5_4 : public QWizardPage, public TWorkingPage
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 SessionWrite = 19;
+    static constexpr quint16 SessionReport = 50;
+    static constexpr quint16 SessionStatus = 51;
+    static constexpr quint16 SessionValidity = 52;
+    static constexpr int NoAnswerMs = 7000;
+    static constexpr int BlockWidth = 40;
+
+    // Where the visit stands. The clock and the number are written in two steps of session 19,
+    // so that a refused number can end the visit while a refused clock does not.
+    enum class Step
+    {
+        Idle,
+        WritingClock,
+        WritingNumber,
+        Reporting,
+        ReadingStatus,
+        ReadingValidity,
+        Done,
+        Failed
+    };
+
+    explicit RegistrationPage5_4(QWidget* parent = nullptr);
+    ~RegistrationPage5_4() override;
+
+    // How long the page waits for any sign of the register (tests shorten it); 0 restores it.
+    static void setNoAnswerInterval(int ms);
+
+    void initializePage() override;
+    void cleanupPage() override;
+    int nextId() const override;
+
+    void commandIsExecuted() override;
+    void viewError(QString text) override;
+    void viewErrorExecuted(quint8 status, QString equipment) override;
+    bool answersPauses() const override;
+
+    // Fills the record from the wizard's fields and sends it as the report (session 50).
+    void buildRegistration();
+
+    Step step() const { return stepNow; }
+    const LS::TRegistration& registration() const { return objRegistration; }
+
+    // The result shown when the chain has ended.
+    static QString statusText(const LS::TStatusFN& status, const LS::TValidityFN& validity);
+    // The register keeps wall-clock time: the PC's wall fields counted as UTC seconds.
+    static quint32 clockValue(const QDateTime& localNow);
+    // A line centred in a block of 40 spaces.
+    static QString centredBlock(const QString& line);
+
+signals:
+    void signalGetSettings(ushort quint16Session, QQueue<quint16>& qque);
+    void signalSettings(ushort quint16Session, QQueue<quint16>& qque, QQueue<QByteArray>& qqueValue);
+    void signalRegistrationFN(ushort quint16Session, LS::TRegistration& obj);
+    void signalViewInformation();
+    void sendSetConfirmation(uchar quint8Confirmation, int intSizeConfirmation);
+    void signalError(ushort quint16Error);
+
+public slots:
+    void slotGetStatusFN(ushort quint16Session, LS::TStatusFN& obj);
+    void slotGetValidityFN(ushort quint16Session, LS::TValidityFN& obj);
+    void slotSessionCompleted(ushort quint16Session);
+    void slotViewInformation();
+    void slotSetConfirmation(uchar quint8Confirmation, int intSizeConfirmation);
+    void slotNoAnswer();
+
+private:
+    bool isSet(const char* name) const;
+    QString text(const char* name) const;
+    // The non-empty lines of fields prefix1 .. prefixN.
+    QStringList lines(const char* prefix, int count) const;
+    void writeParameter(Step next, quint16 number, const QByteArray& value);
+    void readParameter(Step next, quint16 session, quint16 number);
+    void setBackToStartEnabled(bool enabled);
+
+    Ui::RegistrationPage5_4* ui;
+    LS::TStatusFN objStatus;
+    LS::TValidityFN objValidity;
+    QTimer objNoAnswer;
+    LS::TRegistration objRegistration;
+    Step stepNow = Step::Idle;
+};
+
+#endif // REGISTRATIONPAGE5_4_H
