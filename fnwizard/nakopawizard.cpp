@@ -5,6 +5,10 @@
 #include "linkjoin.h"
 #include "nakopavariants.h"
 #include "operationpage4.h"
+#include "readpage8_0.h"
+#include "readpage8_1.h"
+#include "readpage8_11.h"
+#include "readpage8_2.h"
 #include "setupdialog.h"
 #include "startpage1.h"
 #include "tplaceholderpage.h"
@@ -83,6 +87,14 @@ QWizardPage* nakopaWizard::makePage(int id)
     case OperationPage:
         pOperationPage = new OperationPage4(this);
         return pOperationPage;
+    case ReadModePage:
+        return new ReadPage8_0;
+    case ReadNumbersPage:
+        return new ReadPage8_1(this);
+    case ReadDatesPage:
+        return new ReadPage8_11(this);
+    case ReadPage:
+        return new ReadPage8_2;
     default:
         return new TPlaceholderPage(QString::fromUtf8(PageTitles[id]));
     }
@@ -137,6 +149,8 @@ nakopaWizard::nakopaWizard(QWidget* parent)
     pOperationPage->attach(objAbout, objGetSettings);
     connect(pOperationPage, &OperationPage4::signalError, this, &nakopaWizard::slotError);
 
+    attachReadPage();
+
     connect(&objProtocolLayer, &TCommonProtocolLayer::sendCommandIsExecuted, this,
             &nakopaWizard::slotCommandIsExecuted);
     connect(&objProtocolLayer, &TCommonProtocolLayer::sendErrorExecuted, this,
@@ -158,6 +172,21 @@ void nakopaWizard::joinCommand(TProtocol* object)
     // A command written off for want of an answer is told by the page's own wait.
     connect(object, qOverload<quint16>(&TProtocol::signalError), this, &nakopaWizard::slotLayerError);
     qlistCommands.append(object);
+}
+
+void nakopaWizard::attachReadPage()
+{
+    joinCommand(&objReadArchiveDocumentFN);
+    joinCommand(&objFindByDate);
+    objArchiveReadAdapter.attach(objReadArchiveDocumentFN);
+    ReadPage8_2* read = qobject_cast<ReadPage8_2*>(page(ReadPage));
+    if (!read)
+        return;
+    read->attach(objSettings, objReadArchiveDocumentFN, objArchiveReadAdapter, objPrintArchiveDocumentFN,
+                 objFindByDate);
+    connect(read, &ReadPage8_2::signalError, this, &nakopaWizard::slotError);
+    connect(read, &ReadPage8_2::sendSetConfirmation, &objProtocolLayer,
+            &TCommonProtocolLayer::sendSetConfirmation);
 }
 
 // ---- start-up and the window menu

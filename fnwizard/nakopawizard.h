@@ -7,10 +7,13 @@
 
 #include "rs232thread.h"
 #include "tabout.h"
+#include "tarchivereadadapter.h"
 #include "tcommonprotocollayer.h"
 #include "terror.h"
+#include "tfindbydate.h"
 #include "tgetsettings.h"
 #include "tprintarchivedocumentfn.h"
+#include "treadarchivedocumentfn.h"
 #include "treadmessageforofd.h"
 #include "tregistrationparameters.h"
 #include "tsettings.h"
@@ -47,6 +50,9 @@ public:
         RegistrationSendPage = 12,
         SendPage = 14,
         ClosePage = 16,
+        ReadModePage = 17,
+        ReadNumbersPage = 18,
+        ReadDatesPage = 19,
         ReadPage = 20,
         PageCount = 21
     };
@@ -128,6 +134,8 @@ protected:
 
 private:
     QWizardPage* makePage(int id);
+    // The archive page's commands.
+    void attachReadPage();
     void joinCommand(TProtocol* object);
     void routeToNotConnected();
     void bindInterface(quint8 quint8Type);
@@ -151,6 +159,9 @@ private:
     TReadMessageForOFD objReadMessageForOFD;
     TWriteTicketFromOFD objWriteTicketFromOFD;
     TPrintArchiveDocumentFN objPrintArchiveDocumentFN;
+    TReadArchiveDocumentFN objReadArchiveDocumentFN;
+    TFindByDate objFindByDate;
+    TArchiveReadAdapter objArchiveReadAdapter;
     QString qstrLastError;
     TError objError;
 
