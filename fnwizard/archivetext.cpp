@@ -6,17 +6,20 @@ namespace ArchiveText
 {
 const QStringList& taxSystemNames()
 {
-    static const QStringList names{QStringLiteral("ОСН"),  QStringLiteral("УСН ДОХОД"),
-                                   QStringLiteral("УСН ДОХОД – РАСХОД"), QStringLiteral("ЕНВД"),
-                                   QStringLiteral("ЕСХН"), QStringLiteral("ПАТЕНТ")};
+    static const QStringList names{
+        QStringLiteral("ОСН"),  QStringLiteral("УСН ДОХОД"), QStringLiteral("УСН ДОХОД – РАСХОД"),
+        QStringLiteral("ЕНВД"), QStringLiteral("ЕСХН"),      QStringLiteral("ПАТЕНТ")};
     return names;
 }
 
 const QStringList& workModeNames()
 {
-    static const QStringList names{QStringLiteral("ШФД "),           QStringLiteral("АВТОНОМН. РЕЖИМ "),
-                                   QStringLiteral("АВТОМАТ. РЕЖИМ "), QStringLiteral("ККТ ДЛЯ УСЛУГ "),
-                                   QStringLiteral("АС БСО "),         QStringLiteral("ККТ ДЛЯ ИНТЕРНЕТ ")};
+    static const QStringList names{QStringLiteral("ШФД "),
+                                   QStringLiteral("АВТОНОМН. РЕЖИМ "),
+                                   QStringLiteral("АВТОМАТ. РЕЖИМ "),
+                                   QStringLiteral("ККТ ДЛЯ УСЛУГ "),
+                                   QStringLiteral("АС БСО "),
+                                   QStringLiteral("ККТ ДЛЯ ИНТЕРНЕТ ")};
     return names;
 }
 
@@ -60,8 +63,8 @@ QString sumText(double sum)
 
 QString footer(time_t seconds, quint32 number, quint32 fiscalSign)
 {
-    return dateTimeText(seconds) + QStringLiteral("\nФД ") + QString::number(number) + QStringLiteral(" ФП ") +
-           QStringLiteral("%1").arg(fiscalSign, 10, 10, QLatin1Char('0'));
+    return dateTimeText(seconds) + QStringLiteral("\nФД ") + QString::number(number) +
+           QStringLiteral(" ФП ") + QStringLiteral("%1").arg(fiscalSign, 10, 10, QLatin1Char('0'));
 }
 
 QString taxSystemLines(quint8 bits)
@@ -91,7 +94,8 @@ QString workModeLines(quint8 bits)
 {
     QString lines;
     for (int bit = 0; bit < workModeNames().size(); ++bit)
-        lines += justified(workModeNames().at(bit), (bits & (1u << bit)) ? QStringLiteral("1") : QStringLiteral("0")) +
+        lines += justified(workModeNames().at(bit),
+                           (bits & (1u << bit)) ? QStringLiteral("1") : QStringLiteral("0")) +
                  QLatin1Char('\n');
     return lines;
 }
@@ -128,12 +132,13 @@ namespace
 {
 QString reportHeader(const QString& title, const QString& inn, const QString& rn)
 {
-    return QStringLiteral("\n\n") + centred(title) + QStringLiteral("\nИНН ") + inn + QStringLiteral("\nРН ") + rn;
+    return QStringLiteral("\n\n") + centred(title) + QStringLiteral("\nИНН ") + inn +
+           QStringLiteral("\nРН ") + rn;
 }
 } // namespace
 
-QString registration(time_t seconds, quint32 number, quint32 fiscalSign, const QString& inn, const QString& rn,
-                     quint8 taxSystem, quint8 modes)
+QString registration(time_t seconds, quint32 number, quint32 fiscalSign, const QString& inn,
+                     const QString& rn, quint8 taxSystem, quint8 modes)
 {
     return reportHeader(QStringLiteral("ОТЧЁТ О РЕГ."), inn, rn) + taxSystemLines(taxSystem) +
            QLatin1Char('\n') + workModeLines(modes) + footer(seconds, number, fiscalSign);
@@ -162,11 +167,13 @@ QString calculationReport(time_t seconds, quint32 number, quint32 fiscalSign, qu
     QString text = QStringLiteral("\n\n") + centred(QStringLiteral("ОТЧЁТ О РАСЧ.")) + QLatin1Char('\n') +
                    justified(QStringLiteral("НЕПЕРЕДАННЫХ ФД"), QString::number(notTransmitted));
     if (notTransmitted != 0)
-        text += QLatin1Char('\n') + justified(QStringLiteral("ФД НЕПЕРЕДАНЫ С"), dateText(notTransmittedSince));
+        text +=
+            QLatin1Char('\n') + justified(QStringLiteral("ФД НЕПЕРЕДАНЫ С"), dateText(notTransmittedSince));
     return text + QLatin1Char('\n') + footer(seconds, number, fiscalSign);
 }
 
-QString closeFNReport(time_t seconds, quint32 number, quint32 fiscalSign, const QString& inn, const QString& rn)
+QString closeFNReport(time_t seconds, quint32 number, quint32 fiscalSign, const QString& inn,
+                      const QString& rn)
 {
     return reportHeader(QStringLiteral("ОТЧЁТ О ЗАКР. ФН"), inn, rn) + QLatin1Char('\n') +
            footer(seconds, number, fiscalSign);
@@ -174,7 +181,8 @@ QString closeFNReport(time_t seconds, quint32 number, quint32 fiscalSign, const 
 
 QString confirmation(time_t seconds, const QString& fiscalSignOFD, quint32 number)
 {
-    return QLatin1Char('\n') + centred(QStringLiteral("ПОДТВЕРЖДЕНИЕ")) + QLatin1Char('\n') + dateTimeText(seconds) +
-           QStringLiteral("\nФД ") + QString::number(number) + QLatin1Char('\n') + fiscalSignOFD;
+    return QLatin1Char('\n') + centred(QStringLiteral("ПОДТВЕРЖДЕНИЕ")) + QLatin1Char('\n') +
+           dateTimeText(seconds) + QStringLiteral("\nФД ") + QString::number(number) + QLatin1Char('\n') +
+           fiscalSignOFD;
 }
 } // namespace ArchiveText

@@ -37,14 +37,15 @@ QString signName(quint8 sign, bool correction);
 
 QString receipt(const QString& title, bool correction, time_t seconds, quint32 number, quint32 fiscalSign,
                 quint8 sign, double sum);
-QString registration(time_t seconds, quint32 number, quint32 fiscalSign, const QString& inn, const QString& rn,
-                     quint8 taxSystem, quint8 modes);
+QString registration(time_t seconds, quint32 number, quint32 fiscalSign, const QString& inn,
+                     const QString& rn, quint8 taxSystem, quint8 modes);
 QString reRegistration(time_t seconds, quint32 number, quint32 fiscalSign, const QString& inn,
                        const QString& rn, quint8 taxSystem, quint8 modes, quint8 reason);
 QString shiftReport(const QString& title, time_t seconds, quint32 number, quint32 fiscalSign, quint32 shift);
 QString calculationReport(time_t seconds, quint32 number, quint32 fiscalSign, quint32 notTransmitted,
                           time_t notTransmittedSince);
-QString closeFNReport(time_t seconds, quint32 number, quint32 fiscalSign, const QString& inn, const QString& rn);
+QString closeFNReport(time_t seconds, quint32 number, quint32 fiscalSign, const QString& inn,
+                      const QString& rn);
 QString confirmation(time_t seconds, const QString& fiscalSignOFD, quint32 number);
 } // namespace ArchiveText
 

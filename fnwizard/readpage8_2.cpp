@@ -68,7 +68,8 @@ struct Group
     int first;
     int last;
 };
-constexpr Group Groups[] = {{RowReceipts, 1, 4}, {RowCorrections, 6, 7}, {RowBSO, 9, 12}, {RowCorrectionBSO, 14, 15}};
+constexpr Group Groups[] = {
+    {RowReceipts, 1, 4}, {RowCorrections, 6, 7}, {RowBSO, 9, 12}, {RowCorrectionBSO, 14, 15}};
 
 const Group* groupOf(int row)
 {
@@ -164,15 +165,18 @@ void ReadPage8_2::attach(TSettings& settings, TReadArchiveDocumentFN& reader, TA
     connect(&settings, &TSettings::signalSessionCompleted, this, &ReadPage8_2::slotSessionCompleted);
     connect(this, &ReadPage8_2::signalReadArchiveDocumentFN, &reader,
             &TReadArchiveDocumentFN::slotReadArchiveDocumentFN);
-    connect(&adapter, &TArchiveReadAdapter::signalRegisrationReport, this, &ReadPage8_2::slotRegisrationReport);
+    connect(&adapter, &TArchiveReadAdapter::signalRegisrationReport, this,
+            &ReadPage8_2::slotRegisrationReport);
     connect(&adapter, &TArchiveReadAdapter::signalReRegisrationReport, this,
             &ReadPage8_2::slotReRegisrationReport);
     connect(&adapter, &TArchiveReadAdapter::signalReceipt, this, &ReadPage8_2::slotReceipt);
     connect(&adapter, &TArchiveReadAdapter::signalBSO, this, &ReadPage8_2::slotBSO);
-    connect(&adapter, &TArchiveReadAdapter::signalCorrectionReceipt, this, &ReadPage8_2::slotCorrectionReceipt);
+    connect(&adapter, &TArchiveReadAdapter::signalCorrectionReceipt, this,
+            &ReadPage8_2::slotCorrectionReceipt);
     connect(&adapter, &TArchiveReadAdapter::signalCorrectionBSO, this, &ReadPage8_2::slotCorrectionBSO);
     connect(&reader, &TReadArchiveDocumentFN::signalOpenShiftReport, this, &ReadPage8_2::slotOpenShiftReport);
-    connect(&reader, &TReadArchiveDocumentFN::signalCloseShiftReport, this, &ReadPage8_2::slotCloseShiftReport);
+    connect(&reader, &TReadArchiveDocumentFN::signalCloseShiftReport, this,
+            &ReadPage8_2::slotCloseShiftReport);
     connect(&reader, &TReadArchiveDocumentFN::signalCloseFNReport, this, &ReadPage8_2::slotCloseFNReport);
     connect(&reader, &TReadArchiveDocumentFN::signalCalculationReport, this,
             &ReadPage8_2::slotCalculationReport);
@@ -301,11 +305,12 @@ void ReadPage8_2::startReading()
         const QDateTime start = field(QStringLiteral("dateTimeEditStart")).toDateTime();
         const QDateTime stop = field(QStringLiteral("dateTimeEditStop")).toDateTime();
         const QString format = QStringLiteral("dd.MM.yy hh:mm");
-        ui->labelDiapazon->setText(QStringLiteral("По датам ") + start.toString(format) + QStringLiteral(" - ") +
-                                   stop.toString(format));
+        ui->labelDiapazon->setText(QStringLiteral("По датам ") + start.toString(format) +
+                                   QStringLiteral(" - ") + stop.toString(format));
         ui->labelDiapazon->show();
         objNoAnswer.start();
-        emit signalFindByDate(SessionFindByDate, time_t(registerSeconds(start)), time_t(registerSeconds(stop)));
+        emit signalFindByDate(SessionFindByDate, time_t(registerSeconds(start)),
+                              time_t(registerSeconds(stop)));
         return;
     }
     // No way of reading chosen: nothing to read.
@@ -601,8 +606,8 @@ void ReadPage8_2::slotReceipt(time_t ttDocumentDateTime, quint32 quint32NFD, qui
                               quint8 uint8IndicationCalculation, double dblSumValue)
 {
     if (keepDocument(KindReceipt, ttDocumentDateTime, quint32NFD, uint8IndicationCalculation,
-                     ArchiveText::receipt(QStringLiteral("КАССОВЫЙ ЧЕК"), false, ttDocumentDateTime, quint32NFD,
-                                          quint32FP, uint8IndicationCalculation, dblSumValue)))
+                     ArchiveText::receipt(QStringLiteral("КАССОВЫЙ ЧЕК"), false, ttDocumentDateTime,
+                                          quint32NFD, quint32FP, uint8IndicationCalculation, dblSumValue)))
         countSum(filterRow(KindReceipt, uint8IndicationCalculation), dblSumValue);
 }
 
@@ -610,8 +615,8 @@ void ReadPage8_2::slotBSO(time_t ttDocumentDateTime, quint32 quint32NFD, quint32
                           quint8 uint8IndicationCalculation, double dblSumValue)
 {
     if (keepDocument(KindBSO, ttDocumentDateTime, quint32NFD, uint8IndicationCalculation,
-                     ArchiveText::receipt(QStringLiteral("БСО"), false, ttDocumentDateTime, quint32NFD, quint32FP,
-                                          uint8IndicationCalculation, dblSumValue)))
+                     ArchiveText::receipt(QStringLiteral("БСО"), false, ttDocumentDateTime, quint32NFD,
+                                          quint32FP, uint8IndicationCalculation, dblSumValue)))
         countSum(filterRow(KindBSO, uint8IndicationCalculation), dblSumValue);
 }
 
@@ -619,8 +624,8 @@ void ReadPage8_2::slotCorrectionReceipt(time_t ttDocumentDateTime, quint32 quint
                                         quint8 uint8IndicationCalculation, double dblSumValue)
 {
     if (keepDocument(KindCorrectionReceipt, ttDocumentDateTime, quint32NFD, uint8IndicationCalculation,
-                     ArchiveText::receipt(QStringLiteral("ЧЕК КОРРЕКЦИИ"), true, ttDocumentDateTime, quint32NFD,
-                                          quint32FP, uint8IndicationCalculation, dblSumValue)))
+                     ArchiveText::receipt(QStringLiteral("ЧЕК КОРРЕКЦИИ"), true, ttDocumentDateTime,
+                                          quint32NFD, quint32FP, uint8IndicationCalculation, dblSumValue)))
         countSum(filterRow(KindCorrectionReceipt, uint8IndicationCalculation), dblSumValue);
 }
 
@@ -628,8 +633,8 @@ void ReadPage8_2::slotCorrectionBSO(time_t ttDocumentDateTime, quint32 quint32NF
                                     quint8 uint8IndicationCalculation, double dblSumValue)
 {
     if (keepDocument(KindCorrectionBSO, ttDocumentDateTime, quint32NFD, uint8IndicationCalculation,
-                     ArchiveText::receipt(QStringLiteral("БСО КОРРЕКЦИИ"), true, ttDocumentDateTime, quint32NFD,
-                                          quint32FP, uint8IndicationCalculation, dblSumValue)))
+                     ArchiveText::receipt(QStringLiteral("БСО КОРРЕКЦИИ"), true, ttDocumentDateTime,
+                                          quint32NFD, quint32FP, uint8IndicationCalculation, dblSumValue)))
         countSum(filterRow(KindCorrectionBSO, uint8IndicationCalculation), dblSumValue);
 }
 
@@ -637,8 +642,8 @@ void ReadPage8_2::slotOpenShiftReport(time_t ttDocumentDateTime, quint32 quint32
                                       quint32 quint32NumberShift)
 {
     if (keepDocument(KindOpenShift, ttDocumentDateTime, quint32NFD, 0,
-                     ArchiveText::shiftReport(QStringLiteral("ОТЧЁТ ОБ ОТКР. СМ."), ttDocumentDateTime, quint32NFD,
-                                              quint32FP, quint32NumberShift)))
+                     ArchiveText::shiftReport(QStringLiteral("ОТЧЁТ ОБ ОТКР. СМ."), ttDocumentDateTime,
+                                              quint32NFD, quint32FP, quint32NumberShift)))
         ++quint32Count[RowOpenShift];
 }
 
@@ -646,8 +651,8 @@ void ReadPage8_2::slotCloseShiftReport(time_t ttDocumentDateTime, quint32 quint3
                                        quint32 quint32NumberShift)
 {
     if (keepDocument(KindCloseShift, ttDocumentDateTime, quint32NFD, 0,
-                     ArchiveText::shiftReport(QStringLiteral("ОТЧ. О ЗАКР. СМ."), ttDocumentDateTime, quint32NFD,
-                                              quint32FP, quint32NumberShift)))
+                     ArchiveText::shiftReport(QStringLiteral("ОТЧ. О ЗАКР. СМ."), ttDocumentDateTime,
+                                              quint32NFD, quint32FP, quint32NumberShift)))
         ++quint32Count[RowCloseShift];
 }
 
@@ -660,7 +665,8 @@ void ReadPage8_2::slotCloseFNReport(time_t ttDocumentDateTime, quint32 quint32NF
 }
 
 void ReadPage8_2::slotCalculationReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
-                                        quint32 quint32QuantityNotTransmitted, time_t ttDateTimeNotTransmitted)
+                                        quint32 quint32QuantityNotTransmitted,
+                                        time_t ttDateTimeNotTransmitted)
 {
     if (keepDocument(KindCalculation, ttDocumentDateTime, quint32NFD, 0,
                      ArchiveText::calculationReport(ttDocumentDateTime, quint32NFD, quint32FP,
@@ -668,7 +674,8 @@ void ReadPage8_2::slotCalculationReport(time_t ttDocumentDateTime, quint32 quint
         ++quint32Count[RowCalculation];
 }
 
-void ReadPage8_2::slotConfirmationOperator(time_t ttDocumentDateTimeOFD, QString& qstrFPO, quint32 quint32NFDOFD)
+void ReadPage8_2::slotConfirmationOperator(time_t ttDocumentDateTimeOFD, QString& qstrFPO,
+                                           quint32 quint32NFDOFD)
 {
     if (intLoop != LoopReading || qlistDocuments.isEmpty())
         return;

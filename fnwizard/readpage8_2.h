@@ -87,8 +87,8 @@ public slots:
                                  quint8 quint8Reason);
     void slotReceipt(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
                      quint8 uint8IndicationCalculation, double dblSum);
-    void slotBSO(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP, quint8 uint8IndicationCalculation,
-                 double dblSum);
+    void slotBSO(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                 quint8 uint8IndicationCalculation, double dblSum);
     void slotCorrectionReceipt(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
                                quint8 uint8IndicationCalculation, double dblSum);
     void slotCorrectionBSO(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,

@@ -25,14 +25,15 @@ void TArchiveReadAdapter::attach(TReadArchiveDocumentFN& reader)
 
 void TArchiveReadAdapter::slotRegisrationReport(LS::TReadArchiveDocumentData& obj)
 {
-    emit signalRegisrationReport(obj.ttDocumentDateTime, obj.quint32NFD, obj.quint32FP, obj.qstrINN, obj.qstrRN,
-                                 obj.quint8TaxSystem, obj.quint8WorkModes);
+    emit signalRegisrationReport(obj.ttDocumentDateTime, obj.quint32NFD, obj.quint32FP, obj.qstrINN,
+                                 obj.qstrRN, obj.quint8TaxSystem, obj.quint8WorkModes);
 }
 
 void TArchiveReadAdapter::slotReRegisrationReport(LS::TReadArchiveDocumentData& obj)
 {
     emit signalReRegisrationReport(obj.ttDocumentDateTime, obj.quint32NFD, obj.quint32FP, obj.qstrINN,
-                                   obj.qstrRN, obj.quint8TaxSystem, obj.quint8WorkModes, obj.quint8ReasonCode);
+                                   obj.qstrRN, obj.quint8TaxSystem, obj.quint8WorkModes,
+                                   obj.quint8ReasonCode);
 }
 
 void TArchiveReadAdapter::slotReceipt(LS::TReadArchiveDocumentData& obj)
@@ -43,13 +44,14 @@ void TArchiveReadAdapter::slotReceipt(LS::TReadArchiveDocumentData& obj)
 
 void TArchiveReadAdapter::slotBSO(LS::TReadArchiveDocumentData& obj)
 {
-    emit signalBSO(obj.ttDocumentDateTime, obj.quint32NFD, obj.quint32FP, obj.quint8CalculationSign, obj.dTotal);
+    emit signalBSO(obj.ttDocumentDateTime, obj.quint32NFD, obj.quint32FP, obj.quint8CalculationSign,
+                   obj.dTotal);
 }
 
 void TArchiveReadAdapter::slotCorrectionReceipt(LS::TReadArchiveDocumentData& obj)
 {
-    emit signalCorrectionReceipt(obj.ttDocumentDateTime, obj.quint32NFD, obj.quint32FP, obj.quint8CalculationSign,
-                                 obj.dTotal);
+    emit signalCorrectionReceipt(obj.ttDocumentDateTime, obj.quint32NFD, obj.quint32FP,
+                                 obj.quint8CalculationSign, obj.dTotal);
 }
 
 void TArchiveReadAdapter::slotCorrectionBSO(LS::TReadArchiveDocumentData& obj)

@@ -27,10 +27,11 @@ public:
 
 signals:
     void signalRegisrationReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
-                                 QString& qstrINN, QString& qstrRN, quint8 quint8TaxSystem, quint8 quint8Mode);
+                                 QString& qstrINN, QString& qstrRN, quint8 quint8TaxSystem,
+                                 quint8 quint8Mode);
     void signalReRegisrationReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
-                                   QString& qstrINN, QString& qstrRN, quint8 quint8TaxSystem, quint8 quint8Mode,
-                                   quint8 quint8Reason);
+                                   QString& qstrINN, QString& qstrRN, quint8 quint8TaxSystem,
+                                   quint8 quint8Mode, quint8 quint8Reason);
     void signalReceipt(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
                        quint8 uint8IndicationCalculation, double dblSum);
     void signalBSO(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,

@@ -9,10 +9,10 @@
 
 struct TDocumentRow
 {
-    quint8 kind = 0;     // the document type: 1, 2, 3, 4, 5, 6, 11, 21, 31 or 41
-    quint32 number = 0;  // its fiscal document number
-    time_t time = 0;     // register seconds
-    quint8 sign = 0;     // calculation sign of receipts, BSO and their corrections
+    quint8 kind = 0;    // the document type: 1, 2, 3, 4, 5, 6, 11, 21, 31 or 41
+    quint32 number = 0; // its fiscal document number
+    time_t time = 0;    // register seconds
+    quint8 sign = 0;    // calculation sign of receipts, BSO and their corrections
     QString text;
 };
 

@@ -41,7 +41,8 @@ bool TFindByDate::readNumbers(const QByteArray& qbaAnswer)
             break;
         if (length >= 4 && (tag == TagFirst || tag == TagLast))
         {
-            const quint32 number = quint32(TagList::readU16(value)) | (quint32(TagList::readU16(value + 2)) << 16);
+            const quint32 number =
+                quint32(TagList::readU16(value)) | (quint32(TagList::readU16(value + 2)) << 16);
             (tag == TagFirst ? quint32First : quint32Last) = number;
             (tag == TagFirst ? first : last) = true;
         }

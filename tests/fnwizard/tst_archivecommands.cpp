@@ -43,11 +43,13 @@ struct FindLog
     explicit FindLog(TFindByDate& finder)
     {
         QObject::connect(&finder, &TFindByDate::signalCommand,
-                         [this](quint8 command, QByteArray& data, quint8) { sent << qMakePair(command, data); });
+                         [this](quint8 command, QByteArray& data, quint8)
+                         { sent << qMakePair(command, data); });
         QObject::connect(&finder, &TFindByDate::signalFindByDate,
                          [this](quint16 session, quint32 first, quint32 last)
                          { events << QStringLiteral("found %1 %2 %3").arg(session).arg(first).arg(last); });
-        QObject::connect(&finder, &TFindByDate::signalCompleted, [this]() { events << QStringLiteral("completed"); });
+        QObject::connect(&finder, &TFindByDate::signalCompleted,
+                         [this]() { events << QStringLiteral("completed"); });
         QObject::connect(&finder, &TFindByDate::signalSessionCompleted,
                          [this](quint16 session) { events << QStringLiteral("session %1").arg(session); });
         QObject::connect(&finder, qOverload<quint16>(&TFindByDate::signalError),
@@ -79,20 +81,21 @@ struct ReadLog
         QObject::connect(&adapter, &TArchiveReadAdapter::signalBSO, receipt("bso"));
         QObject::connect(&adapter, &TArchiveReadAdapter::signalCorrectionReceipt, receipt("correction"));
         QObject::connect(&adapter, &TArchiveReadAdapter::signalCorrectionBSO, receipt("correction-bso"));
-        QObject::connect(&adapter, &TArchiveReadAdapter::signalRegisrationReport,
-                         [this](time_t t, quint32 nfd, quint32 fp, QString& inn, QString& rn, quint8 tax, quint8 mode)
-                         {
-                             events << QStringLiteral("registration %1 %2 %3 %4 %5 %6 %7")
-                                           .arg(qint64(t))
-                                           .arg(nfd)
-                                           .arg(fp)
-                                           .arg(inn, rn)
-                                           .arg(tax)
-                                           .arg(mode);
-                         });
+        QObject::connect(
+            &adapter, &TArchiveReadAdapter::signalRegisrationReport,
+            [this](time_t t, quint32 nfd, quint32 fp, QString& inn, QString& rn, quint8 tax, quint8 mode)
+            {
+                events << QStringLiteral("registration %1 %2 %3 %4 %5 %6 %7")
+                              .arg(qint64(t))
+                              .arg(nfd)
+                              .arg(fp)
+                              .arg(inn, rn)
+                              .arg(tax)
+                              .arg(mode);
+            });
         QObject::connect(&adapter, &TArchiveReadAdapter::signalReRegisrationReport,
-                         [this](time_t t, quint32 nfd, quint32 fp, QString& inn, QString& rn, quint8 tax, quint8 mode,
-                                quint8 reason)
+                         [this](time_t t, quint32 nfd, quint32 fp, QString& inn, QString& rn, quint8 tax,
+                                quint8 mode, quint8 reason)
                          {
                              events << QStringLiteral("reregistration %1 %2 %3 %4 %5 %6 %7 %8")
                                            .arg(qint64(t))
@@ -103,12 +106,15 @@ struct ReadLog
                                            .arg(mode)
                                            .arg(reason);
                          });
-        QObject::connect(&reader, &TReadArchiveDocumentFN::signalOpenShiftReport,
-                         [this](time_t t, uint nfd, uint fp, uint shift)
-                         { events << QStringLiteral("open-shift %1 %2 %3 %4").arg(qint64(t)).arg(nfd).arg(fp).arg(shift); });
-        QObject::connect(&reader, &TReadArchiveDocumentFN::signalConfirmationOperator,
-                         [this](time_t t, QString& fpo, uint nfd)
-                         { events << QStringLiteral("confirmation %1 %2 %3").arg(qint64(t)).arg(fpo).arg(nfd); });
+        QObject::connect(
+            &reader, &TReadArchiveDocumentFN::signalOpenShiftReport,
+            [this](time_t t, uint nfd, uint fp, uint shift) {
+                events << QStringLiteral("open-shift %1 %2 %3 %4").arg(qint64(t)).arg(nfd).arg(fp).arg(shift);
+            });
+        QObject::connect(
+            &reader, &TReadArchiveDocumentFN::signalConfirmationOperator,
+            [this](time_t t, QString& fpo, uint nfd)
+            { events << QStringLiteral("confirmation %1 %2 %3").arg(qint64(t)).arg(fpo).arg(nfd); });
         QObject::connect(&reader, &TReadArchiveDocumentFN::signalCompleted,
                          [this]() { events << QStringLiteral("completed"); });
         QObject::connect(&reader, qOverload<quint16>(&TReadArchiveDocumentFN::signalError),
@@ -148,22 +154,22 @@ void TestArchiveCommands::findByDateAnswers_data()
 
     const QStringList done{QStringLiteral("completed"), QStringLiteral("session 57")};
     const QStringList none = QStringList{QStringLiteral("found 57 0 0")} + done;
-    QTest::newRow("first and last")
-        << quint16(0) << hex("8F 03 10 00 90 03 04 00 05 00 00 00 91 03 04 00 09 00 00 00")
-        << QStringList{QStringLiteral("found 57 5 9")} + done;
-    QTest::newRow("other order")
-        << quint16(0) << hex("8F 03 10 00 91 03 04 00 09 00 00 00 90 03 04 00 05 00 00 00")
-        << QStringList{QStringLiteral("found 57 5 9")} + done;
+    QTest::newRow("first and last") << quint16(0)
+                                    << hex("8F 03 10 00 90 03 04 00 05 00 00 00 91 03 04 00 09 00 00 00")
+                                    << QStringList{QStringLiteral("found 57 5 9")} + done;
+    QTest::newRow("other order") << quint16(0)
+                                 << hex("8F 03 10 00 91 03 04 00 09 00 00 00 90 03 04 00 05 00 00 00")
+                                 << QStringList{QStringLiteral("found 57 5 9")} + done;
     // An earlier answer's last number never completes this one: nothing to read.
     QTest::newRow("only the first") << quint16(0) << hex("8F 03 08 00 90 03 04 00 05 00 00 00") << none;
-    QTest::newRow("first 0") << quint16(0) << hex("8F 03 10 00 90 03 04 00 00 00 00 00 91 03 04 00 09 00 00 00")
-                             << none;
+    QTest::newRow("first 0") << quint16(0)
+                             << hex("8F 03 10 00 90 03 04 00 00 00 00 00 91 03 04 00 09 00 00 00") << none;
     QTest::newRow("first above last")
         << quint16(0) << hex("8F 03 10 00 90 03 04 00 0A 00 00 00 91 03 04 00 09 00 00 00") << none;
     QTest::newRow("another header") << quint16(0) << hex("03 00 08 00 90 03 04 00 05 00 00 00") << none;
     QTest::newRow("header only") << quint16(0) << hex("8F 03 00 00") << none;
-    QTest::newRow("item past the end") << quint16(0) << hex("8F 03 10 00 90 03 04 00 05 00 00 00 91 03 04 00 09")
-                                       << none;
+    QTest::newRow("item past the end")
+        << quint16(0) << hex("8F 03 10 00 90 03 04 00 05 00 00 00 91 03 04 00 09") << none;
     QTest::newRow("refused") << quint16(0x0108) << QByteArray() << QStringList{QStringLiteral("error 264")};
 }
 
@@ -210,12 +216,13 @@ void TestArchiveCommands::archiveAnswers_data()
                                                QStringLiteral("completed")};
     QTest::newRow("registration")
         << quint16(0)
-        << document(1, head + item(1018, "7701234567  ") + item(1037, "0000000001012345") + item(1062, hex("03")) +
-                           item(900, hex("05")))
+        << document(1, head + item(1018, "7701234567  ") + item(1037, "0000000001012345") +
+                           item(1062, hex("03")) + item(900, hex("05")))
         << QStringList{QStringLiteral("registration 1600000000 17 123456 7701234567   0000000001012345 3 5"),
                        QStringLiteral("completed")};
     QTest::newRow("re-registration with its reason")
-        << quint16(0) << document(11, head + item(1018, "7701234567") + item(1037, "1") + item(1101, hex("02")))
+        << quint16(0)
+        << document(11, head + item(1018, "7701234567") + item(1037, "1") + item(1101, hex("02")))
         << QStringList{QStringLiteral("reregistration 1600000000 17 123456 7701234567 1 0 0 2"),
                        QStringLiteral("completed")};
     QTest::newRow("shift opening, then its confirmation")
@@ -227,8 +234,8 @@ void TestArchiveCommands::archiveAnswers_data()
         << quint16(0) << document(0, confirmation)
         << QStringList{QStringLiteral("confirmation 1600000600 ") + fpo + QStringLiteral(" 17"),
                        QStringLiteral("completed")};
-    QTest::newRow("shorter than a header") << quint16(0) << hex("03 00")
-                                           << QStringList{QStringLiteral("completed")};
+    QTest::newRow("shorter than a header")
+        << quint16(0) << hex("03 00") << QStringList{QStringLiteral("completed")};
     QTest::newRow("result 2") << quint16(2) << document(3, head) << QStringList{QStringLiteral("error 2")};
 }
 

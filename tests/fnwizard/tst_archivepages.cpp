@@ -53,6 +53,7 @@ private slots:
     void groupRowSetsItsRows();
     void confirmationFollowsItsDocument();
     void countersOnEntry();
+    void lastPossibleNumberEndsTheRead();
 
 private:
     // Page 20 entered by number, without a clock write; the documents are then given to it.
@@ -114,7 +115,8 @@ void TestArchivePages::readChoice()
     // The other choice is kept as soon as it is made.
     w.wizard.back();
     const bool byDate = checked == QLatin1String("radioButtonByDate");
-    w.page17->findChild<QRadioButton*>(byDate ? "radioButtonByNumber" : "radioButtonByDate")->setChecked(true);
+    w.page17->findChild<QRadioButton*>(byDate ? "radioButtonByNumber" : "radioButtonByDate")
+        ->setChecked(true);
     QCOMPARE(nakopaStore().value("read").toUInt(), byDate ? 1u : 2u);
 }
 
@@ -133,7 +135,8 @@ void TestArchivePages::numberRange()
     QCOMPARE(start->maximum(), 250);
     QCOMPARE(stop->maximum(), 250);
     QCOMPARE(w.page18->findChild<QLabel*>("labelStart")->text(), QStringLiteral("Номер первого документа:1"));
-    QCOMPARE(w.page18->findChild<QLabel*>("labelStop")->text(), QStringLiteral("Номер последнего документа:250"));
+    QCOMPARE(w.page18->findChild<QLabel*>("labelStop")->text(),
+             QStringLiteral("Номер последнего документа:250"));
     stop->setValue(999);
     QCOMPARE(stop->value(), 250);
     QCOMPARE(w.page18->nextId(), 20);
@@ -192,37 +195,41 @@ void TestArchivePages::texts_data()
     QTest::addColumn<QString>("expected");
 
     const time_t march5 = registerTime(2020, 3, 5, 14, 7);
-    QTest::newRow("receipt") << ArchiveText::receipt(QStringLiteral("КАССОВЫЙ ЧЕК"), false, march5, 17, 123456, 1,
-                                                     1234.5)
-                             << QStringLiteral("\n\n") + blanks(14) + QStringLiteral("КАССОВЫЙ ЧЕК") + blanks(14) +
-                                    QStringLiteral("\nПРИХОД") + QStringLiteral("\nИТОГ") + blanks(28) +
-                                    QStringLiteral("1234.50") + QStringLiteral("\n05.03.20 14:07\nФД 17 ФП 0000123456");
+    QTest::newRow("receipt") << ArchiveText::receipt(QStringLiteral("КАССОВЫЙ ЧЕК"), false, march5, 17,
+                                                     123456, 1, 1234.5)
+                             << QStringLiteral("\n\n") + blanks(14) + QStringLiteral("КАССОВЫЙ ЧЕК") +
+                                    blanks(14) + QStringLiteral("\nПРИХОД") + QStringLiteral("\nИТОГ") +
+                                    blanks(28) + QStringLiteral("1234.50") +
+                                    QStringLiteral("\n05.03.20 14:07\nФД 17 ФП 0000123456");
     QTest::newRow("taxation, bits 0 and 1")
         << ArchiveText::taxSystemLines(0x03) << QStringLiteral("\nСНО ОСН, УСН ДОХОД");
     QTest::newRow("taxation, all six")
         << ArchiveText::taxSystemLines(0x3F)
         << QStringLiteral("\nСНО ОСН, УСН ДОХОД, УСН ДОХОД – РАСХОД, \nЕНВД, ЕСХН, ПАТЕНТ");
     QTest::newRow("taxation, none") << ArchiveText::taxSystemLines(0) << QStringLiteral("\nСНО ");
-    QTest::newRow("work modes 0x05")
-        << ArchiveText::workModeLines(0x05)
-        << QStringLiteral("ШФД ") + blanks(35) + QStringLiteral("1\n") + QStringLiteral("АВТОНОМН. РЕЖИМ ") +
-               blanks(23) + QStringLiteral("0\n") + QStringLiteral("АВТОМАТ. РЕЖИМ ") + blanks(24) +
-               QStringLiteral("1\n") + QStringLiteral("ККТ ДЛЯ УСЛУГ ") + blanks(25) + QStringLiteral("0\n") +
-               QStringLiteral("АС БСО ") + blanks(32) + QStringLiteral("0\n") + QStringLiteral("ККТ ДЛЯ ИНТЕРНЕТ ") +
-               blanks(22) + QStringLiteral("0\n");
+    QTest::newRow("work modes 0x05") << ArchiveText::workModeLines(0x05)
+                                     << QStringLiteral("ШФД ") + blanks(35) + QStringLiteral("1\n") +
+                                            QStringLiteral("АВТОНОМН. РЕЖИМ ") + blanks(23) +
+                                            QStringLiteral("0\n") + QStringLiteral("АВТОМАТ. РЕЖИМ ") +
+                                            blanks(24) + QStringLiteral("1\n") +
+                                            QStringLiteral("ККТ ДЛЯ УСЛУГ ") + blanks(25) +
+                                            QStringLiteral("0\n") + QStringLiteral("АС БСО ") + blanks(32) +
+                                            QStringLiteral("0\n") + QStringLiteral("ККТ ДЛЯ ИНТЕРНЕТ ") +
+                                            blanks(22) + QStringLiteral("0\n");
     QTest::newRow("settlements, none untransmitted")
         << ArchiveText::calculationReport(march5, 9, 42, 0, 0)
-        << QStringLiteral("\n\n") + ArchiveText::centred(QStringLiteral("ОТЧЁТ О РАСЧ.")) + QStringLiteral("\n") +
-               QStringLiteral("НЕПЕРЕДАННЫХ ФД") + blanks(24) + QStringLiteral("0") +
+        << QStringLiteral("\n\n") + ArchiveText::centred(QStringLiteral("ОТЧЁТ О РАСЧ.")) +
+               QStringLiteral("\n") + QStringLiteral("НЕПЕРЕДАННЫХ ФД") + blanks(24) + QStringLiteral("0") +
                QStringLiteral("\n05.03.20 14:07\nФД 9 ФП 0000000042");
     QTest::newRow("settlements, two since 1 March")
         << ArchiveText::calculationReport(march5, 9, 42, 2, registerTime(2020, 3, 1, 23, 30))
-        << QStringLiteral("\n\n") + ArchiveText::centred(QStringLiteral("ОТЧЁТ О РАСЧ.")) + QStringLiteral("\n") +
-               QStringLiteral("НЕПЕРЕДАННЫХ ФД") + blanks(24) + QStringLiteral("2\n") +
+        << QStringLiteral("\n\n") + ArchiveText::centred(QStringLiteral("ОТЧЁТ О РАСЧ.")) +
+               QStringLiteral("\n") + QStringLiteral("НЕПЕРЕДАННЫХ ФД") + blanks(24) + QStringLiteral("2\n") +
                QStringLiteral("ФД НЕПЕРЕДАНЫ С") + blanks(17) + QStringLiteral("01.03.20") +
                QStringLiteral("\n05.03.20 14:07\nФД 9 ФП 0000000042");
     QTest::newRow("re-registration, unknown reason")
-        << ArchiveText::reRegistration(march5, 3, 7, QStringLiteral("7701234567"), QStringLiteral("12"), 0, 0, 9)
+        << ArchiveText::reRegistration(march5, 3, 7, QStringLiteral("7701234567"), QStringLiteral("12"), 0, 0,
+                                       9)
                .section(QLatin1Char('\n'), 4, 5)
         << QStringLiteral("РН 12\nИЗМ. СВЕД. О ККТ") + blanks(23);
 }
@@ -304,7 +311,8 @@ void TestArchivePages::filterRows()
         QCOMPARE(t->item(countedRow, 2)->text(), QStringLiteral("12.50"));
     }
     for (int group : {0, 5, 8, 13})
-        QCOMPARE(t->item(group, 1)->text(), group == countedGroup ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(t->item(group, 1)->text(),
+                 group == countedGroup ? QStringLiteral("1") : QStringLiteral("0"));
     if (row < 0)
         return;
     // Its row unchecked, the document leaves the text and the print list.
@@ -366,9 +374,10 @@ void TestArchivePages::confirmationFollowsItsDocument()
     w.page20->slotReceipt(registerTime(2020, 3, 5, 22, 2), 9, 98, 1, 1.0);
     while (w.page20->state() != ReadPage8_2::StateIdle)
         w.page20->slotReadCompleted();
-    const QString shift = ArchiveText::shiftReport(QStringLiteral("ОТЧ. О ЗАКР. СМ."), registerTime(2020, 3, 5, 22, 0),
-                                                   8, 99, 4);
-    const QString confirmation = QStringLiteral("\n") + ArchiveText::centred(QStringLiteral("ПОДТВЕРЖДЕНИЕ")) +
+    const QString shift = ArchiveText::shiftReport(QStringLiteral("ОТЧ. О ЗАКР. СМ."),
+                                                   registerTime(2020, 3, 5, 22, 0), 8, 99, 4);
+    const QString confirmation = QStringLiteral("\n") +
+                                 ArchiveText::centred(QStringLiteral("ПОДТВЕРЖДЕНИЕ")) +
                                  QStringLiteral("\n05.03.20 22:01\nФД 8\n") + fpo;
     QVERIFY(shownText(w).startsWith(shift + confirmation + QStringLiteral("\n\n")));
     QCOMPARE(table(w)->item(19, 1)->text(), QStringLiteral("1"));
@@ -386,7 +395,8 @@ void TestArchivePages::countersOnEntry()
     for (int r = 0; r < ReadPage8_2::RowCount; ++r)
     {
         QCOMPARE(table(w)->item(r, 1)->text(), QStringLiteral("0"));
-        const bool withSum = (r >= 1 && r <= 4) || r == 6 || r == 7 || (r >= 9 && r <= 12) || r == 14 || r == 15;
+        const bool withSum =
+            (r >= 1 && r <= 4) || r == 6 || r == 7 || (r >= 9 && r <= 12) || r == 14 || r == 15;
         QCOMPARE(table(w)->item(r, 2)->text(), withSum ? QStringLiteral("0.00") : QString());
         QCOMPARE(table(w)->item(r, 2)->flags() == Qt::NoItemFlags, !withSum);
     }
@@ -394,6 +404,31 @@ void TestArchivePages::countersOnEntry()
     QVERIFY(!w.page20->findChild<QToolButton*>("toolButtonPrint")->isEnabled());
     QVERIFY(!w.page20->findChild<QToolButton*>("toolButtonFilter")->isEnabled());
     QCOMPARE(shownText(w), QStringLiteral("Выполнение..."));
+}
+
+void TestArchivePages::lastPossibleNumberEndsTheRead()
+{
+    nakopaStore().setValue("dateSync", false);
+    ArchiveWizard w;
+    w.wizard.setField("radioButtonByDate", true);
+    w.wizard.setStartId(20);
+    QSignalSpy reads(w.page20, &ReadPage8_2::signalReadArchiveDocumentFN);
+    QSignalSpy search(w.page20, &ReadPage8_2::signalFindByDate);
+    w.wizard.show();
+    QCOMPARE(search.count(), 1);
+    // Another session's answer is not this page's.
+    w.page20->slotFindByDate(58, 0xFFFFFFFEu, 0xFFFFFFFFu);
+    QCOMPARE(reads.count(), 0);
+    w.page20->slotFindByDate(57, 0xFFFFFFFEu, 0xFFFFFFFFu);
+    w.page20->slotReadCompleted();
+    w.page20->slotReadCompleted();
+    QCOMPARE(reads.count(), 2);
+    QCOMPARE(reads.at(0).at(0).toUInt(), 0xFFFFFFFEu);
+    QCOMPARE(reads.at(1).at(0).toUInt(), 0xFFFFFFFFu);
+    QCOMPARE(w.page20->state(), int(ReadPage8_2::StateIdle));
+    // A late completion starts nothing.
+    w.page20->slotReadCompleted();
+    QCOMPARE(reads.count(), 2);
 }
 
 QTEST_MAIN(TestArchivePages)

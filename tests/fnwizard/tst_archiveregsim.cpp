@@ -76,8 +76,9 @@ regsim::RegisterState archiveState()
                   regsim::makeTagItemU32(1097, 2) + regsim::makeTagItemU32(1098, at(2020, 3, 4, 20, 0)));
     a << archived(11, 10, at(2020, 3, 6, 10, 0),
                   regsim::makeTagItem(1018, regsim::toIbm866(state.inn)) +
-                      regsim::makeTagItem(1037, regsim::toIbm866(state.rn)) + regsim::makeTagItemU8(1062, 0x21) +
-                      regsim::makeTagItemU8(900, 0x01) + regsim::makeTagItemU8(1101, 2));
+                      regsim::makeTagItem(1037, regsim::toIbm866(state.rn)) +
+                      regsim::makeTagItemU8(1062, 0x21) + regsim::makeTagItemU8(900, 0x01) +
+                      regsim::makeTagItemU8(1101, 2));
     a << archived(3, 11, at(2020, 3, 7, 10, 0), sale(4, 300));
     a << archived(6, 12, at(2020, 3, 8, 10, 0),
                   regsim::makeTagItem(1018, regsim::toIbm866(state.inn)) +
@@ -118,7 +119,10 @@ private:
     QStringList asked() const;
     QString shownText() const { return page()->findChild<QPlainTextEdit*>("labelDocuments")->toPlainText(); }
     QString errorText() const;
-    ReadPage8_2* page() const { return qobject_cast<ReadPage8_2*>(rig->wizard->page(nakopaWizard::ReadPage)); }
+    ReadPage8_2* page() const
+    {
+        return qobject_cast<ReadPage8_2*>(rig->wizard->page(nakopaWizard::ReadPage));
+    }
 
     QTemporaryDir tmp;
     std::unique_ptr<OperationRig> rig;
@@ -179,6 +183,7 @@ bool TestArchiveRegsim::toReadPage(RigLine line, const regsim::RegisterState& st
     rig->wizard->next();
     if (rig->wizard->currentId() != nakopaWizard::ReadModePage)
         return false;
+    saveShot(rig->wizard.get(), QStringLiteral("page17.png"));
     rig->wizard->page(nakopaWizard::ReadModePage)
         ->findChild<QRadioButton*>(byDate ? "radioButtonByDate" : "radioButtonByNumber")
         ->setChecked(true);
@@ -190,6 +195,7 @@ void TestArchiveRegsim::enterRange(quint32 start, quint32 stop)
 {
     rig->wizard->setField("spinBoxStart", start);
     rig->wizard->setField("spinBoxStop", stop);
+    saveShot(rig->wizard.get(), QStringLiteral("page18.png"));
     rig->sim->clearCommandLog();
     rig->wizard->next();
 }
@@ -199,6 +205,7 @@ void TestArchiveRegsim::enterDates(const QDateTime& start, const QDateTime& stop
     rig->wizard->setField("dateTimeEditStart", start);
     rig->wizard->setField("dateTimeEditStop", stop);
     QVERIFY(rig->wizard->button(QWizard::NextButton)->isEnabled());
+    saveShot(rig->wizard.get(), QStringLiteral("page19.png"));
     rig->sim->clearCommandLog();
     rig->wizard->next();
 }
@@ -251,8 +258,8 @@ void TestArchiveRegsim::readsByNumber_data()
     for (RigLine line : {RigLine::Pty, RigLine::Usb})
     {
         const QByteArray on = line == RigLine::Pty ? "pty: " : "usb: ";
-        QTest::newRow(on + "10 to 7") << line << 10u << 7u
-                                      << QStringList{"87:7", "87:8", "87:9", "87:10"} << "По номерам 7 - 10";
+        QTest::newRow(on + "10 to 7")
+            << line << 10u << 7u << QStringList{"87:7", "87:8", "87:9", "87:10"} << "По номерам 7 - 10";
         QTest::newRow(on + "equal bounds") << line << 5u << 5u << QStringList{"87:5"} << "По номерам 5 - 5";
     }
 }
@@ -320,14 +327,15 @@ void TestArchiveRegsim::readsByDate_data()
         QTest::newRow(on + "the interval's five")
             << line << QByteArray() << QStringList{search, "87:5", "87:6", "87:7", "87:8", "87:9"} << 5;
     }
-    // A search that names one document which lies outside the interval: nothing is listed.
+    // The register's answer to the search given here (the log keeps only what it carried out):
+    // one document, which lies outside the interval, so nothing is listed.
     QTest::newRow("pty: one outside")
         << RigLine::Pty
         << regsim::makeTagDocument(911, regsim::makeTagItemU32(912, 11) + regsim::makeTagItemU32(913, 11))
-        << QStringList{search, "87:11"} << 0;
+        << QStringList{"87:11"} << 0;
     // An answer that names no interval ends the read at once.
     QTest::newRow("pty: no numbers") << RigLine::Pty << regsim::makeTagDocument(911, QByteArray())
-                                     << QStringList{search} << 0;
+                                     << QStringList() << 0;
 }
 
 void TestArchiveRegsim::readsByDate()
@@ -348,7 +356,8 @@ void TestArchiveRegsim::readsByDate()
         fault.resultData = answer;
         rig->sim->armFault(fault);
     }
-    enterDates(QDateTime(QDate(2020, 3, 1), QTime(0, 0), Qt::UTC), QDateTime(QDate(2020, 3, 5), QTime(23, 59), Qt::UTC));
+    enterDates(QDateTime(QDate(2020, 3, 1), QTime(0, 0), Qt::UTC),
+               QDateTime(QDate(2020, 3, 5), QTime(23, 59), Qt::UTC));
     QVERIFY(readEnded());
     QCOMPARE(asked(), reads);
     QCOMPARE(page()->findChild<QLabel*>("labelDiapazon")->text(),
@@ -424,9 +433,10 @@ void TestArchiveRegsim::refusedReadStops()
     fault.result = 2;
     rig->sim->armFault(fault);
     enterRange(3, 9);
-    QTRY_VERIFY(!errorText().isEmpty());
+    QTRY_COMPARE(errorText(), rig->wizard->errorTable()->errorText(2));
+    // The refused read is not carried out, and nothing follows it.
     QTest::qWait(300);
-    QCOMPARE(asked(), QStringList{"87:3"});
+    QCOMPARE(asked(), QStringList());
     QCOMPARE(page()->state(), int(ReadPage8_2::StateRunning));
     QVERIFY(!rig->wizard->button(QWizard::BackButton)->isEnabled());
     QVERIFY(!rig->wizard->button(QWizard::CustomButton1)->isEnabled());
@@ -446,8 +456,11 @@ void TestArchiveRegsim::silentRegister()
     rig->sim->armFault(fault);
     enterRange(3, 9);
     QTRY_COMPARE_WITH_TIMEOUT(errorText(), QStringLiteral("ККТ не отвечает."), 10000);
-    QCOMPARE(asked(), QStringList{"87:3"});
+    // The register speaks again: the page asks nothing more.
     rig->sim->clearFaults();
+    QTest::qWait(500);
+    QCOMPARE(asked(), QStringList());
+    QCOMPARE(errorText(), QStringLiteral("ККТ не отвечает."));
 }
 
 // ---- printing
@@ -481,6 +494,20 @@ void TestArchiveRegsim::printsTheListed()
     QTRY_VERIFY(rig->wizard->button(QWizard::BackButton)->isEnabled());
     QVERIFY(page()->findChild<QToolButton*>("toolButtonFilter")->isEnabled());
     QVERIFY(rig->wizard->button(QWizard::CustomButton1)->isEnabled());
+
+    // "Обновить" reads again from the start; nothing of the last list can be printed meanwhile.
+    rig->sim->clearCommandLog();
+    rig->wizard->button(QWizard::CustomButton1)->click();
+    QCOMPARE(page()->state(), int(ReadPage8_2::StateRunning));
+    QVERIFY(page()->printList().isEmpty());
+    QVERIFY(!page()->findChild<QToolButton*>("toolButtonPrint")->isEnabled());
+    QVERIFY(readEnded());
+    QCOMPARE(asked(), (QStringList{"87:2", "87:3", "87:4", "87:5"}));
+    // Back to the range: the read page's own buttons go with it.
+    rig->wizard->back();
+    QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::ReadNumbersPage));
+    QVERIFY(!rig->wizard->testOption(QWizard::HaveCustomButton1));
+    QVERIFY(!rig->wizard->testOption(QWizard::HaveCustomButton2));
     QCOMPARE(boxes.count(), 0);
 }
 
