@@ -602,40 +602,41 @@ void ReadPage8_2::slotReRegisrationReport(time_t ttDocumentDateTime, quint32 qui
         ++quint32Count[RowReRegistration];
 }
 
+void ReadPage8_2::keepSale(quint8 kind, const QString& title, time_t time, quint32 number, quint32 fiscalSign,
+                           quint8 sign, double sum)
+{
+    const bool correction = kind == KindCorrectionReceipt || kind == KindCorrectionBSO;
+    if (keepDocument(kind, time, number, sign,
+                     ArchiveText::receipt(title, correction, time, number, fiscalSign, sign, sum)))
+        countSum(filterRow(kind, sign), sum);
+}
+
 void ReadPage8_2::slotReceipt(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
                               quint8 uint8IndicationCalculation, double dblSumValue)
 {
-    if (keepDocument(KindReceipt, ttDocumentDateTime, quint32NFD, uint8IndicationCalculation,
-                     ArchiveText::receipt(QStringLiteral("КАССОВЫЙ ЧЕК"), false, ttDocumentDateTime,
-                                          quint32NFD, quint32FP, uint8IndicationCalculation, dblSumValue)))
-        countSum(filterRow(KindReceipt, uint8IndicationCalculation), dblSumValue);
+    keepSale(KindReceipt, QStringLiteral("КАССОВЫЙ ЧЕК"), ttDocumentDateTime, quint32NFD, quint32FP,
+             uint8IndicationCalculation, dblSumValue);
 }
 
 void ReadPage8_2::slotBSO(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
                           quint8 uint8IndicationCalculation, double dblSumValue)
 {
-    if (keepDocument(KindBSO, ttDocumentDateTime, quint32NFD, uint8IndicationCalculation,
-                     ArchiveText::receipt(QStringLiteral("БСО"), false, ttDocumentDateTime, quint32NFD,
-                                          quint32FP, uint8IndicationCalculation, dblSumValue)))
-        countSum(filterRow(KindBSO, uint8IndicationCalculation), dblSumValue);
+    keepSale(KindBSO, QStringLiteral("БСО"), ttDocumentDateTime, quint32NFD, quint32FP,
+             uint8IndicationCalculation, dblSumValue);
 }
 
 void ReadPage8_2::slotCorrectionReceipt(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
                                         quint8 uint8IndicationCalculation, double dblSumValue)
 {
-    if (keepDocument(KindCorrectionReceipt, ttDocumentDateTime, quint32NFD, uint8IndicationCalculation,
-                     ArchiveText::receipt(QStringLiteral("ЧЕК КОРРЕКЦИИ"), true, ttDocumentDateTime,
-                                          quint32NFD, quint32FP, uint8IndicationCalculation, dblSumValue)))
-        countSum(filterRow(KindCorrectionReceipt, uint8IndicationCalculation), dblSumValue);
+    keepSale(KindCorrectionReceipt, QStringLiteral("ЧЕК КОРРЕКЦИИ"), ttDocumentDateTime, quint32NFD,
+             quint32FP, uint8IndicationCalculation, dblSumValue);
 }
 
 void ReadPage8_2::slotCorrectionBSO(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
                                     quint8 uint8IndicationCalculation, double dblSumValue)
 {
-    if (keepDocument(KindCorrectionBSO, ttDocumentDateTime, quint32NFD, uint8IndicationCalculation,
-                     ArchiveText::receipt(QStringLiteral("БСО КОРРЕКЦИИ"), true, ttDocumentDateTime,
-                                          quint32NFD, quint32FP, uint8IndicationCalculation, dblSumValue)))
-        countSum(filterRow(KindCorrectionBSO, uint8IndicationCalculation), dblSumValue);
+    keepSale(KindCorrectionBSO, QStringLiteral("БСО КОРРЕКЦИИ"), ttDocumentDateTime, quint32NFD, quint32FP,
+             uint8IndicationCalculation, dblSumValue);
 }
 
 void ReadPage8_2::slotOpenShiftReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,

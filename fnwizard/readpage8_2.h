@@ -120,6 +120,9 @@ private:
     // Keeps a document read while a read runs; false when none runs (a late answer).
     bool keepDocument(quint8 kind, time_t time, quint32 number, quint8 sign, const QString& text);
     void countSum(int row, double sum);
+    // Receipts, BSO and their corrections: kept, and counted by calculation sign.
+    void keepSale(quint8 kind, const QString& title, time_t time, quint32 number, quint32 fiscalSign,
+                  quint8 sign, double sum);
     void endRead();
     void hideResults();
     void showResults();

@@ -133,7 +133,7 @@ void TestNakopaWizard::frame()
     QCOMPARE(wizard.page(3)->title(), QString::fromUtf8("Выбор действий"));
     QCOMPARE(wizard.page(20)->title(), QString::fromUtf8("Документы из архива ФН"));
     // Every command object meets the layer once and reports its errors to the wizard.
-    QCOMPARE(wizard.commandObjects().size(), 6);
+    QCOMPARE(wizard.commandObjects().size(), 8);
     wizard.show();
     QCOMPARE(wizard.currentId(), 0);
     QVERIFY(!wizard.button(QWizard::BackButton)->isVisible());
