@@ -197,7 +197,7 @@ int main(int argc, char** argv)
                 bench::failed(PtyName, why.toUtf8().constData());
             else if (bench::alternate(
                          Repetitions, [&] { return measured.run(); }, [&] { return bareRun(*bare); }, m, b))
-                report(PtyName, m, b, ">= 0.50");
+                report(PtyName, m, b, "-");
             else
                 bench::failed(PtyName, "a read failed");
             measured.wizard.reset();
@@ -231,7 +231,7 @@ int main(int argc, char** argv)
                 bench::failed(UsbName, why.toUtf8().constData());
             else if (bench::alternate(
                          Repetitions, [&] { return measured.run(); }, [&] { return bareRun(*bare); }, m, b))
-                report(UsbName, m, b, ">= 0.50");
+                report(UsbName, m, b, "-");
             else
                 bench::failed(UsbName, "a read failed");
             measured.wizard.reset();
