@@ -9,6 +9,9 @@
 #include "readpage8_1.h"
 #include "readpage8_11.h"
 #include "readpage8_2.h"
+#include "registrationpage5_2.h"
+#include "registrationpage5_21.h"
+#include "registrationpage5_3.h"
 #include "setupdialog.h"
 #include "startpage1.h"
 #include "tplaceholderpage.h"
@@ -87,6 +90,12 @@ QWizardPage* nakopaWizard::makePage(int id)
     case OperationPage:
         pOperationPage = new OperationPage4(this);
         return pOperationPage;
+    case 9:
+        return new RegistrationPage5_2(this);
+    case 10:
+        return new RegistrationPage5_21(this);
+    case 11:
+        return new RegistrationPage5_3(this);
     case ReadModePage:
         return new ReadPage8_0;
     case ReadNumbersPage:
