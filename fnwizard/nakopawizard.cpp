@@ -8,6 +8,10 @@
 #include "linkjoin.h"
 #include "nakopavariants.h"
 #include "operationpage4.h"
+#include "readpage8_0.h"
+#include "readpage8_1.h"
+#include "readpage8_11.h"
+#include "readpage8_2.h"
 #include "registrationpage5_0.h"
 #include "registrationpage5_01.h"
 #include "registrationpage5_1.h"
@@ -134,6 +138,14 @@ QWizardPage* nakopaWizard::makePage(int id)
     case RegistrationSendPage:
         pRegistrationSendPage = new RegistrationPage5_4;
         return pRegistrationSendPage;
+    case ReadModePage:
+        return new ReadPage8_0;
+    case ReadNumbersPage:
+        return new ReadPage8_1(this);
+    case ReadDatesPage:
+        return new ReadPage8_11(this);
+    case ReadPage:
+        return new ReadPage8_2;
     default:
         return new TPlaceholderPage(QString::fromUtf8(PageTitles[id]));
     }
@@ -194,6 +206,8 @@ nakopaWizard::nakopaWizard(QWidget* parent)
     connect(pOperationPage, &OperationPage4::signalError, this, &nakopaWizard::slotError);
     attachRegistrationSendPage();
 
+    attachReadPage();
+
     connect(&objProtocolLayer, &TCommonProtocolLayer::sendCommandIsExecuted, this,
             &nakopaWizard::slotCommandIsExecuted);
     connect(&objProtocolLayer, &TCommonProtocolLayer::sendErrorExecuted, this,
@@ -236,6 +250,21 @@ void nakopaWizard::attachRegistrationSendPage()
             &RegistrationPage5_4::slotSessionCompleted);
     connect(page, &RegistrationPage5_4::signalError, this, &nakopaWizard::slotError);
     connect(page, &RegistrationPage5_4::sendSetConfirmation, &objProtocolLayer,
+            &TCommonProtocolLayer::sendSetConfirmation);
+}
+
+void nakopaWizard::attachReadPage()
+{
+    joinCommand(&objReadArchiveDocumentFN);
+    joinCommand(&objFindByDate);
+    objArchiveReadAdapter.attach(objReadArchiveDocumentFN);
+    ReadPage8_2* read = qobject_cast<ReadPage8_2*>(page(ReadPage));
+    if (!read)
+        return;
+    read->attach(objSettings, objReadArchiveDocumentFN, objArchiveReadAdapter, objPrintArchiveDocumentFN,
+                 objFindByDate);
+    connect(read, &ReadPage8_2::signalError, this, &nakopaWizard::slotError);
+    connect(read, &ReadPage8_2::sendSetConfirmation, &objProtocolLayer,
             &TCommonProtocolLayer::sendSetConfirmation);
 }
 

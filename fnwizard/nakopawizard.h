@@ -7,11 +7,14 @@
 
 #include "rs232thread.h"
 #include "tabout.h"
+#include "tarchivereadadapter.h"
 #include "tclosefn.h"
 #include "tcommonprotocollayer.h"
 #include "terror.h"
+#include "tfindbydate.h"
 #include "tgetsettings.h"
 #include "tprintarchivedocumentfn.h"
+#include "treadarchivedocumentfn.h"
 #include "treadmessageforofd.h"
 #include "tregistrationfnreport.h"
 #include "tregistrationparameters.h"
@@ -52,6 +55,9 @@ public:
         SendPage = 14,
         CloseInputPage = 15,
         ClosePage = 16,
+        ReadModePage = 17,
+        ReadNumbersPage = 18,
+        ReadDatesPage = 19,
         ReadPage = 20,
         PageCount = 21
     };
@@ -133,6 +139,8 @@ protected:
 
 private:
     QWizardPage* makePage(int id);
+    // The archive page's commands.
+    void attachReadPage();
     void joinCommand(TProtocol* object);
     void routeToNotConnected();
     void bindInterface(quint8 quint8Type);
@@ -160,6 +168,9 @@ private:
     TWriteTicketFromOFD objWriteTicketFromOFD;
     TCloseFN objCloseFN;
     TPrintArchiveDocumentFN objPrintArchiveDocumentFN;
+    TReadArchiveDocumentFN objReadArchiveDocumentFN;
+    TFindByDate objFindByDate;
+    TArchiveReadAdapter objArchiveReadAdapter;
     QString qstrLastError;
     TError objError;
 

@@ -132,8 +132,14 @@ void TestNakopaWizard::frame()
     QCOMPARE(wizard.page(0)->title(), QString::fromUtf8("Информация о программе"));
     QCOMPARE(wizard.page(3)->title(), QString::fromUtf8("Выбор действий"));
     QCOMPARE(wizard.page(20)->title(), QString::fromUtf8("Документы из архива ФН"));
-    // Every command object meets the layer once and reports its errors to the wizard.
-    QCOMPARE(wizard.commandObjects().size(), 8);
+    // Every command object of nakopa, each met by the layer once.
+    QStringList names;
+    for (TProtocol* object : wizard.commandObjects())
+        names << QString::fromLatin1(object->metaObject()->className());
+    names.sort();
+    QCOMPARE(names, (QStringList{"TAbout", "TCloseFN", "TFindByDate", "TGetSettings",
+                                 "TPrintArchiveDocumentFN", "TReadArchiveDocumentFN", "TReadMessageForOFD",
+                                 "TRegistrationFNReport", "TSettings", "TWriteTicketFromOFD"}));
     wizard.show();
     QCOMPARE(wizard.currentId(), 0);
     QVERIFY(!wizard.button(QWizard::BackButton)->isVisible());

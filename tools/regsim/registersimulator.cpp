@@ -1093,7 +1093,7 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
 
     const bool known = type == 2 || type == 8 || type == 16 || type == 20 || type == 23 ||
                        isReceiptType(type) || isCorrectionType(type) ||
-                       (type >= 80 && type <= 87 && type != 84 && type != 85) || type == 92 || type == 93 ||
+                       (type >= 80 && type <= 88 && type != 84 && type != 85) || type == 92 || type == 93 ||
                        type == 94;
     if (!known)
         return finish(Result::OutOfRange);
@@ -1111,6 +1111,29 @@ RegisterSimulator::Reply RegisterSimulator::document(const QByteArray& data, boo
             reply.data = documentBytesLocked(*d);
         else
             printArchivedLocked(*d, true);
+        return finish(Result::Ok);
+    }
+    if (type == 88)
+    {
+        // The first and the last document whose time lies in the interval.
+        const TagItem* start = findTag(doc.items, 909);
+        const TagItem* stop = findTag(doc.items, 910);
+        if (!start || !stop || start->value.size() != 4 || stop->value.size() != 4)
+            return finish(Result::BadFormat);
+        const quint32 from = readU32(start->value, 0);
+        const quint32 to = readU32(stop->value, 0);
+        quint32 first = 0;
+        quint32 last = 0;
+        for (const ArchiveDocument& d : s.archive)
+        {
+            if (d.time < from || d.time > to)
+                continue;
+            first = first == 0 ? d.number : qMin(first, d.number);
+            last = qMax(last, d.number);
+        }
+        if (first == 0)
+            return finish(Result::FnNoData);
+        reply.data = makeTagDocument(911, makeTagItemU32(912, first) + makeTagItemU32(913, last));
         return finish(Result::Ok);
     }
     if (type == 83)

@@ -1,0 +1,752 @@
+#include "readpage8_2.h"
+
+#include "archivetext.h"
+#include "settingskeys.h"
+#include "tarchivereadadapter.h"
+#include "tfindbydate.h"
+#include "tprintarchivedocumentfn.h"
+#include "treadarchivedocumentfn.h"
+#include "tsettings.h"
+#include "ui_readpage8_2.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QVariant>
+
+Q_LOGGING_CATEGORY(lcArchive, "nakopa.archive", QtWarningMsg)
+
+namespace
+{
+int& noAnswerInterval()
+{
+    static int ms = ReadPage8_2::NoAnswerMs;
+    return ms;
+}
+
+QSettings store()
+{
+    return QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa"));
+}
+
+QString filterKey(int row)
+{
+    return QStringLiteral("f") + QString::number(row);
+}
+
+// Document types of the archive.
+enum Kind : quint8
+{
+    KindRegistration = 1,
+    KindOpenShift = 2,
+    KindReceipt = 3,
+    KindBSO = 4,
+    KindCloseShift = 5,
+    KindCloseFN = 6,
+    KindReRegistration = 11,
+    KindCalculation = 21,
+    KindCorrectionReceipt = 31,
+    KindCorrectionBSO = 41
+};
+
+// Filter rows.
+constexpr int RowReceipts = 0;
+constexpr int RowCorrections = 5;
+constexpr int RowBSO = 8;
+constexpr int RowCorrectionBSO = 13;
+constexpr int RowRegistration = 16;
+constexpr int RowReRegistration = 17;
+constexpr int RowOpenShift = 18;
+constexpr int RowCloseShift = 19;
+constexpr int RowCalculation = 20;
+constexpr int RowCloseFN = 21;
+
+struct Group
+{
+    int row;
+    int first;
+    int last;
+};
+constexpr Group Groups[] = {
+    {RowReceipts, 1, 4}, {RowCorrections, 6, 7}, {RowBSO, 9, 12}, {RowCorrectionBSO, 14, 15}};
+
+const Group* groupOf(int row)
+{
+    for (const Group& group : Groups)
+        if (group.row == row)
+            return &group;
+    return nullptr;
+}
+
+bool isSubRow(int row)
+{
+    for (const Group& group : Groups)
+        if (row >= group.first && row <= group.last)
+            return true;
+    return false;
+}
+
+// The current time of the PC as the register counts it: its wall-clock fields as seconds.
+QByteArray clockValue()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const quint32 seconds = ReadPage8_2::registerSeconds(now);
+    QByteArray value(8, '\0');
+    for (int i = 0; i < 4; ++i)
+        value[i] = char((seconds >> (8 * i)) & 0xFF);
+    return value;
+}
+} // namespace
+
+ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::ReadPage8_2)
+{
+    ui->setupUi(this);
+    objNoAnswer.setSingleShot(true);
+    objNoAnswer.setInterval(noAnswerInterval());
+    connect(&objNoAnswer, &QTimer::timeout, this, &ReadPage8_2::slotNoAnswer);
+
+    ui->tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->tableWidget->setTabKeyNavigation(false);
+    ui->tableWidget->horizontalHeader()->setVisible(true);
+    ui->tableWidget->horizontalHeader()->setSectionsClickable(false);
+    const bool sum = true;
+    addRow(QStringLiteral("Кассовый чек"), true, !sum);
+    addRow(QStringLiteral("Приход"), false, sum);
+    addRow(QStringLiteral("Возврат прихода"), false, sum);
+    addRow(QStringLiteral("Расход"), false, sum);
+    addRow(QStringLiteral("Возврат расхода"), false, sum);
+    addRow(QStringLiteral("Чек коррекции"), true, !sum);
+    addRow(QStringLiteral("Приход"), false, sum);
+    addRow(QStringLiteral("Расход"), false, sum);
+    addRow(QStringLiteral("БСО"), true, !sum);
+    addRow(QStringLiteral("Приход"), false, sum);
+    addRow(QStringLiteral("Возврат прихода"), false, sum);
+    addRow(QStringLiteral("Расход"), false, sum);
+    addRow(QStringLiteral("Возврат расхода"), false, sum);
+    addRow(QStringLiteral("БСО коррекции"), true, !sum);
+    addRow(QStringLiteral("Приход"), false, sum);
+    addRow(QStringLiteral("Расход"), false, sum);
+    addRow(QStringLiteral("Отчет о рег."), true, !sum);
+    addRow(QStringLiteral("Отчет о перерег."), true, !sum);
+    addRow(QStringLiteral("Отчет об откр. см."), true, !sum);
+    addRow(QStringLiteral("Отч. о закр. см."), true, !sum);
+    addRow(QStringLiteral("Отчет о расч."), true, !sum);
+    addRow(QStringLiteral("Отч. о закр. ФН"), true, !sum);
+    for (int row = 0; row < RowCount; ++row)
+        ui->tableWidget->item(row, 0)->setCheckState(
+            Qt::CheckState(store().value(filterKey(row), int(Qt::Checked)).toUInt()));
+    resetCounters();
+    showCounters();
+    ui->tableWidget->resizeColumnsToContents();
+
+    ui->error->hide();
+    ui->errorCR->hide();
+    connect(ui->tableWidget, &QTableWidget::cellChanged, this, &ReadPage8_2::slotFiltrSave);
+    connect(ui->toolButtonFilter, &QToolButton::clicked, this, &ReadPage8_2::slotFilter);
+    connect(ui->toolButtonPrint, &QToolButton::clicked, this, &ReadPage8_2::slotStartPrint);
+    connect(ui->errorCR, &ErrorCRWidget::sendSetConfirmation, this, &ReadPage8_2::slotSetConfirmation);
+}
+
+ReadPage8_2::~ReadPage8_2()
+{
+    delete ui;
+}
+
+void ReadPage8_2::setNoAnswerInterval(int ms)
+{
+    noAnswerInterval() = ms > 0 ? ms : NoAnswerMs;
+}
+
+void ReadPage8_2::attach(TSettings& settings, TReadArchiveDocumentFN& reader, TArchiveReadAdapter& adapter,
+                         TPrintArchiveDocumentFN& printer, TFindByDate& finder)
+{
+    connect(this, &ReadPage8_2::signalSettings, &settings, &TSettings::slotSettings);
+    connect(&settings, &TSettings::signalSessionCompleted, this, &ReadPage8_2::slotSessionCompleted);
+    connect(this, &ReadPage8_2::signalReadArchiveDocumentFN, &reader,
+            &TReadArchiveDocumentFN::slotReadArchiveDocumentFN);
+    connect(&adapter, &TArchiveReadAdapter::signalRegisrationReport, this,
+            &ReadPage8_2::slotRegisrationReport);
+    connect(&adapter, &TArchiveReadAdapter::signalReRegisrationReport, this,
+            &ReadPage8_2::slotReRegisrationReport);
+    connect(&adapter, &TArchiveReadAdapter::signalReceipt, this, &ReadPage8_2::slotReceipt);
+    connect(&adapter, &TArchiveReadAdapter::signalBSO, this, &ReadPage8_2::slotBSO);
+    connect(&adapter, &TArchiveReadAdapter::signalCorrectionReceipt, this,
+            &ReadPage8_2::slotCorrectionReceipt);
+    connect(&adapter, &TArchiveReadAdapter::signalCorrectionBSO, this, &ReadPage8_2::slotCorrectionBSO);
+    connect(&reader, &TReadArchiveDocumentFN::signalOpenShiftReport, this, &ReadPage8_2::slotOpenShiftReport);
+    connect(&reader, &TReadArchiveDocumentFN::signalCloseShiftReport, this,
+            &ReadPage8_2::slotCloseShiftReport);
+    connect(&reader, &TReadArchiveDocumentFN::signalCloseFNReport, this, &ReadPage8_2::slotCloseFNReport);
+    connect(&reader, &TReadArchiveDocumentFN::signalCalculationReport, this,
+            &ReadPage8_2::slotCalculationReport);
+    connect(&reader, &TReadArchiveDocumentFN::signalConfirmationOperator, this,
+            &ReadPage8_2::slotConfirmationOperator);
+    connect(&reader, &TReadArchiveDocumentFN::signalCompleted, this, &ReadPage8_2::slotReadCompleted);
+    connect(this, &ReadPage8_2::signalPrintArchiveDocumentFN, &printer,
+            &TPrintArchiveDocumentFN::slotPrintArchiveDocumentFN);
+    connect(&printer, &TPrintArchiveDocumentFN::signalCompleted, this, &ReadPage8_2::slotPrintCompleted);
+    connect(this, &ReadPage8_2::signalFindByDate, &finder, &TFindByDate::slotFindByDate);
+    connect(&finder, &TFindByDate::signalFindByDate, this, &ReadPage8_2::slotFindByDate);
+}
+
+void ReadPage8_2::addRow(const QString& name, bool bold, bool withSum)
+{
+    QTableWidget* table = ui->tableWidget;
+    const int row = table->rowCount();
+    table->insertRow(row);
+    QFont font = table->font();
+    font.setWeight(75);
+    QTableWidgetItem* nameItem = new QTableWidgetItem(name);
+    nameItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    QTableWidgetItem* countItem = new QTableWidgetItem;
+    countItem->setFlags(Qt::ItemIsEnabled);
+    QTableWidgetItem* sumItem = new QTableWidgetItem;
+    sumItem->setFlags(withSum ? Qt::ItemIsEnabled : Qt::NoItemFlags);
+    if (bold)
+    {
+        nameItem->setFont(font);
+        countItem->setFont(font);
+    }
+    table->setItem(row, 0, nameItem);
+    table->setItem(row, 1, countItem);
+    table->setItem(row, 2, sumItem);
+}
+
+// ---- the run
+
+quint32 ReadPage8_2::registerSeconds(const QDateTime& dateTime)
+{
+    return quint32(quint64(QDateTime(dateTime.date(), dateTime.time(), Qt::UTC).toSecsSinceEpoch()));
+}
+
+void ReadPage8_2::initializePage()
+{
+    objNoAnswer.setInterval(noAnswerInterval());
+    setState(StateRunning);
+    intLoop = LoopReading;
+    // Nothing of an earlier run may be printed from this one.
+    qlistPrint.clear();
+    qlistDocuments.clear();
+    if (QWizard* w = wizard())
+    {
+        w->setOption(QWizard::HaveCustomButton1, true);
+        w->setOption(QWizard::HaveCustomButton2, true);
+        w->setOption(QWizard::NoBackButtonOnLastPage, false);
+    }
+    applyButtons();
+    ui->error->hide();
+    ui->errorCR->hide();
+    ui->labelDocuments->setPlainText(QStringLiteral("Выполнение..."));
+    startAnimation();
+    resetCounters();
+    showCounters();
+    showButtons();
+    if (store().value(SettingsKeys::DateSync, true).toBool())
+    {
+        qqueNumbers.clear();
+        qqueValues.clear();
+        qqueNumbers.enqueue(11);
+        qqueValues.enqueue(clockValue());
+        objNoAnswer.start();
+        emit signalSettings(SessionClock, qqueNumbers, qqueValues);
+    }
+    else
+    {
+        startReading();
+    }
+}
+
+void ReadPage8_2::cleanupPage()
+{
+    objNoAnswer.stop();
+    intLoop = LoopNone;
+    if (QWizard* w = wizard())
+    {
+        w->setOption(QWizard::HaveCustomButton1, false);
+        w->setOption(QWizard::HaveCustomButton2, false);
+        w->setOption(QWizard::NoBackButtonOnLastPage, true);
+    }
+}
+
+bool ReadPage8_2::isComplete() const
+{
+    return intState == StateIdle;
+}
+
+void ReadPage8_2::slotSessionCompleted(quint16 quint16Session)
+{
+    // The reading starts whether or not the register took the time.
+    if (quint16Session != SessionClock || intState != StateRunning)
+        return;
+    startReading();
+}
+
+void ReadPage8_2::startReading()
+{
+    intLoop = LoopReading;
+    qlistDocuments.clear();
+    if (field(QStringLiteral("radioButtonByNumber")).toBool())
+    {
+        const quint32 start = field(QStringLiteral("spinBoxStart")).toUInt();
+        const quint32 stop = field(QStringLiteral("spinBoxStop")).toUInt();
+        quint32First = qMin(start, stop);
+        quint32Last = qMax(start, stop);
+        ui->labelDiapazon->setText(QStringLiteral("По номерам ") + QString::number(quint32First) +
+                                   QStringLiteral(" - ") + QString::number(quint32Last));
+        ui->labelDiapazon->show();
+        quint32Current = quint32First;
+        objNoAnswer.start();
+        emit signalReadArchiveDocumentFN(quint32Current);
+        return;
+    }
+    if (field(QStringLiteral("radioButtonByDate")).toBool())
+    {
+        const QDateTime start = field(QStringLiteral("dateTimeEditStart")).toDateTime();
+        const QDateTime stop = field(QStringLiteral("dateTimeEditStop")).toDateTime();
+        const QString format = QStringLiteral("dd.MM.yy hh:mm");
+        ui->labelDiapazon->setText(QStringLiteral("По датам ") + start.toString(format) +
+                                   QStringLiteral(" - ") + stop.toString(format));
+        ui->labelDiapazon->show();
+        objNoAnswer.start();
+        emit signalFindByDate(SessionFindByDate, time_t(registerSeconds(start)),
+                              time_t(registerSeconds(stop)));
+        return;
+    }
+    // No way of reading chosen: nothing to read.
+    endRead();
+}
+
+void ReadPage8_2::slotFindByDate(quint16 quint16Session, quint32 quint32Start, quint32 quint32Stop)
+{
+    if (quint16Session != SessionFindByDate || intLoop != LoopReading)
+        return;
+    if (quint32Start == 0 || quint32Start > quint32Stop)
+    {
+        // The interval holds no document.
+        objNoAnswer.stop();
+        qlistDocuments.clear();
+        endRead();
+        return;
+    }
+    quint32First = quint32Start;
+    quint32Last = quint32Stop;
+    quint32Current = quint32First;
+    qlistDocuments.clear();
+    objNoAnswer.start();
+    emit signalReadArchiveDocumentFN(quint32Current);
+}
+
+void ReadPage8_2::slotReadCompleted()
+{
+    objNoAnswer.stop();
+    if (intLoop != LoopReading)
+        return;
+    // Compared before counting on, so that the last number a ФН can hold ends the read too.
+    if (quint32Current < quint32Last)
+    {
+        ++quint32Current;
+        objNoAnswer.start();
+        emit signalReadArchiveDocumentFN(quint32Current);
+        return;
+    }
+    endRead();
+}
+
+void ReadPage8_2::endRead()
+{
+    dropOutsideInterval();
+    intLoop = LoopNone;
+    intState = StateIdle;
+    slotFilter();
+    showCounters();
+    ui->error->hide();
+    ui->errorCR->hide();
+    stopAnimation();
+    // What was read is shown, also after an error panel had hidden the views.
+    ui->labelDocuments->setVisible(true);
+    ui->tableWidget->setVisible(true);
+    showButtons();
+    setState(StateIdle);
+    qCInfo(lcArchive) << "read ended with" << qlistDocuments.size() << "documents";
+}
+
+void ReadPage8_2::dropOutsideInterval()
+{
+    if (!field(QStringLiteral("radioButtonByDate")).toBool() || qlistDocuments.size() != 1)
+        return;
+    quint32 start = registerSeconds(field(QStringLiteral("dateTimeEditStart")).toDateTime());
+    quint32 stop = registerSeconds(field(QStringLiteral("dateTimeEditStop")).toDateTime());
+    if (stop < start)
+        std::swap(start, stop);
+    const quint32 time = quint32(quint64(qlistDocuments.first().time));
+    if (time < start || time > stop)
+    {
+        qlistDocuments.clear();
+        resetCounters();
+    }
+}
+
+void ReadPage8_2::slotStartPrint()
+{
+    if (intState != StateIdle || qlistPrint.isEmpty())
+        return;
+    setState(StateRunning);
+    intLoop = LoopPrinting;
+    showButtons();
+    startAnimation();
+    quint32PrintPosition = 0;
+    objNoAnswer.start();
+    emit signalPrintArchiveDocumentFN(qlistPrint.first());
+}
+
+void ReadPage8_2::slotPrintCompleted()
+{
+    objNoAnswer.stop();
+    if (intLoop != LoopPrinting)
+        return;
+    ++quint32PrintPosition;
+    ui->error->hide();
+    ui->errorCR->hide();
+    showResults();
+    if (quint32PrintPosition < quint32(qlistPrint.size()))
+    {
+        objNoAnswer.start();
+        emit signalPrintArchiveDocumentFN(qlistPrint.at(int(quint32PrintPosition)));
+        return;
+    }
+    stopAnimation();
+    intLoop = LoopNone;
+    setState(StateIdle);
+    showButtons();
+}
+
+void ReadPage8_2::slotNoAnswer()
+{
+    emit signalError(0x1011);
+}
+
+// ---- the register's progress, errors and pauses
+
+void ReadPage8_2::hideResults()
+{
+    ui->labelDiapazon->hide();
+    stopAnimation();
+    ui->labelDocuments->setVisible(false);
+    ui->tableWidget->setVisible(false);
+    ui->toolButtonFilter->hide();
+    ui->toolButtonPrint->hide();
+}
+
+void ReadPage8_2::showResults()
+{
+    ui->labelDocuments->setVisible(true);
+    ui->tableWidget->setVisible(true);
+    showButtons();
+}
+
+void ReadPage8_2::commandIsExecuted()
+{
+    ui->error->hide();
+    ui->errorCR->hide();
+    showResults();
+    objNoAnswer.start();
+}
+
+void ReadPage8_2::viewError(QString text)
+{
+    objNoAnswer.stop();
+    // The loop ends where it stands; a late answer must not start it again.
+    intLoop = LoopNone;
+    hideResults();
+    ui->error->viewError(text);
+}
+
+void ReadPage8_2::viewErrorExecuted(quint8 status, QString equipment)
+{
+    if (ui->errorCR->isVisible())
+        return;
+    objNoAnswer.stop();
+    hideResults();
+    ui->errorCR->viewStatus(status, equipment);
+}
+
+void ReadPage8_2::slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation)
+{
+    startAnimation();
+    showResults();
+    objNoAnswer.start();
+    emit sendSetConfirmation(quint8Confirmation, intSizeConfirmation);
+}
+
+void ReadPage8_2::startAnimation()
+{
+    ui->labelDocuments->start();
+    ui->labelDocuments->TsBackgroundAnimation::show();
+}
+
+void ReadPage8_2::stopAnimation()
+{
+    ui->labelDocuments->TsBackgroundAnimation::hide();
+    ui->labelDocuments->stop();
+}
+
+// ---- buttons
+
+void ReadPage8_2::showButtons()
+{
+    ui->toolButtonFilter->show();
+    ui->toolButtonPrint->show();
+    // While a loop runs neither may start another one.
+    ui->toolButtonFilter->setEnabled(intState == StateIdle);
+    ui->toolButtonPrint->setEnabled(intState == StateIdle && !qlistPrint.isEmpty());
+}
+
+void ReadPage8_2::setState(int state)
+{
+    intState = state;
+    emit completeChanged();
+    applyButtons();
+}
+
+void ReadPage8_2::showEvent(QShowEvent* event)
+{
+    QWizardPage::showEvent(event);
+    // The wizard sets its buttons after it has shown the page; ours come after that.
+    QMetaObject::invokeMethod(this, &ReadPage8_2::applyButtons, Qt::QueuedConnection);
+}
+
+void ReadPage8_2::applyButtons()
+{
+    QWizard* w = wizard();
+    if (!w || w->currentPage() != this)
+        return;
+    const bool idle = intState == StateIdle;
+    for (QWizard::WizardButton which : {QWizard::CustomButton1, QWizard::CustomButton2, QWizard::BackButton})
+        if (QAbstractButton* button = w->button(which))
+            button->setEnabled(idle);
+    w->button(QWizard::BackButton)->setVisible(true);
+}
+
+// ---- the documents
+
+bool ReadPage8_2::keepDocument(quint8 kind, time_t time, quint32 number, quint8 sign, const QString& text)
+{
+    objNoAnswer.stop();
+    if (intLoop != LoopReading)
+        return false;
+    TDocumentRow row;
+    row.kind = kind;
+    row.number = number;
+    row.time = time;
+    row.sign = sign;
+    row.text = text;
+    qlistDocuments.append(row);
+    return true;
+}
+
+void ReadPage8_2::countSum(int row, double sum)
+{
+    if (row < 0 || !isSubRow(row))
+        return;
+    ++quint32Count[row];
+    dblSum[row] += sum;
+}
+
+int ReadPage8_2::filterRow(quint8 kind, quint8 sign)
+{
+    switch (kind)
+    {
+    case KindRegistration:
+        return RowRegistration;
+    case KindReRegistration:
+        return RowReRegistration;
+    case KindOpenShift:
+        return RowOpenShift;
+    case KindCloseShift:
+        return RowCloseShift;
+    case KindCalculation:
+        return RowCalculation;
+    case KindCloseFN:
+        return RowCloseFN;
+    case KindReceipt:
+        return sign <= 4 ? RowReceipts + sign : -1;
+    case KindBSO:
+        return sign <= 4 ? RowBSO + sign : -1;
+    case KindCorrectionReceipt:
+        return sign == 1 ? 6 : sign == 3 ? 7 : -1;
+    case KindCorrectionBSO:
+        return sign == 1 ? 14 : sign == 3 ? 15 : -1;
+    default:
+        return -1;
+    }
+}
+
+void ReadPage8_2::slotRegisrationReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                                        QString& qstrINN, QString& qstrRN, quint8 quint8TaxSystem,
+                                        quint8 quint8Mode)
+{
+    if (keepDocument(KindRegistration, ttDocumentDateTime, quint32NFD, 0,
+                     ArchiveText::registration(ttDocumentDateTime, quint32NFD, quint32FP, qstrINN, qstrRN,
+                                               quint8TaxSystem, quint8Mode)))
+        ++quint32Count[RowRegistration];
+}
+
+void ReadPage8_2::slotReRegisrationReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                                          QString& qstrINN, QString& qstrRN, quint8 quint8TaxSystem,
+                                          quint8 quint8Mode, quint8 quint8Reason)
+{
+    if (keepDocument(KindReRegistration, ttDocumentDateTime, quint32NFD, 0,
+                     ArchiveText::reRegistration(ttDocumentDateTime, quint32NFD, quint32FP, qstrINN, qstrRN,
+                                                 quint8TaxSystem, quint8Mode, quint8Reason)))
+        ++quint32Count[RowReRegistration];
+}
+
+void ReadPage8_2::keepSale(quint8 kind, const QString& title, time_t time, quint32 number, quint32 fiscalSign,
+                           quint8 sign, double sum)
+{
+    const bool correction = kind == KindCorrectionReceipt || kind == KindCorrectionBSO;
+    if (keepDocument(kind, time, number, sign,
+                     ArchiveText::receipt(title, correction, time, number, fiscalSign, sign, sum)))
+        countSum(filterRow(kind, sign), sum);
+}
+
+void ReadPage8_2::slotReceipt(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                              quint8 uint8IndicationCalculation, double dblSumValue)
+{
+    keepSale(KindReceipt, QStringLiteral("КАССОВЫЙ ЧЕК"), ttDocumentDateTime, quint32NFD, quint32FP,
+             uint8IndicationCalculation, dblSumValue);
+}
+
+void ReadPage8_2::slotBSO(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                          quint8 uint8IndicationCalculation, double dblSumValue)
+{
+    keepSale(KindBSO, QStringLiteral("БСО"), ttDocumentDateTime, quint32NFD, quint32FP,
+             uint8IndicationCalculation, dblSumValue);
+}
+
+void ReadPage8_2::slotCorrectionReceipt(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                                        quint8 uint8IndicationCalculation, double dblSumValue)
+{
+    keepSale(KindCorrectionReceipt, QStringLiteral("ЧЕК КОРРЕКЦИИ"), ttDocumentDateTime, quint32NFD,
+             quint32FP, uint8IndicationCalculation, dblSumValue);
+}
+
+void ReadPage8_2::slotCorrectionBSO(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                                    quint8 uint8IndicationCalculation, double dblSumValue)
+{
+    keepSale(KindCorrectionBSO, QStringLiteral("БСО КОРРЕКЦИИ"), ttDocumentDateTime, quint32NFD, quint32FP,
+             uint8IndicationCalculation, dblSumValue);
+}
+
+void ReadPage8_2::slotOpenShiftReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                                      quint32 quint32NumberShift)
+{
+    if (keepDocument(KindOpenShift, ttDocumentDateTime, quint32NFD, 0,
+                     ArchiveText::shiftReport(QStringLiteral("ОТЧЁТ ОБ ОТКР. СМ."), ttDocumentDateTime,
+                                              quint32NFD, quint32FP, quint32NumberShift)))
+        ++quint32Count[RowOpenShift];
+}
+
+void ReadPage8_2::slotCloseShiftReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                                       quint32 quint32NumberShift)
+{
+    if (keepDocument(KindCloseShift, ttDocumentDateTime, quint32NFD, 0,
+                     ArchiveText::shiftReport(QStringLiteral("ОТЧ. О ЗАКР. СМ."), ttDocumentDateTime,
+                                              quint32NFD, quint32FP, quint32NumberShift)))
+        ++quint32Count[RowCloseShift];
+}
+
+void ReadPage8_2::slotCloseFNReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                                    QString& qstrINN, QString& qstrRN)
+{
+    if (keepDocument(KindCloseFN, ttDocumentDateTime, quint32NFD, 0,
+                     ArchiveText::closeFNReport(ttDocumentDateTime, quint32NFD, quint32FP, qstrINN, qstrRN)))
+        ++quint32Count[RowCloseFN];
+}
+
+void ReadPage8_2::slotCalculationReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                                        quint32 quint32QuantityNotTransmitted,
+                                        time_t ttDateTimeNotTransmitted)
+{
+    if (keepDocument(KindCalculation, ttDocumentDateTime, quint32NFD, 0,
+                     ArchiveText::calculationReport(ttDocumentDateTime, quint32NFD, quint32FP,
+                                                    quint32QuantityNotTransmitted, ttDateTimeNotTransmitted)))
+        ++quint32Count[RowCalculation];
+}
+
+void ReadPage8_2::slotConfirmationOperator(time_t ttDocumentDateTimeOFD, QString& qstrFPO,
+                                           quint32 quint32NFDOFD)
+{
+    if (intLoop != LoopReading || qlistDocuments.isEmpty())
+        return;
+    qlistDocuments.last().text += ArchiveText::confirmation(ttDocumentDateTimeOFD, qstrFPO, quint32NFDOFD);
+}
+
+// ---- filter and counters
+
+void ReadPage8_2::resetCounters()
+{
+    for (int row = 0; row < RowCount; ++row)
+    {
+        quint32Count[row] = 0;
+        dblSum[row] = 0.0;
+    }
+}
+
+void ReadPage8_2::showCounters()
+{
+    QTableWidget* table = ui->tableWidget;
+    // The counters' own writes are no filter change.
+    const QSignalBlocker quiet(table);
+    for (int row = 0; row < RowCount; ++row)
+    {
+        quint32 count = quint32Count[row];
+        if (const Group* group = groupOf(row))
+        {
+            count = 0;
+            for (int sub = group->first; sub <= group->last; ++sub)
+                count += quint32Count[sub];
+        }
+        table->item(row, 1)->setText(QString::number(count));
+        if (isSubRow(row))
+            table->item(row, 2)->setText(ArchiveText::sumText(dblSum[row]));
+    }
+    table->viewport()->update();
+}
+
+void ReadPage8_2::slotFiltrSave(int row, int column)
+{
+    if (column != 0 || row < 0 || row >= RowCount)
+        return;
+    QTableWidget* table = ui->tableWidget;
+    if (const Group* group = groupOf(row))
+    {
+        const Qt::CheckState state =
+            table->item(row, 0)->checkState() != Qt::Unchecked ? Qt::Checked : Qt::Unchecked;
+        for (int sub = group->first; sub <= group->last; ++sub)
+            table->item(sub, 0)->setCheckState(state);
+    }
+    QSettings settings = store();
+    for (int r = 0; r < RowCount; ++r)
+        settings.setValue(filterKey(r), int(table->item(r, 0)->checkState()));
+}
+
+void ReadPage8_2::slotFilter()
+{
+    ui->tableWidget->start();
+    qlistPrint.clear();
+    QString text;
+    for (const TDocumentRow& document : qAsConst(qlistDocuments))
+    {
+        const int row = filterRow(document.kind, document.sign);
+        if (row < 0 || ui->tableWidget->item(row, 0)->checkState() != Qt::Checked)
+            continue;
+        qlistPrint.append(document.number);
+        text += document.text;
+    }
+    ui->labelDocuments->setPlainText(text);
+    showButtons();
+    ui->tableWidget->TsBackgroundAnimation::hide();
+    ui->tableWidget->stop();
+}

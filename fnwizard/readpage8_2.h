@@ -1,0 +1,159 @@
+#ifndef READPAGE8_2_H
+#define READPAGE8_2_H
+
+// Page 20: reads every document of the chosen range from the ФН archive, shows each as a short
+// text, counts them by kind in the filter table, and prints those the filter lets through.
+
+#include "tdocumentrow.h"
+#include "tworkingpage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QQueue>
+#include <QTimer>
+#include <QWizardPage>
+
+#include <ctime>
+
+class TArchiveReadAdapter;
+class TFindByDate;
+class TPrintArchiveDocumentFN;
+class TReadArchiveDocumentFN;
+class TSettings;
+
+namespace Ui
+{
+class ReadPage8_2;
+}
+
+class ReadPage8_2 : public QWizardPage, public TWorkingPage
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 SessionFindByDate = 57;
+    static constexpr quint16 SessionClock = 58;
+    static constexpr int NoAnswerMs = 7000;
+    static constexpr int StateRunning = -1;
+    static constexpr int StateIdle = 0;
+    static constexpr int RowCount = 22;
+
+    explicit ReadPage8_2(QWidget* parent = nullptr);
+    ~ReadPage8_2() override;
+
+    // How long the page waits for any sign of the register (tests shorten it); 0 restores it.
+    static void setNoAnswerInterval(int ms);
+
+    // The wizard's wiring of the commands to this page.
+    void attach(TSettings& settings, TReadArchiveDocumentFN& reader, TArchiveReadAdapter& adapter,
+                TPrintArchiveDocumentFN& printer, TFindByDate& finder);
+
+    void initializePage() override;
+    void cleanupPage() override;
+    // Finish only once nothing runs.
+    bool isComplete() const override;
+
+    void commandIsExecuted() override;
+    void viewError(QString text) override;
+    void viewErrorExecuted(quint8 status, QString equipment) override;
+    bool answersPauses() const override { return true; }
+
+    int state() const { return intState; }
+    const QList<TDocumentRow>& documents() const { return qlistDocuments; }
+    const QList<quint32>& printList() const { return qlistPrint; }
+    // The filter row that governs a document, or -1 when none does.
+    static int filterRow(quint8 kind, quint8 sign);
+    // The register seconds of a date-time whose fields are the register's clock.
+    static quint32 registerSeconds(const QDateTime& dateTime);
+
+    void resetCounters();
+    void showCounters();
+    void showButtons();
+    void startReading();
+    void dropOutsideInterval();
+
+signals:
+    void signalSettings(quint16 quint16Session, QQueue<quint16>& qque, QQueue<QByteArray>& qqueValue);
+    void signalReadArchiveDocumentFN(quint32 quint32Number);
+    void signalPrintArchiveDocumentFN(quint32 quint32Number);
+    void signalError(quint16 quint16Error);
+    void sendSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation);
+    void signalFindByDate(quint16 quint16Session, time_t ttStart, time_t ttStop);
+
+public slots:
+    void slotRegisrationReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                               QString& qstrINN, QString& qstrRN, quint8 quint8TaxSystem, quint8 quint8Mode);
+    void slotReRegisrationReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                                 QString& qstrINN, QString& qstrRN, quint8 quint8TaxSystem, quint8 quint8Mode,
+                                 quint8 quint8Reason);
+    void slotReceipt(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                     quint8 uint8IndicationCalculation, double dblSum);
+    void slotBSO(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                 quint8 uint8IndicationCalculation, double dblSum);
+    void slotCorrectionReceipt(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                               quint8 uint8IndicationCalculation, double dblSum);
+    void slotCorrectionBSO(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                           quint8 uint8IndicationCalculation, double dblSum);
+    void slotOpenShiftReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                             quint32 quint32NumberShift);
+    void slotCloseShiftReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                              quint32 quint32NumberShift);
+    void slotCloseFNReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP, QString& qstrINN,
+                           QString& qstrRN);
+    void slotCalculationReport(time_t ttDocumentDateTime, quint32 quint32NFD, quint32 quint32FP,
+                               quint32 quint32QuantityNotTransmitted, time_t ttDateTimeNotTransmitted);
+    void slotConfirmationOperator(time_t ttDocumentDateTimeOFD, QString& qstrFPO, quint32 quint32NFDOFD);
+    void slotFindByDate(quint16 quint16Session, quint32 quint32Start, quint32 quint32Stop);
+    void slotReadCompleted();
+    void slotPrintCompleted();
+    void slotSessionCompleted(quint16 quint16Session);
+    void slotFiltrSave(int row, int column);
+    void slotFilter();
+    void slotNoAnswer();
+    void slotStartPrint();
+    void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void addRow(const QString& name, bool bold, bool withSum);
+    // Keeps a document read while a read runs; false when none runs (a late answer).
+    bool keepDocument(quint8 kind, time_t time, quint32 number, quint8 sign, const QString& text);
+    void countSum(int row, double sum);
+    // Receipts, BSO and their corrections: kept, and counted by calculation sign.
+    void keepSale(quint8 kind, const QString& title, time_t time, quint32 number, quint32 fiscalSign,
+                  quint8 sign, double sum);
+    void endRead();
+    void hideResults();
+    void showResults();
+    void startAnimation();
+    void stopAnimation();
+    // The wizard's buttons as the state wants them; Qt's own update runs first.
+    void applyButtons();
+    void setState(int state);
+
+    Ui::ReadPage8_2* ui;
+    int intState = StateIdle;
+    // Which loop runs and takes answers; none after an error, so a late answer starts nothing.
+    enum Loop
+    {
+        LoopNone,
+        LoopReading,
+        LoopPrinting
+    };
+    Loop intLoop = LoopNone;
+    quint32 quint32First = 0;
+    quint32 quint32Last = 0;
+    quint32 quint32Current = 0;
+    quint32 quint32PrintPosition = 0;
+    QList<TDocumentRow> qlistDocuments;
+    QList<quint32> qlistPrint;
+    // By filter row; the group rows show their sub-rows' sum.
+    quint32 quint32Count[RowCount] = {};
+    double dblSum[RowCount] = {};
+    QQueue<quint16> qqueNumbers;
+    QQueue<QByteArray> qqueValues;
+    QTimer objNoAnswer;
+};
+
+#endif // READPAGE8_2_H
