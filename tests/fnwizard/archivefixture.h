@@ -34,6 +34,7 @@ public:
     QString addressOFD() const override { return QString(); }
     quint16 portOFD() const override { return 0; }
     quint16 unsentMessageCount() const override { return 0; }
+    void importFromFN() override {}
 
     TRegistrationParameters parameters;
     time_t first = 0;

@@ -173,8 +173,12 @@ bool TestRegistrationSendPage::openAtOperationPage(RigLine line, const regsim::R
     w->setPage(6, new RegistrationFieldsPage(false, false, [] { return 12; }));
     if (fromStart)
     {
-        for (int i = 0; i < 3; ++i)
-            w->next();
+        w->next();
+        w->next();
+        // The device page lists the register once its search has ended.
+        if (!QTest::qWaitFor([w] { return w->button(QWizard::NextButton)->isEnabled(); }, 20000))
+            return false;
+        w->next();
     }
     return waitForPage3();
 }

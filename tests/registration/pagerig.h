@@ -135,6 +135,8 @@ public:
     QString addressOFD() const override { return QString(); }
     quint16 portOFD() const override { return 0; }
     quint16 unsentMessageCount() const override { return 0; }
+    // Pages 9 to 11 never import; the source page, which does, is not in this rig.
+    void importFromFN() override {}
 
     TRegistrationParameters record;
     quint8 phase = 1;
