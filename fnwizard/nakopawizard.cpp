@@ -5,6 +5,8 @@
 #include "linkjoin.h"
 #include "nakopavariants.h"
 #include "operationpage4.h"
+#include "sendpage6_0.h"
+#include "sendpage6_1.h"
 #include "setupdialog.h"
 #include "startpage1.h"
 #include "tplaceholderpage.h"
@@ -83,6 +85,10 @@ QWizardPage* nakopaWizard::makePage(int id)
     case OperationPage:
         pOperationPage = new OperationPage4(this);
         return pOperationPage;
+    case OperationPage4::PageTransmission:
+        return new SendPage6_0(this);
+    case SendPage:
+        return new SendPage6_1(this);
     default:
         return new TPlaceholderPage(QString::fromUtf8(PageTitles[id]));
     }
@@ -136,6 +142,11 @@ nakopaWizard::nakopaWizard(QWidget* parent)
     connect(this, &nakopaWizard::signalAbout, &objAbout, qOverload<quint16>(&TAbout::slotRequest));
     pOperationPage->attach(objAbout, objGetSettings);
     connect(pOperationPage, &OperationPage4::signalError, this, &nakopaWizard::slotError);
+    if (auto* send = qobject_cast<SendPage6_1*>(page(SendPage)))
+    {
+        send->attach(objReadMessageForOFD, objWriteTicketFromOFD, objGetSettings);
+        connect(send, &SendPage6_1::signalError, this, &nakopaWizard::slotError);
+    }
 
     connect(&objProtocolLayer, &TCommonProtocolLayer::sendCommandIsExecuted, this,
             &nakopaWizard::slotCommandIsExecuted);
