@@ -87,7 +87,7 @@ private:
     // On to page 14.
     SendPage6_1* toSendPage();
     QString errorText() const;
-    QStringList commandsSince(int from) const;
+    QStringList commandsSince(int from) const { return rig->commandsSince(from); }
     QAbstractButton* button(QWizard::WizardButton which) const { return rig->wizard->button(which); }
 
     QTemporaryDir tmp;
@@ -183,21 +183,6 @@ QString TestSendPages::errorText() const
     if (!error->isVisible())
         return QString();
     return error->findChild<QLabel*>("labelError")->text();
-}
-
-QStringList TestSendPages::commandsSince(int from) const
-{
-    QStringList out;
-    const auto log = rig->sim->commandLog();
-    for (int i = from; i < log.size(); ++i)
-    {
-        const auto& entry = log.at(i);
-        if (entry.command == 0x5C && entry.data.size() >= 2)
-            out << QStringLiteral("5C:%1").arg(quint8(entry.data[0]) | (quint8(entry.data[1]) << 8));
-        else
-            out << QString::number(entry.command, 16).toUpper();
-    }
-    return out;
 }
 
 // ---- page 13
