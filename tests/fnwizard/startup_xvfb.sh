@@ -47,6 +47,7 @@ run() {
   if [ -z "$id" ]; then
     kill "$pid" 2>/dev/null
     echo "no window titled $title (arguments: $*)"
+    cat "$work/log"
     return 1
   fi
   local geometry

@@ -116,8 +116,9 @@ void TestHandOverXvfb::initTestCase()
     QVERIFY2(!server.isEmpty(), "Xvfb is installed by the test command");
     QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(),
              "xdotool is installed by the test command");
-    // The server names a free display itself, on its standard output.
-    xvfb.start(server, {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+    // The server names a free display itself, on its standard output. It never resets, so a
+    // program started just as the last one left is not refused.
+    xvfb.start(server, {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp", "-noreset"});
     QVERIFY(xvfb.waitForStarted(5000));
     QElapsedTimer clock;
     clock.start();

@@ -3,9 +3,8 @@
 // "Чек (агент)" and "Чек (агенты)", the cashier, service and payment dialogs, the pages'
 // buttons. What reached the register is read from the simulator's document log.
 
-#include "../receipts/dialogdriver.h"
+#include "connection/cashiertill.h"
 #include "connection/connectionfixture.h"
-#include "connection/stackregsim.h"
 #include "errorboxes.h"
 #include "programstore.h"
 #include "receipttags.h"
@@ -35,88 +34,21 @@
 namespace
 {
 
-const QString Cashier = QStringLiteral("Петрова А.В.");
-const QString CashierINN = QStringLiteral("500100732259");
-// The second supplier, the one the cashier chooses.
-const QString SupplierINN = QStringLiteral("7707083893");
-const QString SupplierPhone = QStringLiteral("+74952223344");
-
-struct Service
-{
-    QString name;
-    double price;
-    const char* priceBytes;
-};
-const Service Water{QStringLiteral("Оплата водоснабжения"), 150.00, "983A"};
-const Service Phone{QStringLiteral("Оплата связи"), 25.50, "F609"};
-const Service Transfer{QStringLiteral("Перевод на карту"), 10.10, "F203"};
-const Service Power{QStringLiteral("Доверенность на оплату"), 0.20, "14"};
+using namespace till;
 const QString Operation = QStringLiteral("перевод средств");
-
-// A service as the register receives it: VAT 10%, subject "service", full payment.
-QByteArray serviceLine(const Service& service)
-{
-    return text(1030, service.name) + hex(1079, service.priceBytes) + hex(1023, "03E803") + hex(901, "01") +
-           hex(1212, "04") + hex(1214, "04") + text(1226, SupplierINN);
-}
-
-void fillService(TDialogAgentProduct* dialog, const Service& service)
-{
-    field<QComboBox>(dialog, "comboBoxTaxGroup")->setCurrentIndex(1);
-    typeInto(field<QLineEdit>(dialog, "lineEditName"), service.name);
-    typeAmount(field<QDoubleSpinBox>(dialog, "doubleSpinBoxPrice"), service.price);
-    field<QComboBox>(dialog, "comboBoxFlagProduct")->setCurrentIndex(3);
-    field<QComboBox>(dialog, "comboBoxFlagPayment")->setCurrentIndex(3);
-    field<QComboBox>(dialog, "comboBoxProvider")->setCurrentIndex(1);
-    press(dialog, QDialogButtonBox::Ok);
-}
 
 // The register registered as an agent of the given kinds, and the page stack joined to it,
 // with one of the two agent pages in view.
-struct AgentTill : StackRegsim
+struct AgentTill : CashierTill
 {
-    int pageIndex;
-    QString itemText;
-    QWidget* page = nullptr;
-    TRequestLock* lock = nullptr;
-
     explicit AgentTill(quint8 agentKinds, bool multi = false)
-        : StackRegsim(Wire::WiFiTcp),
-          pageIndex(multi ? MainStackedWidget::MultiAgentsPage : MainStackedWidget::AgentPage),
-          itemText(multi ? QStringLiteral("Чек (агенты)") : QStringLiteral("Чек (агент)"))
+        : CashierTill(Wire::WiFiTcp,
+                      multi ? MainStackedWidget::MultiAgentsPage : MainStackedWidget::AgentPage,
+                      multi ? QStringLiteral("Чек (агенты)") : QStringLiteral("Чек (агент)"), agentKinds)
     {
-        sim->modifyState(
-            [agentKinds](regsim::RegisterState& s)
-            {
-                s.shiftOpen = true;
-                s.shiftNumber = 1;
-                s.taxSystems = 0x06;
-                s.agentKinds = agentKinds;
-            });
-        // The register holds a place but no address: only the address comes from the settings.
-        sim->setParameter(208, QByteArray());
     }
-    bool join()
-    {
-        if (!StackRegsim::join())
-            return false;
-        page = stack->page(pageIndex);
-        if (auto* agent = qobject_cast<FormAgent*>(page))
-            lock = agent->requestLock();
-        if (auto* multi = qobject_cast<FormMultiAgents*>(page))
-            lock = multi->requestLock();
-        return lock != nullptr;
-    }
-    void setting(const char* name, const QString& value)
-    {
-        field<QLineEdit>(stack->getProgramSettingsPage(), name)->setText(value);
-    }
-    void clickAgentItem()
-    {
-        for (TActionLabel* label : stack->page(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
-            if (label->text() == itemText)
-                label->click();
-    }
+    bool join() { return joinPage<FormAgent, FormMultiAgents>(); }
+    void clickAgentItem() { item(itemText)->click(); }
     // The page's item, the cashier dialog answered with the second supplier; the agent kinds it
     // offered are noted. True once the page is in front.
     bool open(QStringList* offered = nullptr, QString* chosen = nullptr)
@@ -146,41 +78,7 @@ struct AgentTill : StackRegsim
     }
     void addService(const Service& service, int agentIndex = -1)
     {
-        whenModal<TDialogAgentProduct>(
-            [service, agentIndex](TDialogAgentProduct* dialog)
-            {
-                if (agentIndex >= 0)
-                {
-                    field<QComboBox>(dialog, "comboBoxFlagAgent")->setCurrentIndex(agentIndex);
-                    field<QLineEdit>(dialog, "lineEditAgentOperation")->setText(Operation);
-                }
-                fillService(dialog, service);
-            });
-        field<QPushButton>(page, "pushButtonProduct")->click();
-    }
-    void pay(double cash, const QString& buyer = QString(), const QString& buyerINN = QString())
-    {
-        whenModal<TDialogPayment>(
-            [cash, buyer, buyerINN](TDialogPayment* dialog)
-            {
-                typeAmount(field<QDoubleSpinBox>(dialog, "doubleSpinBoxCash"), cash);
-                if (!buyer.isEmpty())
-                    typeInto(field<QLineEdit>(dialog, "lineEditBuyer"), buyer);
-                if (!buyerINN.isEmpty())
-                    typeInto(field<QLineEdit>(dialog, "lineEditBuyerINN"), buyerINN);
-                press(dialog, QDialogButtonBox::Ok);
-            });
-        field<QPushButton>(page, "pushButtonPayment")->click();
-    }
-    bool settled()
-    {
-        return QTest::qWaitFor(
-            [this]()
-            {
-                return !stack->protocolLayer()->isBusy() && stack->protocolLayer()->queuedFrames() == 0 &&
-                       !lock->isLocked();
-            },
-            10000);
+        CashierTill::addService(service, agentIndex, Operation);
     }
 };
 
@@ -225,14 +123,7 @@ void TestAgentPage::initTestCase()
 
 void TestAgentPage::init()
 {
-    store().clear();
-    store().setValue("Update", 1);
-    store().setValue("Address1", QStringLiteral("ул. Садовая, 7"));
-    store().setValue("Place1", QStringLiteral("Киоск"));
-    TProviderStore suppliers;
-    suppliers = QList<TProvider>{TProvider(QStringLiteral("ООО Водоканал"), "7701234567", "+74950001122"),
-                                 TProvider(QStringLiteral("ПАО Связь"), SupplierINN, SupplierPhone)};
-    QVERIFY(suppliers.save(true));
+    QVERIFY(seedStore());
 }
 
 void TestAgentPage::payingAgent()
@@ -432,11 +323,7 @@ void TestAgentPage::multiAgents()
     ErrorBoxes errors;
     AgentTill till(0x11, true);
     QVERIFY(till.join());
-    till.setting("lineEditAgentPhone", "+79035550011");
-    till.setting("lineEditOperatorPhone", "+74953330022");
-    till.setting("lineEditOperatorName", QStringLiteral("АО Перевод"));
-    till.setting("lineEditOperatorAddress", QStringLiteral("Москва, ул. Тверская, 1"));
-    till.setting("lineEditOperatorINN", "7702070139");
+    till.setBankOperator();
     QStringList offered;
     QVERIFY(till.open(&offered));
     // The agent is chosen per line.
@@ -454,22 +341,9 @@ void TestAgentPage::multiAgents()
     QVERIFY(till.settled());
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 
-    const QByteArray supplier =
-        item(1224, text(1171, SupplierPhone) + text(1225, QStringLiteral("ПАО Связь"))) +
-        text(1226, SupplierINN);
-    const QByteArray bank =
-        item(1223, text(1075, "+74953330022") + text(1044, Operation) + text(1073, "+79035550011") +
-                       text(1026, QStringLiteral("АО Перевод")) +
-                       text(1005, QStringLiteral("Москва, ул. Тверская, 1")) + text(1016, "7702070139"));
-    auto line = [](const Service& service, const char* sign)
-    {
-        return text(1030, service.name) + hex(1079, service.priceBytes) + hex(1023, "03E803") +
-               hex(901, "01") + hex(1212, "04") + hex(1214, "04") + hex(1222, sign);
-    };
     const QByteArray items = text(1009, addressBlock(QStringLiteral("ул. Садовая, 7"))) +
-                             item(1059, line(Transfer, "01") + bank + supplier) +
-                             item(1059, line(Power, "10") + supplier) + text(1021, Cashier) +
-                             text(1203, CashierINN) + hex(1055, "02") + hex(1054, "01") + hex(1031, "0604") +
+                             multiAgentLines(Operation) + text(1021, Cashier) + text(1203, CashierINN) +
+                             hex(1055, "02") + hex(1054, "01") + hex(1031, "0604") +
                              text(1227, QStringLiteral("ООО Покупатель")) + text(1228, "7712345678");
     QCOMPARE(till.documents(89).size(), 1);
     QCOMPARE(till.documents(89).first().toHex(' '), document(89, items).toHex(' '));
@@ -477,18 +351,7 @@ void TestAgentPage::multiAgents()
     // The next receipt starts without the previous buyer.
     QTRY_COMPARE(table->rowCount(), 0);
     till.addService(Power, 4);
-    QString buyer = QStringLiteral("unset");
-    QString buyerINN = QStringLiteral("unset");
-    whenModal<TDialogPayment>(
-        [&buyer, &buyerINN](TDialogPayment* dialog)
-        {
-            buyer = field<QLineEdit>(dialog, "lineEditBuyer")->text();
-            buyerINN = field<QLineEdit>(dialog, "lineEditBuyerINN")->text();
-            dialog->reject();
-        });
-    field<QPushButton>(till.page, "pushButtonPayment")->click();
-    QCOMPARE(buyer, QString());
-    QCOMPARE(buyerINN, QString());
+    QCOMPARE(till.buyerOffered(), (QStringList{QString(), QString()}));
 }
 
 void TestAgentPage::multiAgentsInPortions()

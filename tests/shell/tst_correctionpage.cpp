@@ -4,9 +4,8 @@
 // and "Коррекция (агенты)", the short correction's entry slot, the dialogs, the pages' buttons.
 // What reached the register is read from the simulator's document log.
 
-#include "../receipts/dialogdriver.h"
+#include "connection/cashiertill.h"
 #include "connection/connectionfixture.h"
-#include "connection/stackregsim.h"
 #include "errorboxes.h"
 #include "programstore.h"
 #include "receipttags.h"
@@ -36,11 +35,7 @@
 namespace
 {
 
-const QString Cashier = QStringLiteral("Петрова А.В.");
-const QString CashierINN = QStringLiteral("500100732259");
-const QString SupplierINN = QStringLiteral("7707083893");
-const QString SupplierPhone = QStringLiteral("+74952223344");
-const QString Bread = QStringLiteral("Хлеб ржаной");
+using namespace till;
 
 // The basis as every test leaves it: 01.01.2017 (1483228800 in every zone), number "234".
 QByteArray basis(const char* type)
@@ -48,99 +43,36 @@ QByteArray basis(const char* type)
     return hex(1173, type) + item(1174, hex(1178, "80466858") + text(1179, "234"));
 }
 
-QByteArray breadLine()
-{
-    return text(1030, Bread) + hex(1079, "2927") + hex(1023, "03D007") + hex(901, "01") + hex(1212, "01") +
-           text(1197, "шт") + hex(1214, "04");
-}
-
-void fillBread(TDialogProduct* dialog)
-{
-    field<QComboBox>(dialog, "comboBoxTaxGroup")->setCurrentIndex(1);
-    typeInto(field<QLineEdit>(dialog, "lineEditName"), Bread);
-    typeAmount(field<QDoubleSpinBox>(dialog, "doubleSpinBoxQuantity"), 2.0);
-    typeInto(field<QLineEdit>(dialog, "lineEditUnitQuantity"), "шт");
-    typeAmount(field<QDoubleSpinBox>(dialog, "doubleSpinBoxPrice"), 100.25);
-    field<QComboBox>(dialog, "comboBoxFlagPayment")->setCurrentIndex(3);
-    press(dialog, QDialogButtonBox::Ok);
-}
-
-struct Service
-{
-    QString name;
-    double price;
-    const char* priceBytes;
-};
-const Service Water{QStringLiteral("Оплата водоснабжения"), 150.00, "983A"};
-const Service Transfer{QStringLiteral("Перевод на карту"), 10.10, "F203"};
-const Service Power{QStringLiteral("Доверенность на оплату"), 0.20, "14"};
-
-// A service of the agent correction page: VAT 10%, subject "service", full payment.
-QByteArray serviceLine(const Service& service)
-{
-    return text(1030, service.name) + hex(1079, service.priceBytes) + hex(1023, "03E803") + hex(901, "01") +
-           hex(1212, "04") + hex(1214, "04") + text(1226, SupplierINN);
-}
-
 const char* const SignButtons[] = {"radioButtonSale", "radioButtonReturnSale", "radioButtonPurchasing",
                                    "radioButtonReturnPurchasing"};
 
 // The register with an open shift, the page stack joined to it and one correction page.
-struct CorrectionTill : StackRegsim
+struct CorrectionTill : CashierTill
 {
-    int pageIndex;
-    QString itemText;
-    QWidget* page = nullptr;
-    TRequestLock* lock = nullptr;
-
     CorrectionTill(Wire wire, int index, quint8 ffd = 3, quint8 agentKinds = 0)
-        : StackRegsim(wire), pageIndex(index)
+        : CashierTill(wire, index, itemOf(index), agentKinds)
     {
-        sim->modifyState(
-            [agentKinds](regsim::RegisterState& s)
-            {
-                s.shiftOpen = true;
-                s.shiftNumber = 1;
-                s.taxSystems = 0x06;
-                s.agentKinds = agentKinds;
-                s.drawerCash = 100000;
-            });
+        sim->modifyState([](regsim::RegisterState& s) { s.drawerCash = 100000; });
         sim->setParameter(214, QByteArray(1, char(ffd)));
-        // The register holds a place but no address: only the address comes from the settings.
-        sim->setParameter(208, QByteArray());
+    }
+    static QString itemOf(int index)
+    {
         switch (index)
         {
         case MainStackedWidget::ExtCorrectionPage:
-            itemText = QStringLiteral("Коррекция");
-            break;
+            return QStringLiteral("Коррекция");
         case MainStackedWidget::AgentCorrectionPage:
-            itemText = QStringLiteral("Коррекция (агент)");
-            break;
+            return QStringLiteral("Коррекция (агент)");
         case MainStackedWidget::MultiAgentsCorrectionPage:
-            itemText = QStringLiteral("Коррекция (агенты)");
-            break;
+            return QStringLiteral("Коррекция (агенты)");
         default:
-            break;
+            return QString();
         }
     }
     bool join()
     {
-        if (!StackRegsim::join())
-            return false;
-        page = stack->page(pageIndex);
-        if (auto* p = qobject_cast<FormExtCorrection*>(page))
-            lock = p->requestLock();
-        if (auto* p = qobject_cast<FormAgentCorrection*>(page))
-            lock = p->requestLock();
-        if (auto* p = qobject_cast<FormMultiAgentsCorrection*>(page))
-            lock = p->requestLock();
-        if (auto* p = qobject_cast<FormShortCorrection*>(page))
-            lock = p->requestLock();
-        return lock != nullptr;
-    }
-    void setting(const char* name, const QString& value)
-    {
-        field<QLineEdit>(stack->getProgramSettingsPage(), name)->setText(value);
+        return joinPage<FormExtCorrection, FormAgentCorrection, FormMultiAgentsCorrection,
+                        FormShortCorrection>();
     }
     // The cashier dialog, when it comes: the enabled signs are noted, the sign chosen (or the
     // dialog cancelled for sign 0).
@@ -173,48 +105,9 @@ struct CorrectionTill : StackRegsim
         answerCashier(sign, enabled);
         return StackRegsim::open(itemText, pageIndex);
     }
-    void addBread()
-    {
-        whenModal<TDialogProduct>(fillBread);
-        field<QPushButton>(page, "pushButtonProduct")->click();
-    }
     void addService(const Service& service, int agentIndex = -1)
     {
-        whenModal<TDialogAgentProduct>(
-            [service, agentIndex](TDialogAgentProduct* dialog)
-            {
-                if (agentIndex >= 0)
-                {
-                    field<QComboBox>(dialog, "comboBoxFlagAgent")->setCurrentIndex(agentIndex);
-                    field<QLineEdit>(dialog, "lineEditAgentOperation")->setText(QStringLiteral("перевод"));
-                }
-                field<QComboBox>(dialog, "comboBoxTaxGroup")->setCurrentIndex(1);
-                typeInto(field<QLineEdit>(dialog, "lineEditName"), service.name);
-                typeAmount(field<QDoubleSpinBox>(dialog, "doubleSpinBoxPrice"), service.price);
-                field<QComboBox>(dialog, "comboBoxFlagProduct")->setCurrentIndex(3);
-                field<QComboBox>(dialog, "comboBoxFlagPayment")->setCurrentIndex(3);
-                field<QComboBox>(dialog, "comboBoxProvider")->setCurrentIndex(1);
-                press(dialog, QDialogButtonBox::Ok);
-            });
-        field<QPushButton>(page, "pushButtonProduct")->click();
-    }
-    void pay(double cash, const QString& buyer = QString(), const QString& buyerINN = QString())
-    {
-        whenModal<TDialogPayment>(
-            [cash, buyer, buyerINN](TDialogPayment* dialog)
-            {
-                typeAmount(field<QDoubleSpinBox>(dialog, "doubleSpinBoxCash"), cash);
-                if (!buyer.isEmpty())
-                    typeInto(field<QLineEdit>(dialog, "lineEditBuyer"), buyer);
-                if (!buyerINN.isEmpty())
-                    typeInto(field<QLineEdit>(dialog, "lineEditBuyerINN"), buyerINN);
-                press(dialog, QDialogButtonBox::Ok);
-            });
-        field<QPushButton>(page, "pushButtonPayment")->click();
-    }
-    bool settled()
-    {
-        return QTest::qWaitFor([this]() { return idle() && !lock->isLocked(); }, 10000);
+        CashierTill::addService(service, agentIndex, QStringLiteral("перевод"));
     }
     quint8 openDocument() const { return sim->state().openDocument; }
 };
@@ -263,14 +156,7 @@ void TestCorrectionPage::initTestCase()
 
 void TestCorrectionPage::init()
 {
-    store().clear();
-    store().setValue("Update", 1);
-    store().setValue("Address1", QStringLiteral("ул. Садовая, 7"));
-    store().setValue("Place1", QStringLiteral("Киоск"));
-    TProviderStore suppliers;
-    suppliers = QList<TProvider>{TProvider(QStringLiteral("ООО Водоканал"), "7701234567", "+74950001122"),
-                                 TProvider(QStringLiteral("ПАО Связь"), SupplierINN, SupplierPhone)};
-    QVERIFY(suppliers.save(true));
+    QVERIFY(seedStore());
 }
 
 void TestCorrectionPage::correctionWholePath()
@@ -531,11 +417,7 @@ void TestCorrectionPage::multiAgentsCorrection()
     ErrorBoxes errors;
     CorrectionTill till(Wire::WiFiTcp, MainStackedWidget::MultiAgentsCorrectionPage, 3, 0x11);
     QVERIFY(till.join());
-    till.setting("lineEditAgentPhone", "+79035550011");
-    till.setting("lineEditOperatorPhone", "+74953330022");
-    till.setting("lineEditOperatorName", QStringLiteral("АО Перевод"));
-    till.setting("lineEditOperatorAddress", QStringLiteral("Москва, ул. Тверская, 1"));
-    till.setting("lineEditOperatorINN", "7702070139");
+    till.setBankOperator();
     QVERIFY(till.open());
     till.addService(Transfer, 0);
     till.addService(Power, 4);
@@ -548,21 +430,8 @@ void TestCorrectionPage::multiAgentsCorrection()
     QVERIFY(till.settled());
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 
-    const QByteArray supplier =
-        item(1224, text(1171, SupplierPhone) + text(1225, QStringLiteral("ПАО Связь"))) +
-        text(1226, SupplierINN);
-    const QByteArray bank =
-        item(1223, text(1075, "+74953330022") + text(1044, QStringLiteral("перевод")) +
-                       text(1073, "+79035550011") + text(1026, QStringLiteral("АО Перевод")) +
-                       text(1005, QStringLiteral("Москва, ул. Тверская, 1")) + text(1016, "7702070139"));
-    auto line = [](const Service& service, const char* sign)
-    {
-        return text(1030, service.name) + hex(1079, service.priceBytes) + hex(1023, "03E803") +
-               hex(901, "01") + hex(1212, "04") + hex(1214, "04") + hex(1222, sign);
-    };
-    const QByteArray items = address() + item(1059, line(Transfer, "01") + bank + supplier) +
-                             item(1059, line(Power, "10") + supplier) + cashierItems() + hex(1055, "02") +
-                             hex(1054, "01") + basis("00") + hex(1031, "0604") +
+    const QByteArray items = address() + multiAgentLines(QStringLiteral("перевод")) + cashierItems() +
+                             hex(1055, "02") + hex(1054, "01") + basis("00") + hex(1031, "0604") +
                              text(1227, QStringLiteral("ООО Покупатель")) + text(1228, "7712345678");
     QCOMPARE(till.documents(96).size(), 1);
     QCOMPARE(till.documents(96).first().toHex(' '), document(96, items).toHex(' '));
@@ -570,18 +439,7 @@ void TestCorrectionPage::multiAgentsCorrection()
     // The next correction starts without the previous buyer.
     QTRY_COMPARE(table->rowCount(), 0);
     till.addService(Power, 4);
-    QString buyer = QStringLiteral("unset");
-    QString buyerINN = QStringLiteral("unset");
-    whenModal<TDialogPayment>(
-        [&buyer, &buyerINN](TDialogPayment* dialog)
-        {
-            buyer = field<QLineEdit>(dialog, "lineEditBuyer")->text();
-            buyerINN = field<QLineEdit>(dialog, "lineEditBuyerINN")->text();
-            dialog->reject();
-        });
-    field<QPushButton>(till.page, "pushButtonPayment")->click();
-    QCOMPARE(buyer, QString());
-    QCOMPARE(buyerINN, QString());
+    QCOMPARE(till.buyerOffered(), (QStringList{QString(), QString()}));
 }
 
 QTEST_MAIN(TestCorrectionPage)

@@ -3,9 +3,8 @@
 // it: the task panel's "Чек", the cashier, goods and payment dialogs, the page's buttons, the
 // pause dialog. What reached the register is read from the simulator's logs.
 
-#include "../receipts/dialogdriver.h"
+#include "connection/cashiertill.h"
 #include "connection/connectionfixture.h"
-#include "connection/stackregsim.h"
 #include "errorboxes.h"
 #include "programstore.h"
 #include "receipttags.h"
@@ -38,15 +37,10 @@
 namespace
 {
 
-// The two lines of the sale: bread by the piece, and cheese with its marking code.
-const QString Bread = QStringLiteral("Хлеб ржаной");
-const QString Cheese = QStringLiteral("Сыр Российский");
+using namespace till;
 
-QByteArray breadLine()
-{
-    return text(1030, Bread) + hex(1079, "2927") + hex(1023, "03D007") + hex(901, "01") + hex(1212, "01") +
-           text(1197, "шт") + hex(1214, "04");
-}
+// The two lines of the sale: bread by the piece, and cheese with its marking code.
+const QString Cheese = QStringLiteral("Сыр Российский");
 
 QByteArray cheeseLine()
 {
@@ -54,17 +48,6 @@ QByteArray cheeseLine()
     const QByteArray code = QByteArray::fromHex("444D042F4EF3B2D5") + "5Fv3Kp9Qz" + "75000";
     return text(1030, Cheese) + hex(1079, "F82401") + hex(1023, "03E803") + hex(901, "00") + hex(1212, "01") +
            item(1162, code) + text(1197, "шт") + hex(1214, "04");
-}
-
-void fillBread(TDialogProduct* dialog)
-{
-    field<QComboBox>(dialog, "comboBoxTaxGroup")->setCurrentIndex(1);
-    typeInto(field<QLineEdit>(dialog, "lineEditName"), Bread);
-    typeAmount(field<QDoubleSpinBox>(dialog, "doubleSpinBoxQuantity"), 2.0);
-    typeInto(field<QLineEdit>(dialog, "lineEditUnitQuantity"), "шт");
-    typeAmount(field<QDoubleSpinBox>(dialog, "doubleSpinBoxPrice"), 100.25);
-    field<QComboBox>(dialog, "comboBoxFlagPayment")->setCurrentIndex(3);
-    press(dialog, QDialogButtonBox::Ok);
 }
 
 void fillCheese(TDialogProduct* dialog)
@@ -86,38 +69,23 @@ void fillCheese(TDialogProduct* dialog)
 }
 
 // The register and the page stack joined to it, as the program runs them.
-struct Till : StackRegsim
+struct Till : CashierTill
 {
-    FormReceipt* page = nullptr;
-
-    explicit Till(Wire wire, quint8 workModes = 0) : StackRegsim(wire)
+    explicit Till(Wire wire, quint8 workModes = 0)
+        : CashierTill(wire, MainStackedWidget::ReceiptPage, QStringLiteral("Чек"), 0)
     {
-        sim->modifyState(
-            [workModes](regsim::RegisterState& s)
-            {
-                s.shiftOpen = true;
-                s.shiftNumber = 1;
-                s.taxSystems = 0x06;
-                s.workModes = workModes;
-            });
-        // The register holds a place but no address: only the address comes from the settings.
-        sim->setParameter(208, QByteArray());
+        sim->modifyState([workModes](regsim::RegisterState& s) { s.workModes = workModes; });
     }
-    bool join()
-    {
-        if (!StackRegsim::join())
-            return false;
-        page = qobject_cast<FormReceipt*>(stack->page(MainStackedWidget::ReceiptPage));
-        return page != nullptr;
-    }
+    bool join() { return joinPage<FormReceipt>(); }
+    FormReceipt* receipt() const { return qobject_cast<FormReceipt*>(page); }
     // "Чек" on the main page, the cashier dialog answered; true once the page is in front.
     bool open()
     {
         whenModal<TDialogOperator>(
             [](TDialogOperator* dialog)
             {
-                typeInto(field<QLineEdit>(dialog, "lineEditOperator"), "Петрова А.В.");
-                typeInto(field<QLineEdit>(dialog, "lineEditOperatorINN"), "500100732259");
+                typeInto(field<QLineEdit>(dialog, "lineEditOperator"), till::Cashier);
+                typeInto(field<QLineEdit>(dialog, "lineEditOperatorINN"), till::CashierINN);
                 field<QRadioButton>(dialog, "radioButton_02")->click();
                 press(dialog, QDialogButtonBox::Ok);
             });
@@ -125,37 +93,11 @@ struct Till : StackRegsim
         return QTest::qWaitFor([this]() { return stack->currentIndex() == MainStackedWidget::ReceiptPage; },
                                10000);
     }
-    void clickCheckItem()
-    {
-        for (TActionLabel* label : stack->page(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
-            if (label->text() == QStringLiteral("Чек"))
-                label->click();
-    }
+    void clickCheckItem() { item(itemText)->click(); }
     void addLine(void (*fill)(TDialogProduct*))
     {
         whenModal<TDialogProduct>(fill);
         field<QPushButton>(page, "pushButtonProduct")->click();
-    }
-    void pay(double cash)
-    {
-        whenModal<TDialogPayment>(
-            [cash](TDialogPayment* dialog)
-            {
-                typeAmount(field<QDoubleSpinBox>(dialog, "doubleSpinBoxCash"), cash);
-                press(dialog, QDialogButtonBox::Ok);
-            });
-        field<QPushButton>(page, "pushButtonPayment")->click();
-    }
-    // The register has answered and the page has its buttons back.
-    bool settled()
-    {
-        return QTest::qWaitFor(
-            [this]()
-            {
-                return !stack->protocolLayer()->isBusy() && stack->protocolLayer()->queuedFrames() == 0 &&
-                       !page->requestLock()->isLocked();
-            },
-            10000);
     }
     QList<quint16> parametersRead() const
     {
@@ -184,7 +126,7 @@ struct Till : StackRegsim
     QList<quint8> marks() const
     {
         QList<quint8> found;
-        for (const LS::TGoods& goods : page->check().qvecGoods)
+        for (const LS::TGoods& goods : receipt()->check().qvecGoods)
             found << goods.quint8Sent;
         return found;
     }
@@ -286,7 +228,7 @@ void TestReceiptPage::sale()
     QTRY_COMPARE(table->rowCount(), 0);
     QVERIFY(field<QLabel>(till.page, "labelChange")->isHidden());
     QCOMPARE(field<QLabel>(till.page, "labelTotalSum")->text(), QStringLiteral("Итог: 0.00"));
-    QCOMPARE(till.page->check().qstrCashier, QStringLiteral("Петрова А.В."));
+    QCOMPARE(till.receipt()->check().qstrCashier, QStringLiteral("Петрова А.В."));
     QCOMPARE(till.stack->currentIndex(), int(MainStackedWidget::ReceiptPage));
     QVERIFY(!field<QPushButton>(till.page, "pushButtonPayment")->isEnabled());
 }
@@ -314,14 +256,14 @@ void TestReceiptPage::portionsGoOnce()
     till.sim->armFault(hold);
     till.addLine(fillCheese);
     QCOMPARE(till.marks(), (QList<quint8>{1, 2}));
-    QVERIFY(till.page->requestLock()->isLocked());
+    QVERIFY(till.receipt()->requestLock()->isLocked());
     whenModal<TDialogProduct>(
         [](TDialogProduct* dialog)
         {
             typeInto(field<QLineEdit>(dialog, "lineEditName"), QStringLiteral("Пакет"));
             press(dialog, QDialogButtonBox::Ok);
         });
-    till.page->slotProduct();
+    till.receipt()->slotProduct();
     QVERIFY(till.settled());
     QCOMPARE(till.marks(), (QList<quint8>{1, 1, 1}));
     QCOMPARE(till.linesSent(Bread), 1);

@@ -1,13 +1,14 @@
 #!/bin/bash
 # Runs a command on a virtual X display of its own. The server names its display itself
 # (-displayfd), so tests started side by side never pick the same number, as "xvfb-run -a"
-# can when two start at once.
+# can when two start at once. It never resets: a server that regenerates when its last client
+# leaves refuses the next program started in that moment, which then aborts.
 # Usage: xvfb.sh <width>x<height>x<depth> <command> [arguments...]
 set -u
 screen=$1
 shift
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
 for _ in $(seq 1 600); do
