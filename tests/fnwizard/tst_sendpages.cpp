@@ -357,6 +357,11 @@ void TestSendPages::wholePath()
             QVERIFY2(document.number == 1 || document.confirmed,
                      qPrintable(QString::number(document.number)));
         QCOMPARE(commandsSince(logStart).last(), QStringLiteral("5C:204"));
+        // "В начало": back to the operation page, which reads the register again.
+        button(QWizard::CustomButton2)->click();
+        QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::OperationPage));
+        QTRY_COMPARE_WITH_TIMEOUT(rig->page->status(), int(OperationPage4::StatusDone), 10000);
+        QCOMPARE(send->state(), SendPage6_1::State::Idle);
         return;
     }
     QCOMPARE(send->state(), SendPage6_1::State::Failed);
