@@ -5,6 +5,9 @@
 #include "linkjoin.h"
 #include "nakopavariants.h"
 #include "operationpage4.h"
+#include "registrationpage5_2.h"
+#include "registrationpage5_21.h"
+#include "registrationpage5_3.h"
 #include "sendpage6_0.h"
 #include "sendpage6_1.h"
 #include "setupdialog.h"
@@ -85,6 +88,12 @@ QWizardPage* nakopaWizard::makePage(int id)
     case OperationPage:
         pOperationPage = new OperationPage4(this);
         return pOperationPage;
+    case 9:
+        return new RegistrationPage5_2(this);
+    case 10:
+        return new RegistrationPage5_21(this);
+    case 11:
+        return new RegistrationPage5_3(this);
     case OperationPage4::PageTransmission:
         return new SendPage6_0(this);
     case SendPage:

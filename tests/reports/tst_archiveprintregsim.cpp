@@ -3,7 +3,7 @@
 // register and read back from its archive; codes, archive documents, text files and EGAIS reports
 // are printed; what the register received is compared byte for byte, and refusals reach the user.
 
-#include "connection/connectionfixture.h"
+#include "connection/stackregsim.h"
 #include "errorboxes.h"
 #include "programstore.h"
 #include "signalcount.h"
@@ -87,14 +87,18 @@ private slots:
     void egaisLastReport();
 
 private:
-    bool clickItem(const QString& text);
-    bool waitIdle();
+    // From the main page, as the items stand only there.
+    bool clickItem(const QString& text)
+    {
+        stack->slotGoToMainPage();
+        return rig->click(text);
+    }
     QTextEdit* readArchive(quint32 number);
     QByteArray lastCommandData(quint8 command) const;
 
     QTemporaryDir tmp;
-    std::unique_ptr<SimulatedRegister> reg;
-    std::unique_ptr<MainStackedWidget> stack;
+    std::unique_ptr<StackRegsim> rig;
+    MainStackedWidget* stack = nullptr;
     regsim::RegisterSimulator* sim = nullptr;
 };
 
@@ -109,49 +113,20 @@ void TestArchivePrintRegsim::initTestCase()
 void TestArchivePrintRegsim::init()
 {
     store().setValue("Report", 0);
-    reg = std::make_unique<SimulatedRegister>(Wire::RS232);
-    QVERIFY(reg->ok);
-    sim = reg->registerCore();
-    sim->setRegisterTime(Now, false);
-    store().setValue("interface", 1);
-    store().setValue("ID", sim->factoryNumber());
-    stack = std::make_unique<MainStackedWidget>();
-    reg->aim(*stack);
-    stack->initInterface();
-    QCOMPARE(stack->getTypeInterface(), quint8(1));
+    rig = std::make_unique<StackRegsim>(Wire::RS232);
+    rig->sim->setRegisterTime(Now, false);
+    QVERIFY(rig->join());
+    stack = rig->stack.get();
+    sim = rig->sim;
     stack->show();
-    sim->clearDocumentLog();
-    sim->clearCommandLog();
 }
 
 void TestArchivePrintRegsim::cleanup()
 {
     FormPrintFile::setFileChooser(nullptr);
-    stack.reset();
-    reg.reset();
-}
-
-bool TestArchivePrintRegsim::clickItem(const QString& text)
-{
-    stack->slotGoToMainPage();
-    for (TActionLabel* label : stack->widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
-        if (label->text() == text && label->isEnabled())
-        {
-            label->click();
-            return true;
-        }
-    return false;
-}
-
-bool TestArchivePrintRegsim::waitIdle()
-{
-    auto idle = [this]()
-    { return !stack->protocolLayer()->isBusy() && stack->protocolLayer()->queuedFrames() == 0; };
-    QElapsedTimer timer;
-    timer.start();
-    while (!idle() && timer.elapsed() < 10000)
-        QTest::qWait(10);
-    return idle();
+    stack = nullptr;
+    sim = nullptr;
+    rig.reset();
 }
 
 QByteArray TestArchivePrintRegsim::lastCommandData(quint8 command) const
@@ -180,7 +155,8 @@ QTextEdit* TestArchivePrintRegsim::readArchive(quint32 number)
     if (!QTest::qWaitFor([ok]() { return ok->isEnabled(); }, 10000))
         return nullptr;
     ok->click();
-    if (!QTest::qWaitFor([&]() { return sim->documentLog().size() == before + 1; }, 10000) || !waitIdle())
+    if (!QTest::qWaitFor([&]() { return sim->documentLog().size() == before + 1; }, 10000) ||
+        !rig->waitIdle())
         return nullptr;
     // The request: type 87 with 1040, byte for byte.
     if (sim->documentLog().last().data != document(87, item(1040, u32(number))))
@@ -197,7 +173,7 @@ void TestArchivePrintRegsim::archiveOfADay()
     open->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorName"))->setText(QStringLiteral("Иванова"));
     okButton(open, "buttonBoxOperatorRegistration")->click();
     QTRY_COMPARE_WITH_TIMEOUT(sim->documentLog().size(), 1, 10000);
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
 
     // A receipt with a marking code and two payments, and a correction, through the stack's objects.
     TDocument* receipts = nullptr;
@@ -236,16 +212,16 @@ void TestArchivePrintRegsim::archiveOfADay()
     sale.dCash = 40.00;
     sale.dElectronic = 60.00;
     receipts->slotReceipt(sale);
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
     QCOMPARE(sim->documentLog().last().result, quint16(0));
 
     // The ОФД's tickets for the shift opening and the receipt: the receipt's carries its sign.
     QByteArray first = QByteArray(16, '\x11');
     tickets->slotWriteDateOFD(44, 0, first);
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
     QByteArray second = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
     tickets->slotWriteDateOFD(44, 0, second);
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
 
     LS::TCheck correction;
     correction.qstrCashier = QStringLiteral("Иванова");
@@ -257,7 +233,7 @@ void TestArchivePrintRegsim::archiveOfADay()
     correction.qvecGoods << milk;
     correction.dCash = 100.00;
     corrections->slotCorrection(correction);
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 
     const regsim::RegisterState state = sim->state();
@@ -306,7 +282,7 @@ void TestArchivePrintRegsim::archiveOfADay()
     QTRY_VERIFY_WITH_TIMEOUT(okButton(page, "buttonBox")->isEnabled(), 10000);
     okButton(page, "buttonBox")->click();
     QTRY_COMPARE_WITH_TIMEOUT(errors.countOf(0x0108), 1, 10000);
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
     QVERIFY(page->findChild<QTextEdit*>(QStringLiteral("textEdit"))->toPlainText().isEmpty());
     QTRY_VERIFY(okButton(page, "buttonBox")->isEnabled());
 }
@@ -441,7 +417,7 @@ void TestArchivePrintRegsim::codes()
     ok->click();
     QVERIFY(!ok->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(lastCommandData(0xA0).toHex(' '), data.toHex(' '), 10000);
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
     QTRY_VERIFY(ok->isEnabled());
     QTRY_VERIFY(!stack->commandDialog()->isVisible());
     if (refusal)
@@ -490,7 +466,7 @@ void TestArchivePrintRegsim::archivePrinting()
     okButton(page, "buttonBox")->click();
     QTRY_COMPARE_WITH_TIMEOUT(sim->documentLog().size(), 1, 10000);
     QCOMPARE(sim->documentLog().last().data.toHex(' '), tagList.toHex(' '));
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
     if (refusal)
         QTRY_COMPARE_WITH_TIMEOUT(errors.countOf(quint16(refusal)), 1, 5000);
     QCOMPARE(errors.count(), refusal ? 1 : 0);
@@ -559,7 +535,7 @@ void TestArchivePrintRegsim::textFile()
     ok->click();
     QTRY_COMPARE_WITH_TIMEOUT(lastCommandData(0xA2).toHex(' '),
                               (QByteArray::fromHex("01000a00") + ten).toHex(' '), 10000);
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
     QTRY_VERIFY(!stack->commandDialog()->isVisible());
     QTRY_VERIFY(ok->isEnabled());
 
@@ -570,7 +546,7 @@ void TestArchivePrintRegsim::textFile()
     ok->click();
     QTRY_COMPARE_WITH_TIMEOUT(lastCommandData(0xA2).size(), 4 + 65528, 20000);
     QCOMPARE(lastCommandData(0xA2).left(4), QByteArray::fromHex("0100f8ff"));
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
     QCOMPARE(errors.count(), 3);
 }
 
@@ -628,7 +604,7 @@ void TestArchivePrintRegsim::egais()
                                                  item(1042, u32(0)) + item(1012, u32(seconds)) +
                                                  item(905, signature.toLatin1()) + item(906, QByteArray()));
     QCOMPARE(sim->documentLog().last().data.toHex(' '), expected.toHex(' '));
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
     QTRY_VERIFY(ok->isEnabled());
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 
@@ -660,7 +636,7 @@ void TestArchivePrintRegsim::egaisLastReport()
     QTRY_COMPARE_WITH_TIMEOUT(sim->documentLog().size(), 1, 10000);
     QCOMPARE(sim->documentLog().last().data.toHex(' '),
              document(81, item(905, signature.toLatin1()) + item(906, address.toLatin1())).toHex(' '));
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
 
     // Back to the full report: the rows come back the next time the page is shown.
     store().setValue("Report", 0);

@@ -3,7 +3,7 @@
 // sent through the stack's document objects, the counters read and rendered from the register's
 // live values, cash taken out beyond the drawer, and the shift closed.
 
-#include "connection/connectionfixture.h"
+#include "connection/stackregsim.h"
 #include "errorboxes.h"
 #include "programstore.h"
 
@@ -60,15 +60,12 @@ private slots:
     void cashOutBeyondDrawer();
 
 private:
-    // Clicks the task-panel item with the text; false when there is none or it is disabled.
-    bool clickItem(const QString& text);
     TDocument* documentOf(int owner);
-    bool waitIdle();
     QByteArray lastDocument() const;
 
     QTemporaryDir tmp;
-    std::unique_ptr<SimulatedRegister> reg;
-    std::unique_ptr<MainStackedWidget> stack;
+    std::unique_ptr<StackRegsim> rig;
+    MainStackedWidget* stack = nullptr;
     regsim::RegisterSimulator* sim = nullptr;
 };
 
@@ -82,34 +79,18 @@ void TestReportsRegsim::initTestCase()
 
 void TestReportsRegsim::init()
 {
-    reg = std::make_unique<SimulatedRegister>(Wire::WiFiTcp);
-    QVERIFY(reg->ok);
-    sim = reg->registerCore();
-    store().setValue("interface", 4);
-    store().setValue("ID", sim->factoryNumber());
-    stack = std::make_unique<MainStackedWidget>();
-    reg->aim(*stack);
-    stack->initInterface();
-    QCOMPARE(stack->getTypeInterface(), quint8(4));
+    rig = std::make_unique<StackRegsim>(Wire::WiFiTcp);
+    QVERIFY(rig->join());
+    stack = rig->stack.get();
+    sim = rig->sim;
     stack->show();
-    sim->clearDocumentLog();
 }
 
 void TestReportsRegsim::cleanup()
 {
-    stack.reset();
-    reg.reset();
-}
-
-bool TestReportsRegsim::clickItem(const QString& text)
-{
-    for (TActionLabel* label : stack->widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
-        if (label->text() == text && label->isEnabled())
-        {
-            label->click();
-            return true;
-        }
-    return false;
+    stack = nullptr;
+    sim = nullptr;
+    rig.reset();
 }
 
 TDocument* TestReportsRegsim::documentOf(int owner)
@@ -119,17 +100,6 @@ TDocument* TestReportsRegsim::documentOf(int owner)
             if (doc->ownerId() == owner)
                 return doc;
     return nullptr;
-}
-
-bool TestReportsRegsim::waitIdle()
-{
-    auto idle = [this]()
-    { return !stack->protocolLayer()->isBusy() && stack->protocolLayer()->queuedFrames() == 0; };
-    QElapsedTimer timer;
-    timer.start();
-    while (!idle() && timer.elapsed() < 10000)
-        QTest::qWait(10);
-    return idle();
 }
 
 QByteArray TestReportsRegsim::lastDocument() const
@@ -144,7 +114,7 @@ void TestReportsRegsim::cashiersDay()
     const QString cashier = QStringLiteral("Иванова А.П.");
 
     // Opening the shift, with no INN.
-    QVERIFY(clickItem(QStringLiteral("Открытие смены")));
+    QVERIFY(rig->click(QStringLiteral("Открытие смены")));
     QCOMPARE(stack->currentIndex(), int(MainStackedWidget::OpenShiftPage));
     auto* open = qobject_cast<FormOpenShift*>(stack->currentWidget());
     QVERIFY(open);
@@ -160,7 +130,7 @@ void TestReportsRegsim::cashiersDay()
 
     // Cash in.
     stack->slotGoToMainPage();
-    QVERIFY(clickItem(QStringLiteral("Внесение наличных")));
+    QVERIFY(rig->click(QStringLiteral("Внесение наличных")));
     auto* cashIn = qobject_cast<FormInputCash*>(stack->currentWidget());
     QVERIFY(cashIn);
     cashIn->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorName"))->setText(cashier);
@@ -169,7 +139,7 @@ void TestReportsRegsim::cashiersDay()
     QTRY_COMPARE_WITH_TIMEOUT(sim->documentLog().size(), 2, 10000);
     QCOMPARE(lastDocument().toHex(' '),
              document(93, item(1021, ibm866(cashier)) + item(915, QByteArray::fromHex("1027"))).toHex(' '));
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
 
     // A sale with change, a refund paid back electronically, a correction, through the stack's
     // document objects on the same link.
@@ -184,7 +154,7 @@ void TestReportsRegsim::cashiersDay()
                    << goods(QStringLiteral("Молоко"), 55.00, 1, 1);
     sale.dCash = 400.00;
     receipts->slotReceipt(sale);
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
     LS::TCheck refund;
     refund.qstrCashier = cashier;
     refund.iCalculationSign = 2;
@@ -192,7 +162,7 @@ void TestReportsRegsim::cashiersDay()
     refund.qvecGoods << goods(QStringLiteral("Услуга"), 100.00, 1, 3);
     refund.dElectronic = 100.00;
     receipts->slotReceipt(refund);
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
     LS::TCheck correction;
     correction.qstrCashier = cashier;
     correction.iCalculationSign = 1;
@@ -202,7 +172,7 @@ void TestReportsRegsim::cashiersDay()
     correction.qvecGoods << goods(QStringLiteral("Хлеб"), 10.00, 1, 2);
     correction.dCash = 10.00;
     corrections->slotCorrection(correction);
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
     QCOMPARE(sim->documentLog().size(), 5);
     for (const auto& entry : sim->documentLog())
         QCOMPARE(entry.result, quint16(0));
@@ -210,7 +180,7 @@ void TestReportsRegsim::cashiersDay()
 
     // The counters, from the register's live values.
     stack->slotGoToMainPage();
-    QVERIFY(clickItem(QStringLiteral("Счётчики")));
+    QVERIFY(rig->click(QStringLiteral("Счётчики")));
     QTRY_COMPARE_WITH_TIMEOUT(stack->currentIndex(), int(MainStackedWidget::CountersPage), 10000);
     const QStringList sets = {
         QStringLiteral("Количество чеков (БСО) и чеков коррекции (БСО коррекции) = 3"),
@@ -253,7 +223,7 @@ void TestReportsRegsim::cashiersDay()
 
     // Closing the shift, with an INN.
     stack->slotGoToMainPage();
-    QVERIFY(clickItem(QStringLiteral("Закрытие смены")));
+    QVERIFY(rig->click(QStringLiteral("Закрытие смены")));
     auto* close = qobject_cast<FormCloseShift*>(stack->currentWidget());
     QVERIFY(close);
     close->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorName"))->setText(cashier);
@@ -263,7 +233,7 @@ void TestReportsRegsim::cashiersDay()
     QTRY_COMPARE_WITH_TIMEOUT(sim->documentLog().size(), 6, 10000);
     QCOMPARE(lastDocument().toHex(' '),
              document(8, item(1021, ibm866(cashier)) + item(1203, "500100732259")).toHex(' '));
-    QVERIFY(waitIdle());
+    QVERIFY(rig->waitIdle());
     QVERIFY(!sim->state().shiftOpen);
     QCOMPARE(errors.count(), 0);
 }
@@ -287,7 +257,7 @@ void TestReportsRegsim::cashOutBeyondDrawer()
             QTimer::singleShot(200, &reading, &QEventLoop::quit);
             reading.exec();
         });
-    QVERIFY(clickItem(QStringLiteral("Изъятие наличных")));
+    QVERIFY(rig->click(QStringLiteral("Изъятие наличных")));
     auto* cashOut = qobject_cast<FormOutputCash*>(stack->currentWidget());
     QVERIFY(cashOut);
     auto* name = cashOut->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorName"));

@@ -71,6 +71,20 @@ struct StackRegsim
     {
         return !stack->protocolLayer()->isBusy() && stack->protocolLayer()->queuedFrames() == 0;
     }
+    // The layer has nothing in flight and nothing queued, within ten seconds.
+    bool waitIdle()
+    {
+        return QTest::qWaitFor([this]() { return idle(); }, 10000) && idle();
+    }
+    // Clicks the enabled task-panel item with the text, without waiting for its page.
+    bool click(const QString& text)
+    {
+        TActionLabel* entry = item(text);
+        if (!entry || !entry->isEnabled())
+            return false;
+        entry->click();
+        return true;
+    }
 
     // The documents of this type the register answered with this result, header included.
     QList<QByteArray> documents(quint16 type, quint16 result = 0) const
