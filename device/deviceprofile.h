@@ -14,6 +14,9 @@ struct DeviceProfile
     // A damaged answer ends its command at once (written off as damaged) instead of waiting
     // out the time-out for a good one: nakopa's user hears of it at once.
     bool damagedAnswerEndsCommand = false;
+    // A register is known by the number it keeps as parameter 10: a search confirms each one
+    // it found by reading it, and a connect asks for it instead of the identification.
+    bool identityByStoredNumber = false;
 
     // The profile in force.
     static const DeviceProfile& current();

@@ -125,6 +125,7 @@ void installNakopaVariants()
     profile.answerTimeout = NakopaAnswerTimeout;
     profile.straightQuotes = true;
     profile.damagedAnswerEndsCommand = true;
+    profile.identityByStoredNumber = true;
     DeviceProfile::install(profile);
 }
 

@@ -1,6 +1,7 @@
 #include "nakopawizard.h"
 
 #include "communicationpage2.h"
+#include "communicationpage3.h"
 #include "errorcodes.h"
 #include "linkjoin.h"
 #include "nakopavariants.h"
@@ -22,6 +23,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTableWidgetItem>
 
 Q_LOGGING_CATEGORY(lcWizard, "nakopa.wizard")
 
@@ -85,6 +87,14 @@ QWizardPage* nakopaWizard::makePage(int id)
         return new StartPage1;
     case CommunicationInterfacePage:
         return new CommunicationPage2;
+    case CommunicationDevicePage:
+        pDevicePage = new CommunicationPage3(this);
+        // Searches run on the links' threads and report to the page, queued.
+        for (TInterfaceThread* link :
+             std::initializer_list<TInterfaceThread*>{&objRS232Thread, &objUSBThread})
+            connect(link, &TInterfaceThread::signalFindDevices, pDevicePage,
+                    &CommunicationPage3::slotFindDevices);
+        return pDevicePage;
     case OperationPage:
         pOperationPage = new OperationPage4(this);
         return pOperationPage;
@@ -115,6 +125,11 @@ nakopaWizard::nakopaWizard(QWidget* parent)
 
     for (int id = StartPage; id < PageCount; ++id)
         setPage(id, makePage(id));
+    // Connects run on the links' threads and report here, queued.
+    connect(&objRS232Thread, &TInterfaceThread::signalConnectToDevice, this,
+            &nakopaWizard::slotConnectToDeviceRS232);
+    connect(&objUSBThread, &TInterfaceThread::signalConnectToDevice, this,
+            &nakopaWizard::slotConnectToDeviceUSB);
 
     setOption(QWizard::NoBackButtonOnStartPage, true);
     setOption(QWizard::NoBackButtonOnLastPage, true);
@@ -184,7 +199,7 @@ void nakopaWizard::joinCommand(TProtocol* object)
 
 void nakopaWizard::startWithDevice(QString port, QString equipment, QString identifier)
 {
-    qslSelectedDevice = QStringList{port, equipment, identifier};
+    pDevicePage->setDevice(port, equipment, identifier);
     setStartId(OperationPage);
 }
 
@@ -256,8 +271,17 @@ quint8 nakopaWizard::interfaceType() const
     return stored.toInt() == InterfaceRS232 ? InterfaceRS232 : InterfaceUSB;
 }
 
+QStringList nakopaWizard::selectedDevice() const
+{
+    QStringList cells;
+    for (const QTableWidgetItem* item : pDevicePage->selectedItems())
+        cells << item->text();
+    return cells;
+}
+
 void nakopaWizard::takeSelectedDevice()
 {
+    const QStringList qslSelectedDevice = selectedDevice();
     if (qslSelectedDevice.size() < 3)
         return;
     qstrPort = qslSelectedDevice.at(0);
@@ -282,10 +306,8 @@ void nakopaWizard::connectSelectedDevice()
         unbindInterface();
         quint8Interface = InterfaceNone;
         routeToNotConnected();
-        const int result = objRS232Thread.connectToDevice(qstrIdentifier);
-        // Reported as the link's answer arrives: after the caller's own work.
-        QMetaObject::invokeMethod(
-            this, [this, result]() { slotConnectToDeviceRS232(result); }, Qt::QueuedConnection);
+        // On the link's thread; signalConnectToDevice reports it.
+        objRS232Thread.startConnect(qstrIdentifier);
     }
     else if (type == InterfaceUSB)
     {
@@ -298,9 +320,7 @@ void nakopaWizard::connectUSB(const QString& identifier)
     unbindInterface();
     quint8Interface = InterfaceNone;
     routeToNotConnected();
-    const int result = objUSBThread.connectToDevice(identifier);
-    QMetaObject::invokeMethod(
-        this, [this, result]() { slotConnectToDeviceUSB(result); }, Qt::QueuedConnection);
+    objUSBThread.startConnect(identifier);
 }
 
 void nakopaWizard::slotConnectToDeviceRS232(int intResult)

@@ -25,6 +25,7 @@
 #include <QVector>
 #include <QWizard>
 
+class CommunicationPage3;
 class OperationPage4;
 class TWindowMenu;
 class TWorkingPage;
@@ -95,7 +96,7 @@ public:
     void importFromFN();
 
     // What the operation page's device list holds selected: port, equipment, identifier.
-    QStringList selectedDevice() const { return qslSelectedDevice; }
+    QStringList selectedDevice() const;
     QString equipment() const { return qstrEquipment; }
     quint8 boundInterface() const { return quint8Interface; }
     QString lastError() const { return qstrLastError; }
@@ -154,8 +155,7 @@ private:
     QString qstrLastError;
     TError objError;
 
-    // Stands in for the device list's selected row until that page lands.
-    QStringList qslSelectedDevice;
+    CommunicationPage3* pDevicePage = nullptr;
     QList<TProtocol*> qlistCommands;
     QVector<QMetaObject::Connection> qvecBinding;
     TWindowMenu* pWindowMenu = nullptr;

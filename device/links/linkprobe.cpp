@@ -1,9 +1,12 @@
 #include "linkprobe.h"
 
 #include "tabout.h"
+#include "tgetsettings.h"
 
 namespace
 {
+constexpr quint16 StoredNumberParameter = 10;
+
 bool decodeIdentificationData(const QByteArray& data, QString& factoryNumber, QString& equipment)
 {
     // The probe needs the factory number (20 bytes) and the name (30 bytes) that lead the data.
@@ -44,6 +47,25 @@ bool takeIdentification(const FrameParser& parser, QString& factoryNumber, QStri
     QByteArray data = parser.answerData();
     data.chop(2); // the frame's CRC
     return decodeIdentificationData(data, factoryNumber, equipment);
+}
+
+QByteArray storedNumberFrame(FrameParser& parser)
+{
+    parser.reset();
+    return parser.buildCommandFrame(TGetSettings::Command, TGetSettings::buildRequest(StoredNumberParameter));
+}
+
+bool takeStoredNumber(const FrameParser& parser, QString& number)
+{
+    if (parser.answerHeader.command != TGetSettings::Command)
+        return false;
+    QByteArray data = parser.answerData();
+    data.chop(2); // the frame's CRC
+    TGetSettings settings;
+    if (!settings.decodeTextAnswer(data) || settings.getNumber() != StoredNumberParameter)
+        return false;
+    number = settings.getText();
+    return true;
 }
 
 bool decodeIdentificationAnswer(FrameParser& parser, const QByteArray& received, QString& factoryNumber,

@@ -24,6 +24,12 @@ int feedAnswer(FrameParser& parser, const QByteArray& received);
 // when it answers another command or is too short to hold them.
 bool takeIdentification(const FrameParser& parser, QString& factoryNumber, QString& equipment);
 
+// The read of parameter 10, the number the register keeps as its own; resets the parser.
+QByteArray storedNumberFrame(FrameParser& parser);
+// After feedAnswer returned 1: the text of that parameter; false for another command's
+// answer or data that is not a whole parameter answer.
+bool takeStoredNumber(const FrameParser& parser, QString& number);
+
 // Both steps on bytes that must hold the whole answer.
 bool decodeIdentificationAnswer(FrameParser& parser, const QByteArray& received, QString& factoryNumber,
                                 QString& equipment);

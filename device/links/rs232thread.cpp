@@ -1,5 +1,6 @@
 #include "rs232thread.h"
 
+#include "deviceprofile.h"
 #include "framecodec.h"
 #include "linklog.h"
 #include "linkprobe.h"
@@ -77,7 +78,7 @@ void RS232Thread::stop()
 {
     TInterfaceThread::stop();
     serialPort.close();
-    qstrDeviceID.clear();
+    setDeviceID(QString());
 }
 
 void RS232Thread::wakeLoop()
@@ -125,13 +126,13 @@ void RS232Thread::setBaudRateByIndex(int index)
     }
     // The loop owns the port while it runs: stop it, change the rate, and let it go on with
     // whatever frame is still pending.
-    const bool running = atomicStop.load() == 0 && isRunning();
+    const bool running = atomicStop.load() == RunWork && isRunning();
     TInterfaceThread::stop();
     if (!serialPort.setBaudRate(portSettings.baudRate))
         setPort(serialPort.portName());
     if (running && serialPort.isOpen())
     {
-        atomicStop.store(0);
+        atomicStop.store(RunWork);
         start(QThread::NormalPriority);
     }
 }
@@ -163,8 +164,20 @@ bool RS232Thread::writeAll(const QByteArray& bytes, int giveUpMs)
     return true;
 }
 
-bool RS232Thread::probe(const QString& qstrPortName, int baudRate, QString& qstrNumber,
-                        QString& qstrEquipment)
+bool RS232Thread::ask(FrameParser& parser, const QByteArray& frame)
+{
+    if (!writeAll(frame, intWriteGiveUpMs))
+        return false;
+    QThread::msleep(ulong(intAnswerMs));
+    // One read of what came within the window; a slower register does not count.
+    if (serialPort.bytesAvailable() == 0)
+        return false;
+    qbaAnswer = serialPort.readAll();
+    return LinkProbe::feedAnswer(parser, qbaAnswer) == 1;
+}
+
+bool RS232Thread::probe(const QString& qstrPortName, int baudRate, FrameParser& parser,
+                        const QByteArray& frame)
 {
     portSettings.baudRate = baudRate;
     setPort(qstrPortName);
@@ -178,57 +191,62 @@ bool RS232Thread::probe(const QString& qstrPortName, int baudRate, QString& qstr
     }
     QThread::msleep(ulong(intDrainMs));
     serialPort.readAll();
-
-    FrameParser parser;
-    const QByteArray frame = LinkProbe::identificationFrame(parser);
-    if (!writeAll(frame, intWriteGiveUpMs))
+    if (!ask(parser, frame))
     {
-        serialPort.close();
-        return false;
-    }
-    QThread::msleep(ulong(intAnswerMs));
-    // One read of what came within the window; a slower register does not count.
-    if (serialPort.bytesAvailable() == 0)
-    {
-        serialPort.close();
-        return false;
-    }
-    qbaAnswer = serialPort.readAll();
-    if (!LinkProbe::decodeIdentificationAnswer(parser, qbaAnswer, qstrNumber, qstrEquipment))
-    {
-        qCWarning(lcRs232) << "no good identification answer on" << qstrPortName << "at" << baudRate;
+        qCWarning(lcRs232) << "no good answer on" << qstrPortName << "at" << baudRate;
         serialPort.close();
         return false;
     }
     return true;
 }
 
-int RS232Thread::findDevices()
+int RS232Thread::searchCore()
 {
-    const bool wasRunning = atomicStop.load() == 0 && isRunning();
     const bool wasOpen = serialPort.isOpen();
     const QString qstrOldName = serialPort.portName();
     const TPortSettings oldSettings = serialPort.settings();
-    const QString qstrOldID = qstrDeviceID;
+    const QString qstrOldID = getDeviceID();
+    const bool confirm = DeviceProfile::current().identityByStoredNumber;
 
-    stop();
+    serialPort.close();
+    setDeviceID(QString());
     QVector<QString> ports;
     getPortList(ports);
-    qslDevices.clear();
+    QStringList found;
     for (const QString& port : qAsConst(ports))
     {
+        bool listed = false;
         for (int rate : qAsConst(qvecBaudRates))
         {
+            // A stop asked for meanwhile ends the search with what it has found.
+            if (stopSeen())
+                break;
+            FrameParser parser;
             QString number;
             QString equipment;
-            if (probe(port, rate, number, equipment))
+            if (!probe(port, rate, parser, LinkProbe::identificationFrame(parser)) ||
+                !LinkProbe::takeIdentification(parser, number, equipment))
             {
-                qslDevices << port << equipment << number;
                 serialPort.close();
-                break;
+                continue;
             }
+            // One row per port, however many rates the register answers at.
+            if (!listed)
+                found << port << equipment << number;
+            listed = true;
+            // Confirmed by the number it keeps, asked at once on the same line; without it the
+            // next rate is tried.
+            QString stored;
+            const bool confirmed = !confirm || (ask(parser, LinkProbe::storedNumberFrame(parser)) &&
+                                                LinkProbe::takeStoredNumber(parser, stored));
+            serialPort.close();
+            if (confirmed)
+                break;
         }
+        if (stopSeen())
+            break;
     }
+    setDeviceList(found);
 
     if (wasOpen)
     {
@@ -236,35 +254,60 @@ int RS232Thread::findDevices()
         setPort(qstrOldName);
         // Still the same connection, so it keeps its identifier.
         if (serialPort.isOpen())
-            qstrDeviceID = qstrOldID;
+            setDeviceID(qstrOldID);
     }
-    if (wasRunning && serialPort.isOpen())
-        startLoop();
-    qCInfo(lcRs232) << "scan found" << qslDevices.size() / 3 << "register(s)";
-    return qslDevices.size();
+    {
+        QMutexLocker locker(&mutexCommand);
+        quint8Pending = 0;
+    }
+    qCInfo(lcRs232) << "scan found" << found.size() / 3 << "register(s)";
+    return found.size();
 }
 
-int RS232Thread::connectToDevice(QString qstrID)
+int RS232Thread::findDevices()
 {
-    stop();
+    const bool wasRunning = atomicStop.load() == RunWork && isRunning();
+    TInterfaceThread::stop();
+    const int count = searchCore();
+    if (wasRunning && serialPort.isOpen())
+        startLoop();
+    return count;
+}
+
+int RS232Thread::connectCore(const QString& qstrID)
+{
+    serialPort.close();
+    setDeviceID(QString());
+    const bool byStoredNumber = DeviceProfile::current().identityByStoredNumber;
     QVector<QString> ports;
     getPortList(ports);
     for (const QString& port : qAsConst(ports))
     {
         for (int rate : qAsConst(qvecBaudRates))
         {
+            if (stopSeen())
+                return -1;
+            FrameParser parser;
             QString number;
             QString equipment;
-            if (!probe(port, rate, number, equipment))
+            const bool answered = byStoredNumber
+                                      ? probe(port, rate, parser, LinkProbe::storedNumberFrame(parser)) &&
+                                            LinkProbe::takeStoredNumber(parser, number)
+                                      : probe(port, rate, parser, LinkProbe::identificationFrame(parser)) &&
+                                            LinkProbe::takeIdentification(parser, number, equipment);
+            if (!answered)
+            {
+                serialPort.close();
                 continue;
+            }
             if (number == qstrID)
             {
-                qslDevices = QStringList{port, equipment, number};
-                qstrDeviceID = qstrID;
+                if (!byStoredNumber)
+                    setDeviceList(QStringList{port, equipment, number});
                 setPort(port);
                 if (!serialPort.isOpen())
                     return -1;
-                startLoop();
+                setDeviceID(qstrID);
                 qCInfo(lcRs232) << "connected to" << qstrID << "on" << port << "at" << rate;
                 return 0;
             }
@@ -276,6 +319,15 @@ int RS232Thread::connectToDevice(QString qstrID)
     serialPort.close();
     qCInfo(lcRs232) << "no register" << qstrID << "found";
     return -1;
+}
+
+int RS232Thread::connectToDevice(QString qstrID)
+{
+    stop();
+    const int result = connectCore(qstrID);
+    if (result == 0)
+        startLoop();
+    return result;
 }
 
 int RS232Thread::writeCommand()
@@ -302,7 +354,7 @@ int RS232Thread::writeCommand()
             clock.restart();
             continue;
         }
-        if (n < 0 || atomicStop.load() != 0 || clock.elapsed() >= intWriteGiveUpMs)
+        if (n < 0 || atomicStop.load() != RunWork || clock.elapsed() >= intWriteGiveUpMs)
         {
             failed = true;
             break;
@@ -326,7 +378,7 @@ void RS232Thread::run()
     while (true)
     {
         QCoreApplication::processEvents();
-        if (atomicStop.load() != 0)
+        if (!serveRequests())
             return;
 
         quint32 generation = 0;

@@ -5,6 +5,7 @@
 // connects to one by its factory number, and while connected runs the link loop on its own
 // thread.
 
+#include "frameparser.h"
 #include "tinterfacethread.h"
 #include "tserialport.h"
 
@@ -48,9 +49,15 @@ public:
 protected:
     void run() override;
     void wakeLoop() override;
+    int searchCore() override;
+    int connectCore(const QString& qstrID) override;
 
 private:
-    bool probe(const QString& qstrPortName, int baudRate, QString& qstrNumber, QString& qstrEquipment);
+    // Opens the port at the rate, sends 0x05, drops what comes back, then asks `frame`: true
+    // for a whole good answer in the parser, the port left open. Closed otherwise.
+    bool probe(const QString& qstrPortName, int baudRate, FrameParser& parser, const QByteArray& frame);
+    // Writes the frame on the open port and takes what comes within the answer wait.
+    bool ask(FrameParser& parser, const QByteArray& frame);
     bool writeAll(const QByteArray& bytes, int giveUpMs);
 
     QVector<int> qvecBaudRates;

@@ -9,7 +9,11 @@ TInterfaceThread::~TInterfaceThread()
 
 void TInterfaceThread::stop()
 {
-    atomicStop.store(1);
+    {
+        QMutexLocker locker(&mutexRequest);
+        atomicStop.store(RunStop);
+        conditionRequest.wakeAll();
+    }
     wakeLoop();
     {
         QMutexLocker locker(&mutexInbox);
@@ -24,6 +28,13 @@ void TInterfaceThread::stop()
 
 void TInterfaceThread::startLoop()
 {
+    resetLinkState();
+    atomicStop.store(RunWork);
+    start(QThread::NormalPriority);
+}
+
+void TInterfaceThread::resetLinkState()
+{
     {
         QMutexLocker locker(&mutexCommand);
         quint8Pending = 0;
@@ -34,8 +45,95 @@ void TInterfaceThread::startLoop()
     clearInbox();
     intUnasked.store(0);
     atomicFlooded.store(false);
-    atomicStop.store(0);
+}
+
+void TInterfaceThread::startSearch()
+{
+    request(RunSearch);
+}
+
+void TInterfaceThread::startConnect(QString identifier)
+{
+    {
+        QMutexLocker locker(&mutexDevices);
+        qstrConnectID = identifier;
+    }
+    request(RunConnect);
+}
+
+QString TInterfaceThread::connectIdentifier() const
+{
+    QMutexLocker locker(&mutexDevices);
+    return qstrConnectID;
+}
+
+void TInterfaceThread::request(quint8 mode)
+{
+    if (isRunning())
+    {
+        // A loop that has not been told to end takes the request on its next pass; one that
+        // has may already be leaving run(), so it is let end and started again.
+        bool taken = false;
+        {
+            QMutexLocker locker(&mutexRequest);
+            quint8 current = atomicStop.load();
+            while (current != RunStop && !taken)
+                taken = atomicStop.compare_exchange_weak(current, mode);
+            conditionRequest.wakeAll();
+        }
+        if (taken)
+        {
+            wakeLoop();
+            return;
+        }
+        wait();
+    }
+    resetLinkState();
+    atomicStop.store(mode);
     start(QThread::NormalPriority);
+}
+
+bool TInterfaceThread::leaveMode(quint8 from, quint8 to)
+{
+    return atomicStop.compare_exchange_strong(from, to);
+}
+
+bool TInterfaceThread::stopSeen() const
+{
+    return QThread::currentThread() == this && atomicStop.load() == RunStop;
+}
+
+bool TInterfaceThread::serveRequests()
+{
+    while (true)
+    {
+        const quint8 mode = atomicStop.load();
+        if (mode == RunStop)
+            return false;
+        if (mode == RunSearch)
+        {
+            const int count = searchCore();
+            // A stop or a new request made during the search stays.
+            leaveMode(RunSearch, RunWork);
+            emit signalFindDevices(count);
+            continue;
+        }
+        if (mode == RunConnect)
+        {
+            const int result = connectCore(connectIdentifier());
+            if (result == 0)
+                resetLinkState();
+            leaveMode(RunConnect, result == 0 ? RunWork : RunStop);
+            emit signalConnectToDevice(result);
+            continue;
+        }
+        if (isOpen())
+            return true;
+        // Nothing to work on until the next request (or stop()).
+        QMutexLocker locker(&mutexRequest);
+        if (atomicStop.load() == RunWork)
+            conditionRequest.wait(&mutexRequest, 100);
+    }
 }
 
 int TInterfaceThread::slotFullCommand(QByteArray& qba)
@@ -94,7 +192,7 @@ int TInterfaceThread::readRoom()
 void TInterfaceThread::waitForRoom(int ms)
 {
     QMutexLocker locker(&mutexInbox);
-    if ((atomicFlooded.load() || qbaInbox.size() >= InboxLimit) && atomicStop.load() == 0)
+    if ((atomicFlooded.load() || qbaInbox.size() >= InboxLimit) && atomicStop.load() == RunWork)
         conditionTaken.wait(&mutexInbox, ulong(ms));
 }
 
@@ -184,6 +282,7 @@ void TInterfaceThread::markStuck(quint32 generation)
 
 QString TInterfaceThread::getDeviceInfo(int i) const
 {
+    QMutexLocker locker(&mutexDevices);
     if (i < 0 || i >= qslDevices.size())
         return QString();
     return qslDevices.at(i);
@@ -191,30 +290,36 @@ QString TInterfaceThread::getDeviceInfo(int i) const
 
 int TInterfaceThread::getDeviceCount() const
 {
+    QMutexLocker locker(&mutexDevices);
     return qslDevices.size();
 }
 
 void TInterfaceThread::clearDeviceList()
 {
+    QMutexLocker locker(&mutexDevices);
     qslDevices.clear();
 }
 
 void TInterfaceThread::setDeviceList(QStringList qsl)
 {
+    QMutexLocker locker(&mutexDevices);
     qslDevices = qsl;
 }
 
 void TInterfaceThread::appendDeviceInfo(QString qstr)
 {
+    QMutexLocker locker(&mutexDevices);
     qslDevices.append(qstr);
 }
 
 QString TInterfaceThread::getDeviceID() const
 {
+    QMutexLocker locker(&mutexDevices);
     return qstrDeviceID;
 }
 
 void TInterfaceThread::setDeviceID(QString qstr)
 {
+    QMutexLocker locker(&mutexDevices);
     qstrDeviceID = qstr;
 }

@@ -5,8 +5,10 @@
 // and once connected runs a loop on its own thread that writes the frame handed over by the
 // protocol layer and hands every received byte back up unchanged.
 //
-// The object lives on the GUI thread: scanning, connecting, stopping and the slots run
-// there; only run() and the writeCommand() it calls run on the link's thread.
+// The object lives on the GUI thread: stopping and the slots run there. Scanning and
+// connecting run either there (findDevices, connectToDevice: the loop is stopped meanwhile)
+// or, asked for by startSearch/startConnect, on the link's thread between two passes of its
+// loop, which report by signalFindDevices and signalConnectToDevice.
 
 #include <QByteArray>
 #include <QMutex>
@@ -31,8 +33,25 @@ class TInterfaceThread : public QThread
 {
     Q_OBJECT
 public:
+    // The loop's run mode: work (the connected loop), stop, a search or a connect asked for.
+    enum RunMode : quint8
+    {
+        RunWork = 0,
+        RunStop = 1,
+        RunSearch = 3,
+        RunConnect = 4
+    };
+
     explicit TInterfaceThread(QObject* parent = nullptr);
     ~TInterfaceThread() override;
+
+    // GUI thread: the search or connect runs on the link's thread; a running loop takes the
+    // request at the top of its next pass, a stopped one is started (after an ending one has
+    // ended). Reported by signalFindDevices and signalConnectToDevice.
+    void startSearch();
+    void startConnect(QString identifier);
+    QString connectIdentifier() const;
+    quint8 runMode() const { return atomicStop.load(); }
 
     // Three strings per register: port (how to reach it), equipment name, identifier.
     virtual int findDevices() = 0;
@@ -56,7 +75,7 @@ public:
     QString getDeviceID() const;
     void setDeviceID(QString qstr);
 
-    bool isStopRequested() const { return atomicStop.load() != 0; }
+    bool isStopRequested() const { return atomicStop.load() != RunWork; }
 
     // Received bytes wait for the GUI thread in one inbox: a chunk is posted only when the last
     // one was taken, later reads join the inbox, and at InboxLimit the loop reads no further
@@ -70,6 +89,10 @@ public:
     bool isFlooded() const { return atomicFlooded.load(); }
 
 signals:
+    // From the link's thread: strings in the device list after a search (three per register;
+    // negative when the interface cannot be listed), and 0 connected or -1 not found.
+    void signalFindDevices(int intCount);
+    void signalConnectToDevice(int intResult);
     void sendGetAnswer(QByteArray qba);
     // The peer sent more than the flood limit unasked; the loop reads nothing further.
     void sendFlooded();
@@ -97,6 +120,26 @@ public slots:
 protected:
     // Clears the stop and pending flags and starts the loop at normal priority.
     void startLoop();
+    // What a fresh connection starts from: nothing pending, nothing received.
+    void resetLinkState();
+
+    // The cores of a search and a connect, run with no loop pass in between: on the GUI
+    // thread by the wrappers (loop stopped) or on the link's thread by serveRequests. The
+    // defaults find nothing.
+    virtual int searchCore() { return 0; }
+    virtual int connectCore(const QString& qstrID)
+    {
+        Q_UNUSED(qstrID)
+        return -1;
+    }
+    // Link's thread, at the top of each pass: serves search and connect requests and waits
+    // while nothing is open. False when the loop is to end.
+    bool serveRequests();
+    // A stop() asked for while a core runs on the link's thread: it ends after the probe
+    // under way. Always false on the GUI thread, whose wrappers stopped the loop themselves.
+    bool stopSeen() const;
+    // The run mode goes from `from` to `to` only when nobody changed it meanwhile.
+    bool leaveMode(quint8 from, quint8 to);
     // Called after the stop flag is set, so a loop waiting on its port or socket wakes at
     // once instead of at the end of its wait. The default does nothing.
     virtual void wakeLoop() {}
@@ -134,13 +177,23 @@ protected:
 
     QByteArray qbaCommand;          // guarded by mutexCommand
     QByteArray qbaAnswer;           // bytes of the last pass; probes use it too
-    std::atomic<quint8> atomicStop; // 1: no loop runs or the loop is to end
+    std::atomic<quint8> atomicStop; // the run mode; RunStop: no loop runs or the loop is to end
     quint8 quint8Pending = 0;       // guarded by mutexCommand
     QMutex mutexCommand;
-    QStringList qslDevices;
-    QString qstrDeviceID;
 
 private:
+    void request(quint8 mode);
+
+    // Written on the link's thread by a search or connect, read on the GUI thread.
+    mutable QMutex mutexDevices;
+    QStringList qslDevices; // guarded by mutexDevices
+    QString qstrDeviceID;   // guarded by mutexDevices
+    QString qstrConnectID;  // guarded by mutexDevices
+
+    // A loop with nothing open waits here for the next request.
+    QMutex mutexRequest;
+    QWaitCondition conditionRequest;
+
     // GUI thread: takes the inbox and hands it to the layer.
     void takeInbox();
     void clearInbox();

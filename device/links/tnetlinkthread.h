@@ -72,7 +72,12 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
     for (;;)
     {
         loop.processEvents();
-        if (atomicStop.load() != 0)
+        // The network links search and connect on the GUI thread, where their sockets live: a
+        // request made of the loop is answered as nothing found.
+        const quint8 mode = atomicStop.load();
+        if ((mode == RunSearch || mode == RunConnect) && !serveRequests())
+            break;
+        if (mode == RunStop)
             break;
         const bool connected = client.isConnected();
         atomicConnected.store(connected);

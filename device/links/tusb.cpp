@@ -1,5 +1,6 @@
 #include "tusb.h"
 
+#include "deviceprofile.h"
 #include "linklog.h"
 #include "linkprobe.h"
 
@@ -13,6 +14,8 @@ namespace
 constexpr int SerialBufferSize = 256;
 // Pause between count requests while a probe waits for the answer.
 constexpr int ProbePollMs = 5;
+// nakopa's search takes an identification answer only when it is longer than this.
+constexpr int MinIdentificationAnswer = 90;
 } // namespace
 
 TUSB::TUSB(QObject* parent) : QObject(parent)
@@ -121,7 +124,7 @@ QString TUSB::readSerial(usb_dev_handle* device, struct usb_device* info)
     return QString::fromLatin1(buffer, int(strnlen(buffer, size_t(qMin(n, SerialBufferSize - 1)))));
 }
 
-bool TUSB::probe(struct usb_device* device, QString& qstrNumber, QString& qstrEquipment)
+bool TUSB::probe(struct usb_device* device, FrameParser& parser, const QByteArray& frame, int minBytes)
 {
     handle = TLibraryUSB::usb_open(device);
     if (!handle)
@@ -136,8 +139,6 @@ bool TUSB::probe(struct usb_device* device, QString& qstrNumber, QString& qstrEq
     getStatus(Frame::Abort, status, 2);
     QThread::msleep(ulong(intAbortMs));
 
-    FrameParser parser;
-    const QByteArray frame = LinkProbe::identificationFrame(parser);
     if (write(frame.constData(), frame.size()) != frame.size())
     {
         close();
@@ -149,6 +150,7 @@ bool TUSB::probe(struct usb_device* device, QString& qstrNumber, QString& qstrEq
     QElapsedTimer clock;
     clock.start();
     int parsed = 0;
+    int received = 0;
     while (parsed == 0 && clock.elapsed() < intAnswerMs)
     {
         quint16 count = 0;
@@ -164,16 +166,42 @@ bool TUSB::probe(struct usb_device* device, QString& qstrNumber, QString& qstrEq
         if (n == 0)
             continue;
         chunk.truncate(qMin<int>(n, count));
+        received += chunk.size();
         parsed = LinkProbe::feedAnswer(parser, chunk);
     }
-    if (parsed != 1 || !LinkProbe::takeIdentification(parser, qstrNumber, qstrEquipment))
+    if (parsed != 1 || received <= minBytes)
     {
         if (parsed != 0)
-            qCWarning(lcUsb) << "damaged or refused identification answer";
+            qCWarning(lcUsb) << "damaged, refused or short answer to the probe:" << received << "bytes";
         close();
         return false;
     }
     return true;
+}
+
+bool TUSB::identify(struct usb_device* device, QString& qstrNumber, QString& qstrEquipment,
+                    bool byStoredNumber)
+{
+    FrameParser parser;
+    if (byStoredNumber)
+    {
+        // The parameter read's answer: more than its header and CRC, echoing the command.
+        constexpr int MinParameterAnswer = 10;
+        if (probe(device, parser, LinkProbe::storedNumberFrame(parser), MinParameterAnswer) &&
+            LinkProbe::takeStoredNumber(parser, qstrNumber))
+            return true;
+    }
+    else
+    {
+        // The identification's answer must hold the whole identification, not just the number
+        // and name that a probe reads.
+        const int minBytes = DeviceProfile::current().identityByStoredNumber ? MinIdentificationAnswer : 0;
+        if (probe(device, parser, LinkProbe::identificationFrame(parser), minBytes) &&
+            LinkProbe::takeIdentification(parser, qstrNumber, qstrEquipment))
+            return true;
+    }
+    close();
+    return false;
 }
 
 int TUSB::scanDevices()
@@ -195,7 +223,7 @@ int TUSB::scanDevices()
                 continue;
             QString number;
             QString equipment;
-            if (probe(device, number, equipment))
+            if (identify(device, number, equipment, false))
                 qslDevices << QString::fromLocal8Bit(bus->dirname) << equipment << number;
             close();
         }
@@ -212,6 +240,7 @@ bool TUSB::open(QString qstrID)
     usb_bus* busses = TLibraryUSB::usb_get_busses();
     if (!busses)
         return false;
+    const bool byStoredNumber = DeviceProfile::current().identityByStoredNumber;
     for (usb_bus* bus = busses; bus; bus = bus->next)
     {
         for (struct usb_device* device = bus->devices; device; device = device->next)
@@ -220,14 +249,16 @@ bool TUSB::open(QString qstrID)
                 continue;
             QString number;
             QString equipment;
-            if (!probe(device, number, equipment))
+            if (!identify(device, number, equipment, byStoredNumber))
                 continue;
             if (number == qstrID)
             {
                 // A register whose serial string cannot be read is still this register; the
                 // presence check then looks for a register without a readable one.
                 qstrSerial = readSerial(handle, device);
-                qslDevices = QStringList{QString::fromLocal8Bit(bus->dirname), equipment, number};
+                // A search's list stays when the connect learnt no equipment name.
+                if (!byStoredNumber)
+                    qslDevices = QStringList{QString::fromLocal8Bit(bus->dirname), equipment, number};
                 return true;
             }
             close();

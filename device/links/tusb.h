@@ -5,6 +5,7 @@
 // requests for status (with the answer to a pause) and for the count of answer bytes, the
 // scan of the buses for registers and the open of one by its factory number.
 
+#include "frameparser.h"
 #include "tlibraryusb.h"
 
 #include <QObject>
@@ -50,7 +51,13 @@ public:
 private:
     // A bulk transfer holds the interface for its own length only.
     template <class Transfer> int claimedTransfer(Transfer transfer);
-    bool probe(struct usb_device* device, QString& qstrNumber, QString& qstrEquipment);
+    // Opens the device and asks it one request frame; true with the whole, good answer of more
+    // than `minBytes` bytes in `parser`. Closed again on any failure.
+    bool probe(struct usb_device* device, FrameParser& parser, const QByteArray& frame, int minBytes);
+    // The identifier and equipment name of the register on `device`, by the rule in force:
+    // the identification, or the number it keeps (the equipment name then stays empty).
+    bool identify(struct usb_device* device, QString& qstrNumber, QString& qstrEquipment,
+                  bool byStoredNumber);
     static QString readSerial(usb_dev_handle* handle, struct usb_device* device);
     static bool isRegister(const struct usb_device* device);
     // The register restarted into its DFU boot loader.

@@ -41,7 +41,7 @@ void USBThread::stop()
 {
     TInterfaceThread::stop();
     usb.close();
-    qstrDeviceID.clear();
+    setDeviceID(QString());
 }
 
 void USBThread::wakeLoop()
@@ -54,47 +54,63 @@ void USBThread::wakeLoop()
 void USBThread::idleWait(int milliseconds)
 {
     QMutexLocker locker(&mutexWake);
-    if (!boolWake && atomicStop.load() == 0)
+    if (!boolWake && atomicStop.load() == RunWork)
         conditionWake.wait(&mutexWake, ulong(milliseconds));
     boolWake = false;
 }
 
-int USBThread::findDevices()
+int USBThread::searchCore()
 {
     const bool wasOpen = isOpen();
-    const QString qstrOldID = qstrDeviceID;
-    stop();
-    qslDevices.clear();
-    if (usb.scanDevices() > 0)
-        qslDevices = usb.getDeviceList();
-    if (wasOpen)
-    {
-        // Back to the register we were on; the caller still wants the whole scan.
-        const QStringList found = qslDevices;
-        connectToDevice(qstrOldID);
-        qslDevices = found;
-    }
-    qCInfo(lcUsb) << "scan found" << qslDevices.size() / 3 << "register(s)";
-    return qslDevices.size();
+    const QString qstrOldID = getDeviceID();
+    usb.close();
+    setDeviceID(QString());
+    const int result = usb.scanDevices();
+    const QStringList found = result > 0 ? usb.getDeviceList() : QStringList();
+    setDeviceList(found);
+    // Back to the register we were on; gone, the loop ends after reporting the search.
+    if (wasOpen && connectCore(qstrOldID) != 0)
+        leaveMode(RunSearch, RunStop);
+    qCInfo(lcUsb) << "scan found" << found.size() / 3 << "register(s)";
+    return result < 0 ? result : found.size();
 }
 
-int USBThread::connectToDevice(QString qstrID)
+int USBThread::findDevices()
 {
-    // The loop uses the handle that the open replaces.
-    stop();
+    TInterfaceThread::stop();
+    const int result = searchCore();
+    // Reopened: the register we were on goes on as before.
+    if (isOpen())
+        startLoop();
+    return qMax(0, result);
+}
+
+int USBThread::connectCore(const QString& qstrID)
+{
     if (!usb.open(qstrID))
     {
         qCInfo(lcUsb) << "no register" << qstrID << "found";
         return -1;
     }
     qCInfo(lcUsb) << "connected to" << qstrID;
-    qslDevices = usb.getDeviceList();
     {
         QMutexLocker locker(&mutexUSB);
         quint8Confirmation = 0;
         intConfirmationLength = 2;
     }
-    qstrDeviceID = qstrID;
+    setDeviceID(qstrID);
+    return 0;
+}
+
+int USBThread::connectToDevice(QString qstrID)
+{
+    // The loop uses the handle that the open replaces.
+    stop();
+    const int result = connectCore(qstrID);
+    if (result != 0)
+        return -1;
+    // The wrapper's connect lists the register it reached.
+    setDeviceList(usb.getDeviceList());
     startLoop();
     return 0;
 }
@@ -203,7 +219,7 @@ void USBThread::run()
     while (true)
     {
         QCoreApplication::processEvents();
-        if (atomicStop.load() != 0)
+        if (!serveRequests())
             return;
 
         bool active = false;

@@ -35,6 +35,8 @@ public slots:
 protected:
     void run() override;
     void wakeLoop() override;
+    int searchCore() override;
+    int connectCore(const QString& qstrID) override;
 
 private:
     void statusStep();

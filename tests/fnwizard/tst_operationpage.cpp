@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTimeZone>
@@ -56,6 +57,8 @@ private slots:
     void importTakesWhatWasRead();
     void secondRegisterKeepsNothingOfTheFirst();
     void backToTheDeviceListLetsTheLinkGo();
+    void wholePathFromTheStartPage_data();
+    void wholePathFromTheStartPage();
     // Under a real display (KD_SHOTS_DIR set): the page as the user sees it.
     void screenshots_data();
     void screenshots();
@@ -384,9 +387,9 @@ void TestOperationPage::silentOrMissingRegister()
         gPorts << rig->port;
     if (found)
     {
-        // It answers the probe, then nothing more.
+        // It answers the connect's probe (parameter 10), then nothing more.
         regsim::FaultSpec silent;
-        silent.command = 0x5C;
+        silent.command = 0x45;
         silent.silent = true;
         silent.times = 0;
         rig->sim->armFault(silent);
@@ -536,6 +539,8 @@ void TestOperationPage::backToTheDeviceListLetsTheLinkGo()
     QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::StartPage));
     rig->wizard->next();
     rig->wizard->next();
+    // The device list offers Next once its search has found the register.
+    QTRY_VERIFY_WITH_TIMEOUT(rig->wizard->button(QWizard::NextButton)->isEnabled(), 20000);
     rig->wizard->next();
     QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::OperationPage));
     QTRY_COMPARE_WITH_TIMEOUT(rig->page->status(), int(OperationPage4::StatusDone), 10000);
@@ -558,6 +563,67 @@ void TestOperationPage::backToTheDeviceListLetsTheLinkGo()
     QTRY_COMPARE_WITH_TIMEOUT(rig->page->status(), int(OperationPage4::StatusDone), 10000);
     QCOMPARE(rig->readOut().first(), QStringLiteral("45"));
     QVERIFY(rig->sim->commandLog().size() > carried);
+}
+
+void TestOperationPage::wholePathFromTheStartPage_data()
+{
+    QTest::addColumn<RigLine>("line");
+    QTest::addColumn<QString>("interface");
+    QTest::newRow("pty") << RigLine::Pty << "radioButtonRS232";
+    QTest::newRow("usb") << RigLine::Usb << "radioButtonUSB";
+}
+
+void TestOperationPage::wholePathFromTheStartPage()
+{
+    QFETCH(RigLine, line);
+    QFETCH(QString, interface);
+
+    // A register ready for fiscalisation, not handed over: the user comes from the start page.
+    regsim::RegisterState state = OperationRig::servedState();
+    state.phase = 1;
+    QVERIFY(rig->plug(line, state).isEmpty());
+    if (line == RigLine::Pty)
+        gPorts << rig->port;
+    ErrorBoxes boxes;
+    rig->open(QString(), false);
+    QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::StartPage));
+
+    rig->wizard->next();
+    QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::CommunicationInterfacePage));
+    QWizardPage* interfacePage = rig->wizard->currentPage();
+    QVERIFY(interfacePage->findChild<QRadioButton*>(interface)->isChecked());
+
+    rig->wizard->next();
+    QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::CommunicationDevicePage));
+    QTRY_VERIFY_WITH_TIMEOUT(rig->wizard->button(QWizard::NextButton)->isEnabled(), 20000);
+    auto* table = rig->wizard->currentPage()->findChild<QTableWidget*>();
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(rig->wizard->selectedDevice(), (QStringList{rig->port, OperationRig::equipment(), rig->number}));
+    rig->sim->clearCommandLog();
+
+    rig->wizard->next();
+    QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::OperationPage));
+    QTRY_COMPARE_WITH_TIMEOUT(rig->page->status(), int(OperationPage4::StatusDone), 15000);
+    QCOMPARE(rig->wizard->boundInterface(), quint8(line == RigLine::Pty ? 1 : 2));
+    // The connect's probe reads the number the register keeps; then the page's read-out and
+    // nothing more.
+    const QList<regsim::RegisterSimulator::CommandLogEntry> log = rig->sim->commandLog();
+    QVERIFY(!log.isEmpty());
+    QCOMPARE(log.first().command, quint8(0x5C));
+    QCOMPARE(log.first().data, QByteArray::fromHex("0a00"));
+    QCOMPARE(log.size(), 1 + 1 + list(Ready).size());
+    QCOMPARE(rig->readOut(), QStringList{QStringLiteral("45")} + list(Ready));
+
+    QCOMPARE(errorText(), QString());
+    QVERIFY(label("labelStatusFN")->text().endsWith(QStringLiteral("\nПредупреждения: нет")));
+    QVERIFY(!label("labelOFD")->isVisible());
+    QVERIFY(!label("labelTitleOFD")->isVisible());
+    QVERIFY(radio("radioButtonRegistration")->isChecked());
+    QCOMPARE(radio("radioButtonRegistration")->text(), QStringLiteral("Отчёт о регистрации ККТ"));
+    QTRY_VERIFY(rig->wizard->button(QWizard::NextButton)->isEnabled());
+    rig->wizard->next();
+    QCOMPARE(rig->wizard->currentId(), 4);
+    QCOMPARE(boxes.count(), 0);
 }
 
 void TestOperationPage::screenshots_data()

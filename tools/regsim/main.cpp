@@ -41,6 +41,7 @@ const char* const kUsage =
     "  --tape FILE            append what the register prints to this text file\n"
     "                         (default with --state: tape.txt beside the state file)\n"
     "  --factory-number N     the register's factory number\n"
+    "  --stored-number N      what parameter 10 reads, when not the factory number\n"
     "  --firmware V.B         the firmware version and build it identifies with\n"
     "  --keepalive MS         interval of the 0x06 bytes while a command works\n"
     "  --work MS              how long every command works before its answer\n"
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
         args << QString::fromLocal8Bit(argv[i]);
 
     QString tcpAddress, udpAddress, locatorAddress, moduleAddress, controlPath, usbSocketPath, stateFile,
-        tapeFile, factoryNumber, firmware;
+        tapeFile, factoryNumber, storedNumber, firmware;
     bool pty = false;
     int baud = 115200, keepAlive = -1, work = -1;
     for (int i = 0; i < args.size(); ++i)
@@ -132,6 +133,10 @@ int main(int argc, char** argv)
         {
             ok = value(&factoryNumber);
         }
+        else if (a == QLatin1String("--stored-number"))
+        {
+            ok = value(&storedNumber);
+        }
         else if (a == QLatin1String("--pty"))
         {
             pty = true;
@@ -190,6 +195,8 @@ int main(int argc, char** argv)
     }
     if (!factoryNumber.isEmpty())
         simulator.setFactoryNumber(factoryNumber);
+    if (!storedNumber.isEmpty())
+        simulator.modifyState([&storedNumber](regsim::RegisterState& s) { s.storedNumber = storedNumber; });
     if (!firmware.isEmpty())
     {
         const QStringList parts = firmware.split(QLatin1Char('.'));

@@ -843,7 +843,7 @@ QByteArray RegisterSimulator::parameterLocked(quint16 number) const
     switch (number)
     {
     case 10:
-        out = toIbm866(s.factoryNumber);
+        out = toIbm866(s.storedNumber.isEmpty() ? s.factoryNumber : s.storedNumber);
         break;
     case 11:
         appendU32(out, quint32(nowLocked()));
@@ -956,6 +956,7 @@ quint16 RegisterSimulator::setParameterLocked(quint16 number, const QByteArray& 
     if (number == 10)
     {
         m_state.factoryNumber = fromIbm866(value);
+        m_state.storedNumber.clear();
     }
     else if (number == 11)
     {

@@ -133,6 +133,7 @@ template <typename T> struct Field
 
 const Field<QString> kTexts[] = {
     {"factoryNumber", &RegisterState::factoryNumber},
+    {"storedNumber", &RegisterState::storedNumber},
     {"model", &RegisterState::model},
     {"maker", &RegisterState::maker},
     {"fnNumber", &RegisterState::fnNumber},

@@ -38,6 +38,9 @@ struct RegisterState
 {
     // Identification (command 0x45).
     QString factoryNumber = QStringLiteral("00000042");
+    // Parameter 10 when not empty; otherwise it reads the factory number. A register whose
+    // number was stored wrongly answers the two differently.
+    QString storedNumber;
     QString model = QStringLiteral("Тальвир-77Ф");
     QString maker = QStringLiteral("АО \"Тальвир\"");
     quint16 version = 19;

@@ -1,0 +1,199 @@
+// nakopa's device page offscreen, searching registers simulated on pseudo-terminals on the
+// RS-232 link's own thread: its rows, its buttons while searching and after, a selection the
+// user clears, and the whole way from the start page to a bound layer.
+#include "communicationpage3.h"
+#include "nakopavariants.h"
+#include "nakopawizard.h"
+#include "ptytransport.h"
+#include "registersimulator.h"
+#include "screenshots.h"
+
+#include <QAbstractButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <deque>
+#include <memory>
+
+namespace
+{
+QStringList gPorts;
+const QString Equipment = QString::fromUtf8("Тальвир-77Ф");
+
+struct Line
+{
+    std::unique_ptr<regsim::RegisterSimulator> sim;
+    std::unique_ptr<regsim::PtyTransport> pty;
+};
+} // namespace
+
+class TestDevicePage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void twoRegistersTwoRows();
+    void nothingFound();
+    void startToBoundLayer();
+    void handOverFillsTheRowWithoutSearch();
+
+private:
+    Line& addLine(const QString& number);
+    // A wizard on the device page, its search started.
+    void openDevicePage();
+    QAbstractButton* button(QWizard::WizardButton which) const { return wizard->button(which); }
+    QTableWidget* table() const
+    {
+        return wizard->page(nakopaWizard::CommunicationDevicePage)->findChild<QTableWidget*>();
+    }
+
+    QTemporaryDir tmp;
+    std::deque<Line> lines;
+    std::unique_ptr<nakopaWizard> wizard;
+};
+
+void TestDevicePage::initTestCase()
+{
+    Q_INIT_RESOURCE(nakopa);
+    QVERIFY(tmp.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
+    QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa")).setValue("interface", 1);
+    installNakopaVariants();
+    RS232Thread::setPortListProvider([]() { return gPorts; });
+}
+
+void TestDevicePage::cleanupTestCase()
+{
+    RS232Thread::setPortListProvider(nullptr);
+}
+
+void TestDevicePage::cleanup()
+{
+    wizard.reset();
+    lines.clear();
+    gPorts.clear();
+}
+
+Line& TestDevicePage::addLine(const QString& number)
+{
+    regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
+    state.factoryNumber = number;
+    Line line;
+    line.sim.reset(new regsim::RegisterSimulator(state));
+    line.pty.reset(new regsim::PtyTransport(line.sim.get()));
+    QString error;
+    if (!line.pty->start(115200, &error))
+        qFatal("no pty: %s", qPrintable(error));
+    gPorts.append(line.pty->slavePath());
+    lines.push_back(std::move(line));
+    return lines.back();
+}
+
+void TestDevicePage::openDevicePage()
+{
+    wizard.reset(new nakopaWizard);
+    wizard->rs232Thread()->setProbeWaits(20, 150);
+    wizard->show();
+    QCOMPARE(wizard->currentId(), int(nakopaWizard::StartPage));
+    wizard->next();
+    QCOMPARE(wizard->currentId(), int(nakopaWizard::CommunicationInterfacePage));
+    saveShot(wizard.get(), QStringLiteral("page1.png"));
+    wizard->next();
+    QCOMPARE(wizard->currentId(), int(nakopaWizard::CommunicationDevicePage));
+    if (!qEnvironmentVariableIsEmpty("KD_SHOTS_DIR"))
+    {
+        // A few frames of the animation over the empty table.
+        QTest::qWait(120);
+        saveShot(wizard.get(), QStringLiteral("page2-searching.png"));
+    }
+    // Searching: nothing to choose, nothing to refresh, no way back until it has reported.
+    QVERIFY(wizard->testOption(QWizard::HaveCustomButton1));
+    QVERIFY(!button(QWizard::CustomButton1)->isEnabled());
+    QVERIFY(!button(QWizard::NextButton)->isEnabled());
+    QVERIFY(!button(QWizard::BackButton)->isEnabled());
+}
+
+void TestDevicePage::twoRegistersTwoRows()
+{
+    addLine(QStringLiteral("00000101"));
+    addLine(QStringLiteral("00000102"));
+    openDevicePage();
+
+    QTRY_VERIFY_WITH_TIMEOUT(button(QWizard::CustomButton1)->isEnabled(), 20000);
+    QCOMPARE(table()->rowCount(), 2);
+    QCOMPARE(table()->item(1, 0)->text(), gPorts.at(1));
+    QCOMPARE(table()->item(1, 1)->text(), Equipment);
+    QCOMPARE(table()->item(1, 2)->text(), QStringLiteral("00000102"));
+    saveShot(wizard.get(), QStringLiteral("page2-two-rows.png"));
+    QCOMPARE(wizard->selectedDevice(), (QStringList{gPorts.at(0), Equipment, QStringLiteral("00000101")}));
+    QVERIFY(button(QWizard::NextButton)->isEnabled());
+    QVERIFY(button(QWizard::BackButton)->isEnabled());
+
+    // The user clears the selection: nothing to connect to, so no Next.
+    table()->clearSelection();
+    QVERIFY(!button(QWizard::NextButton)->isEnabled());
+    table()->selectRow(1);
+    QVERIFY(button(QWizard::NextButton)->isEnabled());
+
+    // "Обновить" searches again: the table empties and fills once more.
+    button(QWizard::CustomButton1)->click();
+    QCOMPARE(table()->rowCount(), 0);
+    QVERIFY(!button(QWizard::CustomButton1)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(button(QWizard::CustomButton1)->isEnabled(), 20000);
+    QCOMPARE(table()->rowCount(), 2);
+}
+
+void TestDevicePage::nothingFound()
+{
+    openDevicePage();
+    QTRY_VERIFY_WITH_TIMEOUT(button(QWizard::CustomButton1)->isEnabled(), 20000);
+    QCOMPARE(table()->rowCount(), 0);
+    QVERIFY(!button(QWizard::NextButton)->isEnabled());
+    QVERIFY(button(QWizard::BackButton)->isEnabled());
+}
+
+void TestDevicePage::startToBoundLayer()
+{
+    Line& line = addLine(QStringLiteral("00000201"));
+    openDevicePage();
+    QTRY_VERIFY_WITH_TIMEOUT(button(QWizard::NextButton)->isEnabled(), 20000);
+    line.sim->clearCommandLog();
+
+    wizard->next();
+    QCOMPARE(wizard->currentId(), int(nakopaWizard::OperationPage));
+    // Connected on the link's thread by the number the register keeps, then bound; the
+    // read-out starts with the identification.
+    QTRY_COMPARE_WITH_TIMEOUT(wizard->boundInterface(), quint8(1), 20000);
+    QCOMPARE(wizard->rs232Thread()->getDeviceID(), QStringLiteral("00000201"));
+    auto identified = [&line]
+    {
+        const auto log = line.sim->commandLog();
+        return log.size() >= 2 && log.at(1).command == 0x45;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(identified(), 10000);
+    QCOMPARE(line.sim->commandLog().first().command, quint8(0x5C));
+}
+
+void TestDevicePage::handOverFillsTheRowWithoutSearch()
+{
+    addLine(QStringLiteral("00000301"));
+    wizard.reset(new nakopaWizard);
+    wizard->rs232Thread()->setProbeWaits(20, 150);
+    QSignalSpy searches(wizard->rs232Thread(), &TInterfaceThread::signalFindDevices);
+    wizard->startWithDevice(gPorts.at(0), Equipment, QStringLiteral("00000301"));
+    wizard->show();
+    QCOMPARE(wizard->currentId(), int(nakopaWizard::OperationPage));
+    QTRY_COMPARE_WITH_TIMEOUT(wizard->boundInterface(), quint8(1), 20000);
+    QCOMPARE(table()->rowCount(), 1);
+    QCOMPARE(wizard->selectedDevice(), (QStringList{gPorts.at(0), Equipment, QStringLiteral("00000301")}));
+    QCOMPARE(searches.count(), 0);
+}
+
+QTEST_MAIN(TestDevicePage)
+#include "tst_devicepage.moc"
