@@ -21,6 +21,8 @@
 #include "registrationpage5_21.h"
 #include "registrationpage5_3.h"
 #include "registrationpage5_4.h"
+#include "sendpage6_0.h"
+#include "sendpage6_1.h"
 #include "setupdialog.h"
 #include "startpage1.h"
 #include "tplaceholderpage.h"
@@ -146,6 +148,10 @@ QWizardPage* nakopaWizard::makePage(int id)
         return new ReadPage8_11(this);
     case ReadPage:
         return new ReadPage8_2;
+    case OperationPage4::PageTransmission:
+        return new SendPage6_0(this);
+    case SendPage:
+        return new SendPage6_1(this);
     default:
         return new TPlaceholderPage(QString::fromUtf8(PageTitles[id]));
     }
@@ -207,6 +213,11 @@ nakopaWizard::nakopaWizard(QWidget* parent)
     attachRegistrationSendPage();
 
     attachReadPage();
+    if (auto* send = qobject_cast<SendPage6_1*>(page(SendPage)))
+    {
+        send->attach(objReadMessageForOFD, objWriteTicketFromOFD, objGetSettings);
+        connect(send, &SendPage6_1::signalError, this, &nakopaWizard::slotError);
+    }
 
     connect(&objProtocolLayer, &TCommonProtocolLayer::sendCommandIsExecuted, this,
             &nakopaWizard::slotCommandIsExecuted);

@@ -10,9 +10,15 @@ QTCPClient::QTCPClient(QObject* parent) : QNetClient(new QTcpSocket, parent)
     qabstractSocket->setReadBufferSize(NetProbe::MaxReadBytes);
     connect(qabstractSocket, &QAbstractSocket::connected, this, &QTCPClient::slotConnected);
     connect(qabstractSocket, &QAbstractSocket::readyRead, this, &QTCPClient::slotReadyRead);
+    connect(qabstractSocket, &QAbstractSocket::errorOccurred, this, &QTCPClient::displayError);
 }
 
-QTCPClient::~QTCPClient() = default;
+QTCPClient::~QTCPClient()
+{
+    // Whoever listens may be going too: the closing is told to no one.
+    qabstractSocket->disconnect(this);
+    qabstractSocket->abort();
+}
 
 QByteArray QTCPClient::readWithWait()
 {
@@ -28,4 +34,10 @@ void QTCPClient::slotConnected()
 void QTCPClient::slotReadyRead()
 {
     emit signalReadyRead();
+}
+
+void QTCPClient::displayError(QAbstractSocket::SocketError socketError)
+{
+    Q_UNUSED(socketError)
+    emit signalError();
 }

@@ -2,8 +2,10 @@
 #define QTCPCLIENT_H
 
 // Synchronous TCP client of the Wi-Fi link; the ОФД exchange also uses its signals and its
-// fixed-time read.
+// fixed-time read. Every socket error is told by signalError(), whatever its kind; kassadesk's
+// users leave it unconnected. The socket is closed, silently, when the client goes.
 
+#include <QAbstractSocket>
 #include <QByteArray>
 
 #include "qnetclient.h"
@@ -24,10 +26,12 @@ public:
 signals:
     void signalConnected();
     void signalReadyRead();
+    void signalError();
 
 public slots:
     void slotConnected();
     void slotReadyRead();
+    void displayError(QAbstractSocket::SocketError socketError);
 
 private:
     int intReadWithWait = DefaultReadWithWait;

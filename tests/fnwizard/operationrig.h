@@ -99,6 +99,13 @@ public:
                 from = i;
                 break;
             }
+        return commandsSince(from);
+    }
+
+    // What the register carried out from entry from of its command log on, in the same form.
+    QStringList commandsSince(int from) const
+    {
+        const QList<regsim::RegisterSimulator::CommandLogEntry> log = sim->commandLog();
         QStringList out;
         for (int i = from; i < log.size(); ++i)
         {

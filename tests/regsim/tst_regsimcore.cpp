@@ -669,10 +669,19 @@ void TestRegsimCore::ofdMessagesAndTickets()
     QCOMPARE(readU16(frame.data, 8), quint16(1));
     QVERIFY(frame.data.size() > 10);
 
+    // A ФН that takes nothing from the ticket: answered as written, the message stays first.
+    c.simulator.setTicketsKeepMessages(1);
+    QCOMPARE(c.command(0xA2, hex("00 00 03 00 AA BB CC")).result, quint16(0));
+    QCOMPARE(readU16(c.simulator.parameter(205), 0), quint16(1));
+    QCOMPARE(readU32(c.command(0xA1).data, 0), number);
+    TagDocument doc;
+    QVERIFY(parseTagDocument(c.simulator.archiveDocumentBytes(number), &doc));
+    QVERIFY(!findTag(doc.items, 7));
+    QCOMPARE(c.simulator.ticketsKeepMessages(), 0);
+
     QCOMPARE(c.command(0xA2, hex("00 00 03 00 AA BB CC")).result, quint16(0));
     QCOMPARE(readU16(c.simulator.parameter(205), 0), quint16(0));
     QCOMPARE(c.command(0xA2, hex("00 00 03 00 AA BB CC")).result, quint16(264));
-    TagDocument doc;
     QVERIFY(parseTagDocument(c.simulator.archiveDocumentBytes(number), &doc));
     QList<TagItem> confirmation;
     QVERIFY(parseTagItems(findTag(doc.items, 7)->value, &confirmation));

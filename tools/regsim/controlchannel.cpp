@@ -152,6 +152,11 @@ QJsonObject ControlChannel::handle(RegisterSimulator& simulator, const QJsonObje
                                     request.value(QStringLiteral("workMs")).toInt());
         return success();
     }
+    if (op == QLatin1String("keepTickets"))
+    {
+        simulator.setTicketsKeepMessages(request.value(QStringLiteral("count")).toInt(-1));
+        return success();
+    }
     if (op == QLatin1String("documentLog"))
     {
         QJsonArray list;

@@ -425,6 +425,18 @@ int RegisterSimulator::frameGapMs() const
     return m_frameGapMs;
 }
 
+void RegisterSimulator::setTicketsKeepMessages(int count)
+{
+    Lock lock(m_mutex);
+    m_ticketsKeeping = qMax(-1, count);
+}
+
+int RegisterSimulator::ticketsKeepMessages() const
+{
+    Lock lock(m_mutex);
+    return m_ticketsKeeping;
+}
+
 QList<RegisterSimulator::DocumentLogEntry> RegisterSimulator::documentLog() const
 {
     Lock lock(m_mutex);
@@ -662,6 +674,11 @@ RegisterSimulator::Reply RegisterSimulator::executeLocked(quint8 command, const 
                 reply.result = Result::FnTicketRefused;
                 appendU16(reply.data, 0);
                 appendU8(reply.data, 1);
+            }
+            else if (m_ticketsKeeping != 0)
+            {
+                if (m_ticketsKeeping > 0)
+                    --m_ticketsKeeping;
             }
             else
             {

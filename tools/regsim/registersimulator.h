@@ -138,6 +138,12 @@ public:
     void setFrameGapMs(int ms);
     int frameGapMs() const;
 
+    // The next count ОФД tickets (0xA2, type 0) are answered as written but leave their message
+    // queued and its document unconfirmed, as a ФН that took nothing from them; -1: every ticket
+    // until set to 0.
+    void setTicketsKeepMessages(int count);
+    int ticketsKeepMessages() const;
+
     // Carries out one command and gives its answer; overlapped goes into the command log.
     Reply execute(quint8 command, const QByteArray& data, bool overlapped = false);
     // The answer to a frame that arrived damaged.
@@ -189,6 +195,7 @@ private:
     QMap<int, int> m_workTimes;
     int m_keepAliveMs = 1000;
     int m_frameGapMs = 1000;
+    int m_ticketsKeeping = 0;
     QString m_autoSaveFile;
     PaperTape m_tape;
     std::function<void()> m_bootLoaderHook;

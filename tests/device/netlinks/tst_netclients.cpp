@@ -1,10 +1,13 @@
 // The locator client and the three socket clients against loopback peers.
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QtTest>
+
+#include <memory>
 
 #include "framecodec.h"
 #include "linkprobe.h"
@@ -48,6 +51,8 @@ private slots:
     void readWithWaitCollectsPieces();
     void writeRefusesEmptyAndUnconnected();
     void reconnectRightAfterDisconnect();
+    void tcpClientToldOfEverySocketError();
+    void tcpClientClosesItsSocketWhenGone();
 };
 
 void TestNetClients::locatorRequestSumsToZero()
@@ -250,6 +255,44 @@ void TestNetClients::writeRefusesEmptyAndUnconnected()
     QTcpSocket* peer = server.nextPendingConnection();
     QTest::qWait(50);
     QCOMPARE(peer->bytesAvailable(), qint64(0));
+}
+
+void TestNetClients::tcpClientToldOfEverySocketError()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(kLocal));
+    const quint16 port = server.serverPort();
+    QTCPClient client;
+    QSignalSpy errors(&client, &QTCPClient::signalError);
+
+    // The peer closes: a remote close is an error like any other.
+    client.connectToHost("127.0.0.1", port);
+    QVERIFY(client.waitForConnected(1000));
+    QVERIFY(server.waitForNewConnection(1000));
+    server.nextPendingConnection()->disconnectFromHost();
+    QTRY_COMPARE(errors.count(), 1);
+
+    // Nothing listens any more: refused.
+    server.close();
+    client.disconnectFromHost();
+    client.connectToHost("127.0.0.1", port);
+    QTRY_COMPARE(errors.count(), 2);
+}
+
+void TestNetClients::tcpClientClosesItsSocketWhenGone()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(kLocal));
+    auto client = std::make_unique<QTCPClient>();
+    QSignalSpy errors(client.get(), &QTCPClient::signalError);
+    client->connectToHost("127.0.0.1", server.serverPort());
+    QVERIFY(client->waitForConnected(1000));
+    QVERIFY(server.waitForNewConnection(1000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    QSignalSpy closed(peer, &QTcpSocket::disconnected);
+    client.reset();
+    QVERIFY(closed.wait(2000));
+    QCOMPARE(errors.count(), 0);
 }
 
 void TestNetClients::reconnectRightAfterDisconnect()

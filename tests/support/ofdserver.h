@@ -3,8 +3,8 @@
 
 // An ОФД server on loopback for the exchange tests. It takes a message as complete once the
 // expected number of bytes has arrived and then behaves as told: answers, answers in two
-// pieces, stays silent, answers late, closes without an answer, or answers with more than one
-// 0xA2 frame can carry.
+// pieces, stays silent, answers late, closes without an answer, answers with more than one
+// 0xA2 frame can carry, or answers and closes the connection, as many servers do.
 
 #include <QByteArray>
 #include <QList>
@@ -23,7 +23,8 @@ public:
         Silent,
         Slow,
         CloseEarly,
-        Oversized
+        Oversized,
+        AnswerAndClose
     };
 
     explicit OfdServer(QObject* parent = nullptr);

@@ -83,6 +83,10 @@ void OfdServer::reply(QTcpSocket* socket, const QByteArray& message)
     case CloseEarly:
         socket->disconnectFromHost();
         break;
+    case AnswerAndClose:
+        socket->write(ticketFor(message));
+        socket->disconnectFromHost();
+        break;
     case Oversized:
         // Far more than one 0xA2 frame carries, so that even a part of it is too much.
         socket->write(QByteArray(4 * 65536, 'X'));

@@ -1,0 +1,376 @@
+#include "sendpage6_1.h"
+
+#include "errorcodes.h"
+#include "tgetsettings.h"
+#include "treadmessageforofd.h"
+#include "twizardaccessors.h"
+#include "twriteticketfromofd.h"
+#include "ui_sendpage6_1.h"
+
+#include <QAbstractButton>
+#include <QLoggingCategory>
+#include <QWizard>
+
+Q_LOGGING_CATEGORY(lcSend, "nakopa.send", QtWarningMsg)
+
+namespace
+{
+constexpr quint16 ErrorTransfer = 0x101E;
+
+struct Intervals
+{
+    int server = SendPage6_1::ServerWaitMs;
+    int device = SendPage6_1::NoAnswerMs;
+    int collect = SendPage6_1::CollectMs;
+};
+
+Intervals& intervals()
+{
+    static Intervals values;
+    return values;
+}
+} // namespace
+
+SendPage6_1::SendPage6_1(TWizardAccessors* wizard, QWidget* parent)
+    : QWizardPage(parent), ui(new Ui::SendPage6_1), pWizard(wizard), objClient(this)
+{
+    ui->setupUi(this);
+    ui->labelSuccess->hide();
+    ui->labelTitleStatus->hide();
+    ui->labelStatus->hide();
+    ui->error->hide();
+
+    objServerTimer.setSingleShot(true);
+    objDeviceTimer.setSingleShot(true);
+    connect(&objServerTimer, &QTimer::timeout, this, &SendPage6_1::slotTimerWaitServerAnswerUpdate);
+    connect(&objDeviceTimer, &QTimer::timeout, this, &SendPage6_1::slotNoAnswer);
+    connect(&objClient, &QTCPClient::signalConnected, this, &SendPage6_1::slotConnectedToOFD);
+    connect(&objClient, &QTCPClient::signalReadyRead, this, &SendPage6_1::slotReadyRead);
+    connect(&objClient, &QTCPClient::signalError, this, &SendPage6_1::slotSocketError);
+}
+
+SendPage6_1::~SendPage6_1()
+{
+    delete ui;
+}
+
+void SendPage6_1::setIntervals(int serverMs, int deviceMs, int collectMs)
+{
+    Intervals& values = intervals();
+    values.server = serverMs > 0 ? serverMs : ServerWaitMs;
+    values.device = deviceMs > 0 ? deviceMs : NoAnswerMs;
+    values.collect = collectMs > 0 ? collectMs : CollectMs;
+}
+
+void SendPage6_1::attach(TReadMessageForOFD& read, TWriteTicketFromOFD& write, TGetSettings& settings)
+{
+    connect(this, &SendPage6_1::signalReadMessageForOFD, &read, &TReadMessageForOFD::slotReadMessageForOFD);
+    connect(&read, &TReadMessageForOFD::signalMessageForOFD, this, &SendPage6_1::slotMessageForOFD);
+    connect(&read, &TProtocol::signalCompleted, this, &SendPage6_1::slotReadMessageCompleted);
+    connect(this, &SendPage6_1::signalWriteTicketFromOFD, &write, &TWriteTicketFromOFD::slotWriteDateOFD);
+    connect(&write, &TProtocol::signalSessionCompleted, this, &SendPage6_1::slotWriteTicketCompleted);
+    connect(this, &SendPage6_1::signalGetSettings, &settings,
+            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    connect(&settings, &TGetSettings::signalGetStatusInformationExchangeFN, this,
+            &SendPage6_1::slotGetStatusInformationExchangeFN);
+}
+
+// ---- entering, leaving, the buttons
+
+void SendPage6_1::initializePage()
+{
+    if (QWizard* w = wizard())
+    {
+        w->setOption(QWizard::HaveCustomButton1, false);
+        w->setOption(QWizard::HaveCustomButton2, true);
+        w->button(QWizard::CustomButton2)->setEnabled(false);
+    }
+    stopExchange(State::Idle);
+    objServerTimer.setInterval(intervals().server);
+    objDeviceTimer.setInterval(intervals().device);
+    objClient.setReadWithWait(intervals().collect);
+
+    quint16Remaining = pWizard->unsentMessageCount();
+    quint16PassStart = quint16Remaining;
+    ui->labelSuccess->hide();
+    ui->labelTitleStatus->hide();
+    ui->labelStatus->hide();
+    ui->error->hide();
+    ui->progressBar->setRange(0, quint16Remaining);
+    ui->progressBar->setValue(0);
+    ui->labelProgress->show();
+    ui->labelProgressSplit->show();
+    ui->progressBar->show();
+    quint16Reconnects = 0;
+    emit completeChanged();
+    // Nothing counted as waiting: the status tells whether anything is to be sent after all.
+    if (quint16Remaining == 0)
+        endPass();
+    else
+        connectToServer();
+}
+
+void SendPage6_1::cleanupPage()
+{
+    stopExchange(State::Idle);
+    QWizardPage::cleanupPage();
+}
+
+int SendPage6_1::nextId() const
+{
+    return -1;
+}
+
+bool SendPage6_1::isComplete() const
+{
+    return enumState == State::Done || enumState == State::Failed;
+}
+
+void SendPage6_1::stopExchange(State end)
+{
+    objServerTimer.stop();
+    objDeviceTimer.stop();
+    objClient.disconnectFromHost();
+    enumState = end;
+}
+
+bool SendPage6_1::waitsForServer() const
+{
+    return enumState == State::Connecting || enumState == State::WaitingServer;
+}
+
+bool SendPage6_1::waitsForRegister() const
+{
+    return enumState == State::ReadingMessage || enumState == State::WritingTicket ||
+           enumState == State::ReadingStatus;
+}
+
+// ---- the server
+
+void SendPage6_1::connectToServer()
+{
+    enumState = State::Connecting;
+    ++quint32Attempt;
+    const quint16 port = quint16(field(QStringLiteral("spinBoxPort")).toUInt());
+    const QString host = field(QStringLiteral("lineEditAddress")).toString();
+    qCInfo(lcSend).noquote() << "connecting to" << host << port << "reconnects" << quint16Reconnects;
+    objClient.connectToHost(host, port);
+    objServerTimer.start();
+}
+
+void SendPage6_1::slotConnectedToOFD()
+{
+    if (enumState != State::Connecting)
+        return;
+    objServerTimer.stop();
+    readNextMessage();
+}
+
+void SendPage6_1::slotReadyRead()
+{
+    if (enumState == State::Collecting)
+        return;
+    if (enumState != State::WaitingServer)
+    {
+        // Nothing was asked: these bytes must not open the next answer.
+        objClient.readAvailable();
+        return;
+    }
+    objServerTimer.stop();
+    enumState = State::Collecting;
+    // Events run meanwhile; a server that closes after its answer is heard of here and ignored.
+    QByteArray qbaAnswer = objClient.readWithWait();
+    if (enumState != State::Collecting)
+        return;
+    if (qbaAnswer.isEmpty() || qbaAnswer.size() > MaxTicketBytes)
+    {
+        qCWarning(lcSend) << "server answer of" << qbaAnswer.size() << "bytes not taken";
+        failedAttempt();
+        return;
+    }
+    enumState = State::WritingTicket;
+    objDeviceTimer.start();
+    emit signalWriteTicketFromOFD(SessionTicket, TicketType, qbaAnswer);
+}
+
+void SendPage6_1::slotTimerWaitServerAnswerUpdate()
+{
+    if (waitsForServer())
+        failedAttempt();
+}
+
+void SendPage6_1::slotSocketError()
+{
+    // Errors count only while the page waits for the server; later it finds a closed
+    // connection when it has something to send.
+    if (!waitsForServer())
+        return;
+    // Handled once the socket has finished telling it, so that it can be reconnected.
+    const quint32 attempt = quint32Attempt;
+    QMetaObject::invokeMethod(
+        this,
+        [this, attempt]()
+        {
+            if (attempt == quint32Attempt && waitsForServer())
+                failedAttempt();
+        },
+        Qt::QueuedConnection);
+}
+
+void SendPage6_1::failedAttempt()
+{
+    objServerTimer.stop();
+    objDeviceTimer.stop();
+    objClient.disconnectFromHost();
+    ++quint16Reconnects;
+    if (quint16Reconnects <= MaxReconnects)
+    {
+        connectToServer();
+        return;
+    }
+    qCWarning(lcSend) << "server given up after" << MaxReconnects << "reconnects";
+    stopExchange(State::Failed);
+    emit signalError(ErrorTransfer);
+}
+
+// ---- the register
+
+void SendPage6_1::readNextMessage()
+{
+    enumState = State::ReadingMessage;
+    boolMessageCame = false;
+    objDeviceTimer.start();
+    emit signalReadMessageForOFD();
+}
+
+void SendPage6_1::slotMessageForOFD(qint32 qint32Number, qint32 qint32Date, QByteArray& qbaNewMessage)
+{
+    Q_UNUSED(qint32Number)
+    Q_UNUSED(qint32Date)
+    if (enumState != State::ReadingMessage)
+        return;
+    objDeviceTimer.stop();
+    boolMessageCame = true;
+    qbaMessage = qbaNewMessage;
+    // An empty message is nothing to send: the ФН has no more for this pass.
+    if (qbaMessage.isEmpty())
+    {
+        endPass();
+        return;
+    }
+    // The server closed after its last answer: a new connection reads this message again.
+    if (!objClient.isConnected() || objClient.write(qbaMessage) != qbaMessage.size())
+    {
+        failedAttempt();
+        return;
+    }
+    enumState = State::WaitingServer;
+    objServerTimer.start();
+}
+
+void SendPage6_1::slotReadMessageCompleted()
+{
+    if (enumState == State::ReadingMessage && !boolMessageCame)
+        endPass();
+}
+
+void SendPage6_1::slotWriteTicketCompleted(quint16 quint16Session)
+{
+    if (quint16Session != SessionTicket || enumState != State::WritingTicket)
+        return;
+    objDeviceTimer.stop();
+    quint16Reconnects = 0;
+    if (quint16Remaining > 0)
+        --quint16Remaining;
+    ui->progressBar->setValue(ui->progressBar->maximum() - quint16Remaining);
+    if (quint16Remaining > 0)
+        readNextMessage();
+    else
+        endPass();
+}
+
+void SendPage6_1::endPass()
+{
+    objServerTimer.stop();
+    objClient.disconnectFromHost();
+    enumState = State::ReadingStatus;
+    QQueue<quint16> qque;
+    qque.enqueue(ExchangeStatusParameter);
+    objDeviceTimer.start();
+    emit signalGetSettings(SessionStatus, qque);
+}
+
+void SendPage6_1::slotGetStatusInformationExchangeFN(quint16 quint16Session,
+                                                     LS::TStatusInformationExchangeFN& obj)
+{
+    if (quint16Session != SessionStatus || enumState != State::ReadingStatus)
+        return;
+    objDeviceTimer.stop();
+    const quint16 count = obj.quint16Messages;
+    if (count == 0)
+    {
+        showSuccess(count);
+        return;
+    }
+    // Tickets that took nothing from the ФН would make pass after pass for ever.
+    if (quint16PassStart > 0 && count >= quint16PassStart)
+    {
+        qCWarning(lcSend) << "pass left" << count << "of" << quint16PassStart << "messages waiting";
+        stopExchange(State::Failed);
+        emit signalError(ErrorTransfer);
+        return;
+    }
+    ui->progressBar->setRange(0, count);
+    ui->progressBar->setValue(0);
+    quint16Remaining = count;
+    quint16PassStart = count;
+    quint16Reconnects = 0;
+    connectToServer();
+}
+
+void SendPage6_1::slotNoAnswer()
+{
+    if (!waitsForRegister())
+        return;
+    stopExchange(State::Failed);
+    emit signalError(ErrorCode::NoAnswer);
+}
+
+void SendPage6_1::commandIsExecuted()
+{
+    if (waitsForRegister())
+        objDeviceTimer.start();
+}
+
+// ---- the end views
+
+void SendPage6_1::viewError(QString text)
+{
+    // Nothing goes on behind the message: no timer, no connection, no further step.
+    stopExchange(State::Failed);
+    ui->labelSuccess->hide();
+    ui->labelTitleStatus->hide();
+    ui->labelStatus->hide();
+    ui->labelProgress->hide();
+    ui->labelProgressSplit->hide();
+    ui->progressBar->hide();
+    ui->error->viewError(text);
+    emit completeChanged();
+}
+
+void SendPage6_1::showSuccess(quint16 quint16Count)
+{
+    stopExchange(State::Done);
+    ui->progressBar->hide();
+    ui->labelProgress->hide();
+    ui->labelProgressSplit->hide();
+    ui->error->hide();
+    // The first letter is a Latin C, as the program has always shown it.
+    ui->labelStatus->setText(QStringLiteral("Cообщений для передачи ОФД: ") + QString::number(quint16Count));
+    ui->labelSuccess->show();
+    ui->labelTitleStatus->show();
+    ui->labelStatus->show();
+    if (QWizard* w = wizard())
+        w->button(QWizard::CustomButton2)->setEnabled(true);
+    emit completeChanged();
+}

@@ -1,0 +1,132 @@
+#ifndef SENDPAGE6_1_H
+#define SENDPAGE6_1_H
+
+// Page 14: relays the messages that the ФН keeps for the ОФД. One connection to the server;
+// message by message it reads the message from the ФН (0xA1), sends it unchanged, collects the
+// server's answer and writes it back as a ticket (0xA2). When its count is used up it reads the
+// exchange status again: while messages still wait it makes another pass, as long as each pass
+// lowers their number; when none is left it shows success.
+//
+// One state machine: every event is taken only in the state that waits for it, so a late
+// answer, a socket error outside a wait or a timer of an earlier step changes nothing, and
+// after an error nothing more is sent.
+
+#include "lsrecords.h"
+#include "qtcpclient.h"
+#include "tworkingpage.h"
+
+#include <QByteArray>
+#include <QQueue>
+#include <QTimer>
+#include <QWizardPage>
+
+class TGetSettings;
+class TReadMessageForOFD;
+class TWizardAccessors;
+class TWriteTicketFromOFD;
+
+namespace Ui
+{
+class SendPage6_1;
+}
+
+class SendPage6_1 : public QWizardPage, public TWorkingPage
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 SessionTicket = 44;
+    static constexpr quint16 SessionStatus = 53;
+    static constexpr quint16 ExchangeStatusParameter = 204;
+    static constexpr quint16 TicketType = 0;
+    static constexpr int ServerWaitMs = 5000;
+    static constexpr int NoAnswerMs = 7000;
+    // How long the server's answer is collected once its first bytes are in.
+    static constexpr int CollectMs = QTCPClient::DefaultReadWithWait;
+    // Attempts after the first before the server is given up.
+    static constexpr quint16 MaxReconnects = 10;
+    // What one 0xA2 carries after its type and length.
+    static constexpr int MaxTicketBytes = 65528;
+
+    enum class State
+    {
+        Idle,
+        Connecting,
+        ReadingMessage,
+        WaitingServer,
+        Collecting,
+        WritingTicket,
+        ReadingStatus,
+        Done,
+        Failed
+    };
+
+    explicit SendPage6_1(TWizardAccessors* wizard, QWidget* parent = nullptr);
+    ~SendPage6_1() override;
+
+    // The waits for the server, for the register and for the server's whole answer (tests
+    // shorten them); 0 restores a wait.
+    static void setIntervals(int serverMs, int deviceMs, int collectMs);
+
+    // The wizard's wiring of the two ОФД commands and the status read to this page.
+    void attach(TReadMessageForOFD& read, TWriteTicketFromOFD& write, TGetSettings& settings);
+
+    void initializePage() override;
+    void cleanupPage() override;
+    int nextId() const override;
+    // Finish closes the program: offered once the work has ended, one way or the other.
+    bool isComplete() const override;
+
+    void commandIsExecuted() override;
+    void viewError(QString text) override;
+
+    State state() const { return enumState; }
+    quint16 remaining() const { return quint16Remaining; }
+    quint16 reconnects() const { return quint16Reconnects; }
+
+signals:
+    void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
+    void signalReadMessageForOFD();
+    void signalWriteTicketFromOFD(quint16 quint16Session, quint16 quint16Type, QByteArray& qbaTicket);
+    void signalError(quint16 quint16Error);
+
+public slots:
+    void slotMessageForOFD(qint32 qint32Number, qint32 qint32Date, QByteArray& qbaMessage);
+    // The 0xA1 answer is handled; without a message the ФН has nothing more for this pass.
+    void slotReadMessageCompleted();
+    void slotWriteTicketCompleted(quint16 quint16Session);
+    void slotGetStatusInformationExchangeFN(quint16 quint16Session, LS::TStatusInformationExchangeFN& obj);
+    void slotConnectedToOFD();
+    void slotReadyRead();
+    void slotTimerWaitServerAnswerUpdate();
+    void slotSocketError();
+    void slotNoAnswer();
+
+private:
+    void connectToServer();
+    void readNextMessage();
+    // The server failed this attempt: another one, or the server is given up.
+    void failedAttempt();
+    void endPass();
+    void showSuccess(quint16 quint16Count);
+    // Both timers stopped, the connection closed, no step waiting.
+    void stopExchange(State end);
+    bool waitsForServer() const;
+    bool waitsForRegister() const;
+
+    Ui::SendPage6_1* ui;
+    TWizardAccessors* pWizard;
+    State enumState = State::Idle;
+    quint16 quint16Remaining = 0;
+    // The number waiting when this pass began; a pass must lower it.
+    quint16 quint16PassStart = 0;
+    QTCPClient objClient;
+    QByteArray qbaMessage;
+    bool boolMessageCame = false;
+    QTimer objServerTimer;
+    QTimer objDeviceTimer;
+    quint16 quint16Reconnects = 0;
+    // Counts connection attempts, so that a socket error told late is not taken for a newer one.
+    quint32 quint32Attempt = 0;
+};
+
+#endif // SENDPAGE6_1_H
