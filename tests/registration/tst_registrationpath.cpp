@@ -396,11 +396,8 @@ void TestRegistrationPath::reRegistrationWithoutReplacement()
     QCOMPARE(field("lineEditNameOFD").toString(), QStringLiteral("ООО \"Оператор фискальных данных\""));
     QCOMPARE(field("lineEditOperator1").toString(), QStringLiteral("Иванов Иван Иванович"));
     QCOMPARE(field("lineEditOperatorINN").toString(), QStringLiteral("500100732259"));
-    // What the register does not hold is typed.
-    if (field("lineEditSiteFNS").toString().isEmpty())
-        type(10, "lineEditSiteFNS", QStringLiteral("www.nalog.gov.ru"));
-    if (field("lineEditEmail").toString().isEmpty())
-        type(10, "lineEditEmail", QStringLiteral("kassa@example.ru"));
+    QCOMPARE(field("lineEditSiteFNS").toString(), QStringLiteral("www.nalog.gov.ru"));
+    QCOMPARE(field("lineEditEmail").toString(), QStringLiteral("kassa@example.ru"));
     shot(QStringLiteral("10-requisites-from-fn"));
     next(11);
     shot(QStringLiteral("11-summary-without-replacement"));
