@@ -25,7 +25,6 @@
 #include "sendpage6_1.h"
 #include "setupdialog.h"
 #include "startpage1.h"
-#include "tplaceholderpage.h"
 #include "twindowmenu.h"
 #include "tworkingpage.h"
 #include "ui_nakopawizard.h"
@@ -43,31 +42,6 @@ namespace
 {
 const char* const ProgramVersion = "2.0.9.0";
 const char* const ProgramRevision = "T77F";
-
-// Titles of the pages whose work is still to come, by id (page 0 is the start page).
-const char* const PageTitles[nakopaWizard::PageCount] = {
-    nullptr,
-    "Выбор интерфейса подключения ККТ",
-    "Выбор оборудования для подключения",
-    "Выбор действий",
-    "Импорт параметров регистрации",
-    "Ввод причины изменения параметров  регистрации",
-    "Выбор режима работы ККТ",
-    "Выбор системы налогообложения",
-    "Выбор признака агента",
-    "Ввод параметров регистрации",
-    "Ввод параметров регистрации",
-    "Проверка параметров регистрации",
-    "Выполнение",
-    "Ввод адреса и порта сервера ОФД",
-    "Выполнение",
-    "Ввод параметров закрытия ФН ККТ",
-    "Закрытие ФН ККТ",
-    "Выбор параметров чтения  из архива ФН",
-    "Ввод диапазона номеров документов",
-    "Ввод диапазона дат документов",
-    "Документы из архива ФН",
-};
 
 // initializePage() is protected in QWizardPage; "Обновить" runs it again on the current page.
 struct PageRestart : QWizardPage
@@ -90,7 +64,7 @@ constexpr quint8 InterfaceRS232 = 1;
 constexpr quint8 InterfaceUSB = 2;
 } // namespace
 
-// One case per page; a page not built yet shows its title.
+// One case per page.
 QWizardPage* nakopaWizard::makePage(int id)
 {
     switch (id)
@@ -153,7 +127,7 @@ QWizardPage* nakopaWizard::makePage(int id)
     case SendPage:
         return new SendPage6_1(this);
     default:
-        return new TPlaceholderPage(QString::fromUtf8(PageTitles[id]));
+        return nullptr;
     }
 }
 
@@ -168,7 +142,8 @@ nakopaWizard::nakopaWizard(QWidget* parent)
     routeToNotConnected();
 
     for (int id = StartPage; id < PageCount; ++id)
-        setPage(id, makePage(id));
+        if (QWizardPage* page = makePage(id))
+            setPage(id, page);
     // Connects run on the links' threads and report here, queued.
     connect(&objRS232Thread, &TInterfaceThread::signalConnectToDevice, this,
             &nakopaWizard::slotConnectToDeviceRS232);

@@ -5,14 +5,19 @@
 // libusb, opening at the operation page as after kassadesk's hand-over; and what the register
 // was asked for since the page's identification.
 
+#include "nakopavariants.h"
 #include "nakopawizard.h"
 #include "operationpage4.h"
 #include "ptytransport.h"
 #include "registersimulator.h"
 #include "regsimusb.h"
+#include "rs232thread.h"
 
+#include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QStringList>
+#include <QtTest>
 
 #include <memory>
 
@@ -27,6 +32,32 @@ class OperationRig
 {
 public:
     static QString equipment() { return QStringLiteral("Тальвир-77Ф"); }
+
+    // The ports the wizard's device search sees: the rig's own pseudo-terminal and any a test adds.
+    static QStringList& ports()
+    {
+        static QStringList list;
+        return list;
+    }
+
+    // For a test's start: nakopa's resources and variants, its settings under the folder, the
+    // device search kept to ports(), and the operation page's no-answer wait.
+    static void setUpTestCase(const QString& settingsFolder, int noAnswerMs)
+    {
+        Q_INIT_RESOURCE(nakopa);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder);
+        installNakopaVariants();
+        OperationPage4::setNoAnswerInterval(noAnswerMs);
+        RS232Thread::setPortListProvider([]() { return ports(); });
+        qRegisterMetaType<RigLine>();
+    }
+    static void tearDownTestCase()
+    {
+        RS232Thread::setPortListProvider(nullptr);
+        OperationPage4::setNoAnswerInterval(0);
+    }
+
+    OperationRig() { ports().clear(); }
 
     // A register in its defaults of a registered one, with firmware the wizard serves.
     static regsim::RegisterState servedState(const QString& factoryNumber = QStringLiteral("00161803"))
@@ -52,6 +83,7 @@ public:
                 return error;
             sim = ownSim.get();
             port = pty->slavePath();
+            ports() << port;
         }
         else
         {
@@ -79,6 +111,37 @@ public:
         if (!handOver)
             wizard->setStartId(nakopaWizard::StartPage);
         wizard->show();
+    }
+
+    // Plugs the register, opens the wizard at the operation page and waits for the read-out's
+    // end; false when the register could not be plugged or the read-out did not end.
+    bool readOutAt(RigLine kind, const regsim::RegisterState& state, const QString& identifier = QString())
+    {
+        const QString why = plug(kind, state);
+        if (!why.isEmpty())
+        {
+            qWarning() << why;
+            return false;
+        }
+        return openAndSettle(identifier);
+    }
+    bool openAndSettle(const QString& identifier = QString())
+    {
+        open(identifier);
+        return QTest::qWaitFor([this]() { return settled(); }, 15000) && settled();
+    }
+
+    // The operation chosen on the finished operation page, then Next; true at the expected page.
+    bool choose(const char* operation, int expectedPage)
+    {
+        if (page->status() != OperationPage4::StatusDone)
+            return false;
+        auto* choice = page->findChild<QAbstractButton*>(operation);
+        if (!choice || !choice->isVisible())
+            return false;
+        choice->setChecked(true);
+        wizard->next();
+        return wizard->currentId() == expectedPage;
     }
 
     // The page's read-out has ended: shown, or stopped by an error.

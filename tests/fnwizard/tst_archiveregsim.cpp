@@ -22,7 +22,6 @@
 
 namespace
 {
-QStringList gPorts;
 
 quint32 at(int year, int month, int day, int hour, int minute)
 {
@@ -130,20 +129,14 @@ private:
 
 void TestArchiveRegsim::initTestCase()
 {
-    Q_INIT_RESOURCE(nakopa);
     QVERIFY(tmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    installNakopaVariants();
-    OperationPage4::setNoAnswerInterval(3000);
+    OperationRig::setUpTestCase(tmp.path(), 3000);
     ReadPage8_2::setNoAnswerInterval(3000);
-    RS232Thread::setPortListProvider([]() { return gPorts; });
-    qRegisterMetaType<RigLine>();
 }
 
 void TestArchiveRegsim::cleanupTestCase()
 {
-    RS232Thread::setPortListProvider(nullptr);
-    OperationPage4::setNoAnswerInterval(0);
+    OperationRig::tearDownTestCase();
     ReadPage8_2::setNoAnswerInterval(0);
 }
 
@@ -152,7 +145,6 @@ void TestArchiveRegsim::init()
     QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa")).clear();
     QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa")).setValue("dateSync", false);
     rig.reset(new OperationRig);
-    gPorts.clear();
 }
 
 void TestArchiveRegsim::cleanup()
@@ -162,26 +154,8 @@ void TestArchiveRegsim::cleanup()
 
 bool TestArchiveRegsim::toReadPage(RigLine line, const regsim::RegisterState& state, bool byDate)
 {
-    const QString why = rig->plug(line, state);
-    if (!why.isEmpty())
-    {
-        qWarning() << why;
-        return false;
-    }
-    if (line == RigLine::Pty)
-        gPorts << rig->port;
-    rig->open();
-    QElapsedTimer clock;
-    clock.start();
-    while (!rig->settled() && clock.elapsed() < 15000)
-        QTest::qWait(20);
-    if (rig->page->status() != OperationPage4::StatusDone)
-        return false;
-    rig->wizard->page(nakopaWizard::OperationPage)
-        ->findChild<QRadioButton*>("radioButtonReadDataFromArchiveFN")
-        ->setChecked(true);
-    rig->wizard->next();
-    if (rig->wizard->currentId() != nakopaWizard::ReadModePage)
+    if (!rig->readOutAt(line, state) ||
+        !rig->choose("radioButtonReadDataFromArchiveFN", nakopaWizard::ReadModePage))
         return false;
     saveShot(rig->wizard.get(), QStringLiteral("page17.png"));
     rig->wizard->page(nakopaWizard::ReadModePage)

@@ -29,7 +29,6 @@
 
 namespace
 {
-QStringList gPorts;
 
 // Long enough for the register's 0x06 to come while it closes, short enough to see it end.
 constexpr int NoAnswerMs = 2500;
@@ -104,26 +103,20 @@ private:
 
 void TestCloseFN::initTestCase()
 {
-    Q_INIT_RESOURCE(nakopa);
     QVERIFY(tmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    installNakopaVariants();
-    OperationPage4::setNoAnswerInterval(NoAnswerMs);
+    OperationRig::setUpTestCase(tmp.path(), NoAnswerMs);
     ClosePage7_1::setNoAnswerInterval(NoAnswerMs);
-    RS232Thread::setPortListProvider([]() { return gPorts; });
 }
 
 void TestCloseFN::cleanupTestCase()
 {
-    RS232Thread::setPortListProvider(nullptr);
-    OperationPage4::setNoAnswerInterval(0);
+    OperationRig::tearDownTestCase();
     ClosePage7_1::setNoAnswerInterval(0);
 }
 
 void TestCloseFN::init()
 {
     rig.reset(new OperationRig);
-    gPorts.clear();
     nakopaStore().remove("dateSync");
     nakopaStore().remove("operator");
 }
@@ -135,26 +128,8 @@ void TestCloseFN::cleanup()
 
 bool TestCloseFN::reachPage15(const regsim::RegisterState& state)
 {
-    const QString why = rig->plug(RigLine::Pty, state);
-    if (!why.isEmpty())
-    {
-        qWarning() << why;
-        return false;
-    }
-    gPorts << rig->port;
-    rig->open();
-    QElapsedTimer clock;
-    clock.start();
-    while (!rig->settled() && clock.elapsed() < 15000)
-        QTest::qWait(20);
-    if (rig->page->status() != OperationPage4::StatusDone)
-        return false;
-    auto* close = rig->page->findChild<QRadioButton*>("radioButtonCloseArchiveFN");
-    if (!close->isVisible())
-        return false;
-    close->setChecked(true);
-    rig->wizard->next();
-    return rig->wizard->currentId() == nakopaWizard::CloseInputPage;
+    return rig->readOutAt(RigLine::Pty, state) &&
+           rig->choose("radioButtonCloseArchiveFN", nakopaWizard::CloseInputPage);
 }
 
 bool TestCloseFN::fillPage15(const QString& person)
@@ -507,7 +482,6 @@ void TestCloseFN::screenshots()
 
     // Refused: a shift open.
     rig.reset(new OperationRig);
-    gPorts.clear();
     QVERIFY(reachPage15(OperationRig::servedState()));
     QVERIFY(fillPage15(QStringLiteral("Сидоров Сергей Степанович")));
     QVERIFY(closeFN([this] { rig->sim->modifyState([](regsim::RegisterState& s) { s.shiftOpen = true; }); }));
@@ -516,7 +490,6 @@ void TestCloseFN::screenshots()
 
     // Paused: out of paper.
     rig.reset(new OperationRig);
-    gPorts.clear();
     QVERIFY(reachPage15(OperationRig::servedState()));
     QVERIFY(fillPage15(QStringLiteral("Сидоров Сергей Степанович")));
     regsim::FaultSpec pause;

@@ -21,7 +21,6 @@
 
 namespace
 {
-QStringList gPorts;
 
 const QString Ready = QStringLiteral("5C:203,5C:200,5C:61,5C:62");
 const QString Session28 = QStringLiteral("5C:206,5C:202,5C:201,5C:213,5C:207,5C:208,5C:216");
@@ -76,25 +75,18 @@ private:
 
 void TestOperationPage::initTestCase()
 {
-    Q_INIT_RESOURCE(nakopa);
     QVERIFY(tmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    installNakopaVariants();
-    OperationPage4::setNoAnswerInterval(NoAnswerMs);
-    RS232Thread::setPortListProvider([]() { return gPorts; });
-    qRegisterMetaType<RigLine>();
+    OperationRig::setUpTestCase(tmp.path(), NoAnswerMs);
 }
 
 void TestOperationPage::cleanupTestCase()
 {
-    RS232Thread::setPortListProvider(nullptr);
-    OperationPage4::setNoAnswerInterval(0);
+    OperationRig::tearDownTestCase();
 }
 
 void TestOperationPage::init()
 {
     rig.reset(new OperationRig);
-    gPorts.clear();
 }
 
 void TestOperationPage::cleanup()
@@ -104,20 +96,7 @@ void TestOperationPage::cleanup()
 
 bool TestOperationPage::readOut(RigLine line, const regsim::RegisterState& state, const QString& identifier)
 {
-    const QString why = rig->plug(line, state);
-    if (!why.isEmpty())
-    {
-        qWarning() << why;
-        return false;
-    }
-    if (line == RigLine::Pty)
-        gPorts << rig->port;
-    rig->open(identifier);
-    QElapsedTimer clock;
-    clock.start();
-    while (!rig->settled() && clock.elapsed() < 15000)
-        QTest::qWait(20);
-    return rig->settled();
+    return rig->readOutAt(line, state, identifier);
 }
 
 QString TestOperationPage::errorText() const
@@ -383,8 +362,6 @@ void TestOperationPage::silentOrMissingRegister()
 
     ErrorBoxes boxes;
     QVERIFY(rig->plug(line, OperationRig::servedState()).isEmpty());
-    if (line == RigLine::Pty)
-        gPorts << rig->port;
     if (found)
     {
         // It answers the connect's probe (parameter 10), then nothing more.
@@ -503,7 +480,7 @@ void TestOperationPage::secondRegisterKeepsNothingOfTheFirst()
     regsim::PtyTransport otherLine(&other);
     QString error;
     QVERIFY2(otherLine.start(115200, &error), qPrintable(error));
-    gPorts << otherLine.slavePath();
+    OperationRig::ports() << otherLine.slavePath();
     rig->wizard->startWithDevice(otherLine.slavePath(), OperationRig::equipment(), second.factoryNumber);
     rig->wizard->button(QWizard::CustomButton1)->click();
     QTRY_COMPARE_WITH_TIMEOUT(rig->page->status(), int(OperationPage4::StatusDone), 10000);
@@ -534,7 +511,6 @@ void TestOperationPage::backToTheDeviceListLetsTheLinkGo()
 {
     // Reached from the start page, not handed over: Back is offered once the read-out is shown.
     QVERIFY(rig->plug(RigLine::Pty, OperationRig::servedState()).isEmpty());
-    gPorts << rig->port;
     rig->open(QString(), false);
     QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::StartPage));
     rig->wizard->next();
@@ -582,8 +558,6 @@ void TestOperationPage::wholePathFromTheStartPage()
     regsim::RegisterState state = OperationRig::servedState();
     state.phase = 1;
     QVERIFY(rig->plug(line, state).isEmpty());
-    if (line == RigLine::Pty)
-        gPorts << rig->port;
     ErrorBoxes boxes;
     rig->open(QString(), false);
     QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::StartPage));

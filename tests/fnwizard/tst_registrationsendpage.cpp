@@ -21,7 +21,6 @@
 
 namespace
 {
-QStringList gPorts;
 constexpr int NoAnswerMs = 3500;
 const QString RN = QStringLiteral("0000000001010354");
 const QString INN = QStringLiteral("1234567894");
@@ -106,27 +105,20 @@ private:
 
 void TestRegistrationSendPage::initTestCase()
 {
-    Q_INIT_RESOURCE(nakopa);
     QVERIFY(tmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    installNakopaVariants();
-    OperationPage4::setNoAnswerInterval(NoAnswerMs);
+    OperationRig::setUpTestCase(tmp.path(), NoAnswerMs);
     RegistrationPage5_4::setNoAnswerInterval(NoAnswerMs);
-    RS232Thread::setPortListProvider([]() { return gPorts; });
-    qRegisterMetaType<RigLine>();
 }
 
 void TestRegistrationSendPage::cleanupTestCase()
 {
-    RS232Thread::setPortListProvider(nullptr);
-    OperationPage4::setNoAnswerInterval(0);
+    OperationRig::tearDownTestCase();
     RegistrationPage5_4::setNoAnswerInterval(0);
 }
 
 void TestRegistrationSendPage::init()
 {
     rig.reset(new OperationRig);
-    gPorts.clear();
     QSettings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication)
         .remove(SettingsKeys::DateSync);
 }
@@ -157,8 +149,6 @@ bool TestRegistrationSendPage::openAtOperationPage(RigLine line, const regsim::R
         qWarning() << why;
         return false;
     }
-    if (line == RigLine::Pty)
-        gPorts << rig->port;
     rig->open(QString(), !fromStart);
     nakopaWizard* w = rig->wizard.get();
     for (int id = 4; id <= 11; ++id)

@@ -24,7 +24,6 @@
 
 namespace
 {
-QStringList gPorts;
 
 constexpr int ServerWaitMs = 400;
 constexpr int DeviceWaitMs = 2500;
@@ -98,20 +97,15 @@ private:
 
 void TestSendPages::initTestCase()
 {
-    Q_INIT_RESOURCE(nakopa);
     QVERIFY(tmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    installNakopaVariants();
-    OperationPage4::setNoAnswerInterval(DeviceWaitMs);
+    OperationRig::setUpTestCase(tmp.path(), DeviceWaitMs);
     SendPage6_1::setIntervals(ServerWaitMs, DeviceWaitMs, CollectMs);
-    RS232Thread::setPortListProvider([]() { return gPorts; });
     qRegisterMetaType<OfdServer::Mode>();
 }
 
 void TestSendPages::cleanupTestCase()
 {
-    RS232Thread::setPortListProvider(nullptr);
-    OperationPage4::setNoAnswerInterval(0);
+    OperationRig::tearDownTestCase();
     SendPage6_1::setIntervals(0, 0, 0);
 }
 
@@ -121,7 +115,6 @@ void TestSendPages::init()
     server.reset(new OfdServer);
     QVERIFY(server->listen());
     server->setExpectedLength(MessageBytes);
-    gPorts.clear();
     send = nullptr;
 }
 
@@ -153,20 +146,7 @@ bool TestSendPages::toAddressPage(int count, quint16 serverPort)
     }
     rig->sim->setParameter(61, QByteArray("127.0.0.1"));
     rig->sim->setParameter(62, u16(serverPort));
-    gPorts << rig->port;
-    rig->open();
-    QElapsedTimer clock;
-    clock.start();
-    while (!rig->settled() && clock.elapsed() < 15000)
-        QTest::qWait(20);
-    if (rig->page->status() != OperationPage4::StatusDone)
-        return false;
-    auto* transmission = rig->page->findChild<QRadioButton*>("radioButtonTransmissionFD");
-    if (!transmission->isVisible())
-        return false;
-    transmission->setChecked(true);
-    rig->wizard->next();
-    return rig->wizard->currentId() == OperationPage4::PageTransmission;
+    return rig->openAndSettle() && rig->choose("radioButtonTransmissionFD", OperationPage4::PageTransmission);
 }
 
 SendPage6_1* TestSendPages::toSendPage()
@@ -490,7 +470,6 @@ void TestSendPages::screenshots()
     SendPage6_1::setIntervals(ServerWaitMs, DeviceWaitMs, CollectMs);
     const quint16 closed = server->port();
     server->close();
-    gPorts.clear();
     QVERIFY(toAddressPage(1, closed));
     send = toSendPage();
     QVERIFY(send);

@@ -1,8 +1,0 @@
-#include "tplaceholderpage.h"
-
-TPlaceholderPage::TPlaceholderPage(const QString& title, QWidget* parent) : QWizardPage(parent)
-{
-    setTitle(title);
-}
-
-TPlaceholderPage::~TPlaceholderPage() = default;
