@@ -5,7 +5,6 @@
 // back in a wizard opened afresh.
 #include "errorboxes.h"
 #include "filedialogs.h"
-#include "nakopavariants.h"
 #include "operationrig.h"
 #include "screenshots.h"
 #include "tregistrationparameters.h"
@@ -21,7 +20,6 @@
 
 namespace
 {
-QStringList gPorts;
 constexpr int NoAnswerMs = 3000;
 
 // The pages between the import source and the summary, as the wizard numbers them.
@@ -65,24 +63,18 @@ private:
 
 void TestRegistrationPath::initTestCase()
 {
-    Q_INIT_RESOURCE(nakopa);
     QVERIFY(tmp.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    installNakopaVariants();
-    OperationPage4::setNoAnswerInterval(NoAnswerMs);
-    RS232Thread::setPortListProvider([]() { return gPorts; });
+    OperationRig::setUpTestCase(tmp.path(), NoAnswerMs);
 }
 
 void TestRegistrationPath::cleanupTestCase()
 {
-    RS232Thread::setPortListProvider(nullptr);
-    OperationPage4::setNoAnswerInterval(0);
+    OperationRig::tearDownTestCase();
 }
 
 void TestRegistrationPath::init()
 {
     rig.reset(new OperationRig);
-    gPorts.clear();
 }
 
 void TestRegistrationPath::cleanup()
@@ -92,11 +84,8 @@ void TestRegistrationPath::cleanup()
 
 void TestRegistrationPath::readOut(const regsim::RegisterState& state)
 {
-    const QString why = rig->plug(RigLine::Pty, state);
-    QVERIFY2(why.isEmpty(), qPrintable(why));
-    gPorts << rig->port;
-    rig->open();
-    QTRY_COMPARE_WITH_TIMEOUT(rig->page->status(), int(OperationPage4::StatusDone), 15000);
+    QVERIFY(rig->readOutAt(RigLine::Pty, state));
+    QCOMPARE(rig->page->status(), int(OperationPage4::StatusDone));
 }
 
 void TestRegistrationPath::next(int expected)
@@ -248,7 +237,6 @@ void TestRegistrationPath::savedFileGivesTheSamePages(const regsim::RegisterStat
     rig->wizard->registrationParameters().write(saved);
 
     rig.reset(new OperationRig);
-    gPorts.clear();
     readOut(state);
     rig->page->findChild<QRadioButton*>(QLatin1String(operation))->setChecked(true);
     next(4);
