@@ -28,8 +28,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace bench
 {
@@ -233,7 +235,8 @@ public:
     {
         Pipe,       // a byte on a pipe that the worker polls (the serial link)
         Dispatcher, // the worker's Qt event dispatcher woken (the network links)
-        Condition   // a wait condition (the USB link)
+        Condition,  // a condition variable, told after its lock is let go (the USB link)
+        QtCondition // a QWaitCondition, told under its lock (for comparison)
     };
 
     HopClient(Wake wake, BareClient* client) : wakeKind(wake), client(client)
@@ -290,9 +293,6 @@ protected:
             bool had = false;
             {
                 QMutexLocker locker(&mutex);
-                if (wakeKind == Wake::Condition)
-                    while (!hasPending && !stopping)
-                        condition.wait(&mutex);
                 if (stopping)
                     break;
                 had = hasPending;
@@ -340,16 +340,39 @@ private:
         }
         case Wake::Condition:
         {
-            QMutexLocker locker(&mutex);
-            condition.wakeAll();
+            {
+                std::lock_guard<std::mutex> locker(wakeMutex);
+                woken = true;
+            }
+            wakeCondition.notify_all();
+            break;
+        }
+        case Wake::QtCondition:
+        {
+            QMutexLocker locker(&qtWakeMutex);
+            qtWoken = true;
+            qtWakeCondition.wakeAll();
             break;
         }
         }
     }
-    // Worker: blocks until woken (the condition is waited on under the mutex in run()).
+    // Worker: blocks until woken.
     void waitForWake()
     {
-        if (wakeKind == Wake::Pipe)
+        if (wakeKind == Wake::Condition)
+        {
+            std::unique_lock<std::mutex> locker(wakeMutex);
+            wakeCondition.wait(locker, [this] { return woken; });
+            woken = false;
+        }
+        else if (wakeKind == Wake::QtCondition)
+        {
+            QMutexLocker locker(&qtWakeMutex);
+            if (!qtWoken)
+                qtWakeCondition.wait(&qtWakeMutex);
+            qtWoken = false;
+        }
+        else if (wakeKind == Wake::Pipe)
         {
             pollfd p{wakeRead, POLLIN, 0};
             ::poll(&p, 1, -1);
@@ -368,7 +391,12 @@ private:
     BareClient* const client;
     QSemaphore started;
     QMutex mutex;
-    QWaitCondition condition;
+    std::mutex wakeMutex;
+    std::condition_variable wakeCondition;
+    bool woken = false; // guarded by wakeMutex
+    QMutex qtWakeMutex;
+    QWaitCondition qtWakeCondition;
+    bool qtWoken = false;                           // guarded by qtWakeMutex
     QAbstractEventDispatcher* dispatcher = nullptr; // guarded by mutex
     QByteArray pending;                             // guarded by mutex
     bool hasPending = false;                        // guarded by mutex

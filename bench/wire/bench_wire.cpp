@@ -48,7 +48,7 @@
 
 namespace
 {
-constexpr int Repetitions = 5;
+constexpr int Repetitions = 7;
 constexpr int RoundTrips = 100;
 constexpr int HopTrips = 2000;
 constexpr int ArchiveReads = 500;
@@ -211,6 +211,7 @@ template <class Client> double bareRoundTrips(Client& client, const QByteArray& 
 
 template <class Client> double bareArchiveRate(Client& client, const QByteArray& frame, int count)
 {
+
     const double start = bench::nowSeconds();
     for (int i = 0; i < count; ++i)
         if (client.exchange(frame) != 1)
@@ -390,7 +391,8 @@ int main(int argc, char** argv)
     {
         hopFigure("thread hops alone, pipe wake (RS-232)", HopClient::Wake::Pipe);
         hopFigure("thread hops alone, dispatcher wake (network)", HopClient::Wake::Dispatcher);
-        hopFigure("thread hops alone, wait-condition wake (USB)", HopClient::Wake::Condition);
+        hopFigure("thread hops alone, condition-variable wake (USB)", HopClient::Wake::Condition);
+        hopFigure("thread hops alone, QWaitCondition wake (for comparison)", HopClient::Wake::QtCondition);
     }
 
     if (wanted("rs232"))
