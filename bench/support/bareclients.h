@@ -3,13 +3,21 @@
 
 // Bare clients of the register's transports for the benches' baselines: they write a frame and
 // read until the answer frame is whole, with nothing of the program's links or layer between.
+// HopClient runs such a client behind the two thread hops that every exchange of a link makes,
+// which is the floor a link on its own thread can reach.
 
 #include "benchstats.h"
 #include "frameparser.h"
 #include "tlibraryusb.h"
 
+#include <QAbstractEventDispatcher>
 #include <QByteArray>
+#include <QEventLoop>
+#include <QMutex>
+#include <QSemaphore>
 #include <QString>
+#include <QThread>
+#include <QWaitCondition>
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -20,8 +28,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace bench
 {
@@ -37,21 +47,26 @@ public:
         if (!send(frame))
             return -1;
         parser.reset();
+        received.clear();
         for (;;)
         {
             const QByteArray bytes = receive();
             if (bytes.isEmpty())
                 return -1;
+            received += bytes;
             if (const int r = parser.parse(bytes))
                 return r;
         }
     }
+    // The bytes the last exchange read.
+    const QByteArray& answer() const { return received; }
 
 protected:
     virtual bool send(const QByteArray& frame) = 0;
     // Blocks until something arrives (empty after a second of nothing).
     virtual QByteArray receive() = 0;
     FrameParser parser;
+    QByteArray received;
 };
 
 class BareFd : public BareClient
@@ -206,6 +221,192 @@ private:
     int (*bulkWrite)(usb_dev_handle*, int, const char*, int, int) = nullptr;
     int (*bulkRead)(usb_dev_handle*, int, char*, int, int) = nullptr;
     int (*control)(usb_dev_handle*, int, int, int, int, char*, int, int) = nullptr;
+};
+// ---- the floor of a link: a bare client behind the same two thread hops ---------------------
+
+// The calling (main) thread hands the frame to a worker thread and wakes it the way a link of
+// the transport is woken; the worker runs the bare client's exchange and hands the answer back
+// by a queued call into the main thread's event loop, whose handling ends the exchange, so the
+// main thread sends the next frame from there. Without a client, the hops alone.
+class HopClient : public QThread
+{
+public:
+    enum class Wake
+    {
+        Pipe,       // a byte on a pipe that the worker polls (the serial link)
+        Dispatcher, // the worker's Qt event dispatcher woken (the network links)
+        Condition,  // a condition variable, told after its lock is let go (the USB link)
+        QtCondition // a QWaitCondition, told under its lock (for comparison)
+    };
+
+    HopClient(Wake wake, BareClient* client) : wakeKind(wake), client(client)
+    {
+        int fds[2];
+        if (wake == Wake::Pipe && ::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0)
+        {
+            wakeRead = fds[0];
+            wakeWrite = fds[1];
+        }
+        start();
+        started.acquire();
+    }
+    ~HopClient() override
+    {
+        {
+            QMutexLocker locker(&mutex);
+            stopping = true;
+        }
+        wakeWorker();
+        wait();
+        if (wakeRead >= 0)
+            ::close(wakeRead);
+        if (wakeWrite >= 0)
+            ::close(wakeWrite);
+    }
+
+    // Main thread: as BareClient::exchange, across the hops.
+    int exchange(const QByteArray& frame)
+    {
+        {
+            QMutexLocker locker(&mutex);
+            pending = frame;
+            hasPending = true;
+        }
+        wakeWorker();
+        result = -1;
+        loop.exec();
+        return result;
+    }
+    const QByteArray& answer() const { return received; }
+
+protected:
+    void run() override
+    {
+        {
+            QMutexLocker locker(&mutex);
+            dispatcher = QAbstractEventDispatcher::instance();
+        }
+        started.release();
+        for (;;)
+        {
+            QByteArray frame;
+            bool had = false;
+            {
+                QMutexLocker locker(&mutex);
+                if (stopping)
+                    break;
+                had = hasPending;
+                hasPending = false;
+                frame.swap(pending);
+            }
+            if (!had)
+            {
+                waitForWake();
+                continue;
+            }
+            const int r = client ? client->exchange(frame) : 1;
+            const QByteArray bytes = client ? client->answer() : QByteArray();
+            QMetaObject::invokeMethod(
+                this,
+                [this, r, bytes]
+                {
+                    result = r;
+                    received = bytes;
+                    loop.quit();
+                },
+                Qt::QueuedConnection);
+        }
+        QMutexLocker locker(&mutex);
+        dispatcher = nullptr;
+    }
+
+private:
+    void wakeWorker()
+    {
+        switch (wakeKind)
+        {
+        case Wake::Pipe:
+        {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t n = ::write(wakeWrite, &byte, 1);
+            break;
+        }
+        case Wake::Dispatcher:
+        {
+            QMutexLocker locker(&mutex);
+            if (dispatcher)
+                dispatcher->wakeUp();
+            break;
+        }
+        case Wake::Condition:
+        {
+            {
+                std::lock_guard<std::mutex> locker(wakeMutex);
+                woken = true;
+            }
+            wakeCondition.notify_all();
+            break;
+        }
+        case Wake::QtCondition:
+        {
+            QMutexLocker locker(&qtWakeMutex);
+            qtWoken = true;
+            qtWakeCondition.wakeAll();
+            break;
+        }
+        }
+    }
+    // Worker: blocks until woken.
+    void waitForWake()
+    {
+        if (wakeKind == Wake::Condition)
+        {
+            std::unique_lock<std::mutex> locker(wakeMutex);
+            wakeCondition.wait(locker, [this] { return woken; });
+            woken = false;
+        }
+        else if (wakeKind == Wake::QtCondition)
+        {
+            QMutexLocker locker(&qtWakeMutex);
+            if (!qtWoken)
+                qtWakeCondition.wait(&qtWakeMutex);
+            qtWoken = false;
+        }
+        else if (wakeKind == Wake::Pipe)
+        {
+            pollfd p{wakeRead, POLLIN, 0};
+            ::poll(&p, 1, -1);
+            char buffer[64];
+            while (::read(wakeRead, buffer, sizeof buffer) > 0)
+            {
+            }
+        }
+        else if (wakeKind == Wake::Dispatcher && dispatcher)
+        {
+            dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+    }
+
+    const Wake wakeKind;
+    BareClient* const client;
+    QSemaphore started;
+    QMutex mutex;
+    std::mutex wakeMutex;
+    std::condition_variable wakeCondition;
+    bool woken = false; // guarded by wakeMutex
+    QMutex qtWakeMutex;
+    QWaitCondition qtWakeCondition;
+    bool qtWoken = false;                           // guarded by qtWakeMutex
+    QAbstractEventDispatcher* dispatcher = nullptr; // guarded by mutex
+    QByteArray pending;                             // guarded by mutex
+    bool hasPending = false;                        // guarded by mutex
+    bool stopping = false;                          // guarded by mutex
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    // Main thread only.
+    QEventLoop loop;
+    int result = -1;
+    QByteArray received;
 };
 } // namespace bench
 

@@ -29,30 +29,35 @@ inline double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Runs every case once per repetition, the order rotated each time so that none is always
+// first; each returns its figure, negative when it failed. Returns false on a failure.
+inline bool rotate(int repetitions, const std::vector<std::function<double()>>& cases,
+                   std::vector<std::vector<double>>& figures)
+{
+    const size_t n = cases.size();
+    figures.assign(n, std::vector<double>());
+    for (int i = 0; i < repetitions; ++i)
+        for (size_t k = 0; k < n; ++k)
+        {
+            const size_t c = (k + size_t(i)) % n;
+            const double x = cases[c]();
+            if (x < 0)
+                return false;
+            figures[c].push_back(x);
+        }
+    return true;
+}
+
 // Runs measured and baseline alternately `repetitions` times (the first of each pair swaps
 // every time); each returns its figure, negative when it failed. Returns false on a failure.
 inline bool alternate(int repetitions, const std::function<double()>& measured,
                       const std::function<double()>& baseline, std::vector<double>& m, std::vector<double>& b)
 {
-    for (int i = 0; i < repetitions; ++i)
-    {
-        double x, y;
-        if (i % 2 == 0)
-        {
-            x = measured();
-            y = baseline();
-        }
-        else
-        {
-            y = baseline();
-            x = measured();
-        }
-        if (x < 0 || y < 0)
-            return false;
-        m.push_back(x);
-        b.push_back(y);
-    }
-    return true;
+    std::vector<std::vector<double>> figures;
+    const bool ok = rotate(repetitions, {measured, baseline}, figures);
+    m.insert(m.end(), figures[0].begin(), figures[0].end());
+    b.insert(b.end(), figures[1].begin(), figures[1].end());
+    return ok;
 }
 
 // One line of the summary: FIGURE <name> | <measured> | <baseline> | <ratio> | <goal>.

@@ -4,6 +4,10 @@
 // - 500 archive documents read in a row (type 87, each read started from the last one's
 //   completion, as the archive page does), against the bare client sending the same frames;
 // - processor time of the whole process while the link is connected and idle, and unconnected.
+// Beside the bare client, each link is also set against its floor: the same bare client behind
+// the two thread hops every exchange of a link makes (the frame handed to a worker thread woken
+// as that link is woken, the answer handed back by a queued call), and the hops alone are
+// timed against a queued call that stays on one thread.
 // The simulator runs as its own program (tools/regsim), so its threads are not counted; the
 // USB stand-in is a library and runs inside the link's own calls, as a real libusb would.
 
@@ -44,8 +48,9 @@
 
 namespace
 {
-constexpr int Repetitions = 5;
+constexpr int Repetitions = 7;
 constexpr int RoundTrips = 100;
+constexpr int HopTrips = 2000;
 constexpr int ArchiveReads = 500;
 constexpr int IdleMs = 4000;
 const char* const Number = "00000042";
@@ -195,7 +200,7 @@ public:
     int archiveLeft = 0;
 };
 
-double bareRoundTrips(BareClient& client, const QByteArray& frame, int count)
+template <class Client> double bareRoundTrips(Client& client, const QByteArray& frame, int count)
 {
     const double start = bench::nowSeconds();
     for (int i = 0; i < count; ++i)
@@ -204,13 +209,40 @@ double bareRoundTrips(BareClient& client, const QByteArray& frame, int count)
     return (bench::nowSeconds() - start) / count;
 }
 
-double bareArchiveRate(BareClient& client, const QByteArray& frame, int count)
+template <class Client> double bareArchiveRate(Client& client, const QByteArray& frame, int count)
 {
+
     const double start = bench::nowSeconds();
     for (int i = 0; i < count; ++i)
         if (client.exchange(frame) != 1)
             return -1;
     return count / (bench::nowSeconds() - start);
+}
+
+// Seconds per empty exchange across the two hops; the baseline is a queued call the main thread
+// makes to itself, the event-loop part of the exchange without the thread crossing.
+void hopFigure(const char* name, HopClient::Wake wake)
+{
+    HopClient hops(wake, nullptr);
+    QObject home;
+    QEventLoop loop;
+    const QByteArray nothing;
+    std::vector<double> m, b;
+    bench::alternate(
+        Repetitions, [&] { return bareRoundTrips(hops, nothing, HopTrips); },
+        [&]
+        {
+            const double start = bench::nowSeconds();
+            for (int i = 0; i < HopTrips; ++i)
+            {
+                QMetaObject::invokeMethod(
+                    &home, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+                loop.exec();
+            }
+            return (bench::nowSeconds() - start) / HopTrips;
+        },
+        m, b);
+    bench::timeFigure(name, m, b, "- (hop cost; baseline: a queued call on one thread)");
 }
 
 double processCpuSeconds()
@@ -250,7 +282,7 @@ void idleFigure(const QString& what)
 
 template <class Connect>
 void linkCase(const char* name, TInterfaceThread& link, Connect connect,
-              const std::function<std::unique_ptr<BareClient>()>& makeBare)
+              const std::function<std::unique_ptr<BareClient>()>& makeBare, HopClient::Wake wake)
 {
     const QByteArray tag(name);
     if (!connect())
@@ -269,33 +301,54 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
     FrameParser codec;
     const QByteArray readFrame = codec.buildCommandFrame(0x5C, parameterRead());
     const QByteArray archiveFrame = codec.buildCommandFrame(0x53, archiveRequest());
+    // The same bare client, run from the worker thread while the main thread waits in its loop.
+    auto floor = std::make_unique<HopClient>(wake, bare.get());
+    const char* const floorGoal = "- (floor: bare client behind the two thread hops)";
 
-    std::vector<double> m, b;
-    if (bench::alternate(
-            Repetitions, [&] { return rig.roundTrips(RoundTrips); },
-            [&] { return bareRoundTrips(*bare, readFrame, RoundTrips); }, m, b))
-        bench::timeFigure(("round trip, " + tag).constData(), m, b,
+    std::vector<std::vector<double>> f;
+    if (bench::rotate(Repetitions,
+                      {[&] { return rig.roundTrips(RoundTrips); },
+                       [&] { return bareRoundTrips(*bare, readFrame, RoundTrips); },
+                       [&] { return bareRoundTrips(*floor, readFrame, RoundTrips); }},
+                      f))
+    {
+        bench::timeFigure(("round trip, " + tag).constData(), f[0], f[1],
                           tag.startsWith("USB") ? "<= 3x"
                                                 : (tag.startsWith("RS-232") ? "<= 1.3x" : "<= 1.5x"));
+        bench::timeFigure(("round trip, " + tag + ", floor against bare").constData(), f[2], f[1], floorGoal);
+        bench::timeFigure(("round trip, " + tag + ", link against the floor").constData(), f[0], f[2],
+                          "- (what the link adds to the hops)");
+    }
     else
-        bench::failed(("round trip, " + tag).constData(), "an exchange failed");
-
-    m.clear();
-    b.clear();
-    if (bench::alternate(
-            Repetitions, [&] { return rig.archiveRate(ArchiveReads); },
-            [&] { return bareArchiveRate(*bare, archiveFrame, ArchiveReads); }, m, b))
     {
-        char measured[64], baseline[64];
-        std::snprintf(measured, sizeof measured, "%.0f docs/s", bench::median(m));
-        std::snprintf(baseline, sizeof baseline, "%.0f docs/s", bench::median(b));
-        bench::figure(("500 archive documents in a row, " + tag).constData(), measured, baseline,
-                      bench::median(m) / bench::median(b), ">= 0.70");
+        bench::failed(("round trip, " + tag).constData(), "an exchange failed");
+    }
+
+    if (bench::rotate(Repetitions,
+                      {[&] { return rig.archiveRate(ArchiveReads); },
+                       [&] { return bareArchiveRate(*bare, archiveFrame, ArchiveReads); },
+                       [&] { return bareArchiveRate(*floor, archiveFrame, ArchiveReads); }},
+                      f))
+    {
+        const auto rate = [](double docs)
+        {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.0f docs/s", docs);
+            return QByteArray(text);
+        };
+        const double m = bench::median(f[0]), b = bench::median(f[1]), h = bench::median(f[2]);
+        const QByteArray what = "500 archive documents in a row, " + tag;
+        bench::figure(what.constData(), rate(m).constData(), rate(b).constData(), m / b, ">= 0.70");
+        bench::figure((what + ", floor against bare").constData(), rate(h).constData(), rate(b).constData(),
+                      h / b, floorGoal);
+        bench::figure((what + ", link against the floor").constData(), rate(m).constData(),
+                      rate(h).constData(), m / h, "- (share of the floor's rate)");
     }
     else
     {
         bench::failed(("500 archive documents in a row, " + tag).constData(), "a read failed");
     }
+    floor.reset();
     bare.reset();
     idleFigure(QString::fromUtf8(name) + " connected");
 }
@@ -334,6 +387,13 @@ int main(int argc, char** argv)
 
     if (wanted("idle"))
         idleFigure("unconnected");
+    if (wanted("hops"))
+    {
+        hopFigure("thread hops alone, pipe wake (RS-232)", HopClient::Wake::Pipe);
+        hopFigure("thread hops alone, dispatcher wake (network)", HopClient::Wake::Dispatcher);
+        hopFigure("thread hops alone, condition-variable wake (USB)", HopClient::Wake::Condition);
+        hopFigure("thread hops alone, QWaitCondition wake (for comparison)", HopClient::Wake::QtCondition);
+    }
 
     if (wanted("rs232"))
     {
@@ -343,7 +403,7 @@ int main(int argc, char** argv)
         link.setProbeWaits(20, 100);
         linkCase(
             "RS-232 (pty)", link, [&] { return link.connectToDevice(Number) == 0; },
-            [&] { return barePty(bareSerial.pty()); });
+            [&] { return barePty(bareSerial.pty()); }, HopClient::Wake::Pipe);
     }
     if (wanted("usb"))
     {
@@ -361,7 +421,8 @@ int main(int argc, char** argv)
                 {
                     auto client = std::make_unique<BareUsb>();
                     return client->open(UsbBareNumber) ? std::move(client) : nullptr;
-                });
+                },
+                HopClient::Wake::Condition);
         }
         else
         {
@@ -376,7 +437,7 @@ int main(int argc, char** argv)
         link.setProbeWaits(1000, 50, 1000);
         linkCase(
             "Ethernet", link, [&] { return link.connectToDevice(Number) == 0; },
-            [&] { return bareSocket(SOCK_STREAM, sim.port("module"), 6); });
+            [&] { return bareSocket(SOCK_STREAM, sim.port("module"), 6); }, HopClient::Wake::Dispatcher);
     }
     if (wanted("wifi-tcp"))
     {
@@ -385,7 +446,7 @@ int main(int argc, char** argv)
         link.setProbeWaits(1000, 50, 1000);
         linkCase(
             "Wi-Fi TCP", link, [&] { return link.connectToDevice(Number) == 0; },
-            [&] { return bareSocket(SOCK_STREAM, sim.port("tcp"), 0); });
+            [&] { return bareSocket(SOCK_STREAM, sim.port("tcp"), 0); }, HopClient::Wake::Dispatcher);
     }
     if (wanted("wifi-udp"))
     {
@@ -394,7 +455,7 @@ int main(int argc, char** argv)
         link.setProbeWaits(1000, 50, 1000);
         linkCase(
             "Wi-Fi UDP", link, [&] { return link.connectToDevice(Number) == 0; },
-            [&] { return bareSocket(SOCK_DGRAM, sim.port("udp"), 0); });
+            [&] { return bareSocket(SOCK_DGRAM, sim.port("udp"), 0); }, HopClient::Wake::Dispatcher);
     }
     return 0;
 }

@@ -46,16 +46,20 @@ void USBThread::stop()
 
 void USBThread::wakeLoop()
 {
-    QMutexLocker locker(&mutexWake);
-    boolWake = true;
-    conditionWake.wakeAll();
+    {
+        std::lock_guard<std::mutex> locker(mutexWake);
+        boolWake = true;
+    }
+    // Told after the lock is let go, so the woken loop does not at once wait for it again:
+    // a frame costs the loop one wake, not a wake and a wait on the lock.
+    conditionWake.notify_all();
 }
 
 void USBThread::idleWait(int milliseconds)
 {
-    QMutexLocker locker(&mutexWake);
-    if (!boolWake && atomicStop.load() == RunWork)
-        conditionWake.wait(&mutexWake, ulong(milliseconds));
+    std::unique_lock<std::mutex> locker(mutexWake);
+    if (atomicStop.load() == RunWork)
+        conditionWake.wait_for(locker, std::chrono::milliseconds(milliseconds), [this] { return boolWake; });
     boolWake = false;
 }
 
@@ -146,6 +150,7 @@ int USBThread::writeCommand()
 
 void USBThread::statusStep()
 {
+    intNotice = NoNotice;
     quint8 code = 0;
     int length = 2;
     {
@@ -172,19 +177,29 @@ void USBThread::statusStep()
     const quint8 now = quint8(status[0]);
     const bool changed = now != quint8LastStatus;
     quint8LastStatus = now;
-    switch (now)
+    // "No event" is told when the register comes to have nothing pending, not on every poll:
+    // the GUI thread would otherwise wake for each one.
+    if (now == 6 || now == 5 || (now == 0 && changed))
+    {
+        intNotice = now;
+        quint8NoticeError = now == 5 && result >= 2 ? quint8(status[1]) : quint8(0);
+    }
+}
+
+void USBThread::tellStatus()
+{
+    const int notice = intNotice;
+    intNotice = NoNotice;
+    switch (notice)
     {
     case 0:
-        // Told when the register comes to have nothing pending, not on every poll: the GUI
-        // thread would otherwise wake for each one.
-        if (changed)
-            emit sendNoEvents();
+        emit sendNoEvents();
         break;
     case 6:
         emit sendCommandIsExecuted();
         break;
     case 5:
-        emit sendErrorExecuted(result >= 2 ? quint8(status[1]) : quint8(0));
+        emit sendErrorExecuted(quint8NoticeError);
         break;
     default:
         break;
@@ -206,7 +221,7 @@ bool USBThread::answerStep()
     // Only what the transfer filled is handed up.
     qbaAnswer.truncate(qMin<int>(n, count));
     boolAnswerDue = false;
-    handUp(qbaAnswer);
+    scannerAnswer.feed(qbaAnswer);
     return true;
 }
 
@@ -216,9 +231,9 @@ void USBThread::run()
     // A fresh loop has reported nothing yet.
     quint8LastStatus = NoStatusYet;
     boolAnswerDue = false;
+    scannerAnswer.reset();
     while (true)
     {
-        QCoreApplication::processEvents();
         if (!serveRequests())
             return;
 
@@ -228,10 +243,7 @@ void USBThread::run()
         if (pending)
         {
             if (writeCommand() >= 0)
-            {
                 active = true;
-                emit sendCommandIsSend();
-            }
             else if (usb.isOpen() && !stuckReported(generation))
             {
                 // The frame stays pending, but the protocol layer's answer clock must run so
@@ -242,14 +254,27 @@ void USBThread::run()
         }
         // A register that reports "working" or "paused" for a while is polled at the idle pace.
         statusStep();
-        if (answerStep())
-            active = true;
-
+        const bool answered = answerStep();
+        // Told in their order only after the pass's transfers, a few microseconds later: the
+        // GUI thread, woken by the first, finds the frame sent, the status and the answer
+        // together instead of waking for each.
         if (active)
+            emit sendCommandIsSend();
+        tellStatus();
+        if (answered)
+            handUp(qbaAnswer);
+        if (answered || active)
         {
             idleMs = IdleWaitFirstMs;
+            // The rest of a frame is read at once; after a whole one the register has nothing
+            // more to say until it is sent the next frame, which wakes the loop.
+            if (answered && scannerAnswer.atBoundary())
+                idleWait(idleMs);
             continue;
         }
+        // Events for the thread are served on idle passes only, so that a frame and its answer
+        // cost the loop nothing more than their transfers.
+        QCoreApplication::processEvents();
         idleWait(idleMs);
         const bool quiet = !pending && !boolAnswerDue && quint8LastStatus == 0;
         idleMs = qMin(idleMs * 2, quiet ? IdleWaitQuietMs : IdleWaitMaxMs);

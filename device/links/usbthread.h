@@ -6,10 +6,12 @@
 // status request.
 
 #include "frameparser.h"
+#include "framescanner.h"
 #include "tinterfacethread.h"
 #include "tusb.h"
 
-#include <QWaitCondition>
+#include <condition_variable>
+#include <mutex>
 
 class USBThread : public TInterfaceThread
 {
@@ -39,8 +41,10 @@ protected:
     int connectCore(const QString& qstrID) override;
 
 private:
+    // Read what the register reports; told afterwards, by tellStatus and handUp.
     void statusStep();
     bool answerStep();
+    void tellStatus();
     void idleWait(int milliseconds);
 
     TUSB usb;
@@ -52,11 +56,18 @@ private:
     // Loop thread: the status the last request reported, so that "no event" is told once.
     static constexpr quint8 NoStatusYet = 0xFF;
     quint8 quint8LastStatus = NoStatusYet;
+    // What the last status request has to tell (loop thread): the status byte, or NoNotice.
+    static constexpr int NoNotice = -1;
+    int intNotice = NoNotice;
+    quint8 quint8NoticeError = 0;
     // A command went out and its answer has not been read yet (the loop's thread only).
     bool boolAnswerDue = false;
+    // Where the answer bytes handed up so far end: between frames or inside one (loop thread).
+    FrameScanner scannerAnswer;
 
-    QMutex mutexWake;
-    QWaitCondition conditionWake;
+    // The loop's wake: a frame, a confirmation or stop() end its wait between polls.
+    std::mutex mutexWake;
+    std::condition_variable conditionWake;
     bool boolWake = false; // guarded by mutexWake
 };
 
