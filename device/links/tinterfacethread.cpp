@@ -172,11 +172,14 @@ void TInterfaceThread::handUp(const QByteArray& bytes)
             emit sendFlooded();
         return;
     }
-    QMutexLocker locker(&mutexInbox);
-    qbaInbox.append(bytes);
-    if (boolPosted)
-        return;
-    boolPosted = true;
+    {
+        QMutexLocker locker(&mutexInbox);
+        qbaInbox.append(bytes);
+        if (boolPosted)
+            return;
+        boolPosted = true;
+    }
+    // Posted once the lock is let go, so the GUI thread it wakes does not wait on it at once.
     // The object lives on the GUI thread, so the call is queued there.
     QMetaObject::invokeMethod(this, &TInterfaceThread::takeInbox, Qt::QueuedConnection);
 }

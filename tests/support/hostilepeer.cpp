@@ -57,7 +57,10 @@ void flushSome(int fd, QByteArray& buffer)
 {
     while (fd >= 0 && !buffer.isEmpty())
     {
-        const ssize_t n = ::write(fd, buffer.constData(), size_t(buffer.size()));
+        // A socket the program under test has closed must not end the test with SIGPIPE.
+        ssize_t n = ::send(fd, buffer.constData(), size_t(buffer.size()), MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK)
+            n = ::write(fd, buffer.constData(), size_t(buffer.size()));
         if (n <= 0)
             return;
         buffer.remove(0, int(n));
