@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 static QtMessageHandler previousHandler = nullptr;
 static void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -288,9 +289,27 @@ void TestMainWindow::pagesFollowOnceTheWindowIsUp()
     QVERIFY(taskItem(stack, QStringLiteral("Интерфейс подключения")));
     QCOMPARE(stack->taskPanel()->interfaceItem()->text(), QStringLiteral("Интерфейс подключения"));
 
+    // The window is exposed (and its main page painted) before the other pages are built.
+    struct ExposeRecorder : QObject
+    {
+        MainStackedWidget* stack = nullptr;
+        int exposures = 0;
+        bool builtAtFirst = true;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Expose && exposures++ == 0)
+                builtAtFirst = stack->isBuilt();
+            return false;
+        }
+    } recorder;
+    recorder.stack = stack;
+    window.createWinId();
+    window.windowHandle()->installEventFilter(&recorder);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(stack->isBuilt());
+    QVERIFY(recorder.exposures > 0);
+    QVERIFY(!recorder.builtAtFirst);
     verifyWholeStack(stack);
     // The items reach the pages built after them.
     QVERIFY(copy->isEnabled());
