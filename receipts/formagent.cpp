@@ -7,8 +7,6 @@
 #include "tdocument.h"
 #include "treceiptsheet.h"
 
-#include <QHeaderView>
-
 namespace
 {
 // Agent kinds by bit: bank paying agent and subagent, paying agent and subagent, the others.
@@ -20,33 +18,9 @@ constexpr quint8 OtherKinds = 0x70;
 FormAgent::FormAgent(QWidget* parent) : TBaseWidget(parent), ui(new Ui::FormAgent)
 {
     ui->setupUi(this);
-    ui->tableWidgetGoods->horizontalHeader()->setVisible(true);
-    ui->tableWidgetGoods->resizeColumnsToContents();
     ui->labelOperation->hide();
     ui->lineEditOperation->hide();
-
-    TReceiptSheet::Widgets widgets;
-    widgets.table = ui->tableWidgetGoods;
-    widgets.total = ui->labelTotalSum;
-    widgets.payments = {ui->labelCashPayment, ui->labelNonCashPayment, ui->labelPrepayment,
-                        ui->labelPostpayment, ui->labelCounterclaims};
-    widgets.change = ui->labelChange;
-    widgets.cashier = ui->labelOperator;
-    widgets.product = ui->pushButtonProduct;
-    widgets.cancelGoods = ui->pushButtonCancellationGoods;
-    widgets.payment = ui->pushButtonPayment;
-    widgets.cancelCheck = ui->pushButtonCancellationCheck;
-    const TReceiptSheet::Sessions sessions{SessionStatus, SessionRegistration, SessionRequisites,
-                                           SessionAfterDocument, SessionAfterPortion};
-    pSheet = std::make_unique<TReceiptSheet>(this, objCheck, widgets, sessions,
-                                             [this](quint16 quint16Session, QQueue<quint16>& qque)
-                                             { emit signalGetSettings(quint16Session, qque); });
-    pSheet->reset(1);
-
-    connect(ui->pushButtonProduct, &QPushButton::clicked, this, &FormAgent::slotProduct);
-    connect(ui->pushButtonCancellationGoods, &QPushButton::clicked, this, &FormAgent::slotCancellationGoods);
-    connect(ui->pushButtonPayment, &QPushButton::clicked, this, &FormAgent::slotPayment);
-    connect(ui->pushButtonCancellationCheck, &QPushButton::clicked, this, &FormAgent::slotCancellationCheck);
+    pSheet = TReceiptSheet::forReceipt(this, ui, objCheck, ui->labelTotalSum);
 }
 
 FormAgent::~FormAgent()

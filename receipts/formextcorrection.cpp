@@ -8,38 +8,10 @@
 #include "tdocumentfn.h"
 #include "treceiptsheet.h"
 
-#include <QHeaderView>
-
 FormExtCorrection::FormExtCorrection(QWidget* parent) : TBaseWidget(parent), ui(new Ui::FormExtCorrection)
 {
     ui->setupUi(this);
-    ui->tableWidgetGoods->horizontalHeader()->setVisible(true);
-    ui->tableWidgetGoods->resizeColumnsToContents();
-
-    TReceiptSheet::Widgets widgets;
-    widgets.table = ui->tableWidgetGoods;
-    widgets.total = ui->labelTotalReturnSum;
-    widgets.payments = {ui->labelCashPayment, ui->labelNonCashPayment, ui->labelPrepayment,
-                        ui->labelPostpayment, ui->labelCounterclaims};
-    widgets.cashier = ui->labelOperator;
-    widgets.product = ui->pushButtonProduct;
-    widgets.cancelGoods = ui->pushButtonCancellationGoods;
-    widgets.payment = ui->pushButtonPayment;
-    widgets.cancelCheck = ui->pushButtonCancellationCheck;
-    const TReceiptSheet::Sessions sessions{SessionStatus, SessionRegistration, SessionRequisites,
-                                           SessionAfterDocument, SessionAfterPortion};
-    pSheet = std::make_unique<TReceiptSheet>(this, objCheck, widgets, sessions,
-                                             [this](quint16 quint16Session, QQueue<quint16>& qque)
-                                             { emit signalGetSettings(quint16Session, qque); });
-    pSheet->setCorrection();
-    pSheet->reset(1);
-
-    connect(ui->pushButtonProduct, &QPushButton::clicked, this, &FormExtCorrection::slotProduct);
-    connect(ui->pushButtonCancellationGoods, &QPushButton::clicked, this,
-            &FormExtCorrection::slotCancellationGoods);
-    connect(ui->pushButtonPayment, &QPushButton::clicked, this, &FormExtCorrection::slotPayment);
-    connect(ui->pushButtonCancellationCheck, &QPushButton::clicked, this,
-            &FormExtCorrection::slotCancellationCheck);
+    pSheet = TReceiptSheet::forCorrection(this, ui, objCheck, ui->labelTotalReturnSum);
 }
 
 FormExtCorrection::~FormExtCorrection()

@@ -7,38 +7,10 @@
 #include "tdocument.h"
 #include "treceiptsheet.h"
 
-#include <QHeaderView>
-
 FormMultiAgents::FormMultiAgents(QWidget* parent) : TBaseWidget(parent), ui(new Ui::FormMultiAgents)
 {
     ui->setupUi(this);
-    ui->tableWidgetGoods->horizontalHeader()->setVisible(true);
-    ui->tableWidgetGoods->resizeColumnsToContents();
-
-    TReceiptSheet::Widgets widgets;
-    widgets.table = ui->tableWidgetGoods;
-    widgets.total = ui->labelTotalReturnSum;
-    widgets.payments = {ui->labelCashPayment, ui->labelNonCashPayment, ui->labelPrepayment,
-                        ui->labelPostpayment, ui->labelCounterclaims};
-    widgets.change = ui->labelChange;
-    widgets.cashier = ui->labelOperator;
-    widgets.product = ui->pushButtonProduct;
-    widgets.cancelGoods = ui->pushButtonCancellationGoods;
-    widgets.payment = ui->pushButtonPayment;
-    widgets.cancelCheck = ui->pushButtonCancellationCheck;
-    const TReceiptSheet::Sessions sessions{SessionStatus, SessionRegistration, SessionRequisites,
-                                           SessionAfterDocument, SessionAfterPortion};
-    pSheet = std::make_unique<TReceiptSheet>(this, objCheck, widgets, sessions,
-                                             [this](quint16 quint16Session, QQueue<quint16>& qque)
-                                             { emit signalGetSettings(quint16Session, qque); });
-    pSheet->reset(1);
-
-    connect(ui->pushButtonProduct, &QPushButton::clicked, this, &FormMultiAgents::slotProduct);
-    connect(ui->pushButtonCancellationGoods, &QPushButton::clicked, this,
-            &FormMultiAgents::slotCancellationGoods);
-    connect(ui->pushButtonPayment, &QPushButton::clicked, this, &FormMultiAgents::slotPayment);
-    connect(ui->pushButtonCancellationCheck, &QPushButton::clicked, this,
-            &FormMultiAgents::slotCancellationCheck);
+    pSheet = TReceiptSheet::forReceipt(this, ui, objCheck, ui->labelTotalReturnSum);
 }
 
 FormMultiAgents::~FormMultiAgents()

@@ -7,42 +7,14 @@
 #include "tdocument.h"
 #include "treceiptsheet.h"
 
-#include <QHeaderView>
-
 FormMultiAgentsCorrection::FormMultiAgentsCorrection(QWidget* parent)
     : TBaseWidget(parent), ui(new Ui::FormMultiAgentsCorrection)
 {
     ui->setupUi(this);
-    ui->tableWidgetGoods->horizontalHeader()->setVisible(true);
-    ui->tableWidgetGoods->resizeColumnsToContents();
-
-    // The form's "Электронными: " is never seen: the label shows after a payment only.
+    // The form's "Электронными: " is never seen: the label shows after a payment only. Set
+    // before the sheet, which keeps the labels' texts as the payments' captions.
     ui->labelNonCashPayment->setText(QStringLiteral("Безналичными: "));
-
-    TReceiptSheet::Widgets widgets;
-    widgets.table = ui->tableWidgetGoods;
-    widgets.total = ui->labelTotalReturnSum;
-    widgets.payments = {ui->labelCashPayment, ui->labelNonCashPayment, ui->labelPrepayment,
-                        ui->labelPostpayment, ui->labelCounterclaims};
-    widgets.cashier = ui->labelOperator;
-    widgets.product = ui->pushButtonProduct;
-    widgets.cancelGoods = ui->pushButtonCancellationGoods;
-    widgets.payment = ui->pushButtonPayment;
-    widgets.cancelCheck = ui->pushButtonCancellationCheck;
-    const TReceiptSheet::Sessions sessions{SessionStatus, SessionRegistration, SessionRequisites,
-                                           SessionAfterDocument, SessionAfterPortion};
-    pSheet = std::make_unique<TReceiptSheet>(this, objCheck, widgets, sessions,
-                                             [this](quint16 quint16Session, QQueue<quint16>& qque)
-                                             { emit signalGetSettings(quint16Session, qque); });
-    pSheet->setCorrection();
-    pSheet->reset(1);
-
-    connect(ui->pushButtonProduct, &QPushButton::clicked, this, &FormMultiAgentsCorrection::slotProduct);
-    connect(ui->pushButtonCancellationGoods, &QPushButton::clicked, this,
-            &FormMultiAgentsCorrection::slotCancellationGoods);
-    connect(ui->pushButtonPayment, &QPushButton::clicked, this, &FormMultiAgentsCorrection::slotPayment);
-    connect(ui->pushButtonCancellationCheck, &QPushButton::clicked, this,
-            &FormMultiAgentsCorrection::slotCancellationCheck);
+    pSheet = TReceiptSheet::forCorrection(this, ui, objCheck, ui->labelTotalReturnSum);
 }
 
 FormMultiAgentsCorrection::~FormMultiAgentsCorrection()

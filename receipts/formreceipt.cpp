@@ -8,38 +8,10 @@
 #include "tdocumentfn.h"
 #include "treceiptsheet.h"
 
-#include <QHeaderView>
-
 FormReceipt::FormReceipt(QWidget* parent) : TBaseWidget(parent), ui(new Ui::FormReceipt)
 {
     ui->setupUi(this);
-    ui->tableWidgetGoods->horizontalHeader()->setVisible(true);
-    ui->tableWidgetGoods->resizeColumnsToContents();
-
-    TReceiptSheet::Widgets widgets;
-    widgets.table = ui->tableWidgetGoods;
-    widgets.total = ui->labelTotalSum;
-    widgets.payments = {ui->labelCashPayment, ui->labelNonCashPayment, ui->labelPrepayment,
-                        ui->labelPostpayment, ui->labelCounterclaims};
-    widgets.change = ui->labelChange;
-    widgets.cashier = ui->labelOperator;
-    widgets.product = ui->pushButtonProduct;
-    widgets.cancelGoods = ui->pushButtonCancellationGoods;
-    widgets.payment = ui->pushButtonPayment;
-    widgets.cancelCheck = ui->pushButtonCancellationCheck;
-    const TReceiptSheet::Sessions sessions{SessionStatus, SessionRegistration, SessionRequisites,
-                                           SessionAfterDocument, SessionAfterPortion};
-    pSheet = std::make_unique<TReceiptSheet>(this, objCheck, widgets, sessions,
-                                             [this](quint16 quint16Session, QQueue<quint16>& qque)
-                                             { emit signalGetSettings(quint16Session, qque); });
-    pSheet->reset(1);
-
-    connect(ui->pushButtonProduct, &QPushButton::clicked, this, &FormReceipt::slotProduct);
-    connect(ui->pushButtonCancellationGoods, &QPushButton::clicked, this,
-            &FormReceipt::slotCancellationGoods);
-    connect(ui->pushButtonPayment, &QPushButton::clicked, this, &FormReceipt::slotPayment);
-    connect(ui->pushButtonCancellationCheck, &QPushButton::clicked, this,
-            &FormReceipt::slotCancellationCheck);
+    pSheet = TReceiptSheet::forReceipt(this, ui, objCheck, ui->labelTotalSum);
 }
 
 FormReceipt::~FormReceipt()

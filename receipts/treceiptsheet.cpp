@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHeaderView>
 #include <QLabel>
 #include <QObject>
 #include <QSettings>
@@ -52,6 +53,12 @@ TReceiptSheet::TReceiptSheet(TBaseWidget* page, LS::TCheck& check, const Widgets
 }
 
 TReceiptSheet::~TReceiptSheet() = default;
+
+void TReceiptSheet::showHeader(QTableWidget* table)
+{
+    table->horizontalHeader()->setVisible(true);
+    table->resizeColumnsToContents();
+}
 
 bool TReceiptSheet::portionMode()
 {

@@ -10,8 +10,9 @@
 // takes the basis at payment (takeBasis()).
 //
 // How a page uses it:
-// - build one sheet in the constructor with the page's widgets, record and session numbers and
-//   a function that emits the page's signalGetSettings;
+// - build one sheet in the constructor with forReceipt() or forCorrection(): they take the
+//   form's common widgets, the page's session numbers and its signalGetSettings, and join the
+//   four buttons to the page's slots;
 // - entry slot: open(); answer slots: status(), registration(), automatNumber(), address(),
 //   place(); slotSessionCompleted: when sessionCompleted() returns true the chain is done, the
 //   page asks for its cashier, fills its labels and calls reset(sign) and slotGoToPage();
@@ -32,15 +33,17 @@
 #include "lsreceipt.h"
 #include "tpayment.h"
 
+#include <QAbstractButton>
 #include <QDate>
 #include <QList>
+#include <QObject>
 #include <QQueue>
 #include <QStringList>
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
-class QAbstractButton;
 class QLabel;
 class QTableWidget;
 class QWidget;
@@ -92,6 +95,23 @@ public:
     ~TReceiptSheet();
     TReceiptSheet(const TReceiptSheet&) = delete;
     TReceiptSheet& operator=(const TReceiptSheet&) = delete;
+
+    // The sheet of a page whose form has the common widgets (goods table, payment labels,
+    // cashier, the four buttons) under their common names, and whose class has the session
+    // numbers, signalGetSettings and the four button slots. Only the total label's name
+    // differs between the forms. Built for the first sale (sign 1).
+    template <class Page, class Form>
+    static std::unique_ptr<TReceiptSheet> forReceipt(Page* page, Form* ui, LS::TCheck& check, QLabel* total)
+    {
+        return build(page, ui, check, total, ui->labelChange, false);
+    }
+    // A correction has no change.
+    template <class Page, class Form>
+    static std::unique_ptr<TReceiptSheet> forCorrection(Page* page, Form* ui, LS::TCheck& check,
+                                                        QLabel* total)
+    {
+        return build(page, ui, check, total, nullptr, true);
+    }
 
     // "PortionPrintSales" is 2; read from the store at every call.
     static bool portionMode();
@@ -164,6 +184,38 @@ public:
     TRequestLock* requestLock() const { return pLock; }
 
 private:
+    template <class Page, class Form>
+    static std::unique_ptr<TReceiptSheet> build(Page* page, Form* ui, LS::TCheck& check, QLabel* total,
+                                                QLabel* change, bool correction)
+    {
+        showHeader(ui->tableWidgetGoods);
+        Widgets widgets;
+        widgets.table = ui->tableWidgetGoods;
+        widgets.total = total;
+        widgets.payments = {ui->labelCashPayment, ui->labelNonCashPayment, ui->labelPrepayment,
+                            ui->labelPostpayment, ui->labelCounterclaims};
+        widgets.change = change;
+        widgets.cashier = ui->labelOperator;
+        widgets.product = ui->pushButtonProduct;
+        widgets.cancelGoods = ui->pushButtonCancellationGoods;
+        widgets.payment = ui->pushButtonPayment;
+        widgets.cancelCheck = ui->pushButtonCancellationCheck;
+        const Sessions sessions{Page::SessionStatus, Page::SessionRegistration, Page::SessionRequisites,
+                                Page::SessionAfterDocument, Page::SessionAfterPortion};
+        auto sheet = std::make_unique<TReceiptSheet>(page, check, widgets, sessions,
+                                                     [page](quint16 quint16Session, QQueue<quint16>& qque)
+                                                     { emit page->signalGetSettings(quint16Session, qque); });
+        if (correction)
+            sheet->setCorrection();
+        sheet->reset(1);
+        QObject::connect(widgets.product, &QAbstractButton::clicked, page, &Page::slotProduct);
+        QObject::connect(widgets.cancelGoods, &QAbstractButton::clicked, page, &Page::slotCancellationGoods);
+        QObject::connect(widgets.payment, &QAbstractButton::clicked, page, &Page::slotPayment);
+        QObject::connect(widgets.cancelCheck, &QAbstractButton::clicked, page, &Page::slotCancellationCheck);
+        return sheet;
+    }
+    static void showHeader(QTableWidget* table);
+
     void hidePayments();
     void markRows(const QVector<int>& rows, Mark mark);
     // Lines of the portions in flight go back to Unsent.

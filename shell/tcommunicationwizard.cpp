@@ -39,6 +39,13 @@ TCommunicationWizard::TCommunicationWizard(int intInterface, QWidget* parent)
     connect(this, &QWizard::currentIdChanged, this, &TCommunicationWizard::slotCurrentIdChanged);
     connect(pSelectPage, &TSelectCRWizardPage::signalBeforeScan, this,
             &TCommunicationWizard::signalBeforeScan, Qt::DirectConnection);
+    // The device page's list comes after the page is shown: its button rule is applied again.
+    connect(pSelectPage, &TSelectCRWizardPage::signalSearchFinished, this,
+            [this]()
+            {
+                if (currentId() == PageSelectCR)
+                    slotCurrentIdChanged(PageSelectCR);
+            });
 }
 
 TCommunicationWizard::~TCommunicationWizard() = default;

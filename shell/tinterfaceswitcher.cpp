@@ -445,6 +445,14 @@ void TInterfaceSwitcher::runWizard()
     }
     boolPartedForScan = false;
     delete wizard;
+    // A link the wizard searched with and that was not joined after it has nothing to wait for.
+    for (InterfaceType type :
+         {InterfaceType::RS232, InterfaceType::USB, InterfaceType::Ethernet, InterfaceType::WiFi})
+    {
+        TInterfaceThread* searched = link(type);
+        if (type != enumType && searched->isRunning() && !searched->isOpen())
+            searched->stop();
+    }
 }
 
 void TInterfaceSwitcher::holdUSBReconnection(bool boolHold)

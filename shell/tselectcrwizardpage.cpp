@@ -2,8 +2,9 @@
 
 #include "tcommunicationwizard.h"
 
-#include <QApplication>
+#include <QAbstractButton>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -36,6 +37,12 @@ TSelectCRWizardPage::TSelectCRWizardPage(QWidget* parent) : QWizardPage(parent)
     rows->setMinimumSectionSize(20);
     rows->setDefaultSectionSize(20);
     layout->addWidget(tableWidgetSelectCR);
+    progressSearch = new QProgressBar(this);
+    progressSearch->setObjectName(QStringLiteral("progressSearch"));
+    progressSearch->setRange(0, 0);
+    progressSearch->setTextVisible(false);
+    progressSearch->hide();
+    layout->addWidget(progressSearch);
 
     // Next follows the selection: the summary is built from the selected row.
     connect(tableWidgetSelectCR, &QTableWidget::itemSelectionChanged, this,
@@ -46,8 +53,14 @@ TSelectCRWizardPage::~TSelectCRWizardPage() = default;
 
 void TSelectCRWizardPage::setLink(InterfaceType type, TInterfaceThread* link)
 {
-    if (type != InterfaceType::None)
-        apLinks[int(type)] = link;
+    if (type == InterfaceType::None)
+        return;
+    apLinks[int(type)] = link;
+    // Emitted on the link's thread: the list is read here once the search is over.
+    if (link)
+        connect(
+            link, &TInterfaceThread::signalFindDevices, this,
+            [this, link](int count) { searchDone(link, count); }, Qt::QueuedConnection);
 }
 
 InterfaceType TSelectCRWizardPage::chosenType() const
@@ -63,23 +76,51 @@ InterfaceType TSelectCRWizardPage::chosenType() const
 
 void TSelectCRWizardPage::initializePage()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     tableWidgetSelectCR->clearContents();
     tableWidgetSelectCR->setRowCount(0);
+    intCountStrings = 0;
+    intNextPageId = -1;
 
     const InterfaceType type = chosenType();
     emit signalBeforeScan(type);
-    TInterfaceThread* thread = apLinks[int(type)];
-    intCountStrings = thread ? thread->findDevices() : 0;
-    if (intCountStrings < 0)
-        intCountStrings = 0;
+    pSearching = apLinks[int(type)];
+    if (!pSearching)
+    {
+        emit completeChanged();
+        return;
+    }
+    // The probes take seconds on a slow line: they run on the link's thread and the window
+    // keeps painting, with the busy bar in place of the list meanwhile.
+    progressSearch->show();
+    setRefreshEnabled(false);
+    emit completeChanged();
+    pSearching->startSearch();
+}
+
+void TSelectCRWizardPage::setRefreshEnabled(bool enabled)
+{
+    // "Обновить" is the wizard's button; it starts nothing while a scan is under way.
+    if (wizard())
+        wizard()->button(QWizard::CustomButton1)->setEnabled(enabled);
+}
+
+void TSelectCRWizardPage::searchDone(TInterfaceThread* link, int count)
+{
+    // A search of a page left meanwhile, or one more is asked of the link: only the last counts.
+    if (link != pSearching || link->runMode() == TInterfaceThread::RunSearch)
+        return;
+    pSearching = nullptr;
+    progressSearch->hide();
+    setRefreshEnabled(true);
+    // The list as it stands now: a report queued before a later search ended carries an older count.
+    intCountStrings = count < 0 ? 0 : link->getDeviceCount();
 
     const int rowCount = intCountStrings / 3;
     tableWidgetSelectCR->setRowCount(rowCount);
     for (int row = 0; row < rowCount; ++row)
         for (int column = 0; column < 3; ++column)
             tableWidgetSelectCR->setItem(row, column,
-                                         new QTableWidgetItem(thread->getDeviceInfo(row * 3 + column)));
+                                         new QTableWidgetItem(link->getDeviceInfo(row * 3 + column)));
 
     if (rowCount > 0)
     {
@@ -90,12 +131,16 @@ void TSelectCRWizardPage::initializePage()
     {
         intNextPageId = -1;
     }
-    QApplication::restoreOverrideCursor();
     emit completeChanged();
+    emit signalSearchFinished();
 }
 
 void TSelectCRWizardPage::cleanupPage()
 {
+    // A search still under way is left to end on its own; its list is not for this page any more.
+    pSearching = nullptr;
+    progressSearch->hide();
+    setRefreshEnabled(true);
     tableWidgetSelectCR->clearContents();
     tableWidgetSelectCR->setRowCount(0);
     intCountStrings = 0;
@@ -114,7 +159,9 @@ bool TSelectCRWizardPage::validatePage()
 
 int TSelectCRWizardPage::nextId() const
 {
-    return intNextPageId;
+    // The wizard decides on entry whether Next or Finish is shown, before the list is in: while
+    // the scan runs the page is not the last one, so Next is there (disabled) once a row comes.
+    return isSearching() ? int(TCommunicationWizard::PageSetup) : intNextPageId;
 }
 
 bool TSelectCRWizardPage::selectedDevice(QString& port, QString& equipment, QString& identifier) const
@@ -136,7 +183,7 @@ bool TSelectCRWizardPage::selectedDevice(QString& port, QString& equipment, QStr
 
 void TSelectCRWizardPage::slotRefreshButtonClicked(int which)
 {
-    if (which != QWizard::CustomButton1 || !wizard() || wizard()->currentPage() != this)
+    if (which != QWizard::CustomButton1 || !wizard() || wizard()->currentPage() != this || isSearching())
         return;
     // Back and forward again: the entry scans anew (and the Wi-Fi page stores its values on the way).
     wizard()->back();

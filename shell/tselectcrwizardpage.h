@@ -2,12 +2,14 @@
 #define TSELECTCRWIZARDPAGE_H
 
 // Device page of the connection wizard: scans the chosen interface on every entry and lists
-// what it found, one register a row. Next needs a selected row.
+// what it found, one register a row. The scan runs on the link's own thread while a busy bar
+// shows; Next needs a selected row.
 
 #include "tinterfacethread.h"
 
 #include <QWizardPage>
 
+class QProgressBar;
 class QTableWidget;
 
 class TSelectCRWizardPage : public QWizardPage
@@ -34,16 +36,26 @@ public:
     // Port, equipment and identifier of the selected row; false when no row is selected.
     bool selectedDevice(QString& port, QString& equipment, QString& identifier) const;
     QTableWidget* table() const { return tableWidgetSelectCR; }
+    // Whether the scan of this entry is still under way.
+    bool isSearching() const { return pSearching != nullptr; }
 
 signals:
     // Just before a scan: the owner of the links lets go of the one in use and prepares this one.
     void signalBeforeScan(InterfaceType type);
+    // The scan of this entry is over and its list shown.
+    void signalSearchFinished();
 
 public slots:
     void slotRefreshButtonClicked(int which);
 
 private:
+    void searchDone(TInterfaceThread* link, int count);
+    void setRefreshEnabled(bool enabled);
+
     QTableWidget* tableWidgetSelectCR;
+    QProgressBar* progressSearch;
+    // The link whose scan this entry waits for.
+    TInterfaceThread* pSearching = nullptr;
     // By interface type: RS-232, USB, Ethernet, Wi-Fi at 1 to 4.
     TInterfaceThread* apLinks[5] = {};
     int intCountStrings = 0;

@@ -31,17 +31,14 @@ bool EthernetThread::openModule(int i)
     return true;
 }
 
-int EthernetThread::findDevices()
+int EthernetThread::searchCore()
 {
-    const bool running = isRunning();
-    const QString remembered = getDeviceID();
-    if (running)
-        stop();
+    const QString remembered = letGoForSearch();
 
     findEthernetDevice.discover();
     clearDeviceList();
     FrameParser parser;
-    for (int i = 0; i < findEthernetDevice.getCount(); ++i)
+    for (int i = 0; i < findEthernetDevice.getCount() && !stopSeen(); ++i)
     {
         if (!openModule(i))
             continue;
@@ -82,17 +79,16 @@ int EthernetThread::findDevices()
     }
 
     qCInfo(lcEthernet) << "scan found" << getDeviceCount() / 3 << "register(s)";
-    if (running)
-        connectToDevice(remembered);
+    rejoinAfterSearch(remembered);
     return getDeviceCount();
 }
 
-int EthernetThread::connectToDevice(QString qstrID)
+int EthernetThread::connectCore(const QString& qstrID)
 {
-    stop();
+    telnetClient.disconnectFromHost();
     findEthernetDevice.discover();
     FrameParser parser;
-    for (int i = 0; i < findEthernetDevice.getCount(); ++i)
+    for (int i = 0; i < findEthernetDevice.getCount() && !stopSeen(); ++i)
     {
         if (!openModule(i))
             continue;
@@ -108,7 +104,8 @@ int EthernetThread::connectToDevice(QString qstrID)
         const int r = parser.parse(qbaAnswer);
         if (r == 1 && NetProbe::decodeParameterText(parser.answerData()) == qstrID)
         {
-            startConnected(qstrID);
+            setDeviceID(qstrID);
+            atomicConnected.store(true);
             qCInfo(lcEthernet) << "connected to" << qstrID;
             return 0;
         }
@@ -120,13 +117,15 @@ int EthernetThread::connectToDevice(QString qstrID)
     return -1;
 }
 
-void EthernetThread::startConnected(const QString& qstrID)
+int EthernetThread::connectToDevice(QString qstrID)
 {
-    setDeviceID(qstrID);
-    atomicConnected.store(true);
-    // The socket belongs to the loop's thread while the loop runs; run() hands it back.
-    telnetClient.moveToThread(this);
+    stop();
+    if (connectCore(qstrID) != 0)
+        return -1;
+    // The sockets belong to the loop's thread while the loop runs; run() hands them back.
+    moveClientsToThread(this);
     startLoop();
+    return 0;
 }
 
 bool EthernetThread::clientConnected() const
@@ -147,7 +146,7 @@ int EthernetThread::writeCommand()
 void EthernetThread::run()
 {
     runWith(telnetClient);
-    telnetClient.moveToThread(thread());
+    moveClientsToThread(thread());
 }
 
 void EthernetThread::moveClientsToThread(QThread* target)

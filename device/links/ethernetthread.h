@@ -21,7 +21,6 @@ public:
     ~EthernetThread() override;
     void moveClientsToThread(QThread* target) override;
 
-    int findDevices() override;
     int connectToDevice(QString qstrID) override;
     int writeCommand() override;
 
@@ -34,11 +33,13 @@ protected:
     void run() override;
     bool clientConnected() const override;
     void disconnectClient() override;
+    int searchCore() override;
+    int connectCore(const QString& qstrID) override;
+    QObject* loopClient() override { return &telnetClient; }
 
 private:
     // Connects to a module and sends the 0x05 opening; false when it does not connect.
     bool openModule(int i);
-    void startConnected(const QString& qstrID);
 
     TFindEthernetDevice findEthernetDevice;
     QTelnetClient telnetClient;

@@ -49,6 +49,7 @@ void TInterfaceThread::resetLinkState()
 
 void TInterfaceThread::startSearch()
 {
+    atomicSearchAsked.fetch_add(1);
     request(RunSearch);
 }
 
@@ -90,6 +91,7 @@ void TInterfaceThread::request(quint8 mode)
     }
     resetLinkState();
     atomicStop.store(mode);
+    beforeThreadStart();
     start(QThread::NormalPriority);
 }
 
@@ -112,9 +114,12 @@ bool TInterfaceThread::serveRequests()
             return false;
         if (mode == RunSearch)
         {
+            const quint32 asked = atomicSearchAsked.load();
             const int count = searchCore();
-            // A stop or a new request made during the search stays.
-            leaveMode(RunSearch, RunWork);
+            // A stop or a new request made during the search stays; a search asked for again
+            // meanwhile (with settings changed since, perhaps) runs once more.
+            if (atomicSearchAsked.load() == asked)
+                leaveMode(RunSearch, RunWork);
             emit signalFindDevices(count);
             continue;
         }
@@ -129,10 +134,11 @@ bool TInterfaceThread::serveRequests()
         }
         if (isOpen())
             return true;
-        // Nothing to work on until the next request (or stop()).
+        // Nothing to work on until the next request or stop(), both of which wake this wait
+        // under the same mutex.
         QMutexLocker locker(&mutexRequest);
         if (atomicStop.load() == RunWork)
-            conditionRequest.wait(&mutexRequest, 100);
+            conditionRequest.wait(&mutexRequest);
     }
 }
 

@@ -6,9 +6,10 @@
 // protocol layer and hands every received byte back up unchanged.
 //
 // The object lives on the GUI thread: stopping and the slots run there. Scanning and
-// connecting run either there (findDevices, connectToDevice: the loop is stopped meanwhile)
-// or, asked for by startSearch/startConnect, on the link's thread between two passes of its
-// loop, which report by signalFindDevices and signalConnectToDevice.
+// connecting run either on the calling thread (findDevices, connectToDevice: the loop is
+// stopped meanwhile) or, asked for by startSearch/startConnect, on the link's thread between
+// two passes of its loop, which report by signalFindDevices and signalConnectToDevice; the
+// GUI thread keeps painting meanwhile.
 
 #include <QByteArray>
 #include <QMutex>
@@ -47,7 +48,8 @@ public:
 
     // GUI thread: the search or connect runs on the link's thread; a running loop takes the
     // request at the top of its next pass, a stopped one is started (after an ending one has
-    // ended). Reported by signalFindDevices and signalConnectToDevice.
+    // ended). Reported by signalFindDevices and signalConnectToDevice; while runMode() is still
+    // RunSearch at a report, another search is under way and will report too.
     void startSearch();
     void startConnect(QString identifier);
     QString connectIdentifier() const;
@@ -140,6 +142,8 @@ protected:
     bool stopSeen() const;
     // The run mode goes from `from` to `to` only when nobody changed it meanwhile.
     bool leaveMode(quint8 from, quint8 to);
+    // GUI thread, just before the thread is started for a search or connect request.
+    virtual void beforeThreadStart() {}
     // Called after the stop flag is set, so a loop waiting on its port or socket wakes at
     // once instead of at the end of its wait. The default does nothing.
     virtual void wakeLoop() {}
@@ -190,6 +194,8 @@ private:
     QString qstrDeviceID;   // guarded by mutexDevices
     QString qstrConnectID;  // guarded by mutexDevices
 
+    // Counts startSearch calls, so that one made during a search is not merged into it.
+    std::atomic<quint32> atomicSearchAsked{0};
     // A loop with nothing open waits here for the next request.
     QMutex mutexRequest;
     QWaitCondition conditionRequest;

@@ -23,6 +23,32 @@ void TNetLinkThread::stop()
     setDeviceID(QString());
 }
 
+int TNetLinkThread::findDevices()
+{
+    const bool wasConnected = isRunning() && atomicConnected.load();
+    const QString remembered = getDeviceID();
+    stop();
+    searchCore();
+    if (wasConnected)
+        connectToDevice(remembered);
+    return getDeviceCount();
+}
+
+QString TNetLinkThread::letGoForSearch()
+{
+    const QString remembered = atomicConnected.load() ? getDeviceID() : QString();
+    disconnectClient();
+    atomicConnected.store(false);
+    setDeviceID(QString());
+    return remembered;
+}
+
+void TNetLinkThread::rejoinAfterSearch(const QString& remembered)
+{
+    if (!remembered.isEmpty() && connectCore(remembered) != 0)
+        leaveMode(RunSearch, RunStop);
+}
+
 void TNetLinkThread::wakeLoop()
 {
     NetLinkLoop::wake(mutexWake, dispatcherLoop);

@@ -23,6 +23,9 @@ public:
 
     bool isOpen() override;
     void stop() override;
+    // On the calling thread: the loop is stopped for the scan, and a register that was connected
+    // is joined again after it.
+    int findDevices() override;
 
     // Longest wait for the rest of a frame whose first bytes are in (a test's seam).
     void setGatherCeiling(int milliseconds) { atomicGatherCeiling.store(milliseconds); }
@@ -34,6 +37,16 @@ protected:
     // The client of the connection, as seen from the GUI thread while no loop runs.
     virtual bool clientConnected() const = 0;
     virtual void disconnectClient() = 0;
+    // The client a connected loop works with; a connect made on the loop's thread may choose
+    // another one (Wi-Fi over the other transport), and run() then starts over with it.
+    virtual QObject* loopClient() = 0;
+    // A search or connect asked of a stopped link runs on its thread: the sockets go with it.
+    void beforeThreadStart() override { moveClientsToThread(this); }
+
+    // Around a scan in searchCore: a connected register is let go first (its identifier is
+    // returned) and joined again after; gone, a loop ends after reporting the search.
+    QString letGoForSearch();
+    void rejoinAfterSearch(const QString& remembered);
 
     // The loop of run(): writes the pending frame and hands up what the client received.
     template <class Client> void runWith(Client& client);
@@ -72,12 +85,14 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
     for (;;)
     {
         loop.processEvents();
-        // The network links search and connect on the GUI thread, where their sockets live: a
-        // request made of the loop is answered as nothing found.
+        // Searches and connects asked for run here, between two passes, with the sockets that
+        // belong to this thread meanwhile.
         const quint8 mode = atomicStop.load();
         if ((mode == RunSearch || mode == RunConnect) && !serveRequests())
             break;
         if (mode == RunStop)
+            break;
+        if (loopClient() != &client)
             break;
         const bool connected = client.isConnected();
         atomicConnected.store(connected);

@@ -19,9 +19,28 @@ WiFiThread::~WiFiThread()
 
 void WiFiThread::setParameters(quint8 quint8Protocol, QString qstrHost, quint16 quint16Port)
 {
+    QMutexLocker locker(&mutexParameters);
     quint8ProtocolFlag = quint8Protocol;
     qstrHostAddress = qstrHost;
     quint16HostPort = quint16Port;
+}
+
+quint8 WiFiThread::getProtocol() const
+{
+    QMutexLocker locker(&mutexParameters);
+    return quint8ProtocolFlag;
+}
+
+QString WiFiThread::getHost() const
+{
+    QMutexLocker locker(&mutexParameters);
+    return qstrHostAddress;
+}
+
+quint16 WiFiThread::getPort() const
+{
+    QMutexLocker locker(&mutexParameters);
+    return quint16HostPort;
 }
 
 void WiFiThread::readSettings()
@@ -50,7 +69,12 @@ void WiFiThread::setProbeWaits(int connectMs, int drainMs, int answerMs)
 
 bool WiFiThread::clientConnected() const
 {
-    return quint8ProtocolFlag ? tcpClient.isConnected() : udpClient.isConnected();
+    return getProtocol() ? tcpClient.isConnected() : udpClient.isConnected();
+}
+
+QObject* WiFiThread::loopClient()
+{
+    return quint8LoopProtocol ? static_cast<QObject*>(&tcpClient) : static_cast<QObject*>(&udpClient);
 }
 
 void WiFiThread::disconnectClient()
@@ -60,9 +84,9 @@ void WiFiThread::disconnectClient()
     udpClient.disconnectFromHost();
 }
 
-template <class Client> void WiFiThread::scanWith(Client& client)
+template <class Client> void WiFiThread::scanWith(Client& client, const QString& host, quint16 port)
 {
-    client.connectToHost(qstrHostAddress, quint16HostPort);
+    client.connectToHost(host, port);
     if (!client.waitForConnected(intConnectWait))
     {
         client.disconnectFromHost();
@@ -89,26 +113,27 @@ template <class Client> void WiFiThread::scanWith(Client& client)
     client.disconnectFromHost();
 }
 
-int WiFiThread::findDevices()
+int WiFiThread::searchCore()
 {
-    const bool running = isRunning();
-    const QString remembered = getDeviceID();
-    if (running)
-        stop();
+    const QString remembered = letGoForSearch();
+
     clearDeviceList();
-    if (quint8ProtocolFlag)
-        scanWith(tcpClient);
+    const quint8 protocol = getProtocol();
+    const QString host = getHost();
+    const quint16 port = getPort();
+    if (protocol)
+        scanWith(tcpClient, host, port);
     else
-        scanWith(udpClient);
+        scanWith(udpClient, host, port);
     qCInfo(lcWifi) << "scan found" << getDeviceCount() / 3 << "register(s)";
-    if (running)
-        connectToDevice(remembered);
+    rejoinAfterSearch(remembered);
     return getDeviceCount();
 }
 
-template <class Client> int WiFiThread::connectWith(Client& client, const QString& qstrID)
+template <class Client>
+int WiFiThread::connectWith(Client& client, const QString& host, quint16 port, const QString& qstrID)
 {
-    client.connectToHost(qstrHostAddress, quint16HostPort);
+    client.connectToHost(host, port);
     if (!client.waitForConnected(intConnectWait))
     {
         client.disconnectFromHost();
@@ -120,26 +145,39 @@ template <class Client> int WiFiThread::connectWith(Client& client, const QStrin
     {
         qbaAnswer = client.readAnswer();
         if (parser.parse(qbaAnswer) == 1 && NetProbe::decodeParameterText(parser.answerData()) == qstrID)
-        {
-            setDeviceID(qstrID);
-            atomicConnected.store(true);
-            quint8LoopProtocol = quint8ProtocolFlag;
-            // The sockets belong to the loop's thread while the loop runs; run() hands them back.
-            udpClient.moveToThread(this);
-            tcpClient.moveToThread(this);
-            startLoop();
-            qCInfo(lcWifi) << "connected to" << qstrID;
             return 0;
-        }
     }
     client.disconnectFromHost();
     return -1;
 }
 
+int WiFiThread::connectCore(const QString& qstrID)
+{
+    disconnectClient();
+    const quint8 protocol = getProtocol();
+    const QString host = getHost();
+    const quint16 port = getPort();
+    const int result =
+        protocol ? connectWith(tcpClient, host, port, qstrID) : connectWith(udpClient, host, port, qstrID);
+    if (result != 0)
+        return -1;
+    setDeviceID(qstrID);
+    atomicConnected.store(true);
+    // The loop works with this transport until the next connect.
+    quint8LoopProtocol = protocol;
+    qCInfo(lcWifi) << "connected to" << qstrID;
+    return 0;
+}
+
 int WiFiThread::connectToDevice(QString qstrID)
 {
     stop();
-    return quint8ProtocolFlag ? connectWith(tcpClient, qstrID) : connectWith(udpClient, qstrID);
+    if (connectCore(qstrID) != 0)
+        return -1;
+    // The sockets belong to the loop's thread while the loop runs; run() hands them back.
+    moveClientsToThread(this);
+    startLoop();
+    return 0;
 }
 
 int WiFiThread::writeCommand()
@@ -149,12 +187,16 @@ int WiFiThread::writeCommand()
 
 void WiFiThread::run()
 {
-    if (quint8LoopProtocol)
-        runWith(tcpClient);
-    else
-        runWith(udpClient);
-    udpClient.moveToThread(thread());
-    tcpClient.moveToThread(thread());
+    // A connect made on this thread may switch the transport: the loop goes on with the other
+    // client until it is told to end.
+    while (atomicStop.load() != RunStop)
+    {
+        if (quint8LoopProtocol)
+            runWith(tcpClient);
+        else
+            runWith(udpClient);
+    }
+    moveClientsToThread(thread());
 }
 
 void WiFiThread::moveClientsToThread(QThread* target)

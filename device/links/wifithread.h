@@ -5,6 +5,7 @@
 // register behind it, and once connected moves bytes between the socket and the protocol
 // layer. The identifier of a register is the text of its parameter 10.
 
+#include <QMutex>
 #include <QString>
 
 #include "qtcpclient.h"
@@ -27,11 +28,10 @@ public:
     void readSettings();
     // False when the settings store could not be written.
     static bool writeSettings(quint8 quint8Protocol, const QString& qstrHost, quint16 quint16Port);
-    quint8 getProtocol() const { return quint8ProtocolFlag; }
-    QString getHost() const { return qstrHostAddress; }
-    quint16 getPort() const { return quint16HostPort; }
+    quint8 getProtocol() const;
+    QString getHost() const;
+    quint16 getPort() const;
 
-    int findDevices() override;
     int connectToDevice(QString qstrID) override;
     int writeCommand() override;
 
@@ -41,11 +41,17 @@ protected:
     void run() override;
     bool clientConnected() const override;
     void disconnectClient() override;
+    int searchCore() override;
+    int connectCore(const QString& qstrID) override;
+    QObject* loopClient() override;
 
 private:
-    template <class Client> void scanWith(Client& client);
-    template <class Client> int connectWith(Client& client, const QString& qstrID);
+    template <class Client> void scanWith(Client& client, const QString& host, quint16 port);
+    template <class Client>
+    int connectWith(Client& client, const QString& host, quint16 port, const QString& qstrID);
 
+    // Written on the GUI thread, read by a search or connect on the link's thread.
+    mutable QMutex mutexParameters;
     quint8 quint8ProtocolFlag = SettingsKeys::DefaultProtocol;
     // The transport of the running loop, fixed when it starts; the loop never reads the
     // flag that setParameters may change meanwhile.

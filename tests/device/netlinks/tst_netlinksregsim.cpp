@@ -1,6 +1,7 @@
 // The Ethernet and Wi-Fi links against the register simulator on loopback: its locator
 // responder, its module port (with the module's greeting) and its TCP and UDP endpoints.
 
+#include <QMutex>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -50,6 +51,9 @@ private slots:
 
     void wifiFindsConnectsAndRoundTrips_data();
     void wifiFindsConnectsAndRoundTrips();
+
+    void searchAndConnectRunOnTheLinkThread_data();
+    void searchAndConnectRunOnTheLinkThread();
 
 private:
     QTemporaryDir settingsDir;
@@ -185,6 +189,129 @@ void TestNetLinksRegsim::wifiFindsConnectsAndRoundTrips()
     QVERIFY(harness.errors.isEmpty());
     link.stop();
     QVERIFY(!link.isOpen());
+}
+
+// What a link reported from its own thread, and on which thread it ran the work.
+struct ThreadReports
+{
+    explicit ThreadReports(TInterfaceThread& link)
+    {
+        // Joined before the thread starts; direct, so the slot runs where the work ran.
+        QObject::connect(
+            &link, &TInterfaceThread::signalFindDevices, &context, [this](int n) { record(searches, n); },
+            Qt::DirectConnection);
+        QObject::connect(
+            &link, &TInterfaceThread::signalConnectToDevice, &context, [this](int r) { record(connects, r); },
+            Qt::DirectConnection);
+    }
+    void record(QList<int>& list, int value)
+    {
+        QMutexLocker locker(&mutex);
+        list << value;
+        threads << QThread::currentThread();
+    }
+    int count(const QList<int>& list)
+    {
+        QMutexLocker locker(&mutex);
+        return list.size();
+    }
+    int last(const QList<int>& list)
+    {
+        QMutexLocker locker(&mutex);
+        return list.isEmpty() ? -99 : list.last();
+    }
+    QObject context;
+    QMutex mutex;
+    QList<int> searches;
+    QList<int> connects;
+    QList<QThread*> threads;
+};
+
+void TestNetLinksRegsim::searchAndConnectRunOnTheLinkThread_data()
+{
+    // 0 Ethernet, 1 Wi-Fi; the Wi-Fi transport for the first and the second search.
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<quint8>("firstProtocol");
+    QTest::addColumn<quint8>("secondProtocol");
+    QTest::newRow("Ethernet") << 0 << quint8(0) << quint8(0);
+    QTest::newRow("Wi-Fi UDP") << 1 << quint8(0) << quint8(0);
+    QTest::newRow("Wi-Fi TCP") << 1 << quint8(1) << quint8(1);
+    QTest::newRow("Wi-Fi UDP, then TCP while connected") << 1 << quint8(0) << quint8(1);
+}
+
+// A search or connect asked of a network link runs on the link's own thread, with its sockets,
+// while this thread's event loop keeps running; a search while connected keeps the connection.
+void TestNetLinksRegsim::searchAndConnectRunOnTheLinkThread()
+{
+    QFETCH(int, kind);
+    QFETCH(quint8, firstProtocol);
+    QFETCH(quint8, secondProtocol);
+
+    EthernetRig ethernet;
+    regsim::RegisterSimulator wifiSimulator;
+    regsim::TcpTransport tcp(&wifiSimulator);
+    regsim::UdpTransport udp(&wifiSimulator);
+    WiFiThread wifi;
+    TInterfaceThread* link = nullptr;
+    regsim::RegisterSimulator* simulator = nullptr;
+    if (kind == 0)
+    {
+        QVERIFY(ethernet.start());
+        link = &ethernet.link;
+        simulator = &ethernet.simulator;
+    }
+    else
+    {
+        QVERIFY(tcp.start("127.0.0.1", 0));
+        QVERIFY(udp.start("127.0.0.1", 0));
+        wifi.setParameters(firstProtocol, "127.0.0.1", firstProtocol ? tcp.port() : udp.port());
+        wifi.setProbeWaits(1000, 50, 2000);
+        link = &wifi;
+        simulator = &wifiSimulator;
+    }
+    ThreadReports reports(*link);
+    LayerHarness harness;
+    joinLink(harness.layer, *link);
+
+    link->startSearch();
+    QTRY_COMPARE_WITH_TIMEOUT(reports.count(reports.searches), 1, 10000);
+    QCOMPARE(reports.last(reports.searches), 3);
+    QCOMPARE(link->getDeviceInfo(1), simulator->state().model);
+    QCOMPARE(link->getDeviceInfo(2), simulator->factoryNumber());
+    QVERIFY(!link->isOpen());
+
+    link->startConnect(simulator->factoryNumber());
+    QTRY_COMPARE_WITH_TIMEOUT(reports.count(reports.connects), 1, 10000);
+    QCOMPARE(reports.last(reports.connects), 0);
+    QVERIFY(link->isOpen());
+    QVERIFY(harness.roundTrip(0x5C, parameterRequest(10)));
+    QCOMPARE(harness.answers.last().data.mid(4), simulator->parameter(10));
+
+    // The wizard's Wi-Fi page may store the other transport before the next search.
+    if (kind == 1)
+        wifi.setParameters(secondProtocol, "127.0.0.1", secondProtocol ? tcp.port() : udp.port());
+    link->startSearch();
+    QTRY_COMPARE_WITH_TIMEOUT(reports.count(reports.searches), 2, 10000);
+    QCOMPARE(reports.last(reports.searches), 3);
+    QTRY_VERIFY(link->isOpen());
+    QCOMPARE(link->getDeviceID(), simulator->factoryNumber());
+    QVERIFY(harness.roundTrip(0x45, QByteArray()));
+    QVERIFY(harness.errors.isEmpty());
+
+    // A register that is not there: the link ends its thread and stays closed.
+    link->startConnect(QStringLiteral("99999999"));
+    QTRY_COMPARE_WITH_TIMEOUT(reports.count(reports.connects), 2, 10000);
+    QCOMPARE(reports.last(reports.connects), -1);
+    QTRY_VERIFY(!link->isRunning());
+    QVERIFY(!link->isOpen());
+
+    for (QThread* thread : reports.threads)
+        QCOMPARE(thread, static_cast<QThread*>(link));
+
+    // Its sockets came back with the thread's end: the calling thread's connect works again.
+    QCOMPARE(link->connectToDevice(simulator->factoryNumber()), 0);
+    QVERIFY(harness.roundTrip(0x45, QByteArray()));
+    link->stop();
 }
 
 QTEST_GUILESS_MAIN(TestNetLinksRegsim)

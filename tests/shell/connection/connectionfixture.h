@@ -13,6 +13,7 @@
 #include "tcommonprotocollayer.h"
 #include "tcommunicationwizard.h"
 #include "tcptransport.h"
+#include "tselectcrwizardpage.h"
 #include "udptransport.h"
 
 #ifdef KD_HAVE_USBSTUB
@@ -187,6 +188,12 @@ inline bool readsFactoryNumber(MainStackedWidget& stack, const QString& expected
         if (answer.contains(expected.toLatin1()))
             return true;
     return false;
+}
+
+// The device page scans on the link's thread: true once the list of this entry is shown.
+inline bool waitForList(TCommunicationWizard* wizard, int timeoutMs = 30000)
+{
+    return QTest::qWaitFor([wizard]() { return !wizard->selectPage()->isSearching(); }, timeoutMs);
 }
 
 // Runs the stack's wizard and lets drive work it from inside its modal loop; a wizard that

@@ -4,6 +4,7 @@
 #include "connectionfixture.h"
 #include "errorboxes.h"
 #include "programstore.h"
+#include "screenshots.h"
 
 #include "tselectcrwizardpage.h"
 #include "tsetupwifiwizardpage.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 
 #include <QHostAddress>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTcpServer>
@@ -62,6 +64,7 @@ private slots:
     void savedChoiceReconnectsAtNextStart();
     void withoutSaveBoxTheKeysGo();
     void unwritableStoreIsToldAtFinish();
+    void scanRunsOffTheWindowThread();
     void cancelAfterScanKeepsKeysAndConnection_data();
     void cancelAfterScanKeepsKeysAndConnection();
     void finishingWithSaveStoresTheTypedAddress();
@@ -117,6 +120,7 @@ void TestConnectionWizard::wizardPagesScanAndSummary()
                   if (wizard->currentId() == TCommunicationWizard::PageSetupWiFi)
                       wizard->next();
                   run.pages << wizard->currentId();
+                  QVERIFY(waitForList(wizard));
                   QTableWidget* table = wizard->selectPage()->table();
                   run.rows = table->rowCount();
                   if (run.rows > 0)
@@ -136,6 +140,8 @@ void TestConnectionWizard::wizardPagesScanAndSummary()
                   }
                   table->clearSelection();
                   refresh->click();
+                  QVERIFY(wizard->selectPage()->isSearching());
+                  QVERIFY(waitForList(wizard));
                   run.rowsAfterRefresh = table->rowCount();
                   const QModelIndexList selected = table->selectionModel()->selectedRows();
                   run.selectedAfterRefresh = selected.isEmpty() ? -1 : selected.first().row();
@@ -194,6 +200,7 @@ void TestConnectionWizard::savedChoiceReconnectsAtNextStart()
                       wizard->next();
                       if (wizard->currentId() == TCommunicationWizard::PageSetupWiFi)
                           wizard->next();
+                      QVERIFY(waitForList(wizard));
                       wizard->next();
                       wizard->accept();
                   });
@@ -231,6 +238,7 @@ void TestConnectionWizard::withoutSaveBoxTheKeysGo()
                   wizard->startPage()->selectInterface(3);
                   wizard->next();
                   wizard->next();
+                  QVERIFY(waitForList(wizard));
                   wizard->next();
                   wizard->setField("saveSettings", false);
                   wizard->accept();
@@ -266,6 +274,7 @@ void TestConnectionWizard::unwritableStoreIsToldAtFinish()
               {
                   wizard->startPage()->selectInterface(wizardButton(Wire::RS232));
                   wizard->next();
+                  QVERIFY(waitForList(wizard));
                   QVERIFY(wizard->selectPage()->table()->rowCount() > 0);
                   wizard->selectPage()->table()->selectRow(0);
                   wizard->next();
@@ -323,6 +332,7 @@ void TestConnectionWizard::cancelAfterScanKeepsKeysAndConnection()
                   ip->setText("127.0.0.2");
                   port->setText(QString::number(silentPort));
                   wizard->next();
+                  QVERIFY(waitForList(wizard));
                   rows = wizard->selectPage()->table()->rowCount();
                   wizard->reject();
               });
@@ -358,6 +368,7 @@ void TestConnectionWizard::finishingWithSaveStoresTheTypedAddress()
                       ->findChild<QLineEdit*>("lineEditPort")
                       ->setText(QString::number(reg.wifiPort()));
                   wizard->next();
+                  QVERIFY(waitForList(wizard));
                   rows = wizard->selectPage()->table()->rowCount();
                   if (rows > 0)
                   {
@@ -415,6 +426,7 @@ void TestConnectionWizard::scanWhileJoinedKeepsTheAnswerInFlight()
               [&](TCommunicationWizard* wizard)
               {
                   wizard->next();
+                  QVERIFY(waitForList(wizard));
                   rows = wizard->selectPage()->table()->rowCount();
                   wizard->reject();
               });
@@ -444,6 +456,7 @@ void TestConnectionWizard::nothingFoundKeepsNextAndFinishOff()
                   wizard->startPage()->selectInterface(3);
                   wizard->next();
                   wizard->next();
+                  QVERIFY(waitForList(wizard));
                   rows = wizard->selectPage()->table()->rowCount();
                   nextEnabled = wizard->button(QWizard::NextButton)->isEnabled() &&
                                 wizard->button(QWizard::NextButton)->isVisible();
@@ -455,6 +468,77 @@ void TestConnectionWizard::nothingFoundKeepsNextAndFinishOff()
     QVERIFY(!nextEnabled);
     QVERIFY(!finishEnabled);
     QCOMPARE(stack.getTypeInterface(), quint8(0));
+}
+
+// The device page's scan runs on the link's thread: the wizard shows its busy bar and keeps
+// painting meanwhile, and a scan left by Back for a new one never fills the list.
+void TestConnectionWizard::scanRunsOffTheWindowThread()
+{
+    SimulatedRegister reg(Wire::WiFiTcp, QStringLiteral("00000042"));
+    QVERIFY(reg.ok);
+    MainStackedWidget stack;
+    reg.aim(stack);
+    // The register takes its time over the identification of each scan.
+    regsim::FaultSpec slow;
+    slow.command = 0x45;
+    slow.delayMs = 800;
+    slow.times = 0;
+    reg.registerCore()->armFault(slow);
+    const quint16 silentPort = freeTcpPort();
+    QVERIFY(silentPort != 0);
+
+    bool busyShown = false;
+    bool nextOff = false;
+    bool nextOnAfter = false;
+    int ticks = 0;
+    int rowsFirst = -1;
+    int rowsAfterBack = -1;
+    runWizard(
+        stack,
+        [&](TCommunicationWizard* wizard)
+        {
+            QTimer ticker;
+            QObject::connect(&ticker, &QTimer::timeout, [&ticks]() { ++ticks; });
+            wizard->startPage()->selectInterface(wizardButton(Wire::WiFiTcp));
+            wizard->next();
+            ticker.start(20);
+            wizard->next();
+            QCOMPARE(wizard->currentId(), int(TCommunicationWizard::PageSelectCR));
+            auto* bar = wizard->selectPage()->findChild<QProgressBar*>("progressSearch");
+            QVERIFY(bar);
+            busyShown = bar->isVisible() && wizard->selectPage()->isSearching();
+            nextOff = !wizard->button(QWizard::NextButton)->isEnabled() &&
+                      !wizard->button(QWizard::CustomButton1)->isEnabled();
+            saveShot(wizard, QStringLiteral("wizard-scanning.png"));
+            QVERIFY(waitForList(wizard));
+            saveShot(wizard, QStringLiteral("wizard-list.png"));
+            QVERIFY(!bar->isVisible());
+            rowsFirst = wizard->selectPage()->table()->rowCount();
+            // The list came after the wizard chose its buttons: Next is there to be clicked.
+            nextOnAfter = wizard->button(QWizard::NextButton)->isVisible() &&
+                          wizard->button(QWizard::NextButton)->isEnabled() &&
+                          wizard->button(QWizard::CustomButton1)->isEnabled();
+
+            // Next again, then Back to a silent address while that scan is under way.
+            wizard->back();
+            wizard->back();
+            wizard->next();
+            wizard->next();
+            QVERIFY(wizard->selectPage()->isSearching());
+            wizard->back();
+            wizard->wifiPage()->findChild<QLineEdit*>("lineEditPort")->setText(QString::number(silentPort));
+            wizard->next();
+            QVERIFY(waitForList(wizard));
+            rowsAfterBack = wizard->selectPage()->table()->rowCount();
+            wizard->reject();
+        });
+    QVERIFY(busyShown);
+    QVERIFY(nextOff);
+    QVERIFY(nextOnAfter);
+    // At least half of the 800 ms delay went by with this thread's timers running.
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QCOMPARE(rowsFirst, 1);
+    QCOMPARE(rowsAfterBack, 0);
 }
 
 QTEST_MAIN(TestConnectionWizard)

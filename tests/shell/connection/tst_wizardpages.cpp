@@ -226,9 +226,12 @@ void TestWizardPages::clearedSelectionKeepsNextOff()
     wizard.show();
     wizard.next();
     wizard.next();
+    QVERIFY(waitForList(&wizard));
     QTableWidget* table = wizard.selectPage()->table();
     QCOMPARE(table->rowCount(), 1);
+    // A person clicks the button: it must be shown, not only enabled.
     QVERIFY(wizard.button(QWizard::NextButton)->isEnabled());
+    QVERIFY(wizard.button(QWizard::NextButton)->isVisible());
     QVERIFY(wizard.button(QWizard::CustomButton1)->isVisible());
     table->clearSelection();
     QVERIFY(!wizard.selectPage()->isComplete());
