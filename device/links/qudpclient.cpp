@@ -16,6 +16,29 @@ QUDPClient::QUDPClient(QObject* parent)
 
 QUDPClient::~QUDPClient() = default;
 
+#ifdef Q_OS_LINUX
+qint64 QUDPClient::peekDatagram() const
+{
+    // One call tells what Qt's peeks and the size query tell in four: the size of the datagram
+    // that waits (MSG_TRUNC gives its whole length), none (EAGAIN), or the refusal the system
+    // reports for a port where nothing listens, which this call takes away with it.
+    const qintptr fd = qudpSocket->socketDescriptor();
+    if (fd < 0 || !isConnected())
+        return -1;
+    for (;;)
+    {
+        char probe;
+        const ssize_t size = ::recv(int(fd), &probe, 1, MSG_PEEK | MSG_DONTWAIT | MSG_TRUNC);
+        if (size >= 0)
+            return size;
+        if (errno == EINTR)
+            continue;
+        if (errno == ECONNREFUSED)
+            qudpSocket->abort();
+        return -1;
+    }
+}
+#else
 void QUDPClient::noticeRefusal() const
 {
 #ifdef Q_OS_UNIX
@@ -33,6 +56,7 @@ void QUDPClient::noticeRefusal() const
         qudpSocket->abort();
 #endif
 }
+#endif
 
 void QUDPClient::writeFailed()
 {
@@ -42,6 +66,18 @@ void QUDPClient::writeFailed()
 
 qint64 QUDPClient::bytesAvailable() const
 {
+#ifdef Q_OS_LINUX
+    // An empty datagram counts as no bytes, yet it hides the next one until it is read: take it
+    // away so that it cannot stall the link.
+    qint64 size = peekDatagram();
+    while (size == 0)
+    {
+        char none;
+        qudpSocket->readDatagram(&none, 0);
+        size = peekDatagram();
+    }
+    return qMax<qint64>(0, size);
+#else
     noticeRefusal();
     // An empty datagram counts as no bytes, yet Qt reports nothing more until it is read:
     // take it away so that it cannot stall the link.
@@ -52,10 +88,15 @@ qint64 QUDPClient::bytesAvailable() const
         qudpSocket->readDatagram(&none, 0);
     }
     return qudpSocket->bytesAvailable();
+#endif
 }
 
 bool QUDPClient::hasIncoming() const
 {
+#ifdef Q_OS_LINUX
+    return peekDatagram() >= 0;
+#else
     noticeRefusal();
     return qudpSocket->isValid() && qudpSocket->hasPendingDatagrams();
+#endif
 }

@@ -27,7 +27,12 @@ protected:
     void writeFailed() override;
 
 private:
+#ifdef Q_OS_LINUX
+    // Size of the datagram that waits, -1 when none does; a reported refusal ends the connection.
+    qint64 peekDatagram() const;
+#else
     void noticeRefusal() const;
+#endif
 
     QUdpSocket* const qudpSocket;
 };

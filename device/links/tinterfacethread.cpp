@@ -181,6 +181,20 @@ void TInterfaceThread::handUp(const QByteArray& bytes)
     QMetaObject::invokeMethod(this, &TInterfaceThread::takeInbox, Qt::QueuedConnection);
 }
 
+void TInterfaceThread::reportWrite(bool written)
+{
+    QMetaObject::invokeMethod(
+        this, [this, written]() { emitWriteReport(written); }, Qt::QueuedConnection);
+}
+
+void TInterfaceThread::emitWriteReport(bool written)
+{
+    emit sendStartCommunication();
+    if (written)
+        emit sendWrittenToPort();
+    emit sendCommandIsSend();
+}
+
 bool TInterfaceThread::mayRead()
 {
     if (atomicFlooded.load())

@@ -82,9 +82,13 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
     NetLinkLoop loop(mutexWake, dispatcherLoop);
     bool seenConnected = false;
     bool lossReported = false;
+    // A wait for work has just processed every event that woke it: no second look is needed.
+    bool justWaited = false;
     for (;;)
     {
-        loop.processEvents();
+        if (!justWaited)
+            loop.processEvents();
+        justWaited = false;
         // Searches and connects asked for run here, between two passes, with the sockets that
         // belong to this thread meanwhile.
         const quint8 mode = atomicStop.load();
@@ -107,21 +111,14 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
         const bool pending = commandPending(generation);
         if (pending && !stuckReported(generation))
         {
-            emit sendStartCommunication();
             // writeCommand clears the pending flag with the frame it wrote, under one lock: a
             // confirmation handed over right after the write stays pending.
-            if (writeCommand() >= 0)
-            {
-                emit sendWrittenToPort();
-                emit sendCommandIsSend();
-            }
-            else
-            {
-                // The connection dropped: the frame stays pending until stop, and the layer
-                // is told once, so that its time-out ends the command.
+            const bool written = writeCommand() >= 0;
+            // A dropped connection leaves the frame pending until stop, and the layer is told
+            // once, so that its time-out ends the command.
+            if (!written)
                 markStuck(generation);
-                emit sendCommandIsSend();
-            }
+            reportWrite(written);
         }
         // The GUI thread has not taken what was read: the socket keeps the rest meanwhile.
         if (!mayRead())
@@ -132,6 +129,7 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
         if (client.bytesAvailable() == 0)
         {
             loop.waitForWork(client.idleLookMs());
+            justWaited = true;
             continue;
         }
         qbaAnswer = loop.gather(client, atomicGatherCeiling.load());
