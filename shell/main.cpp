@@ -1,5 +1,6 @@
 // kassadesk: the control panel for the register.
 #include "formaboutprogramm.h"
+#include "mainstackedwidget.h"
 #include "mainwindow.h"
 #include "tecdsaverifier.h"
 #include "tmessageboxpresenter.h"
@@ -32,14 +33,20 @@ int main(int argc, char* argv[])
 
     // The program looks for a newer version of itself only when the build names both the manifest
     // and the key its installers are signed with.
-    auto verifier = std::make_unique<TEcdsaVerifier>(QByteArray(kdUpdatePublicKey));
+    // Without a manifest the key is not even read (that would start the cryptography library).
     const QString manifest = QStringLiteral(KD_UPDATE_MANIFEST_URL);
-    if (!manifest.isEmpty() && verifier->isValid())
+    if (!manifest.isEmpty())
     {
-        TInstallerVerifier::setInstance(std::move(verifier));
-        FormAboutProgramm::setManifestUrl(manifest);
+        auto verifier = std::make_unique<TEcdsaVerifier>(QByteArray(kdUpdatePublicKey));
+        if (verifier->isValid())
+        {
+            TInstallerVerifier::setInstance(std::move(verifier));
+            FormAboutProgramm::setManifestUrl(manifest);
+        }
     }
 
+    // The window comes up with its main page; the other pages are built right after.
+    MainStackedWidget::setPagesAfterExposure(true);
     MainWindow window;
 
     // Qt's own dialogs in Russian: the translation beside the working folder, else the one the

@@ -117,9 +117,8 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
 {
     createPages();
 
-    pOSDPretty = new OSDPretty(0, nullptr);
-    pOSDPretty->SetPopupDuration(5000);
-    pOSDPretty->boolFading = true;
+    if (!boolPagesAfterExposure)
+        createPopup();
 
     objDocumentStack.setOwnerId(OwnerId::PageStack);
     objDocumentReceipt.setOwnerId(OwnerId::Receipt);
@@ -131,7 +130,8 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
     objError.setParent(this);
 
     pDialogCommandIsExecuted = new TDialogCommandIsExecuted(this);
-    pDialogErrorCR = new TDialogErrorCR(this);
+    if (!boolPagesAfterExposure)
+        createPauseDialog();
 
     // A control that waits for its request may come back only once nothing is in the layer's hands.
     TWorkMonitor::instance()->setIdleCheck(
@@ -149,8 +149,6 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
     connect(layer, &TCommonProtocolLayer::sendErrorExecuted, this, &MainStackedWidget::slotErrorExecuted);
     connect(layer, &TCommonProtocolLayer::sendNoEvents, this, &MainStackedWidget::slotNoErrors);
     connect(this, &MainStackedWidget::sendSetConfirmation, layer, &TCommonProtocolLayer::sendSetConfirmation);
-    connect(pDialogErrorCR, &TDialogErrorCR::sendAbort, this, &MainStackedWidget::slotAbort);
-    connect(pDialogErrorCR, &TDialogErrorCR::sendRetry, this, &MainStackedWidget::slotRetry);
     connect(layer, &TCommonProtocolLayer::signalError, this,
             qOverload<quint16>(&MainStackedWidget::slotError));
 
@@ -179,6 +177,50 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
                 if (pItemInterface)
                     pItemInterface->setIcon(qstrName.isEmpty() ? QIcon() : QIcon(qstrName));
             });
+
+    if (!boolPagesAfterExposure)
+    {
+        finishBuild();
+        return;
+    }
+    // The main page is whole at once; the other pages, whose building is most of the start-up,
+    // follow as soon as the window is on screen (completeBuild), or when first asked for.
+    pTaskPanel->fill(this);
+    setTaskPanelItems(pTaskPanel->interfaceItem(), pTaskPanel->initFNItem(), pTaskPanel->firmwareUpdateItem(),
+                      pTaskPanel->aboutProgramItem());
+    fnPendingBuild = [this]() { finishBuild(); };
+}
+
+bool MainStackedWidget::boolPagesAfterExposure = false;
+
+void MainStackedWidget::setPagesAfterExposure(bool on)
+{
+    boolPagesAfterExposure = on;
+}
+
+void MainStackedWidget::createPopup()
+{
+    pOSDPretty = new OSDPretty(0, nullptr);
+    pOSDPretty->SetPopupDuration(5000);
+    pOSDPretty->boolFading = true;
+}
+
+void MainStackedWidget::createPauseDialog()
+{
+    pDialogErrorCR = new TDialogErrorCR(this);
+    connect(pDialogErrorCR, &TDialogErrorCR::sendAbort, this, &MainStackedWidget::slotAbort);
+    connect(pDialogErrorCR, &TDialogErrorCR::sendRetry, this, &MainStackedWidget::slotRetry);
+}
+
+void MainStackedWidget::finishBuild()
+{
+    // Built at once unless the window is to come up first: the pages, the popup, the pause dialog.
+    if (count() == 1)
+        addPages();
+    if (!pOSDPretty)
+        createPopup();
+    if (!pDialogErrorCR)
+        createPauseDialog();
 
     // The wiring, in its fixed order.
     TStackWiring(*this).wire();
@@ -211,6 +253,12 @@ void MainStackedWidget::createPages()
     pTaskPanel = new TTaskPanel;
     addWidget(pTaskPanel);
 
+    if (!boolPagesAfterExposure)
+        addPages();
+}
+
+void MainStackedWidget::addPages()
+{
     for (int index = 1; index < PageCount; ++index)
     {
         QWidget* page = nullptr;
@@ -446,6 +494,7 @@ void MainStackedWidget::slotNoEvents(quint16)
 
 void MainStackedWidget::slotErrorExecuted(quint8 quint8Status)
 {
+    completeBuild();
     pDialogCommandIsExecuted->closeDialog();
     if (pDialogErrorCR->isVisible())
         return;
@@ -455,7 +504,7 @@ void MainStackedWidget::slotErrorExecuted(quint8 quint8Status)
 
 void MainStackedWidget::slotNoErrors()
 {
-    if (pDialogErrorCR->isVisible())
+    if (pDialogErrorCR && pDialogErrorCR->isVisible())
         pDialogErrorCR->hide();
 }
 
@@ -520,6 +569,7 @@ void MainStackedWidget::slotInterfaceNotConnected(QByteArray&)
 
 void MainStackedWidget::slotOSD(QString& qstrText)
 {
+    completeBuild();
     pOSDPretty->ShowMessage(QCoreApplication::applicationName(), qstrText,
                             QImage(QStringLiteral(":/main/Kassadesk48.png")));
     pOSDPretty->show();

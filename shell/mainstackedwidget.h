@@ -57,6 +57,8 @@
 #include <QStackedWidget>
 #include <QString>
 
+#include <functional>
+
 class OSDPretty;
 class TDialogCommandIsExecuted;
 class TDialogErrorCR;
@@ -128,9 +130,27 @@ public:
     // Inline, so that pages and document objects can use it without linking the shell.
     FormProgramSettings* getProgramSettingsPage() const
     {
-        return static_cast<FormProgramSettings*>(widget(ProgramSettingsPage));
+        return static_cast<FormProgramSettings*>(page(ProgramSettingsPage));
     }
-    QWidget* page(int index) const { return widget(index); }
+    QWidget* page(int index) const
+    {
+        completeBuild();
+        return widget(index);
+    }
+
+    // For the program itself: stacks built after this hold only the main page (with its items)
+    // until completeBuild(), which the main window calls once it is on screen. Off by default.
+    static void setPagesAfterExposure(bool on);
+    // Builds the pages not shown at start and makes the wiring, once; nothing when all is built.
+    void completeBuild() const
+    {
+        if (!fnPendingBuild)
+            return;
+        const std::function<void()> build = std::move(fnPendingBuild);
+        fnPendingBuild = nullptr;
+        build();
+    }
+    bool isBuilt() const { return !fnPendingBuild; }
 
     // Interface state: the links, and which one the layer is joined to.
     void initInterface();
@@ -164,8 +184,16 @@ public:
 
     TCommonProtocolLayer* protocolLayer() { return &objProtocolLayer; }
     TDialogCommandIsExecuted* commandDialog() const { return pDialogCommandIsExecuted; }
-    TDialogErrorCR* pauseDialog() const { return pDialogErrorCR; }
-    OSDPretty* popup() const { return pOSDPretty; }
+    TDialogErrorCR* pauseDialog() const
+    {
+        completeBuild();
+        return pDialogErrorCR;
+    }
+    OSDPretty* popup() const
+    {
+        completeBuild();
+        return pOSDPretty;
+    }
 
     // The e-mail account as last read from the register (parameters 70 to 76).
     using EmailAccount = TMailSender::Account;
@@ -257,6 +285,13 @@ private:
     friend class TStackWiring;
 
     void createPages();
+    // Pages 1 to 40, in stack order.
+    void addPages();
+    // What follows the pages: the wiring, the main page in front, the update check.
+    void finishBuild();
+    void createPopup();
+    // With its two joins to the stack.
+    void createPauseDialog();
     void connectPageSignals(QObject* page);
     // The command triple: requests to the layer, its answers back, errors to the stack; document
     // objects also report the details of a refusal.
@@ -328,6 +363,10 @@ private:
     TOutputCash objOutputCash;
 
     QList<TProtocol*> qlistCommands;
+
+    static bool boolPagesAfterExposure;
+    // Set while the pages not shown at start wait to be built.
+    mutable std::function<void()> fnPendingBuild;
 };
 
 #endif // MAINSTACKEDWIDGET_H

@@ -4,6 +4,7 @@
 #include "maintoolbar.h"
 #include "pagestackpointer.h"
 #include "settingskeys.h"
+#include "tafterexposure.h"
 #include "tdevicechangenotifier.h"
 
 #include <QAction>
@@ -74,7 +75,19 @@ void MainWindow::showEvent(QShowEvent* event)
     if (boolShownOnce)
         return;
     boolShownOnce = true;
-    pMainStacked->startSavedConnection();
+    if (pMainStacked->isBuilt())
+    {
+        pMainStacked->startSavedConnection();
+        return;
+    }
+    // The pages the main page leads to are built once the window is on screen; the saved
+    // register is joined after them, as with a stack built whole.
+    TAfterExposure::schedule(windowHandle(),
+                             [this]()
+                             {
+                                 pMainStacked->completeBuild();
+                                 pMainStacked->startSavedConnection();
+                             });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

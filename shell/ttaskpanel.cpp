@@ -30,6 +30,8 @@
 
 #include <QAbstractButton>
 
+#include <utility>
+
 namespace
 {
 FlowLayout* createFlowLayout(TActionBox* box)
@@ -55,24 +57,56 @@ TActionBox* TTaskPanel::actionBox(const char* name) const
     return findChild<TActionBox*>(QString::fromLatin1(name));
 }
 
-void TTaskPanel::joinPageItem(MainStackedWidget* stack, TActionLabel* item, int intIndex)
-{
-    if (auto* target = qobject_cast<TBaseWidget*>(stack->page(intIndex)))
-        connect(item, &QAbstractButton::clicked, target, &TBaseWidget::slotGoToPage);
-    else
-        item->setEnabled(false);
-}
-
-template <class Page> void TTaskPanel::joinEntryItem(TActionLabel* item, Page* page, void (Page::*entry)())
-{
-    if (page)
-        connect(item, &QAbstractButton::clicked, page, entry);
-    else
-        item->setEnabled(false);
-}
-
 void TTaskPanel::build(MainStackedWidget* stack)
 {
+    if (!boolFilled)
+        fill(stack);
+    join();
+}
+
+void TTaskPanel::join()
+{
+    const QVector<std::function<void()>> joins = std::move(qvecJoins);
+    qvecJoins.clear();
+    for (const auto& join : joins)
+        join();
+}
+
+void TTaskPanel::joinPageItem(MainStackedWidget* stack, TActionLabel* item, int intIndex)
+{
+    qvecJoins.append(
+        [this, stack, item, intIndex]()
+        {
+            if (auto* target = qobject_cast<TBaseWidget*>(stack->page(intIndex)))
+                connect(item, &QAbstractButton::clicked, target, &TBaseWidget::slotGoToPage);
+            else
+                item->setEnabled(false);
+        });
+}
+
+template <class Page> void TTaskPanel::joinEntryItem(TActionLabel* item, int intIndex, void (Page::*entry)())
+{
+    MainStackedWidget* stack = pStack;
+    qvecJoins.append(
+        [this, stack, item, intIndex, entry]()
+        {
+            if (auto* page = qobject_cast<Page*>(stack->page(intIndex)))
+                connect(item, &QAbstractButton::clicked, page, entry);
+            else
+                item->setEnabled(false);
+        });
+}
+
+template <class Target, class Find>
+void TTaskPanel::joinTaskItem(TActionLabel* item, Find target, void (Target::*slot)())
+{
+    qvecJoins.append([this, item, target, slot]()
+                     { connect(item, &QAbstractButton::clicked, static_cast<Target*>(target()), slot); });
+}
+
+void TTaskPanel::fill(MainStackedWidget* stack)
+{
+    pStack = stack;
     struct BoxHeading
     {
         const char* name;
@@ -91,29 +125,23 @@ void TTaskPanel::build(MainStackedWidget* stack)
 
     TActionBox* registration = open({"objActionBoxRegistration", ":/main/cashier24.png", "Регистрация"});
     FlowLayout* layout = createFlowLayout(registration);
-    joinEntryItem(registration->createItem(QStringLiteral("Чек"), layout),
-                  qobject_cast<FormReceipt*>(stack->page(MainStackedWidget::ReceiptPage)),
+    joinEntryItem(registration->createItem(QStringLiteral("Чек"), layout), MainStackedWidget::ReceiptPage,
                   &FormReceipt::slotReceipt);
     joinEntryItem(registration->createItem(QStringLiteral("Чек (агент)"), layout),
-                  qobject_cast<FormAgent*>(stack->page(MainStackedWidget::AgentPage)), &FormAgent::slotAgent);
+                  MainStackedWidget::AgentPage, &FormAgent::slotAgent);
     joinEntryItem(registration->createItem(QStringLiteral("Чек (агенты)"), layout),
-                  qobject_cast<FormMultiAgents*>(stack->page(MainStackedWidget::MultiAgentsPage)),
-                  &FormMultiAgents::slotMultiAgents);
+                  MainStackedWidget::MultiAgentsPage, &FormMultiAgents::slotMultiAgents);
     // The page sets its rows for the chosen variant before it comes to the front.
     joinEntryItem(registration->createItem(QStringLiteral("Подотчёт чека ЕГАИС"), layout),
-                  qobject_cast<FormReportEGAIS*>(stack->page(MainStackedWidget::ReportEGAISPage)),
-                  &FormReportEGAIS::slotGoToPage);
+                  MainStackedWidget::ReportEGAISPage, &FormReportEGAIS::slotGoToPage);
     // The short correction has no item: only its entry slot reaches it.
     joinEntryItem(registration->createItem(QStringLiteral("Коррекция"), layout),
-                  qobject_cast<FormExtCorrection*>(stack->page(MainStackedWidget::ExtCorrectionPage)),
-                  &FormExtCorrection::slotExtCorrection);
+                  MainStackedWidget::ExtCorrectionPage, &FormExtCorrection::slotExtCorrection);
     joinEntryItem(registration->createItem(QStringLiteral("Коррекция (агент)"), layout),
-                  qobject_cast<FormAgentCorrection*>(stack->page(MainStackedWidget::AgentCorrectionPage)),
-                  &FormAgentCorrection::slotGoToAgentCorrectionPage);
-    joinEntryItem(
-        registration->createItem(QStringLiteral("Коррекция (агенты)"), layout),
-        qobject_cast<FormMultiAgentsCorrection*>(stack->page(MainStackedWidget::MultiAgentsCorrectionPage)),
-        &FormMultiAgentsCorrection::slotGoToMultiAgentsCorrectionPage);
+                  MainStackedWidget::AgentCorrectionPage, &FormAgentCorrection::slotGoToAgentCorrectionPage);
+    joinEntryItem(registration->createItem(QStringLiteral("Коррекция (агенты)"), layout),
+                  MainStackedWidget::MultiAgentsCorrectionPage,
+                  &FormMultiAgentsCorrection::slotGoToMultiAgentsCorrectionPage);
     joinPageItem(stack, registration->createItem(QStringLiteral("Копия документа"), layout),
                  MainStackedWidget::PrintBufferDocumentFNPage);
     joinPageItem(stack, registration->createItem(QStringLiteral("Внесение наличных"), layout),
@@ -132,8 +160,9 @@ void TTaskPanel::build(MainStackedWidget* stack)
                  MainStackedWidget::PrintBarCode39Page);
     joinPageItem(stack, registration->createItem(QStringLiteral("QR code"), layout),
                  MainStackedWidget::PrintQRCodePage);
-    connect(registration->createItem(QStringLiteral("Логотип"), layout), &QAbstractButton::clicked,
-            stack->targetPrintLogo(), &TargetPrintLogo::slotPrintLogo);
+    joinTaskItem(
+        registration->createItem(QStringLiteral("Логотип"), layout),
+        [stack]() { return stack->targetPrintLogo(); }, &TargetPrintLogo::slotPrintLogo);
 
     TActionBox* reports = open({"objActionBoxReports", ":/main/books24.png", "Отчёты"});
     layout = createFlowLayout(reports);
@@ -142,21 +171,25 @@ void TTaskPanel::build(MainStackedWidget* stack)
     joinPageItem(stack, reports->createItem(QStringLiteral("Закрытие смены"), layout),
                  MainStackedWidget::CloseShiftPage);
     // Its first letter is the Latin C.
-    connect(reports->createItem(QStringLiteral("Cменный отчёт"), layout), &QAbstractButton::clicked,
-            stack->targetShiftReport(), &TargetShiftReport::slotShiftReport);
+    joinTaskItem(
+        reports->createItem(QStringLiteral("Cменный отчёт"), layout),
+        [stack]() { return stack->targetShiftReport(); }, &TargetShiftReport::slotShiftReport);
 
     TActionBox* fn = open({"objActionBoxFN", ":/main/shield24.png", "Фискальный накопитель"});
     layout = createFlowLayout(fn);
-    connect(fn->createItem(QStringLiteral("Сервис ФН"), layout), &QAbstractButton::clicked, stack,
-            &MainStackedWidget::slotServiceFN);
+    joinTaskItem(
+        fn->createItem(QStringLiteral("Сервис ФН"), layout), [stack]() { return stack; },
+        &MainStackedWidget::slotServiceFN);
     TActionLabel* initFN = fn->createItem(QStringLiteral("Инициализация технологического ФН"), layout);
-    connect(initFN, &QAbstractButton::clicked, stack->targetInitFN(), &TargetInitFN::slotInitFN);
+    joinTaskItem(
+        initFN, [stack]() { return stack->targetInitFN(); }, &TargetInitFN::slotInitFN);
 
     TActionBox* inspector = open({"objActionBoxInspector", ":/main/tax24.png", "Налоговый инспектор"});
     FlowLayout* inspectorLayout = createFlowLayout(inspector);
-    connect(inspector->createItem(QStringLiteral("Отчёт о текущем состоянии расчетов"), inspectorLayout),
-            &QAbstractButton::clicked, stack->targetCalculationReport(),
-            &TargetCalculationReport::slotPrintCalculationReport);
+    joinTaskItem(
+        inspector->createItem(QStringLiteral("Отчёт о текущем состоянии расчетов"), inspectorLayout),
+        [stack]() { return stack->targetCalculationReport(); },
+        &TargetCalculationReport::slotPrintCalculationReport);
     joinPageItem(stack,
                  inspector->createItem(QStringLiteral("Распечатать документ из архива ФН"), inspectorLayout),
                  MainStackedWidget::PrintShiftEKLZPage);
@@ -171,51 +204,43 @@ void TTaskPanel::build(MainStackedWidget* stack)
     TActionBox* program = open({"objActionBoxProgram", ":/main/gears24.png", "Программирование ККТ"});
     layout = createFlowLayout(program);
     joinEntryItem(program->createItem(QStringLiteral("Дата, время"), layout),
-                  qobject_cast<FormSetDateTime*>(stack->page(MainStackedWidget::SetDateTimePage)),
-                  &FormSetDateTime::slotGetDateTime);
+                  MainStackedWidget::SetDateTimePage, &FormSetDateTime::slotGetDateTime);
     joinEntryItem(program->createItem(QStringLiteral("Параметры"), layout),
-                  qobject_cast<FormSetParameters*>(stack->page(MainStackedWidget::SetParametersPage)),
-                  &FormSetParameters::slotGetSettings);
+                  MainStackedWidget::SetParametersPage, &FormSetParameters::slotGetSettings);
     joinEntryItem(program->createItem(QStringLiteral("Логотип"), layout),
-                  qobject_cast<FormSetGraphicCliche*>(stack->page(MainStackedWidget::SetGraphicClichePage)),
-                  qOverload<>(&FormSetGraphicCliche::slotGetLogo));
+                  MainStackedWidget::SetGraphicClichePage, qOverload<>(&FormSetGraphicCliche::slotGetLogo));
     joinEntryItem(program->createItem(QStringLiteral("Заводской номер"), layout),
-                  qobject_cast<FormSetCRNumber*>(stack->page(MainStackedWidget::SetCRNumberPage)),
-                  qOverload<>(&FormSetCRNumber::slotGetCRNumber));
-    joinEntryItem(program->createItem(QStringLiteral("КПП"), layout),
-                  qobject_cast<FormSetKPP*>(stack->page(MainStackedWidget::SetKPPPage)),
+                  MainStackedWidget::SetCRNumberPage, qOverload<>(&FormSetCRNumber::slotGetCRNumber));
+    joinEntryItem(program->createItem(QStringLiteral("КПП"), layout), MainStackedWidget::SetKPPPage,
                   qOverload<>(&FormSetKPP::slotGetKPP));
-    joinEntryItem(program->createItem(QStringLiteral("ОФД"), layout),
-                  qobject_cast<FormSetAddressOFD*>(stack->page(MainStackedWidget::SetAddressOFDPage)),
+    joinEntryItem(program->createItem(QStringLiteral("ОФД"), layout), MainStackedWidget::SetAddressOFDPage,
                   &FormSetAddressOFD::slotGetOFD);
-    joinEntryItem(program->createItem(QStringLiteral("Email"), layout),
-                  qobject_cast<FormEmail*>(stack->page(MainStackedWidget::EmailPage)),
+    joinEntryItem(program->createItem(QStringLiteral("Email"), layout), MainStackedWidget::EmailPage,
                   &FormEmail::slotGetSettings);
     joinEntryItem(program->createItem(QStringLiteral("Параметры обновления ПО ККТ"), layout),
-                  qobject_cast<FormUpdateParameters*>(stack->page(MainStackedWidget::UpdateParametersPage)),
-                  &FormUpdateParameters::slotGetSettings);
+                  MainStackedWidget::UpdateParametersPage, &FormUpdateParameters::slotGetSettings);
     program->addStretch();
 
     TActionBox* info = open({"objActionBoxInfo", ":/main/information24.png", "Информация"});
     layout = createFlowLayout(info);
-    joinEntryItem(info->createItem(QStringLiteral("О ККТ"), layout),
-                  qobject_cast<FormAbout*>(stack->page(MainStackedWidget::AboutPage)),
+    joinEntryItem(info->createItem(QStringLiteral("О ККТ"), layout), MainStackedWidget::AboutPage,
                   qOverload<>(&FormAbout::slotAbout));
     joinEntryItem(info->createItem(QStringLiteral("О ресурсах и статусе"), layout),
-                  qobject_cast<FormInfoAndResource*>(stack->page(MainStackedWidget::InfoAndResourcePage)),
-                  &FormInfoAndResource::slotGetResource);
-    joinEntryItem(info->createItem(QStringLiteral("Счётчики"), layout),
-                  qobject_cast<FormCounters*>(stack->page(MainStackedWidget::CountersPage)),
+                  MainStackedWidget::InfoAndResourcePage, &FormInfoAndResource::slotGetResource);
+    joinEntryItem(info->createItem(QStringLiteral("Счётчики"), layout), MainStackedWidget::CountersPage,
                   &FormCounters::slotGetCounters);
-    connect(info->createItem(QStringLiteral("Документация"), layout), &QAbstractButton::clicked, stack,
-            &MainStackedWidget::slotGetDocuments);
+    joinTaskItem(
+        info->createItem(QStringLiteral("Документация"), layout), [stack]() { return stack; },
+        &MainStackedWidget::slotGetDocuments);
 
     TActionBox* test = open({"objActionBoxTest", ":/main/flash24.png", "Тестирование"});
     layout = createFlowLayout(test);
-    connect(test->createItem(QStringLiteral("Однократный тест"), layout), &QAbstractButton::clicked,
-            stack->targetTestCR(), &TargetTestCR::slotTest);
-    connect(test->createItem(QStringLiteral("Идентификатор ККТ"), layout), &QAbstractButton::clicked,
-            stack->targetTestCR(), &TargetTestCR::slotIdentificator);
+    joinTaskItem(
+        test->createItem(QStringLiteral("Однократный тест"), layout),
+        [stack]() { return stack->targetTestCR(); }, &TargetTestCR::slotTest);
+    joinTaskItem(
+        test->createItem(QStringLiteral("Идентификатор ККТ"), layout),
+        [stack]() { return stack->targetTestCR(); }, &TargetTestCR::slotIdentificator);
     joinPageItem(stack, test->createItem(QStringLiteral("Прогон / отрез чековой ленты"), layout),
                  MainStackedWidget::CutterPage);
     joinPageItem(stack, test->createItem(QStringLiteral("Дисплей покупателя"), layout),
@@ -228,16 +253,16 @@ void TTaskPanel::build(MainStackedWidget* stack)
     joinPageItem(stack, tools->createItem(QStringLiteral("Резервное копирование настроек ККТ"), layout),
                  MainStackedWidget::BackupPage);
     TActionLabel* firmwareUpdate = tools->createItem(QStringLiteral("Обновление ПО ККТ"), layout);
-    joinEntryItem(firmwareUpdate,
-                  qobject_cast<FormSoftwareUpdate*>(stack->page(MainStackedWidget::SoftwareUpdatePage)),
-                  &FormSoftwareUpdate::slotViewPage);
+    joinEntryItem(firmwareUpdate, MainStackedWidget::SoftwareUpdatePage, &FormSoftwareUpdate::slotViewPage);
 
     TActionBox* setup = open({"objActionBoxSetup", ":/main/preferences24.png", "Настройка программы"});
     FlowLayout* setupLayout = createFlowLayout(setup);
     TActionLabel* interfaceItem = setup->createItem(QStringLiteral("Интерфейс подключения"), setupLayout);
-    connect(interfaceItem, &QAbstractButton::clicked, stack, &MainStackedWidget::slotGoToSelectInterface);
-    connect(setup->createItem(QStringLiteral("Настройки"), setupLayout), &QAbstractButton::clicked,
-            stack->getProgramSettingsPage(), &FormProgramSettings::slotProgramSettings);
+    joinTaskItem(
+        interfaceItem, [stack]() { return stack; }, &MainStackedWidget::slotGoToSelectInterface);
+    joinTaskItem(
+        setup->createItem(QStringLiteral("Настройки"), setupLayout),
+        [stack]() { return stack->getProgramSettingsPage(); }, &FormProgramSettings::slotProgramSettings);
     // Created by the tools box, standing (and living) in the set-up box.
     TActionLabel* aboutProgram = tools->createItem(QStringLiteral("О программе"), setupLayout);
     joinPageItem(stack, aboutProgram, MainStackedWidget::AboutProgrammPage);
@@ -249,6 +274,7 @@ void TTaskPanel::build(MainStackedWidget* stack)
     pItemAboutProgram = aboutProgram;
 
     applyInspectorMode(SettingsKeys::inspectorMode());
+    boolFilled = true;
 }
 
 void TTaskPanel::applyInspectorMode(int intState)

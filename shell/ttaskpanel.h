@@ -6,7 +6,10 @@
 // inspector's box and the program set-up.
 
 #include <QPointer>
+#include <QVector>
 #include <QWidget>
+
+#include <functional>
 
 class MainStackedWidget;
 class QAbstractButton;
@@ -28,6 +31,10 @@ public:
     // Fills the boxes and joins each item to its page, task or stack slot; applies the stored
     // inspector mode. Once, after the stack has added its pages.
     void build(MainStackedWidget* stack);
+    // The two halves of build(), for a panel shown before the stack has its pages: the items and
+    // the inspector mode first, their joins (in the same order) once the pages are there.
+    void fill(MainStackedWidget* stack);
+    void join();
     // 2 (the setting's box ticked) hides all but the inspector's box and the set-up box.
     void applyInspectorMode(int intState);
     TActionBox* actionBox(const char* name) const;
@@ -38,13 +45,20 @@ public:
     QAbstractButton* aboutProgramItem() const { return pItemAboutProgram; }
 
 private:
-    // An item that opens a page through the page's own slotGoToPage(); disabled while the page
-    // at that index is not built yet.
+    // The joins are kept until join(): each reaches its page, task or slot only then.
+    // An item that opens a page through the page's own slotGoToPage(); disabled when the page at
+    // that index is not built.
     void joinPageItem(MainStackedWidget* stack, TActionLabel* item, int intIndex);
     // An item that opens its page through the page's own entry slot, which reads the register first.
-    template <class Page> void joinEntryItem(TActionLabel* item, Page* page, void (Page::*entry)());
+    template <class Page> void joinEntryItem(TActionLabel* item, int intIndex, void (Page::*entry)());
+    // An item that starts a task or a slot of the stack; target() names the receiver.
+    template <class Target, class Find>
+    void joinTaskItem(TActionLabel* item, Find target, void (Target::*slot)());
 
     Ui::TTaskPanel* ui;
+    MainStackedWidget* pStack = nullptr;
+    bool boolFilled = false;
+    QVector<std::function<void()>> qvecJoins;
     QPointer<QAbstractButton> pItemInterface;
     QPointer<QAbstractButton> pItemInitFN;
     QPointer<QAbstractButton> pItemFirmwareUpdate;

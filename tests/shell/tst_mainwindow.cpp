@@ -4,9 +4,11 @@
 #include "mainwindow.h"
 #include "pagestackpointer.h"
 #include "programstore.h"
+#include "tactionlabel.h"
 #include "tbasewidget.h"
 #include "tdevicechangenotifier.h"
 #include "tinterfaceswitcher.h"
+#include "ttaskpanel.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 static QtMessageHandler previousHandler = nullptr;
 static void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -41,6 +44,9 @@ private slots:
     void deviceChangeReachesTheStack();
     void programWidePointers();
     void absentSavedRegisterIsToldOnceTheWindowIsUp();
+    void pagesFollowOnceTheWindowIsUp();
+    void pagesAreBuiltAtFirstUseBeforeTheWindowIsUp_data();
+    void pagesAreBuiltAtFirstUseBeforeTheWindowIsUp();
     void geometryFitsTheScreens_data();
     void geometryFitsTheScreens();
 
@@ -238,6 +244,120 @@ void TestMainWindow::absentSavedRegisterIsToldOnceTheWindowIsUp()
     QCOMPARE(switcher->interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
     // The keys stay: the next start tries the same register.
     QCOMPARE(store().value("ID").toString(), QStringLiteral("00000099"));
+}
+
+namespace
+{
+// The program's own start: the stack holds its main page only until the window is on screen.
+struct PagesAfterExposure
+{
+    PagesAfterExposure() { MainStackedWidget::setPagesAfterExposure(true); }
+    ~PagesAfterExposure() { MainStackedWidget::setPagesAfterExposure(false); }
+};
+
+TActionLabel* taskItem(MainStackedWidget* stack, const QString& text)
+{
+    for (TActionLabel* item : stack->widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
+        if (item->text() == text)
+            return item;
+    return nullptr;
+}
+
+void verifyWholeStack(MainStackedWidget* stack)
+{
+    QVERIFY(stack->isBuilt());
+    QCOMPARE(stack->count(), int(MainStackedWidget::PageCount));
+    for (int i = 0; i < stack->count(); ++i)
+    {
+        QCOMPARE(stack->widget(i)->objectName(), QString::fromLatin1(MainStackedWidget::PageNames[i]));
+        QCOMPARE(stack->widget(i)->parentWidget(), static_cast<QWidget*>(stack));
+    }
+    QCOMPARE(stack->currentIndex(), int(MainStackedWidget::MainPage));
+}
+} // namespace
+
+void TestMainWindow::pagesFollowOnceTheWindowIsUp()
+{
+    PagesAfterExposure program;
+    MainWindow window;
+    MainStackedWidget* stack = window.stack();
+    // Before the window is up: the main page with all its items, nothing joined yet.
+    QCOMPARE(stack->count(), 1);
+    QVERIFY(!stack->isBuilt());
+    TActionLabel* copy = taskItem(stack, QStringLiteral("Копия документа"));
+    QVERIFY(copy);
+    QVERIFY(taskItem(stack, QStringLiteral("Интерфейс подключения")));
+    QCOMPARE(stack->taskPanel()->interfaceItem()->text(), QStringLiteral("Интерфейс подключения"));
+
+    // The window is exposed (and its main page painted) before the other pages are built.
+    struct ExposeRecorder : QObject
+    {
+        MainStackedWidget* stack = nullptr;
+        int exposures = 0;
+        bool builtAtFirst = true;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Expose && exposures++ == 0)
+                builtAtFirst = stack->isBuilt();
+            return false;
+        }
+    } recorder;
+    recorder.stack = stack;
+    window.createWinId();
+    window.windowHandle()->installEventFilter(&recorder);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(stack->isBuilt());
+    QVERIFY(recorder.exposures > 0);
+    QVERIFY(!recorder.builtAtFirst);
+    verifyWholeStack(stack);
+    // The items reach the pages built after them.
+    QVERIFY(copy->isEnabled());
+    copy->click();
+    QCOMPARE(stack->currentIndex(), int(MainStackedWidget::PrintBufferDocumentFNPage));
+    pMainToolBar->actions().first()->trigger();
+    QCOMPARE(stack->currentIndex(), int(MainStackedWidget::MainPage));
+    taskItem(stack, QStringLiteral("Настройки"))->click();
+    QCOMPARE(stack->currentIndex(), int(MainStackedWidget::ProgramSettingsPage));
+}
+
+void TestMainWindow::pagesAreBuiltAtFirstUseBeforeTheWindowIsUp_data()
+{
+    QTest::addColumn<QString>("use");
+    QTest::newRow("settings page") << QStringLiteral("page");
+    QTest::newRow("popup") << QStringLiteral("popup");
+    QTest::newRow("pause dialog") << QStringLiteral("pause");
+}
+
+void TestMainWindow::pagesAreBuiltAtFirstUseBeforeTheWindowIsUp()
+{
+    QFETCH(QString, use);
+    PagesAfterExposure program;
+    MainWindow window;
+    MainStackedWidget* stack = window.stack();
+    QVERIFY(!stack->isBuilt());
+    // Asked for before the window is up, a member is there: the rest of the stack is built with it.
+    if (use == QLatin1String("page"))
+    {
+        FormProgramSettings* settings = stack->getProgramSettingsPage();
+        QVERIFY(settings);
+        QCOMPARE(settings->objectName(), QStringLiteral("programSettingsPage"));
+    }
+    else if (use == QLatin1String("popup"))
+        QVERIFY(stack->popup());
+    else
+        QVERIFY(stack->pauseDialog());
+    verifyWholeStack(stack);
+    QVERIFY(stack->popup() && stack->pauseDialog());
+    // Showing the window later builds nothing twice.
+    QWidget* settings = stack->widget(MainStackedWidget::ProgramSettingsPage);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    QCOMPARE(stack->count(), int(MainStackedWidget::PageCount));
+    QCOMPARE(stack->widget(MainStackedWidget::ProgramSettingsPage), settings);
+    taskItem(stack, QStringLiteral("Копия документа"))->click();
+    QCOMPARE(stack->currentIndex(), int(MainStackedWidget::PrintBufferDocumentFNPage));
 }
 
 void TestMainWindow::geometryFitsTheScreens_data()
