@@ -385,20 +385,21 @@ void RS232Thread::run()
         bool writeFailed = false;
         if (commandPending(generation))
         {
+            // The start is told before the write: a long frame on a slow line takes seconds, and
+            // the window shows the upload meanwhile. What follows the write is told in one call.
             emit sendStartCommunication();
             const int r = writeCommand();
             writeFailed = r < 0;
             if (r >= 0)
             {
-                emit sendWrittenToPort();
-                emit sendCommandIsSend();
+                reportWrite(true, true);
             }
             else if (serialPort.isOpen() && !stuckReported(generation))
             {
                 // The port refuses the frame. It stays pending, but the protocol layer's
                 // answer clock must run so the command ends as unanswered instead of hanging.
                 markStuck(generation);
-                emit sendCommandIsSend();
+                reportWrite(false, true);
             }
         }
 

@@ -184,15 +184,16 @@ void TInterfaceThread::handUp(const QByteArray& bytes)
     QMetaObject::invokeMethod(this, &TInterfaceThread::takeInbox, Qt::QueuedConnection);
 }
 
-void TInterfaceThread::reportWrite(bool written)
+void TInterfaceThread::reportWrite(bool written, bool started)
 {
     QMetaObject::invokeMethod(
-        this, [this, written]() { emitWriteReport(written); }, Qt::QueuedConnection);
+        this, [this, written, started]() { emitWriteReport(written, started); }, Qt::QueuedConnection);
 }
 
-void TInterfaceThread::emitWriteReport(bool written)
+void TInterfaceThread::emitWriteReport(bool written, bool started)
 {
-    emit sendStartCommunication();
+    if (!started)
+        emit sendStartCommunication();
     if (written)
         emit sendWrittenToPort();
     emit sendCommandIsSend();

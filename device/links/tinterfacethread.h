@@ -153,9 +153,10 @@ protected:
     // Loop thread: hands received bytes to the GUI thread (see InboxLimit).
     void handUp(const QByteArray& bytes);
     // Loop thread, after a write of the pending frame: one queued call makes the GUI thread emit
-    // sendStartCommunication, sendWrittenToPort (only when written) and sendCommandIsSend, in that
-    // order, so an exchange wakes it once for them instead of three times.
-    void reportWrite(bool written);
+    // sendStartCommunication (unless `started`: the loop told it before a write that may take a
+    // while), sendWrittenToPort (only when written) and sendCommandIsSend, in that order, so an
+    // exchange wakes it once for them instead of three times.
+    void reportWrite(bool written, bool started = false);
     // Loop thread: whether the loop may read now (room in the inbox, no flood).
     bool mayRead();
     // Loop thread: waits at most ms for the GUI thread to take the inbox.
@@ -205,7 +206,7 @@ private:
     QWaitCondition conditionRequest;
 
     // GUI thread: the signals of reportWrite.
-    void emitWriteReport(bool written);
+    void emitWriteReport(bool written, bool started);
 
     // GUI thread: takes the inbox and hands it to the layer.
     void takeInbox();
