@@ -215,16 +215,17 @@ bool TDocumentFN::isOwnAnswer(quint8 quint8Command) const
     return quint8Command == DocumentCommand && acceptsType(lastDocumentType());
 }
 
-void TDocumentFN::answerByRule(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
+bool TDocumentFN::answerByRule(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
                                quint8 quint8PrinterStatus, QByteArray& qbaAnswer)
 {
     if (!isOwnAnswer(quint8Command))
-        return;
+        return false;
     if (quint16Result != 0)
     {
         emit signalError(quint16Result);
-        return;
+        return false;
     }
     processAnswer(quint16ECRStatus, quint8PrinterStatus, qbaAnswer);
     emit signalCompleted();
+    return true;
 }

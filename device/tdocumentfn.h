@@ -83,8 +83,8 @@ protected:
     bool isOwnAnswer(quint8 quint8Command) const;
     virtual bool acceptsType(quint16 quint16Type) const = 0;
     // The whole rule for a document without an owner: error for a non-zero result, else
-    // processAnswer and completion.
-    void answerByRule(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
+    // processAnswer and completion. True when the document was this object's and taken.
+    bool answerByRule(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,
                       quint8 quint8PrinterStatus, QByteArray& qbaAnswer);
 
     QList<QByteArray> qlistItems;

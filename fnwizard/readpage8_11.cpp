@@ -1,4 +1,5 @@
 #include "readpage8_11.h"
+#include "registertime.h"
 
 #include "twizardaccessors.h"
 #include "ui_readpage8_11.h"
@@ -31,7 +32,7 @@ QDateTime ReadPage8_11::editTime(time_t seconds)
 
 quint32 ReadPage8_11::registerSeconds(const QDateTime& dateTime)
 {
-    return quint32(quint64(QDateTime(dateTime.date(), dateTime.time(), Qt::UTC).toSecsSinceEpoch()));
+    return ::registerSeconds(dateTime);
 }
 
 void ReadPage8_11::initializePage()

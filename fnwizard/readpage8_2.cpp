@@ -1,4 +1,5 @@
 #include "readpage8_2.h"
+#include "registertime.h"
 
 #include "archivetext.h"
 #include "settingskeys.h"
@@ -87,16 +88,6 @@ bool isSubRow(int row)
     return false;
 }
 
-// The current time of the PC as the register counts it: its wall-clock fields as seconds.
-QByteArray clockValue()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const quint32 seconds = ReadPage8_2::registerSeconds(now);
-    QByteArray value(8, '\0');
-    for (int i = 0; i < 4; ++i)
-        value[i] = char((seconds >> (8 * i)) & 0xFF);
-    return value;
-}
 } // namespace
 
 ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::ReadPage8_2)
@@ -217,7 +208,7 @@ void ReadPage8_2::addRow(const QString& name, bool bold, bool withSum)
 
 quint32 ReadPage8_2::registerSeconds(const QDateTime& dateTime)
 {
-    return quint32(quint64(QDateTime(dateTime.date(), dateTime.time(), Qt::UTC).toSecsSinceEpoch()));
+    return ::registerSeconds(dateTime);
 }
 
 void ReadPage8_2::initializePage()
@@ -247,7 +238,7 @@ void ReadPage8_2::initializePage()
         qqueNumbers.clear();
         qqueValues.clear();
         qqueNumbers.enqueue(11);
-        qqueValues.enqueue(clockValue());
+        qqueValues.enqueue(registerClockValue(QDateTime::currentDateTime()));
         objNoAnswer.start();
         emit signalSettings(SessionClock, qqueNumbers, qqueValues);
     }

@@ -17,6 +17,8 @@ QString registerDateText(time_t seconds);
 
 class QDateTime;
 
+// The wall-clock fields of a time counted as UTC seconds (low 32 bits): the register's own count.
+quint32 registerSeconds(const QDateTime& wallClock);
 // Parameter 11 as the register takes it: the wall-clock fields of the time counted as UTC seconds
 // (low 32 bits), then four zero bytes. The fields, not an offset looked up apart from them, so
 // that a summer-time change cannot shift the register's clock by an hour.

@@ -29,12 +29,6 @@ int& noAnswerInterval()
     return ms;
 }
 
-void appendU32(QByteArray& out, quint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.append(char((value >> (8 * i)) & 0xFF));
-}
-
 struct Bit
 {
     const char* field;
@@ -123,10 +117,7 @@ void RegistrationPage5_4::initializePage()
                               .toBool();
     if (dateSync)
     {
-        QByteArray clock;
-        appendU32(clock, clockValue(QDateTime::currentDateTime()));
-        appendU32(clock, 0);
-        writeParameter(Step::WritingClock, ParameterClock, clock);
+        writeParameter(Step::WritingClock, ParameterClock, registerClockValue(QDateTime::currentDateTime()));
     }
     else
     {
@@ -360,8 +351,7 @@ QString RegistrationPage5_4::statusText(const LS::TStatusFN& status, const LS::T
 
 quint32 RegistrationPage5_4::clockValue(const QDateTime& localNow)
 {
-    const QDateTime local = localNow.toLocalTime();
-    return quint32(QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch());
+    return registerSeconds(localNow.toLocalTime());
 }
 
 // ---- the status pattern

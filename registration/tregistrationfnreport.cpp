@@ -68,15 +68,8 @@ void TRegistrationFNReport::slotRegistrationFN(ushort quint16Session_, LS::TRegi
 void TRegistrationFNReport::slotAnswer(uchar quint8Command, ushort quint16ECRStatus, ushort quint16Result,
                                        uchar quint8PrinterStatus, QByteArray& qbaAnswer)
 {
-    if (!isOwnAnswer(quint8Command))
+    if (!answerByRule(quint8Command, quint16ECRStatus, quint16Result, quint8PrinterStatus, qbaAnswer))
         return;
-    if (quint16Result != 0)
-    {
-        emit signalError(quint16Result);
-        return;
-    }
-    processAnswer(quint16ECRStatus, quint8PrinterStatus, qbaAnswer);
-    emit signalCompleted();
     const quint16 session = getSession();
     clearSession();
     emit signalSessionCompleted(session);
