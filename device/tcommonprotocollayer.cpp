@@ -118,7 +118,7 @@ void TCommonProtocolLayer::slotCommand(quint8 quint8Command, QByteArray& qbaRequ
     command.frame = buildCommandFrame(quint8Command, qbaRequest);
     command.owner = sender();
     command.owned = sender() != nullptr;
-    qCDebug(lcProtocol) << "frame out" << command.frame.toHex(' ');
+    qCDebug(lcProtocol) << "frame out" << ProtocolLog::request(command.frame);
     qlistQueue.append(command);
     if (!boolBusy)
         handOnNext();
@@ -195,7 +195,7 @@ bool TCommonProtocolLayer::finishFrame()
     if (echo || checkReceivedFrame(state) != FrameGood)
     {
         qCWarning(lcProtocol) << (echo ? "echo of the command" : "damaged answer")
-                              << state.receiveBuffer.toHex(' ');
+                              << ProtocolLog::received(objInFlight.frame, state.receiveBuffer);
         boolDamagedSeen = true;
         if (!echo && DeviceProfile::current().damagedAnswerEndsCommand)
         {
@@ -221,7 +221,8 @@ bool TCommonProtocolLayer::finishFrame()
     if (header.result != 0)
         qCWarning(lcProtocol) << "command" << Qt::hex << header.command << "refused with" << header.result;
     else
-        qCDebug(lcProtocol) << "answer to" << Qt::hex << header.command << state.receiveBuffer.toHex(' ');
+        qCDebug(lcProtocol) << "answer to" << Qt::hex << header.command
+                            << ProtocolLog::answer(objInFlight.frame, state.receiveBuffer);
     emit sendECRStatus(header.ecrStatus);
     emit sendPrinterStatus(header.printerStatus);
     emit sendResponseToCommand(header.command, header.ecrStatus, header.result, header.printerStatus,

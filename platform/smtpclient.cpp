@@ -29,6 +29,9 @@ QByteArray dotStuffed(const QByteArray& data)
         out += "\r\n";
     return out;
 }
+
+// The socket takes no more from the system than a few replies' worth before we have read it.
+constexpr qint64 ReadBufferBytes = 64 * 1024;
 } // namespace
 
 void SmtpClient::setDefaultResponseTimeout(int ms)
@@ -36,157 +39,362 @@ void SmtpClient::setDefaultResponseTimeout(int ms)
     defaultTimeout() = ms > 0 ? ms : DefaultResponseTimeout;
 }
 
-SmtpClient::SmtpClient(const QString& host, quint16 port, ConnectionType type)
-    : qstrHost(host), quint16Port(port), type(type), intTimeout(defaultTimeout())
+SmtpClient::SmtpClient(const QString& host, quint16 port, ConnectionType type, QObject* parent)
+    : QObject(parent), qstrHost(host), quint16Port(port), type(type), intTimeout(defaultTimeout()),
+      objSocket(this), qtimerStep(this)
 {
+    objSocket.setReadBufferSize(ReadBufferBytes);
+    qtimerStep.setSingleShot(true);
+    connect(&qtimerStep, &QTimer::timeout, this, &SmtpClient::onTimeout);
+    connect(&objSocket, &QSslSocket::connected, this, &SmtpClient::onConnected);
+    connect(&objSocket, &QSslSocket::encrypted, this, &SmtpClient::onEncrypted);
+    connect(&objSocket, &QSslSocket::readyRead, this, &SmtpClient::onReadyRead);
+    connect(&objSocket, &QSslSocket::errorOccurred, this, &SmtpClient::onSocketError);
+    connect(&objSocket, &QSslSocket::disconnected, this, &SmtpClient::onSocketError);
+    connect(&objSocket, qOverload<const QList<QSslError>&>(&QSslSocket::sslErrors), this,
+            [this](const QList<QSslError>& errors) { qlistSslErrors = errors; });
 }
 
 SmtpClient::~SmtpClient()
 {
+    step = Done;
     objSocket.abort();
 }
 
-bool SmtpClient::fail(const QString& why)
+void SmtpClient::send(const QString& user, const QString& password, AuthMethod method,
+                      const MimeMessage& message)
 {
-    qstrError = why;
-    qCWarning(lcMail) << "SMTP" << qstrHost << quint16Port << why;
-    return false;
-}
-
-bool SmtpClient::writeAll(const QByteArray& bytes)
-{
-    if (objSocket.write(bytes) != bytes.size())
-        return false;
-    while (objSocket.bytesToWrite() > 0)
+    if (step != Idle)
+        return;
+    qstrUser = user;
+    qstrPassword = password;
+    authMethod = method;
+    if (!message.headersSafe())
     {
-        if (deadline.hasExpired() ||
-            !objSocket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))))
-            return false;
+        fail(SendFailed, QStringLiteral("a line break in the sender, a recipient or the subject"));
+        return;
     }
-    return true;
-}
-
-int SmtpClient::readReply()
-{
-    qstrlistReply.clear();
-    for (;;)
-    {
-        while (!objSocket.canReadLine())
-        {
-            if (deadline.hasExpired() || objSocket.state() != QAbstractSocket::ConnectedState)
-                return -1;
-            objSocket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        }
-        const QByteArray line = objSocket.readLine().trimmed();
-        if (line.size() < 3)
-            return -1;
-        bool ok = false;
-        const int code = line.left(3).toInt(&ok);
-        if (!ok)
-            return -1;
-        qstrlistReply << QString::fromUtf8(line.mid(4));
-        if (line.size() == 3 || line.at(3) != '-')
-            return code;
-    }
-}
-
-bool SmtpClient::sendCommand(const QByteArray& command, int expected, int alternative)
-{
-    if (!writeAll(command + "\r\n"))
-        return fail(QStringLiteral("the server did not take the command in time"));
-    const int code = readReply();
-    if (code != expected && (alternative == 0 || code != alternative))
-        return fail(code < 0 ? QStringLiteral("no answer in time")
-                             : QStringLiteral("answer %1 %2").arg(code).arg(qstrlistReply.join(' ')));
-    return true;
-}
-
-bool SmtpClient::ehlo()
-{
-    if (!sendCommand("EHLO " + qstrName.toUtf8(), 250))
-        return false;
-    // The first line is the greeting; the others name the extensions.
-    qstrlistExtensions = qstrlistReply.mid(1);
-    return true;
-}
-
-bool SmtpClient::connectToHost()
-{
-    deadline = QDeadlineTimer(intTimeout);
+    qbaSender = message.getSender().getAddress().toUtf8();
+    for (const EmailAddress& recipient : message.getRecipients())
+        qlistRecipients << recipient.getAddress().toUtf8();
+    qbaBody = dotStuffed(message.toBytes()) + ".\r\n";
+    step = Connecting;
     qCInfo(lcMail) << "SMTP connecting to" << qstrHost << quint16Port
                    << (type == SslConnection ? "TLS" : "TCP");
-    if (type == SslConnection)
-    {
-        objSocket.connectToHostEncrypted(qstrHost, quint16Port);
-        if (!objSocket.waitForEncrypted(int(qMax<qint64>(1, deadline.remainingTime()))))
-            return fail(QStringLiteral("no TLS connection: %1").arg(objSocket.errorString()));
-    }
-    else
-    {
-        objSocket.connectToHost(qstrHost, quint16Port);
-        if (!objSocket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime()))))
-            return fail(QStringLiteral("no connection: %1").arg(objSocket.errorString()));
-    }
-    if (readReply() != 220)
-        return fail(QStringLiteral("no greeting"));
-    if (!ehlo())
-        return false;
-    if (type == TcpConnection && qstrlistExtensions.contains(QStringLiteral("STARTTLS"), Qt::CaseInsensitive))
-    {
-        if (!sendCommand("STARTTLS", 220))
-            return false;
-        objSocket.startClientEncryption();
-        if (!objSocket.waitForEncrypted(int(qMax<qint64>(1, deadline.remainingTime()))))
-            return fail(QStringLiteral("STARTTLS failed: %1").arg(objSocket.errorString()));
-        // What the server offered in the clear counts no more.
-        if (!ehlo())
-            return false;
-    }
-    return true;
+    connectNext();
 }
 
-bool SmtpClient::login(const QString& user, const QString& password, AuthMethod method)
+void SmtpClient::connectNext()
 {
-    if (user.isEmpty())
+    restartTimer();
+    qlistSslErrors.clear();
+    if (qlistAddresses.isEmpty())
+    {
+        if (type == SslConnection)
+            objSocket.connectToHostEncrypted(qstrHost, quint16Port);
+        else
+            objSocket.connectToHost(qstrHost, quint16Port);
+        return;
+    }
+    const QHostAddress address = qlistAddresses.at(intAddress);
+    // The certificate must name the host as given, not the address it was found at.
+    if (type == SslConnection)
+        objSocket.connectToHostEncrypted(address.toString(), quint16Port, qstrHost);
+    else
+        objSocket.connectToHost(address, quint16Port);
+}
+
+void SmtpClient::restartTimer()
+{
+    qtimerStep.start(intTimeout);
+}
+
+void SmtpClient::command(Step next, const QByteArray& line)
+{
+    step = next;
+    qstrlistReply.clear();
+    restartTimer();
+    objSocket.write(line + "\r\n");
+}
+
+void SmtpClient::onConnected()
+{
+    // With TLS from the start the greeting comes once the handshake is done.
+    if (step != Connecting || type == SslConnection)
+        return;
+    step = Greeting;
+    qstrlistReply.clear();
+    restartTimer();
+}
+
+void SmtpClient::onEncrypted()
+{
+    if (step == Connecting)
+    {
+        step = Greeting;
+        qstrlistReply.clear();
+        restartTimer();
+    }
+    else if (step == Handshake)
+    {
+        command(EhloEncrypted, "EHLO " + qstrName.toUtf8());
+    }
+}
+
+void SmtpClient::onSocketError()
+{
+    if (step == Idle || step == Done)
+        return;
+    if (step == Quit)
+    {
+        // The server closed after its goodbye, or without one: the message is out either way.
+        end();
+        return;
+    }
+    const QAbstractSocket::SocketError error = objSocket.error();
+    const bool unreachable = error == QAbstractSocket::ConnectionRefusedError ||
+                             error == QAbstractSocket::NetworkError ||
+                             error == QAbstractSocket::HostNotFoundError;
+    if (step == Connecting && unreachable && intAddress + 1 < qlistAddresses.size())
+    {
+        ++intAddress;
+        objSocket.abort();
+        // Not from inside the socket's own signal.
+        QMetaObject::invokeMethod(this, &SmtpClient::connectNext, Qt::QueuedConnection);
+        return;
+    }
+    const QString why =
+        objSocket.state() == QAbstractSocket::UnconnectedState && error == QAbstractSocket::UnknownSocketError
+            ? QStringLiteral("the connection was closed")
+            : objSocket.errorString();
+    fail(qlistSslErrors.isEmpty() ? outcomeOfStep() : CertificateRefused, why);
+}
+
+void SmtpClient::onTimeout()
+{
+    if (step == Quit)
+    {
+        end();
+        return;
+    }
+    fail(outcomeOfStep(), QStringLiteral("no answer in time"));
+}
+
+SmtpClient::Outcome SmtpClient::outcomeOfStep() const
+{
+    switch (step)
+    {
+    case AuthPlainStep:
+    case AuthLoginStep:
+    case AuthUser:
+    case AuthPassword:
+        return LoginFailed;
+    case MailFrom:
+    case RcptTo:
+    case Data:
+    case Body:
+        return SendFailed;
+    default:
+        return ConnectFailed;
+    }
+}
+
+void SmtpClient::onReadyRead()
+{
+    for (;;)
+    {
+        if (step == Idle || step == Connecting || step == Handshake || step == Done)
+            return;
+        const QByteArray chunk = objSocket.read(MaxReplyLineBytes);
+        if (chunk.isEmpty())
+            return;
+        qbaPending += chunk;
+        int end;
+        while ((end = qbaPending.indexOf('\n')) >= 0)
+        {
+            const QByteArray line = qbaPending.left(end + 1);
+            qbaPending.remove(0, end + 1);
+            if (!takeLine(line))
+                return;
+        }
+        if (qbaPending.size() > MaxReplyLineBytes)
+        {
+            fail(outcomeOfStep(), QStringLiteral("a reply line longer than %1 bytes").arg(MaxReplyLineBytes));
+            return;
+        }
+    }
+}
+
+bool SmtpClient::takeLine(const QByteArray& raw)
+{
+    if (step == Idle || step == Connecting || step == Handshake || step == Done)
+        return false;
+    if (raw.size() > MaxReplyLineBytes)
+    {
+        fail(outcomeOfStep(), QStringLiteral("a reply line longer than %1 bytes").arg(MaxReplyLineBytes));
+        return false;
+    }
+    QByteArray line = raw;
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    bool ok = line.size() >= 3;
+    const int code = ok ? line.left(3).toInt(&ok) : -1;
+    if (!ok || (line.size() > 3 && line.at(3) != '-' && line.at(3) != ' '))
+    {
+        fail(outcomeOfStep(), QStringLiteral("a reply that is not SMTP"));
+        return false;
+    }
+    qstrlistReply << QString::fromUtf8(line.mid(4));
+    const bool last = line.size() == 3 || line.at(3) != '-';
+    if (!last && qstrlistReply.size() >= MaxReplyLines)
+    {
+        fail(outcomeOfStep(), QStringLiteral("a reply of more than %1 lines").arg(MaxReplyLines));
+        return false;
+    }
+    if (!last)
         return true;
-    deadline = QDeadlineTimer(intTimeout);
+    onReply(code);
+    return step != Done && step != Handshake;
+}
+
+void SmtpClient::onReply(int code)
+{
+    auto refused = [this, code]()
+    { fail(outcomeOfStep(), QStringLiteral("answer %1 %2").arg(code).arg(qstrlistReply.join(' '))); };
+    switch (step)
+    {
+    case Greeting:
+        if (code != 220)
+            return refused();
+        return command(Ehlo, "EHLO " + qstrName.toUtf8());
+    case Ehlo:
+    case EhloEncrypted:
+        if (code != 250)
+            return refused();
+        // The first line is the greeting; the others name the extensions. What the server
+        // offered in the clear counts no more once the connection is encrypted.
+        qstrlistExtensions = qstrlistReply.mid(1);
+        return afterEhlo();
+    case StartTls:
+        if (code != 220)
+            return refused();
+        step = Handshake;
+        // Nothing the server sent in the clear may pass for an answer inside the encryption.
+        qbaPending.clear();
+        objSocket.readAll();
+        restartTimer();
+        objSocket.setPeerVerifyName(qstrHost);
+        objSocket.startClientEncryption();
+        return;
+    case AuthPlainStep:
+    case AuthPassword:
+        if (code != 235)
+            return refused();
+        return startMail();
+    case AuthLoginStep:
+        if (code != 334)
+            return refused();
+        return command(AuthUser, qstrUser.toUtf8().toBase64());
+    case AuthUser:
+        if (code != 334)
+            return refused();
+        return command(AuthPassword, qstrPassword.toUtf8().toBase64());
+    case MailFrom:
+        if (code != 250)
+            return refused();
+        intRecipient = 0;
+        return nextRecipient();
+    case RcptTo:
+        if (code != 250 && code != 251)
+            return refused();
+        ++intRecipient;
+        return nextRecipient();
+    case Data:
+        if (code != 354)
+            return refused();
+        step = Body;
+        qstrlistReply.clear();
+        restartTimer();
+        objSocket.write(qbaBody);
+        return;
+    case Body:
+        if (code != 250)
+            return refused();
+        qCInfo(lcMail) << "SMTP message sent through" << qstrHost;
+        emit finished(Sent);
+        if (step == Body)
+            command(Quit, "QUIT");
+        return;
+    case Quit:
+        end();
+        return;
+    default:
+        return;
+    }
+}
+
+void SmtpClient::afterEhlo()
+{
+    if (type == TcpConnection && !objSocket.isEncrypted() &&
+        qstrlistExtensions.contains(QStringLiteral("STARTTLS"), Qt::CaseInsensitive))
+        return command(StartTls, "STARTTLS");
+    startLogin();
+}
+
+void SmtpClient::startLogin()
+{
+    if (qstrUser.isEmpty())
+        return startMail();
+    if (!objSocket.isEncrypted())
+    {
+        fail(NotEncrypted, QStringLiteral("no encryption offered: the password is not sent"));
+        return;
+    }
     QStringList offered;
-    for (const QString& extension : qstrlistExtensions)
+    for (const QString& extension : qAsConst(qstrlistExtensions))
         if (extension.startsWith(QLatin1String("AUTH"), Qt::CaseInsensitive))
             offered << extension.mid(5).toUpper().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    AuthMethod method = authMethod;
     if (method == AuthLogin && !offered.contains(QLatin1String("LOGIN")) &&
         offered.contains(QLatin1String("PLAIN")))
         method = AuthPlain;
     if (method == AuthPlain)
     {
         const QByteArray credentials =
-            QByteArray(1, '\0') + user.toUtf8() + QByteArray(1, '\0') + password.toUtf8();
-        return sendCommand("AUTH PLAIN " + credentials.toBase64(), 235);
+            QByteArray(1, '\0') + qstrUser.toUtf8() + QByteArray(1, '\0') + qstrPassword.toUtf8();
+        return command(AuthPlainStep, "AUTH PLAIN " + credentials.toBase64());
     }
-    return sendCommand("AUTH LOGIN", 334) && sendCommand(user.toUtf8().toBase64(), 334) &&
-           sendCommand(password.toUtf8().toBase64(), 235);
+    command(AuthLoginStep, "AUTH LOGIN");
 }
 
-bool SmtpClient::sendMail(const MimeMessage& message)
+void SmtpClient::startMail()
 {
-    if (!message.headersSafe())
-        return fail(QStringLiteral("a line break in the sender, a recipient or the subject"));
-    deadline = QDeadlineTimer(intTimeout);
-    if (!sendCommand("MAIL FROM:<" + message.getSender().getAddress().toUtf8() + ">", 250))
-        return false;
-    for (const EmailAddress& recipient : message.getRecipients())
-        if (!sendCommand("RCPT TO:<" + recipient.getAddress().toUtf8() + ">", 250, 251))
-            return false;
-    if (!sendCommand("DATA", 354))
-        return false;
-    return sendCommand(dotStuffed(message.toBytes()) + ".", 250);
+    command(MailFrom, "MAIL FROM:<" + qbaSender + ">");
 }
 
-void SmtpClient::quit()
+void SmtpClient::nextRecipient()
 {
-    deadline = QDeadlineTimer(intTimeout);
-    sendCommand("QUIT", 221);
-    objSocket.disconnectFromHost();
-    if (objSocket.state() != QAbstractSocket::UnconnectedState)
-        objSocket.waitForDisconnected(int(qMax<qint64>(1, deadline.remainingTime())));
+    if (intRecipient < qlistRecipients.size())
+        return command(RcptTo, "RCPT TO:<" + qlistRecipients.at(intRecipient) + ">");
+    command(Data, "DATA");
+}
+
+void SmtpClient::fail(Outcome outcome, const QString& why)
+{
+    qstrError = why;
+    qCWarning(lcMail) << "SMTP" << qstrHost << quint16Port << why;
+    step = Done;
+    qtimerStep.stop();
+    qbaPending.clear();
+    objSocket.abort();
+    emit finished(outcome);
+    emit closed();
+}
+
+void SmtpClient::end()
+{
+    step = Done;
+    qtimerStep.stop();
+    objSocket.abort();
+    emit closed();
 }

@@ -3,19 +3,26 @@
 
 // Our SMTP client: plain TCP (taking STARTTLS whenever the server offers it) or TLS from the
 // first byte, EHLO, AUTH LOGIN (PLAIN when only that is offered), MAIL, RCPT, DATA and QUIT.
-// Each step blocks the calling thread until the server has answered or the step's time-out
-// has passed, and answers true or false. The certificate is checked against the host as given;
-// TLS errors are never passed over.
+// It runs on its thread's event loop and never waits there: each step is a command written and
+// a reply read as it arrives, bounded by the step's time-out. The certificate is checked against
+// the host as given (the name the person typed, whatever address it was reached at); TLS errors
+// are never passed over. Credentials never go over a connection that is not encrypted.
 
 #include "mimemessage.h"
 
-#include <QDeadlineTimer>
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QSslError>
 #include <QSslSocket>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
-class SmtpClient
+class SmtpClient : public QObject
 {
+    Q_OBJECT
 public:
     enum ConnectionType
     {
@@ -27,50 +34,116 @@ public:
         AuthLogin,
         AuthPlain
     };
+    // Which step the session ended at.
+    enum Outcome
+    {
+        Sent,
+        ConnectFailed,
+        CertificateRefused,
+        NotEncrypted,
+        LoginFailed,
+        SendFailed
+    };
+    Q_ENUM(Outcome)
 
     // Every step's time-out; the program keeps the default, tests shorten it.
     static constexpr int DefaultResponseTimeout = 30000;
     static void setDefaultResponseTimeout(int ms);
+    // A server's reply is at most this many lines of at most this many bytes each; a server
+    // that goes beyond either (no line end, endless continuation lines) ends the session.
+    static constexpr int MaxReplyLineBytes = 4096;
+    static constexpr int MaxReplyLines = 100;
 
-    SmtpClient(const QString& host, quint16 port, ConnectionType type = TcpConnection);
-    ~SmtpClient();
-    SmtpClient(const SmtpClient&) = delete;
-    SmtpClient& operator=(const SmtpClient&) = delete;
+    SmtpClient(const QString& host, quint16 port, ConnectionType type = TcpConnection,
+               QObject* parent = nullptr);
+    ~SmtpClient() override;
 
     void setName(const QString& name) { qstrName = name; }
     void setResponseTimeout(int ms) { intTimeout = ms; }
+    // Where the host was found; tried in this order. Empty: the socket looks the host up itself.
+    void setAddresses(const QList<QHostAddress>& addresses) { qlistAddresses = addresses; }
 
-    // True when the connection is up (and encrypted, when asked or offered) and the server has
-    // greeted and named its extensions.
-    bool connectToHost();
-    // True when the server took the credentials; an empty user logs in to nothing and passes.
-    bool login(const QString& user, const QString& password, AuthMethod method = AuthLogin);
-    // True when the server took the message for every recipient.
-    bool sendMail(const MimeMessage& message);
-    // Ends the session politely; what the server says to it does not matter.
-    void quit();
+    // The whole session: connect, log in when a user is given, send, and QUIT after a
+    // successful send. Ends with finished() once; the connection is closed before a failure is
+    // told. An empty user logs in to nothing. A message whose headers are unsafe ends at once.
+    void send(const QString& user, const QString& password, AuthMethod method, const MimeMessage& message);
 
-    // Why the last step failed, for the log.
+    // Why the session failed, for the log and the detail of the message.
     QString lastError() const { return qstrError; }
+    // The certificate's faults when the outcome is CertificateRefused.
+    QList<QSslError> sslErrors() const { return qlistSslErrors; }
+
+signals:
+    void finished(SmtpClient::Outcome outcome);
+    // The connection is over: after a failure at once, after a success once QUIT is answered
+    // (or its time-out has passed).
+    void closed();
 
 private:
-    bool fail(const QString& why);
-    bool sendCommand(const QByteArray& command, int expected, int alternative = 0);
-    bool writeAll(const QByteArray& bytes);
-    // The code of the server's next (possibly multi-line) reply, or -1.
-    int readReply();
-    bool ehlo();
+    enum Step
+    {
+        Idle,
+        Connecting,
+        Greeting,
+        Ehlo,
+        StartTls,
+        Handshake,
+        EhloEncrypted,
+        AuthPlainStep,
+        AuthLoginStep,
+        AuthUser,
+        AuthPassword,
+        MailFrom,
+        RcptTo,
+        Data,
+        Body,
+        Quit,
+        Done
+    };
+
+    void connectNext();
+    void command(Step step, const QByteArray& line);
+    void restartTimer();
+    void onConnected();
+    void onEncrypted();
+    void onReadyRead();
+    void onSocketError();
+    void onTimeout();
+    bool takeLine(const QByteArray& line);
+    void onReply(int code);
+    void afterEhlo();
+    void startLogin();
+    void startMail();
+    void nextRecipient();
+    void fail(Outcome outcome, const QString& why);
+    void end();
+    Outcome outcomeOfStep() const;
 
     QString qstrHost;
     quint16 quint16Port;
     ConnectionType type;
     QString qstrName = QStringLiteral("localhost");
     int intTimeout;
+    QList<QHostAddress> qlistAddresses;
+    int intAddress = 0;
+
+    QString qstrUser;
+    QString qstrPassword;
+    AuthMethod authMethod = AuthLogin;
+    QByteArray qbaSender;
+    QList<QByteArray> qlistRecipients;
+    int intRecipient = 0;
+    QByteArray qbaBody;
+
     QSslSocket objSocket;
-    QDeadlineTimer deadline;
+    QTimer qtimerStep;
+    Step step = Idle;
+    // The unfinished line of the reply being read, and the reply's lines so far.
+    QByteArray qbaPending;
     QStringList qstrlistReply;
     QStringList qstrlistExtensions;
     QString qstrError;
+    QList<QSslError> qlistSslErrors;
 };
 
 #endif // SMTPCLIENT_H

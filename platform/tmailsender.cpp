@@ -3,20 +3,40 @@
 #include "emailaddress.h"
 #include "mimehtml.h"
 #include "mimemessage.h"
-#include "smtpclient.h"
 #include "terror.h"
 #include "thostresolver.h"
 
+#include <QSslError>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace
 {
-bool failed(QObject* owner, const QString& qstrMessage)
+const char* const SendFailed = "Ошибка отправки почтового сообщения";
+const char* const ConnectFailed = "Ошибка подключения к серверу SMTP";
+
+MimeMessage messageOf(const TMailSender::Account& account, const QStringList& recipients,
+                      const QString& qstrHtml)
 {
-    TMailSender::showError(owner, qstrMessage);
-    return false;
+    MimeMessage message;
+    // A sender text of several addresses sends from the first: the whole list as one mailbox
+    // is no address a server takes.
+    message.setSender(*parseEmailAddress(account.sender.section(QLatin1Char(';'), 0, 0)));
+    message.setSubject(account.subject);
+    for (const QString& recipient : recipients)
+        message.addRecipient(*parseEmailAddress(recipient), MimeMessage::To);
+    MimeHtml html;
+    html.setHtml(qstrHtml);
+    message.addPart(html);
+    return message;
 }
 } // namespace
+
+TMailSender::TMailSender(const Account& account, const QStringList& recipients, const QString& qstrHtml,
+                         QObject* owner)
+    : QObject(owner), objAccount(account), qstrlistRecipients(recipients), qstrHtml(qstrHtml), pOwner(owner)
+{
+}
 
 void TMailSender::showError(QObject* owner, const QString& qstrMessage)
 {
@@ -35,41 +55,75 @@ QString TMailSender::htmlBody(const QString& qstrText)
     return document.toHtml();
 }
 
-bool TMailSender::send(const Account& account, const QStringList& recipients, const QString& qstrHtml,
-                       QObject* owner)
+void TMailSender::start()
 {
-    QString error;
-    if (!THostResolver::resolves(account.host, &error))
-        return failed(owner, error);
+    THostResolver::resolve(objAccount.host, this,
+                           [this](const QList<QHostAddress>& addresses, const QString& qstrError)
+                           { onResolved(addresses, qstrError); });
+}
 
-    MimeMessage message;
-    // A sender text of several addresses sends from the first: the whole list as one mailbox
-    // is no address a server takes.
-    message.setSender(*parseEmailAddress(account.sender.section(QLatin1Char(';'), 0, 0)));
-    message.setSubject(account.subject);
-    for (const QString& recipient : recipients)
-        message.addRecipient(*parseEmailAddress(recipient), MimeMessage::To);
-    MimeHtml html;
-    html.setHtml(qstrHtml);
-    message.addPart(html);
-    const QString sendFailed = QStringLiteral("Ошибка отправки почтового сообщения");
+void TMailSender::onResolved(const QList<QHostAddress>& addresses, const QString& qstrError)
+{
+    if (addresses.isEmpty())
+        return fail(qstrError);
+    const MimeMessage message = messageOf(objAccount, qstrlistRecipients, qstrHtml);
     // A line break would write header lines or envelope commands of its own: nothing goes out.
     if (!message.headersSafe())
-        return failed(owner, sendFailed);
+        return fail(QString::fromUtf8(SendFailed));
+    pClient = new SmtpClient(objAccount.host, objAccount.port,
+                             objAccount.ssl ? SmtpClient::SslConnection : SmtpClient::TcpConnection, this);
+    pClient->setAddresses(addresses);
+    connect(pClient, &SmtpClient::finished, this, &TMailSender::onFinished);
+    connect(pClient, &SmtpClient::closed, this, &QObject::deleteLater);
+    pClient->send(objAccount.user, objAccount.password, SmtpClient::AuthLogin, message);
+}
 
-    // The connection is closed before any box is shown.
-    QString failure;
+QString TMailSender::failureText(SmtpClient::Outcome outcome, const SmtpClient& client,
+                                 const QString& qstrHost)
+{
+    switch (outcome)
     {
-        SmtpClient client(account.host, account.port,
-                          account.ssl ? SmtpClient::SslConnection : SmtpClient::TcpConnection);
-        if (!client.connectToHost())
-            failure = QStringLiteral("Ошибка подключения к серверу SMTP");
-        else if (!client.login(account.user, account.password, SmtpClient::AuthLogin))
-            failure = QStringLiteral("Ошибка аутентификации");
-        else if (!client.sendMail(message))
-            failure = sendFailed;
-        else
-            client.quit();
+    case SmtpClient::Sent:
+        return QString();
+    case SmtpClient::CertificateRefused:
+    {
+        for (const QSslError& error : client.sslErrors())
+            if (error.error() == QSslError::HostNameMismatch)
+                return QString::fromUtf8(ConnectFailed) +
+                       QStringLiteral(": сертификат сервера выдан не на имя %1").arg(qstrHost);
+        const QList<QSslError> errors = client.sslErrors();
+        return QString::fromUtf8(ConnectFailed) +
+               QStringLiteral(": сертификат сервера не принят (%1)")
+                   .arg(errors.isEmpty() ? client.lastError() : errors.first().errorString());
     }
-    return failure.isEmpty() || failed(owner, failure);
+    case SmtpClient::NotEncrypted:
+        return QStringLiteral("Сервер не поддерживает шифрование; пароль не отправлен");
+    case SmtpClient::LoginFailed:
+        return QStringLiteral("Ошибка аутентификации");
+    case SmtpClient::SendFailed:
+        return QString::fromUtf8(SendFailed);
+    case SmtpClient::ConnectFailed:
+        break;
+    }
+    return QString::fromUtf8(ConnectFailed);
+}
+
+void TMailSender::onFinished(SmtpClient::Outcome outcome)
+{
+    if (outcome == SmtpClient::Sent)
+    {
+        emit sent();
+        return;
+    }
+    // The client closed the connection before telling; the box may now wait for the person.
+    const QString text = failureText(outcome, *pClient, objAccount.host);
+    showError(pOwner, text);
+    emit failed();
+}
+
+void TMailSender::fail(const QString& qstrMessage)
+{
+    showError(pOwner, qstrMessage);
+    emit failed();
+    deleteLater();
 }

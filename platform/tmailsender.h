@@ -2,16 +2,22 @@
 #define TMAILSENDER_H
 
 // One HTML message through the register's e-mail account, as the e-mail page's test and the
-// e-mailing of receipts both send it: the host is checked, the client connects to it as
-// stored, logs in and sends; each failure is shown in its own "Ошибка" box, owned by the caller.
+// e-mailing of receipts both send it: the host is looked up, the client connects to it as
+// stored, logs in and sends. All of it runs on the caller's thread by signals, never waiting
+// there; each failure is shown in its own "Ошибка" box, owned by the caller. The sender is a
+// child of the caller and deletes itself once the connection is over.
 
+#include "smtpclient.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
-class QObject;
-
-class TMailSender
+class TMailSender : public QObject
 {
+    Q_OBJECT
 public:
     struct Account
     {
@@ -24,14 +30,37 @@ public:
         QString subject;
     };
 
+    // To every recipient text (each "name <address>" or an address).
+    TMailSender(const Account& account, const QStringList& recipients, const QString& qstrHtml,
+                QObject* owner);
+
+    // Begins; the outcome comes later as sent() or failed(), never from inside this call.
+    void start();
+
     // The receipt or test text through a rich-text document, whose HTML form is sent.
     static QString htmlBody(const QString& qstrText);
-    // Sends to every recipient text (each "name <address>" or an address); true when the server
-    // took the message, after which the session is ended. Otherwise the box has been shown.
-    static bool send(const Account& account, const QStringList& recipients, const QString& qstrHtml,
-                     QObject* owner);
     // A critical "Ошибка" box with the message as its heading, as the mail's failures show.
     static void showError(QObject* owner, const QString& qstrMessage);
+    // The heading of the box for a session that ended so.
+    static QString failureText(SmtpClient::Outcome outcome, const SmtpClient& client,
+                               const QString& qstrHost);
+
+signals:
+    // The server took the message (the session is then ended politely).
+    void sent();
+    // The box has been shown.
+    void failed();
+
+private:
+    void onResolved(const QList<QHostAddress>& addresses, const QString& qstrError);
+    void onFinished(SmtpClient::Outcome outcome);
+    void fail(const QString& qstrMessage);
+
+    Account objAccount;
+    QStringList qstrlistRecipients;
+    QString qstrHtml;
+    QObject* pOwner;
+    SmtpClient* pClient = nullptr;
 };
 
 #endif // TMAILSENDER_H

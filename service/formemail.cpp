@@ -4,7 +4,6 @@
 #include "ip4validator.h"
 #include "lmathf.h"
 #include "tdialogurl.h"
-#include "thostresolver.h"
 #include "tmailsender.h"
 
 #include <QCheckBox>
@@ -25,7 +24,6 @@ const char* const TestText =
 FormEmail::FormEmail(QWidget* parent) : TBaseWidget(parent), ui(new Ui::FormEmail)
 {
     ui->setupUi(this);
-    ui->lineEditSMTP->setValidator(new IP4Validator(this));
     connect(ui->toolButtonURL, &QToolButton::clicked, this, &FormEmail::slotURL);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &FormEmail::slotSave);
     connect(ui->pushButtonTest, &QPushButton::clicked, this, &FormEmail::slotTest);
@@ -132,20 +130,48 @@ void FormEmail::slotSessionCompleted(quint16 quint16Session)
         emit signalUpdateSettingsEmail();
 }
 
+namespace
+{
+// A host name (labels of letters, digits and hyphens, in any script) or a whole IPv4 address;
+// all digits and dots is taken for an address, and must then be one.
+bool isServer(const QString& qstrText)
+{
+    QString text = qstrText;
+    int position = 0;
+    if (IP4Validator().validate(text, position) == QValidator::Acceptable)
+        return true;
+    bool numeric = true;
+    for (const QChar c : qstrText)
+        numeric = numeric && (c.isDigit() || c == QLatin1Char('.'));
+    if (numeric || qstrText.size() > 253)
+        return false;
+    const QStringList labels = qstrText.split(QLatin1Char('.'));
+    for (int i = 0; i < labels.size(); ++i)
+    {
+        const QString& label = labels.at(i);
+        // One dot at the end names the root, as a fully qualified name may.
+        if (label.isEmpty() && i == labels.size() - 1 && i > 0)
+            continue;
+        if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-')) ||
+            label.endsWith(QLatin1Char('-')))
+            return false;
+        for (const QChar c : label)
+            if (!c.isLetterOrNumber() && c != QLatin1Char('-'))
+                return false;
+    }
+    return true;
+}
+} // namespace
+
 void FormEmail::slotSave()
 {
-    // A server address the user changed must be whole (or empty) before it is written.
-    if (objWriteBack.isEdited(70) && !ui->lineEditSMTP->text().isEmpty())
+    // A server the user changed must be a whole name or address (or empty) before it is written.
+    if (objWriteBack.isEdited(70) && !ui->lineEditSMTP->text().isEmpty() &&
+        !isServer(ui->lineEditSMTP->text()))
     {
-        QString address = ui->lineEditSMTP->text();
-        int position = 0;
-        if (IP4Validator().validate(address, position) != QValidator::Acceptable)
-        {
-            TMailSender::showError(
-                this,
-                QStringLiteral("Введите IP адрес полностью: четыре числа от 0 до 255, разделённые точками"));
-            return;
-        }
+        TMailSender::showError(this, QStringLiteral("Введите имя сервера или его IP адрес полностью: четыре "
+                                                    "числа от 0 до 255, разделённые точками"));
+        return;
     }
     QQueue<quint16> numbers;
     QQueue<QByteArray> values;
@@ -166,24 +192,27 @@ void FormEmail::slotTest()
     account.subject = ui->lineEditSubject->text();
     // The test goes to the sender's own address or addresses.
     const QStringList recipients = account.sender.split(QLatin1Char(';'), Qt::KeepEmptyParts);
-    if (!TMailSender::send(account, recipients, TMailSender::htmlBody(QString::fromUtf8(TestText)), this))
-        return;
-    QString text = QStringLiteral("Почтовое сообщение успешно отправлено");
-    emit signalOSD(text);
+    auto* mail =
+        new TMailSender(account, recipients, TMailSender::htmlBody(QString::fromUtf8(TestText)), this);
+    // One test at a time: the button is back once this one has ended either way.
+    ui->pushButtonTest->setEnabled(false);
+    QPushButton* button = ui->pushButtonTest;
+    connect(mail, &QObject::destroyed, button, [button]() { button->setEnabled(true); });
+    connect(mail, &TMailSender::sent, this,
+            [this]()
+            {
+                QString text = QStringLiteral("Почтовое сообщение успешно отправлено");
+                emit signalOSD(text);
+            });
+    mail->start();
 }
 
 void FormEmail::slotURL()
 {
+    // A helper for typing the server: the field takes the name as picked, and the certificate
+    // is checked against that name when mail goes out.
     auto* dialog = new TDialogURL(ui->lineEditSMTP->text(), this);
-    if (dialog->exec() == QDialog::Accepted)
-    {
-        QString address;
-        QString error;
-        // A name that does not resolve leaves the field as it was.
-        if (THostResolver::firstIPv4(dialog->getURL(), &address, &error))
-            ui->lineEditSMTP->setText(address);
-        else
-            TMailSender::showError(this, error);
-    }
+    if (dialog->exec() == QDialog::Accepted && !dialog->getURL().isEmpty())
+        ui->lineEditSMTP->setText(dialog->getURL());
     delete dialog;
 }

@@ -159,12 +159,15 @@ void FormSetAddressOFD::enterHost(QLineEdit* edit)
     auto* dialog = new TDialogURL(edit->text(), this);
     if (dialog->exec() == QDialog::Accepted)
     {
-        QString address;
-        QString error;
-        if (THostResolver::firstIPv4(dialog->getURL(), &address, &error))
-            edit->setText(address);
-        else
-            showError(this, error);
+        // The field is filled when the answer comes; the window stays live meanwhile.
+        THostResolver::firstIPv4(dialog->getURL(), edit,
+                                 [this, edit](const QString& qstrAddress, const QString& qstrError)
+                                 {
+                                     if (!qstrAddress.isEmpty())
+                                         edit->setText(qstrAddress);
+                                     else
+                                         showError(this, qstrError);
+                                 });
     }
     delete dialog;
 }

@@ -665,10 +665,15 @@ void MainStackedWidget::slotUpdateSettingsEmail()
 void MainStackedWidget::slotEmail(QString& qstrEmail, QString& qstrMessage)
 {
     const QStringList recipients = qstrEmail.split(QLatin1Char(';'), Qt::KeepEmptyParts);
-    if (!TMailSender::send(objEmail, recipients, TMailSender::htmlBody(qstrMessage), this))
-        return;
-    QString text = QStringLiteral("Почтовое сообщение успешно отправлено на адрес ") + recipients.first();
-    slotOSD(text);
+    auto* mail = new TMailSender(objEmail, recipients, TMailSender::htmlBody(qstrMessage), this);
+    const QString first = recipients.first();
+    connect(mail, &TMailSender::sent, this,
+            [this, first]()
+            {
+                QString text = QStringLiteral("Почтовое сообщение успешно отправлено на адрес ") + first;
+                slotOSD(text);
+            });
+    mail->start();
 }
 
 // ---- documentation

@@ -1,11 +1,8 @@
 #include "tdialogurl.h"
 
-#include "thostresolver.h"
-
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -38,17 +35,9 @@ TDialogURL::TDialogURL(QString qstrHost, QWidget* parent) : QDialog(parent)
     connect(buttonBox, &QDialogButtonBox::rejected, this, &TDialogURL::reject);
     setTabOrder(lineEditURL, buttonBox);
 
-    // A host that does not resolve from here (offline, another network) is still the user's
-    // setting: show it as given, so that OK never writes an empty server address. An address
-    // stays an address: a reverse lookup would hand the register a name it may not resolve.
-    QString shown = qstrHost;
-    if (!qstrHost.isEmpty() && QHostAddress(qstrHost).isNull())
-    {
-        const QHostInfo info = THostResolver::lookup(qstrHost);
-        if (info.error() == QHostInfo::NoError && !info.hostName().isEmpty())
-            shown = info.hostName();
-    }
-    lineEditURL->setText(shown);
+    // The host as given: a name stays the name (the certificate names it), an address stays an
+    // address (a reverse lookup would hand the register a name it may not resolve).
+    lineEditURL->setText(qstrHost);
 
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }

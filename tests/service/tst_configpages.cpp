@@ -291,10 +291,8 @@ void TestConfigPages::ofdHostEntry()
     THostResolver::setLookup(
         [&asked, found](const QString& name)
         {
+            // Runs on a pool thread; read once the answer has come back.
             asked << name;
-            // The dialog's pre-fill of the current address.
-            if (name == QLatin1String("127.0.0.1"))
-                return answer({QHostAddress(name)});
             return found;
         });
     ErrorBoxes errors;
@@ -304,8 +302,9 @@ void TestConfigPages::ofdHostEntry()
     QVERIFY(rig.open(QStringLiteral("ОФД"), MainStackedWidget::SetAddressOFDPage));
     answerHostDialog(typed, accept);
     child<QToolButton>(page, "toolButtonOFDURL")->click();
-    QCOMPARE(child<QLineEdit>(page, "lineEditIP")->text(), field);
-    QCOMPARE(errors.count(), error.isEmpty() ? 0 : 1);
+    // The answer of the lookup comes later; the window is live meanwhile.
+    QTRY_COMPARE(child<QLineEdit>(page, "lineEditIP")->text(), field);
+    QTRY_COMPARE(errors.count(), error.isEmpty() ? 0 : 1);
     if (!error.isEmpty())
         QCOMPARE(errors.boxes.at(0).text, error);
     if (accept)

@@ -15,15 +15,20 @@
 #include "tdialogurl.h"
 #include "tdocument.h"
 #include "thostresolver.h"
+#include "windowpulse.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -96,6 +101,54 @@ QHostInfo notFound(const QString& error)
     return info;
 }
 
+QHostInfo foundAt(const QString& address)
+{
+    QHostInfo info;
+    info.setAddresses({QHostAddress(address)});
+    return info;
+}
+
+// Kilobytes of one line of /proc/self/status ("VmRSS", "VmHWM").
+qint64 statusKb(const char* key)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(QByteArray(key) + ':'))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Starts a new peak of resident memory at what is resident now.
+bool resetMemoryPeak()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
+}
+
+// What the lookups asked, from the pool threads the stand-in resolver runs on.
+struct AskedNames
+{
+    QMutex mutex;
+    QStringList names;
+    void add(const QString& name)
+    {
+        QMutexLocker lock(&mutex);
+        names << name;
+    }
+    bool contains(const QString& name)
+    {
+        QMutexLocker lock(&mutex);
+        return names.contains(name);
+    }
+    int count()
+    {
+        QMutexLocker lock(&mutex);
+        return names.size();
+    }
+};
+
 // Types into the host-name dialog once it is up, and accepts it.
 void answerHostDialog(const QString& name)
 {
@@ -142,9 +195,11 @@ private slots:
     void receiptFromTheRegister();
 
     void pageReadsAndWrites();
-    void pageRefusesAPartialAddress();
+    void pageServerField_data();
+    void pageServerField();
     void pageHostEntry_data();
     void pageHostEntry();
+    void passwordNotLogged();
 
 private:
     QTemporaryDir tmp;
@@ -182,6 +237,7 @@ void TestEmail::delivery_data()
     QTest::addColumn<bool>("trust");
     QTest::addColumn<QString>("host");
     QTest::addColumn<bool>("ssl");
+    QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("addresses");
     QTest::addColumn<QString>("subject");
@@ -202,12 +258,28 @@ void TestEmail::delivery_data()
         o.security = security;
         return o;
     };
+    auto forLocalhost = [with](S security)
+    {
+        SmtpTestServer::Options o = with(security);
+        o.certificateName = QStringLiteral("localhost");
+        return o;
+    };
+    auto flooding = [with](SmtpTestServer::Flood flood)
+    {
+        SmtpTestServer::Options o = with(S::Plain);
+        o.flood = flood;
+        return o;
+    };
     const QString named = QStringLiteral("Магазин <shop@example.test>");
     const QString subject = QStringLiteral("Кассовый чек");
     const QString local = QStringLiteral("127.0.0.1");
+    const QString localhost = QStringLiteral("localhost");
+    const QString user = QString::fromLatin1(User);
     const QString password = QString::fromLatin1(Password);
     const QString connectFailed = QStringLiteral("<h3>Ошибка подключения к серверу SMTP</h3>");
     const QString sendFailed = QStringLiteral("<h3>Ошибка отправки почтового сообщения</h3>");
+    const QString untrusted =
+        QStringLiteral("<h3>Ошибка подключения к серверу SMTP: сертификат сервера не принят (");
     const QStringList shop{QStringLiteral("shop@example.test")};
     const QStringList none;
 
@@ -217,80 +289,118 @@ void TestEmail::delivery_data()
         auto row = [&caller](const char* name) -> QTestData&
         { return QTest::newRow(qPrintable(caller + QLatin1String(name))); };
 
-        row("plain") << page << with(S::Plain) << Target::Server << false << local << false << password
-                     << named << subject << QString() << "testmail.eml" << shop.first() << shop
-                     << QStringList{"AUTH LOGIN", "QUIT"} << QStringList{"STARTTLS"};
+        // The password never goes out in clear: without TLS and without STARTTLS nothing is sent.
+        row("plain") << page << with(S::Plain) << Target::Server << false << local << false << user
+                     << password << named << subject
+                     << QStringLiteral("<h3>Сервер не поддерживает шифрование; пароль не отправлен</h3>")
+                     << QString() << QString() << none << QStringList{"EHLO"}
+                     << QStringList{"AUTH", "MAIL", "STARTTLS"};
+        row("plain without credentials")
+            << page << SmtpTestServer::Options() << Target::Server << false << local << false << QString()
+            << QString() << named << subject << QString() << "testmail.eml" << shop.first() << shop
+            << QStringList{"MAIL", "QUIT"} << QStringList{"AUTH", "STARTTLS"};
         row("STARTTLS offered and taken")
-            << page << with(S::StartTls) << Target::Server << true << local << false << password << named
-            << subject << QString() << "testmail.eml" << shop.first() << shop
+            << page << with(S::StartTls) << Target::Server << true << local << false << user << password
+            << named << subject << QString() << "testmail.eml" << shop.first() << shop
             << QStringList{"STARTTLS", "AUTH LOGIN", "QUIT"} << none;
-        row("TLS from the start") << page << with(S::Tls) << Target::Server << true << local << true
+        row("TLS from the start") << page << with(S::Tls) << Target::Server << true << local << true << user
                                   << password << named << subject << QString() << "testmail.eml"
                                   << shop.first() << shop << QStringList{"AUTH LOGIN", "QUIT"}
                                   << QStringList{"STARTTLS"};
-        SmtpTestServer::Options plainOnly = with(S::Plain);
+        // Real certificates name hosts: the name as typed is what they are checked against.
+        row("certificate for localhost, STARTTLS to localhost")
+            << page << forLocalhost(S::StartTls) << Target::Server << true << localhost << false << user
+            << password << named << subject << QString() << "testmail.eml" << shop.first() << shop
+            << QStringList{"STARTTLS", "AUTH LOGIN", "QUIT"} << none;
+        row("certificate for localhost, TLS to localhost")
+            << page << forLocalhost(S::Tls) << Target::Server << true << localhost << true << user << password
+            << named << subject << QString() << "testmail.eml" << shop.first() << shop
+            << QStringList{"AUTH LOGIN", "QUIT"} << none;
+        row("certificate for localhost, STARTTLS to 127.0.0.1")
+            << page << forLocalhost(S::StartTls) << Target::Server << true << local << false << user
+            << password << named << subject
+            << QStringLiteral(
+                   "<h3>Ошибка подключения к серверу SMTP: сертификат сервера выдан не на имя 127.0.0.1</h3>")
+            << QString() << QString() << none << QStringList{"STARTTLS"} << QStringList{"AUTH", "MAIL"};
+        row("certificate for localhost, TLS to 127.0.0.1")
+            << page << forLocalhost(S::Tls) << Target::Server << true << local << true << user << password
+            << named << subject
+            << QStringLiteral(
+                   "<h3>Ошибка подключения к серверу SMTP: сертификат сервера выдан не на имя 127.0.0.1</h3>")
+            << QString() << QString() << none << none << QStringList{"EHLO"};
+        SmtpTestServer::Options plainOnly = with(S::StartTls);
         plainOnly.plainAuthOnly = true;
         row("PLAIN when LOGIN is not offered")
-            << page << plainOnly << Target::Server << false << local << false << password << named << subject
-            << QString() << QString() << shop.first() << shop << QStringList{"AUTH PLAIN", "QUIT"}
+            << page << plainOnly << Target::Server << true << local << false << user << password << named
+            << subject << QString() << QString() << shop.first() << shop << QStringList{"AUTH PLAIN", "QUIT"}
             << QStringList{"AUTH LOGIN"};
         row("two recipients: the first is the sender")
-            << page << with(S::Plain) << Target::Server << false << local << false << password
+            << page << with(S::StartTls) << Target::Server << true << local << false << user << password
             << QStringLiteral("a@example.test;Второй <b@example.test>") << subject << QString() << QString()
             << "a@example.test" << QStringList{"a@example.test", "b@example.test"} << QStringList{"QUIT"}
             << none;
         row("trailing ; adds an empty recipient")
-            << page << with(S::Plain) << Target::Server << false << local << false << password
+            << page << with(S::StartTls) << Target::Server << true << local << false << user << password
             << QStringLiteral("a@example.test;") << subject << QString() << QString() << "a@example.test"
             << QStringList{"a@example.test", "<>"}
             << QStringList{"RCPT TO:<a@example.test>", "RCPT TO:<>", "QUIT"} << none;
-        row("wrong password") << page << with(S::Plain) << Target::Server << false << local << false
+        row("wrong password") << page << with(S::StartTls) << Target::Server << true << local << false << user
                               << QStringLiteral("wrong") << named << subject
                               << QStringLiteral("<h3>Ошибка аутентификации</h3>") << QString() << QString()
                               << none << QStringList{"AUTH LOGIN"} << QStringList{"MAIL", "QUIT"};
-        SmtpTestServer::Options refuseRcpt = with(S::Plain);
+        SmtpTestServer::Options refuseRcpt = with(S::StartTls);
         refuseRcpt.refuseRcpt = true;
-        row("refused recipient") << page << refuseRcpt << Target::Server << false << local << false
+        row("refused recipient") << page << refuseRcpt << Target::Server << true << local << false << user
                                  << password << named << subject << sendFailed << QString() << QString()
                                  << none << QStringList{"RCPT TO:<shop@example.test>"}
                                  << QStringList{"DATA", "QUIT"};
-        SmtpTestServer::Options refuseData = with(S::Plain);
+        SmtpTestServer::Options refuseData = with(S::StartTls);
         refuseData.refuseData = true;
-        row("refused message") << page << refuseData << Target::Server << false << local << false << password
-                               << named << subject << sendFailed << QString() << QString() << none
+        row("refused message") << page << refuseData << Target::Server << true << local << false << user
+                               << password << named << subject << sendFailed << QString() << QString() << none
                                << QStringList{"DATA"} << QStringList{"QUIT"};
         row("nothing listening") << page << with(S::Plain) << Target::NothingListening << false << local
-                                 << false << password << named << subject << connectFailed << QString()
-                                 << QString() << none << none << none;
+                                 << false << user << password << named << subject << connectFailed
+                                 << QString() << QString() << none << none << none;
         row("unknown certificate, TLS")
-            << page << with(S::Tls) << Target::Server << false << local << true << password << named
-            << subject << connectFailed << QString() << QString() << none << none << QStringList{"EHLO"};
+            << page << with(S::Tls) << Target::Server << false << local << true << user << password << named
+            << subject << untrusted << QString() << QString() << none << none << QStringList{"EHLO"};
         row("unknown certificate, STARTTLS")
-            << page << with(S::StartTls) << Target::Server << false << local << false << password << named
-            << subject << connectFailed << QString() << QString() << none << QStringList{"STARTTLS"}
+            << page << with(S::StartTls) << Target::Server << false << local << false << user << password
+            << named << subject << untrusted << QString() << QString() << none << QStringList{"STARTTLS"}
             << QStringList{"AUTH", "MAIL"};
+        // Accepts and never says a word: the step's time-out ends it, the window live meanwhile.
         row("silent server") << page << with(S::Plain) << Target::SilentListener << false << local << false
-                             << password << named << subject << connectFailed << QString() << QString()
-                             << none << none << none;
-        SmtpTestServer::Options silentData = with(S::Plain);
+                             << user << password << named << subject << connectFailed << QString()
+                             << QString() << none << none << none;
+        SmtpTestServer::Options silentData = with(S::StartTls);
         silentData.silentAt = QStringLiteral("DATA");
-        row("server silent after DATA")
-            << page << silentData << Target::Server << false << local << false << password << named << subject
-            << sendFailed << QString() << QString() << none << QStringList{"DATA"} << QStringList{"QUIT"};
+        row("server silent after DATA") << page << silentData << Target::Server << true << local << false
+                                        << user << password << named << subject << sendFailed << QString()
+                                        << QString() << none << QStringList{"DATA"} << QStringList{"QUIT"};
+        row("endless greeting line") << page << flooding(SmtpTestServer::Flood::NoNewline) << Target::Server
+                                     << false << local << false << user << password << named << subject
+                                     << connectFailed << QString() << QString() << none << none << none;
+        row("endless greeting lines")
+            << page << flooding(SmtpTestServer::Flood::ContinuationLines) << Target::Server << false << local
+            << false << user << password << named << subject << connectFailed << QString() << QString()
+            << none << none << none;
         row("line break in the subject")
-            << page << with(S::Plain) << Target::Server << false << local << false << password << named
-            << QStringLiteral("Чек\r\nBcc: x@example.test") << sendFailed << QString() << QString() << none
-            << none << QStringList{"EHLO"};
+            << page << with(S::Plain) << Target::Server << false << local << false << user << password
+            << named << QStringLiteral("Чек\r\nBcc: x@example.test") << sendFailed << QString() << QString()
+            << none << none << QStringList{"EHLO"};
         row("line break in an address")
-            << page << with(S::Plain) << Target::Server << false << local << false << password
+            << page << with(S::Plain) << Target::Server << false << local << false << user << password
             << QStringLiteral("a@example.test>\nRCPT TO:<b@example.test") << subject << sendFailed
             << QString() << QString() << none << none << QStringList{"EHLO"};
+        // The stand-in resolver takes a second to say so, as a real one may: the window stays live.
         row("name not found") << page << with(S::Plain) << Target::Server << false
-                              << QStringLiteral("smtp.invalid") << false << password << named << subject
+                              << QStringLiteral("smtp.invalid") << false << user << password << named
+                              << subject
                               << QStringLiteral(
                                      "<h3>Не удалось найти адрес узла smtp.invalid: Host not found</h3>")
                               << QString() << QString() << none << none << QStringList{"EHLO"};
-        row("empty host") << page << with(S::Plain) << Target::Server << false << QString() << false
+        row("empty host") << page << with(S::Plain) << Target::Server << false << QString() << false << user
                           << password << named << subject << QStringLiteral("<h3>Не удалось найти адрес узла")
                           << QString() << QString() << none << none << QStringList{"EHLO"};
     }
@@ -304,6 +414,7 @@ void TestEmail::delivery()
     QFETCH(bool, trust);
     QFETCH(QString, host);
     QFETCH(bool, ssl);
+    QFETCH(QString, user);
     QFETCH(QString, password);
     QFETCH(QString, addresses);
     QFETCH(QString, subject);
@@ -315,11 +426,15 @@ void TestEmail::delivery()
     QFETCH(QStringList, commandsNotSeen);
 
     // Names are answered here; an address is never looked up.
-    QStringList asked;
+    AskedNames asked;
     THostResolver::setLookup(
         [&asked](const QString& name)
         {
-            asked << name;
+            asked.add(name);
+            if (name == QLatin1String("localhost"))
+                return foundAt(QStringLiteral("127.0.0.1"));
+            if (name == QLatin1String("smtp.invalid"))
+                QThread::msleep(1000);
             return name.isEmpty() ? QHostInfo::fromName(name) : notFound(QStringLiteral("Host not found"));
         });
     SmtpTestServer smtp(server);
@@ -343,8 +458,29 @@ void TestEmail::delivery()
 
     ErrorBoxes errors;
     MainStackedWidget stack;
-    Account account{host, port, ssl, QString::fromLatin1(User), password, addresses, subject};
+    Account account{host, port, ssl, user, password, addresses, subject};
+    const bool flood = server.flood != SmtpTestServer::Flood::None;
+    if (flood)
+        QVERIFY(resetMemoryPeak());
+    const qint64 residentKb = statusKb("VmRSS");
+    WindowPulse pulse;
+    pulse.start();
     sendByCaller(stack, page, account, addresses);
+    QTRY_VERIFY_WITH_TIMEOUT(errors.count() > 0 || !stack.popup()->messageText().isEmpty(), 20000);
+    pulse.stop();
+    // Where a step waits on the server or the resolver, the window goes on meanwhile.
+    const bool waits = target == Target::SilentListener || flood || !server.silentAt.isEmpty() ||
+                       host == QLatin1String("smtp.invalid");
+    if (waits)
+        QVERIFY2(pulse.live(),
+                 qPrintable(QStringLiteral("the window stood still for %1 ms").arg(pulse.longestGapMs())));
+    if (flood)
+    {
+        // A reply is held to 100 lines of 4096 bytes and the socket takes 64 KiB ahead: whatever
+        // the server sends, the peak stays far below 16 MiB above what was resident.
+        const qint64 growthKb = statusKb("VmHWM") - residentKb;
+        QVERIFY2(growthKb < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(growthKb)));
+    }
 
     if (box.isEmpty())
     {
@@ -369,9 +505,12 @@ void TestEmail::delivery()
         QVERIFY(stack.popup()->messageText().isEmpty());
     }
     QVERIFY(!asked.contains(QStringLiteral("127.0.0.1")));
-    const QString commands = smtp.commands().join(QLatin1Char('\n'));
+    // The session's last commands (QUIT after a success) may still be on their way.
     for (const QString& seen : commandsSeen)
-        QVERIFY2(commands.contains(seen), qPrintable(seen + QLatin1String(" not in:\n") + commands));
+        QTRY_VERIFY2(
+            smtp.commands().join(QLatin1Char('\n')).contains(seen),
+            qPrintable(seen + QLatin1String(" not in:\n") + smtp.commands().join(QLatin1Char('\n'))));
+    const QString commands = smtp.commands().join(QLatin1Char('\n'));
     for (const QString& notSeen : commandsNotSeen)
         QVERIFY2(!commands.contains(notSeen), qPrintable(notSeen + QLatin1String(" in:\n") + commands));
 }
@@ -499,21 +638,47 @@ void TestEmail::pageReadsAndWrites()
     QCOMPARE(errors.count(), 0);
 }
 
-void TestEmail::pageRefusesAPartialAddress()
+void TestEmail::pageServerField_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("host name") << "smtp.example.test" << true;
+    QTest::newRow("host name in Cyrillic") << "почта.пример.рф" << true;
+    QTest::newRow("fully qualified") << "smtp.example.test." << true;
+    QTest::newRow("address") << "192.0.2.25" << true;
+    QTest::newRow("partial address") << "192.168.1" << false;
+    QTest::newRow("blank inside") << "smtp example.test" << false;
+    QTest::newRow("hyphen first") << "-smtp.example.test" << false;
+    QTest::newRow("empty label") << "smtp..example.test" << false;
+}
+
+void TestEmail::pageServerField()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
     ErrorBoxes errors;
     StackRegsim rig(Wire::RS232);
     QVERIFY(rig.join());
     QWidget* page = rig.stack->page(MainStackedWidget::EmailPage);
     QVERIFY(rig.open(QStringLiteral("Email"), MainStackedWidget::EmailPage));
     auto* edit = child<QLineEdit>(page, "lineEditSMTP");
-    edit->setText(QStringLiteral("192.168.1"));
+    // Entered as typing does, through the field's own checks: names are taken as well as addresses.
+    edit->selectAll();
+    edit->insert(typed);
+    QCOMPARE(edit->text(), typed);
     rig.sim->clearCommandLog();
     child<QDialogButtonBox>(page, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    if (taken)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(rig.writes().size(), 7, 10000);
+        QCOMPARE(rig.writes().first(), text(70, typed));
+        QCOMPARE(errors.count(), 0);
+        return;
+    }
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(
-        errors.boxes.first().text,
-        QStringLiteral("<h3>Введите IP адрес полностью: четыре числа от 0 до 255, разделённые точками</h3>"));
+    QCOMPARE(errors.boxes.first().text,
+             QStringLiteral("<h3>Введите имя сервера или его IP адрес полностью: четыре числа от 0 до 255, "
+                            "разделённые точками</h3>"));
     QVERIFY(rig.writes().isEmpty());
     // Emptied, it is written empty.
     edit->clear();
@@ -526,25 +691,28 @@ void TestEmail::pageRefusesAPartialAddress()
 void TestEmail::pageHostEntry_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QHostInfo>("found");
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("error");
-    QHostInfo both;
-    both.setAddresses({QHostAddress(QStringLiteral("2001:db8::1")), QHostAddress(QStringLiteral("192.0.2.5")),
-                       QHostAddress(QStringLiteral("192.0.2.6"))});
-    QTest::newRow("first IPv4 address") << "http://smtp.example.test" << both << "192.0.2.5" << QString();
-    QTest::newRow("not found: its reason, field unchanged")
-        << "nowhere.example.test" << notFound(QStringLiteral("Host not found")) << "127.0.0.1"
-        << QStringLiteral("<h3>Не удалось найти адрес узла nowhere.example.test: Host not found</h3>");
+    QTest::newRow("name as picked, without the scheme") << "http://smtp.example.test"
+                                                        << "smtp.example.test";
+    QTest::newRow("a name that does not resolve is still the person's choice") << "nowhere.example.test"
+                                                                               << "nowhere.example.test";
+    QTest::newRow("address") << "192.0.2.5"
+                             << "192.0.2.5";
+    QTest::newRow("nothing picked: field unchanged") << ""
+                                                     << "127.0.0.1";
 }
 
 void TestEmail::pageHostEntry()
 {
     QFETCH(QString, typed);
-    QFETCH(QHostInfo, found);
     QFETCH(QString, field);
-    QFETCH(QString, error);
-    THostResolver::setLookup([found](const QString&) { return found; });
+    AskedNames asked;
+    THostResolver::setLookup(
+        [&asked](const QString& name)
+        {
+            asked.add(name);
+            return foundAt(QStringLiteral("192.0.2.5"));
+        });
     ErrorBoxes errors;
     MainStackedWidget stack;
     QWidget* page = stack.page(MainStackedWidget::EmailPage);
@@ -552,9 +720,70 @@ void TestEmail::pageHostEntry()
     answerHostDialog(typed);
     child<QToolButton>(page, "toolButtonURL")->click();
     QCOMPARE(child<QLineEdit>(page, "lineEditSMTP")->text(), field);
-    QCOMPARE(errors.count(), error.isEmpty() ? 0 : 1);
-    if (!error.isEmpty())
-        QCOMPARE(errors.boxes.first().text, error);
+    QCOMPARE(errors.count(), 0);
+    // The name is what the certificate is checked against: it is not turned into an address.
+    QCOMPARE(asked.count(), 0);
+}
+
+void TestEmail::passwordNotLogged()
+{
+    // Every frame to and from the register logged, as the logging rules allow a person to ask.
+    static QMutex mutex;
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& message)
+        {
+            if (qstrcmp(context.category, "kd.protocol") != 0)
+                return;
+            QMutexLocker lock(&mutex);
+            lines << message;
+        });
+    QLoggingCategory::setFilterRules(QStringLiteral("kd.protocol.debug=true"));
+    auto restore = qScopeGuard(
+        [previous]()
+        {
+            QLoggingCategory::setFilterRules(QString());
+            qInstallMessageHandler(previous);
+        });
+
+    ErrorBoxes errors;
+    StackRegsim rig(Wire::RS232);
+    const QString secret = QStringLiteral("Xq7#Жщ!v");
+    rig.sim->setParameter(74, toIbm866(secret));
+    rig.sim->setParameter(75, toIbm866(QStringLiteral("shop@example.test")));
+    QVERIFY(rig.join());
+    QWidget* page = rig.stack->page(MainStackedWidget::EmailPage);
+    QVERIFY(rig.open(QStringLiteral("Email"), MainStackedWidget::EmailPage));
+    QCOMPARE(child<QLineEdit>(page, "lineEditPassword")->text(), secret);
+    const QString typed = QStringLiteral("Zt3%Юэ&k");
+    child<QLineEdit>(page, "lineEditPassword")->setText(typed);
+    rig.sim->clearCommandLog();
+    child<QDialogButtonBox>(page, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.reads(), 7, 10000);
+    QTRY_VERIFY(rig.idle());
+    QVERIFY(rig.writes().contains(text(74, typed)));
+    QCOMPARE(errors.count(), 0);
+
+    QMutexLocker lock(&mutex);
+    const QString log = lines.join(QLatin1Char('\n'));
+    // The log is there: the other parameters' values are shown, the password's masked.
+    QVERIFY2(log.contains(QString::fromLatin1(toIbm866(QStringLiteral("shop@example.test")).toHex(' '))),
+             qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("57 4a 00")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("5c 4a 00")), qPrintable(log));
+    for (const QString& password : {secret, typed})
+    {
+        const QByteArray bytes = toIbm866(password);
+        // No run of three bytes of it, in any form the log could show them.
+        for (int i = 0; i + 3 <= bytes.size(); ++i)
+        {
+            const QString piece = QString::fromLatin1(bytes.mid(i, 3).toHex(' '));
+            QVERIFY2(!log.contains(piece), qPrintable(piece + QLatin1String(" in:\n") + log));
+        }
+        QVERIFY(!log.contains(password));
+        QVERIFY(!log.contains(QString::fromLatin1(bytes.toHex())));
+    }
 }
 
 QTEST_MAIN(TestEmail)

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,9 +68,12 @@ bool SmtpTestServer::start()
         const QString key = objDir.filePath(QStringLiteral("key.pem"));
         QProcess req;
         req.setProcessChannelMode(QProcess::MergedChannels);
+        const QString name = objOptions.certificateName;
+        const QString altName =
+            (QHostAddress(name).isNull() ? QStringLiteral("DNS:") : QStringLiteral("IP:")) + name;
         req.start(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                            "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                            "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+                            "-nodes", "-days", "2", "-subj", "/CN=" + name, "-addext",
+                            "subjectAltName=" + altName, "-keyout", key, "-out", cert});
         if (!req.waitForFinished(30000) || req.exitStatus() != QProcess::NormalExit || req.exitCode() != 0)
         {
             qWarning("SmtpTestServer: openssl failed: %s", req.readAll().constData());
@@ -95,6 +99,8 @@ bool SmtpTestServer::start()
         arguments << "--refuse-data";
     if (!objOptions.silentAt.isEmpty())
         arguments << "--silent-at" << objOptions.silentAt;
+    if (objOptions.flood != Flood::None)
+        arguments << "--flood" << (objOptions.flood == Flood::NoNewline ? "no-newline" : "continuation");
 
     objProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     objProcess.start(python, arguments);

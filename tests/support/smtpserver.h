@@ -2,8 +2,9 @@
 #define SMTPSERVER_H
 
 // A local SMTP server for the mail tests: python3's aiosmtpd on 127.0.0.1 at a free port, plain,
-// plain with STARTTLS, or TLS from the start behind a certificate made by openssl for 127.0.0.1.
-// It can ask for a test account, refuse recipients or messages, or fall silent at a command.
+// plain with STARTTLS, or TLS from the start behind a certificate made by openssl for 127.0.0.1
+// (or for another name). It can ask for a test account, refuse recipients or messages, fall
+// silent at a command, or instead greet without end (one endless line, or endless lines).
 // Each delivery (raw bytes and envelope) and every command it received can be read back. The
 // server ends with this object.
 
@@ -25,6 +26,15 @@ public:
         Tls
     };
 
+    enum class Flood
+    {
+        None,
+        // "220xxxx…" without a line end.
+        NoNewline,
+        // "220-…" lines without a last one.
+        ContinuationLines
+    };
+
     struct Options
     {
         Security security = Security::Plain;
@@ -36,6 +46,9 @@ public:
         bool refuseData = false;
         // The command at which the server stops answering ("MAIL", "DATA", …).
         QString silentAt;
+        // The name the certificate is made for: an address or a host name.
+        QString certificateName = QStringLiteral("127.0.0.1");
+        Flood flood = Flood::None;
     };
 
     struct Delivery

@@ -5,6 +5,10 @@ Prints the port on the first line of its output, then serves until its standard 
 Every command it receives goes to FOLDER/commands.log (AUTH continuation lines are not
 commands); each delivery's raw bytes go to FOLDER/delivery-N.eml and its envelope to
 FOLDER/delivery-N.json, both written before the server answers the message.
+
+With --flood it is no SMTP server at all but a hostile one: each connection gets an endless
+greeting, either one line that never ends (no-newline) or continuation lines "220-..." without
+a last line (continuation), written as fast as the client takes them.
 """
 
 import argparse
@@ -72,6 +76,21 @@ def logged_smtp(folder, silent_at):
     return LoggedSMTP
 
 
+async def flood(kind, reader, writer):
+    if kind == "no-newline":
+        chunk = b"220" + b"x" * 4093
+    else:
+        chunk = b"220-mail.test is still greeting you\r\n" * 100
+    try:
+        while True:
+            writer.write(chunk)
+            await writer.drain()
+    except (ConnectionError, OSError):
+        pass
+    finally:
+        writer.close()
+
+
 def main():
     warnings.simplefilter("ignore")
     parser = argparse.ArgumentParser()
@@ -85,6 +104,7 @@ def main():
     parser.add_argument("--refuse-rcpt", action="store_true")
     parser.add_argument("--refuse-data", action="store_true")
     parser.add_argument("--silent-at", default="")
+    parser.add_argument("--flood", choices=("no-newline", "continuation"))
     args = parser.parse_args()
 
     context = None
@@ -108,9 +128,13 @@ def main():
     smtp_class = logged_smtp(args.folder, args.silent_at)
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
-    server = loop.run_until_complete(loop.create_server(
-        lambda: smtp_class(handler, loop=loop, **kwargs), host="127.0.0.1", port=0,
-        ssl=context if args.security == "tls" else None))
+    if args.flood:
+        server = loop.run_until_complete(asyncio.start_server(
+            lambda r, w: flood(args.flood, r, w), host="127.0.0.1", port=0))
+    else:
+        server = loop.run_until_complete(loop.create_server(
+            lambda: smtp_class(handler, loop=loop, **kwargs), host="127.0.0.1", port=0,
+            ssl=context if args.security == "tls" else None))
     print(server.sockets[0].getsockname()[1], flush=True)
 
     def stdin_readable():
