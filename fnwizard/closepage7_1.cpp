@@ -129,6 +129,19 @@ void ClosePage7_1::cleanupPage()
     boolEntered = false;
     boolWorking = false;
     ui->waitWidget->stop();
+    offerWayBack(false);
+}
+
+void ClosePage7_1::offerWayBack(bool offered)
+{
+    // After a failure the choice on page 15 may be changed and the closing tried again; while
+    // the closing runs, or once the ФН is closed, there is no way back.
+    if (QWizard* w = wizard())
+    {
+        w->setOption(QWizard::NoBackButtonOnLastPage, !offered);
+        if (boolEntered)
+            w->button(QWizard::CustomButton2)->setEnabled(offered);
+    }
 }
 
 int ClosePage7_1::nextId() const
@@ -145,6 +158,8 @@ void ClosePage7_1::startClosing()
 {
     boolWorking = true;
     emit completeChanged();
+    // A refused clock write offered a way back; the closing itself now runs.
+    offerWayBack(false);
     objNoAnswer.start();
     if (automaticMode())
     {
@@ -236,6 +251,8 @@ void ClosePage7_1::viewError(QString text)
     ui->error->viewError(text);
     boolWorking = false;
     emit completeChanged();
+    if (boolEntered)
+        offerWayBack(true);
 }
 
 void ClosePage7_1::viewErrorExecuted(quint8 status, QString equipment)

@@ -72,6 +72,8 @@ public slots:
 
 private:
     void startClosing();
+    // «Назад» and «В начало» after a failure; neither while the closing runs.
+    void offerWayBack(bool offered);
     bool automaticMode() const;
 
     Ui::ClosePage7_1* ui;

@@ -673,8 +673,19 @@ void OperationPage4::importRegistrationParameters()
     record.setFlagOfGambling(objFiscalization.quint8ExtendedModes & 0x02);
     record.setFlagOfLottery(objFiscalization.quint8ExtendedModes & 0x04);
 
+    // The report centres each line in 40 blanks; the blanks are the format's, not the user's,
+    // and left in an editable line they would leave no room to type and show it indented.
     const auto line = [](const QStringList& lines, int i)
-    { return i < lines.size() ? lines.at(i) : QString(); };
+    {
+        QString text = i < lines.size() ? lines.at(i) : QString();
+        int end = text.size();
+        while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+            --end;
+        int start = 0;
+        while (start < end && text.at(start) == QLatin1Char(' '))
+            ++start;
+        return text.mid(start, end - start);
+    };
     record.setUser1(line(qslUser, 0));
     record.setUser2(line(qslUser, 1));
     record.setUser3(line(qslUser, 2));

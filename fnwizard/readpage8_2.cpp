@@ -16,6 +16,8 @@
 #include <QSettings>
 #include <QVariant>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcArchive, "nakopa.archive", QtWarningMsg)
 
 namespace
@@ -214,6 +216,7 @@ quint32 ReadPage8_2::registerSeconds(const QDateTime& dateTime)
 void ReadPage8_2::initializePage()
 {
     objNoAnswer.setInterval(noAnswerInterval());
+    boolClockWrite = false;
     setState(StateRunning);
     intLoop = LoopReading;
     // Nothing of an earlier run may be printed from this one.
@@ -240,6 +243,7 @@ void ReadPage8_2::initializePage()
         qqueNumbers.enqueue(11);
         qqueValues.enqueue(registerClockValue(QDateTime::currentDateTime()));
         objNoAnswer.start();
+        boolClockWrite = true;
         emit signalSettings(SessionClock, qqueNumbers, qqueValues);
     }
     else
@@ -252,6 +256,7 @@ void ReadPage8_2::cleanupPage()
 {
     objNoAnswer.stop();
     intLoop = LoopNone;
+    boolClockWrite = false;
     if (QWizard* w = wizard())
     {
         w->setOption(QWizard::HaveCustomButton1, false);
@@ -268,8 +273,9 @@ bool ReadPage8_2::isComplete() const
 void ReadPage8_2::slotSessionCompleted(quint16 quint16Session)
 {
     // The reading starts whether or not the register took the time.
-    if (quint16Session != SessionClock || intState != StateRunning)
+    if (quint16Session != SessionClock || intState != StateRunning || !boolClockWrite)
         return;
+    boolClockWrite = false;
     startReading();
 }
 
@@ -293,8 +299,11 @@ void ReadPage8_2::startReading()
     }
     if (field(QStringLiteral("radioButtonByDate")).toBool())
     {
-        const QDateTime start = field(QStringLiteral("dateTimeEditStart")).toDateTime();
-        const QDateTime stop = field(QStringLiteral("dateTimeEditStop")).toDateTime();
+        // The ФН takes an interval only start first; page 19 lets the dates be typed either way.
+        QDateTime start = field(QStringLiteral("dateTimeEditStart")).toDateTime();
+        QDateTime stop = field(QStringLiteral("dateTimeEditStop")).toDateTime();
+        if (registerSeconds(stop) < registerSeconds(start))
+            std::swap(start, stop);
         const QString format = QStringLiteral("dd.MM.yy hh:mm");
         ui->labelDiapazon->setText(QStringLiteral("По датам ") + start.toString(format) +
                                    QStringLiteral(" - ") + stop.toString(format));
@@ -451,6 +460,29 @@ void ReadPage8_2::viewError(QString text)
     intLoop = LoopNone;
     hideResults();
     ui->error->viewError(text);
+    if (boolClockWrite)
+    {
+        // A refused clock write ends its session at once and the read goes on; only a write
+        // that never ends leaves the run stopped.
+        QMetaObject::invokeMethod(
+            this,
+            [this]()
+            {
+                if (boolClockWrite && intState == StateRunning)
+                    endAfterError();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    endAfterError();
+}
+
+void ReadPage8_2::endAfterError()
+{
+    boolClockWrite = false;
+    // Nothing runs any more: «Обновить» repeats the run, «Назад» and «В начало» change the
+    // choice, and the page may be finished.
+    setState(StateIdle);
 }
 
 void ReadPage8_2::viewErrorExecuted(quint8 status, QString equipment)

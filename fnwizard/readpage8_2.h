@@ -131,6 +131,7 @@ private:
     // The wizard's buttons as the state wants them; Qt's own update runs first.
     void applyButtons();
     void setState(int state);
+    void endAfterError();
 
     Ui::ReadPage8_2* ui;
     int intState = StateIdle;
@@ -142,6 +143,8 @@ private:
         LoopPrinting
     };
     Loop intLoop = LoopNone;
+    // The clock write of this run has been sent and its session has not ended.
+    bool boolClockWrite = false;
     quint32 quint32First = 0;
     quint32 quint32Last = 0;
     quint32 quint32Current = 0;

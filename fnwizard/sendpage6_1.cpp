@@ -17,6 +17,26 @@ namespace
 {
 constexpr quint16 ErrorTransfer = 0x101E;
 
+// How a socket error reads after "сервер host:port".
+QString socketFailure(QAbstractSocket::SocketError error)
+{
+    switch (error)
+    {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("отказал в соединении");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("не найден");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("закрыл соединение");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("не отвечает");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("недоступен: нет сети");
+    default:
+        return QStringLiteral("недоступен");
+    }
+}
+
 struct Intervals
 {
     int server = SendPage6_1::ServerWaitMs;
@@ -46,6 +66,7 @@ SendPage6_1::SendPage6_1(TWizardAccessors* wizard, QWidget* parent)
     connect(&objDeviceTimer, &QTimer::timeout, this, &SendPage6_1::slotNoAnswer);
     connect(&objClient, &QTCPClient::signalConnected, this, &SendPage6_1::slotConnectedToOFD);
     connect(&objClient, &QTCPClient::signalReadyRead, this, &SendPage6_1::slotReadyRead);
+    connect(&objClient, &QTCPClient::signalAnswer, this, &SendPage6_1::slotServerAnswer);
     connect(&objClient, &QTCPClient::signalError, this, &SendPage6_1::slotSocketError);
 }
 
@@ -83,12 +104,16 @@ void SendPage6_1::initializePage()
     {
         w->setOption(QWizard::HaveCustomButton1, false);
         w->setOption(QWizard::HaveCustomButton2, true);
+        w->setOption(QWizard::NoBackButtonOnLastPage, true);
         w->button(QWizard::CustomButton2)->setEnabled(false);
     }
     stopExchange(State::Idle);
     objServerTimer.setInterval(intervals().server);
     objDeviceTimer.setInterval(intervals().device);
-    objClient.setReadWithWait(intervals().collect);
+    objClient.setCollectWait(intervals().collect);
+    qstrServerGivenUp.clear();
+    ui->labelAttempt->clear();
+    ui->labelAttempt->hide();
 
     quint16Remaining = pWizard->unsentMessageCount();
     quint16PassStart = quint16Remaining;
@@ -113,7 +138,28 @@ void SendPage6_1::initializePage()
 void SendPage6_1::cleanupPage()
 {
     stopExchange(State::Idle);
+    offerWaysOn(false);
     QWizardPage::cleanupPage();
+}
+
+void SendPage6_1::offerWaysOn(bool offered)
+{
+    QWizard* w = wizard();
+    if (!w)
+        return;
+    w->setOption(QWizard::HaveCustomButton1, offered);
+    w->setOption(QWizard::NoBackButtonOnLastPage, !offered);
+    if (offered)
+    {
+        w->button(QWizard::CustomButton1)->setEnabled(true);
+        w->button(QWizard::CustomButton2)->setEnabled(true);
+    }
+}
+
+QString SendPage6_1::serverName() const
+{
+    return field(QStringLiteral("lineEditAddress")).toString() + QLatin1Char(':') +
+           QString::number(quint16(field(QStringLiteral("spinBoxPort")).toUInt()));
 }
 
 int SendPage6_1::nextId() const
@@ -130,6 +176,7 @@ void SendPage6_1::stopExchange(State end)
 {
     objServerTimer.stop();
     objDeviceTimer.stop();
+    objClient.stopCollecting();
     objClient.disconnectFromHost();
     enumState = end;
 }
@@ -178,14 +225,19 @@ void SendPage6_1::slotReadyRead()
     }
     objServerTimer.stop();
     enumState = State::Collecting;
-    // Events run meanwhile; a server that closes after its answer is heard of here and ignored.
-    QByteArray qbaAnswer = objClient.readWithWait();
+    // The answer comes by signal; a server that closes after its answer ends it at once.
+    objClient.startCollecting();
+}
+
+void SendPage6_1::slotServerAnswer(QByteArray qbaAnswer)
+{
     if (enumState != State::Collecting)
         return;
     if (qbaAnswer.isEmpty() || qbaAnswer.size() > MaxTicketBytes)
     {
         qCWarning(lcSend) << "server answer of" << qbaAnswer.size() << "bytes not taken";
-        failedAttempt();
+        failedAttempt(qbaAnswer.isEmpty() ? QStringLiteral("закрыл соединение без ответа")
+                                          : QStringLiteral("прислал слишком длинный ответ"));
         return;
     }
     enumState = State::WritingTicket;
@@ -196,7 +248,7 @@ void SendPage6_1::slotReadyRead()
 void SendPage6_1::slotTimerWaitServerAnswerUpdate()
 {
     if (waitsForServer())
-        failedAttempt();
+        failedAttempt(QStringLiteral("не отвечает"));
 }
 
 void SendPage6_1::slotSocketError()
@@ -207,28 +259,39 @@ void SendPage6_1::slotSocketError()
         return;
     // Handled once the socket has finished telling it, so that it can be reconnected.
     const quint32 attempt = quint32Attempt;
+    const QString reason = socketFailure(objClient.lastError());
     QMetaObject::invokeMethod(
         this,
-        [this, attempt]()
+        [this, attempt, reason]()
         {
             if (attempt == quint32Attempt && waitsForServer())
-                failedAttempt();
+                failedAttempt(reason);
         },
         Qt::QueuedConnection);
 }
 
-void SendPage6_1::failedAttempt()
+void SendPage6_1::failedAttempt(const QString& reason)
 {
     objServerTimer.stop();
     objDeviceTimer.stop();
+    objClient.stopCollecting();
     objClient.disconnectFromHost();
     ++quint16Reconnects;
+    const int attempts = MaxReconnects + 1;
+    const QString line = QStringLiteral("Попытка %1 из %2: сервер %3 %4")
+                             .arg(quint16Reconnects)
+                             .arg(attempts)
+                             .arg(serverName(), reason);
+    qCInfo(lcSend).noquote() << line;
+    ui->labelAttempt->setText(line);
+    ui->labelAttempt->show();
     if (quint16Reconnects <= MaxReconnects)
     {
         connectToServer();
         return;
     }
     qCWarning(lcSend) << "server given up after" << MaxReconnects << "reconnects";
+    qstrServerGivenUp = QStringLiteral("Сервер %1 %2 (попыток: %3).").arg(serverName(), reason).arg(attempts);
     stopExchange(State::Failed);
     emit signalError(ErrorTransfer);
 }
@@ -261,7 +324,7 @@ void SendPage6_1::slotMessageForOFD(qint32 qint32Number, qint32 qint32Date, QByt
     // The server closed after its last answer: a new connection reads this message again.
     if (!objClient.isConnected() || objClient.write(qbaMessage) != qbaMessage.size())
     {
-        failedAttempt();
+        failedAttempt(QStringLiteral("закрыл соединение"));
         return;
     }
     enumState = State::WaitingServer;
@@ -280,6 +343,8 @@ void SendPage6_1::slotWriteTicketCompleted(quint16 quint16Session)
         return;
     objDeviceTimer.stop();
     quint16Reconnects = 0;
+    // The server took this one: earlier failed attempts are history.
+    ui->labelAttempt->hide();
     if (quint16Remaining > 0)
         --quint16Remaining;
     ui->progressBar->setValue(ui->progressBar->maximum() - quint16Remaining);
@@ -354,8 +419,16 @@ void SendPage6_1::viewError(QString text)
     ui->labelProgress->hide();
     ui->labelProgressSplit->hide();
     ui->progressBar->hide();
+    ui->labelAttempt->hide();
+    // The page's own transfer error says which server failed and how.
+    if (!qstrServerGivenUp.isEmpty())
+    {
+        text += QLatin1Char('\n') + qstrServerGivenUp;
+        qstrServerGivenUp.clear();
+    }
     ui->error->viewError(text);
     emit completeChanged();
+    offerWaysOn(true);
 }
 
 void SendPage6_1::showSuccess(quint16 quint16Count)
@@ -364,6 +437,7 @@ void SendPage6_1::showSuccess(quint16 quint16Count)
     ui->progressBar->hide();
     ui->labelProgress->hide();
     ui->labelProgressSplit->hide();
+    ui->labelAttempt->hide();
     ui->error->hide();
     // The first letter is a Latin C, as the program has always shown it.
     ui->labelStatus->setText(QStringLiteral("Cообщений для передачи ОФД: ") + QString::number(quint16Count));

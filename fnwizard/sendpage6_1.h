@@ -40,8 +40,9 @@ public:
     static constexpr quint16 TicketType = 0;
     static constexpr int ServerWaitMs = 5000;
     static constexpr int NoAnswerMs = 7000;
-    // How long the server's answer is collected once its first bytes are in.
-    static constexpr int CollectMs = QTCPClient::DefaultReadWithWait;
+    // The longest the server's answer is collected once its first bytes are in; a whole
+    // answer ends the collection at once.
+    static constexpr int CollectMs = QTCPClient::DefaultCollectWait;
     // Attempts after the first before the server is given up.
     static constexpr quint16 MaxReconnects = 10;
     // What one 0xA2 carries after its type and length.
@@ -82,6 +83,8 @@ public:
     State state() const { return enumState; }
     quint16 remaining() const { return quint16Remaining; }
     quint16 reconnects() const { return quint16Reconnects; }
+    // "host:port" of the server the page talks to.
+    QString serverName() const;
 
 signals:
     void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
@@ -97,6 +100,7 @@ public slots:
     void slotGetStatusInformationExchangeFN(quint16 quint16Session, LS::TStatusInformationExchangeFN& obj);
     void slotConnectedToOFD();
     void slotReadyRead();
+    void slotServerAnswer(QByteArray qbaAnswer);
     void slotTimerWaitServerAnswerUpdate();
     void slotSocketError();
     void slotNoAnswer();
@@ -104,8 +108,12 @@ public slots:
 private:
     void connectToServer();
     void readNextMessage();
-    // The server failed this attempt: another one, or the server is given up.
-    void failedAttempt();
+    // The server failed this attempt for the reason given ("не отвечает"): another one,
+    // or the server is given up.
+    void failedAttempt(const QString& reason);
+    // Once the work has stopped on an error: «Обновить» repeats it, «Назад» leads to the
+    // server's address, «В начало» to the choice of operation.
+    void offerWaysOn(bool offered);
     void endPass();
     void showSuccess(quint16 quint16Count);
     // Both timers stopped, the connection closed, no step waiting.
@@ -127,6 +135,8 @@ private:
     quint16 quint16Reconnects = 0;
     // Counts connection attempts, so that a socket error told late is not taken for a newer one.
     quint32 quint32Attempt = 0;
+    // Said of the server with the final error once it has been given up; empty otherwise.
+    QString qstrServerGivenUp;
 };
 
 #endif // SENDPAGE6_1_H

@@ -1,6 +1,7 @@
 #include "tfiledialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace
 {
@@ -26,11 +27,22 @@ QString TFileDialogs::openFileName(QWidget* parent, const QString& title, const 
 }
 
 QString TFileDialogs::saveFileName(QWidget* parent, const QString& title, const QString& proposed,
-                                   const QString& filter)
+                                   const QString& filter, const QString& defaultSuffix)
 {
     if (saveChooser())
-        return saveChooser()(parent, title, proposed, filter);
-    return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+    {
+        // A chooser stands for the dialog, which would have added the extension.
+        QString path = saveChooser()(parent, title, proposed, filter);
+        if (!path.isEmpty() && !defaultSuffix.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += QLatin1Char('.') + defaultSuffix;
+        return path;
+    }
+    QFileDialog dialog(parent, title, proposed, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 void TFileDialogs::setOpenChooser(Chooser chooser)

@@ -18,8 +18,10 @@ public:
 
     static QString openFileName(QWidget* parent, const QString& title, const QString& folder,
                                 const QString& filter);
+    // A name typed without an extension gets defaultSuffix (without its dot) before the dialog
+    // asks whether an existing file is to be replaced, so the question is never skipped.
     static QString saveFileName(QWidget* parent, const QString& title, const QString& proposed,
-                                const QString& filter);
+                                const QString& filter, const QString& defaultSuffix = QString());
 
     // An empty chooser puts the platform's dialog back.
     static void setOpenChooser(Chooser chooser);

@@ -42,6 +42,7 @@ RegistrationPage5_21::RegistrationPage5_21(TWizardAccessors* wizard, QWidget* pa
         registerField(edit->objectName(), edit);
         connect(edit, &QLineEdit::textChanged, this, &QWizardPage::completeChanged);
     }
+    connect(this, &QWizardPage::completeChanged, this, &RegistrationPage5_21::showReason);
     connect(ui->pushButtonGen, &QPushButton::clicked, this, &RegistrationPage5_21::slotRNGen);
     connect(ui->pushButtonOFD, &QPushButton::clicked, this, &RegistrationPage5_21::slotOFD);
 }
@@ -69,28 +70,53 @@ bool RegistrationPage5_21::checkRN() const
     return ::checkRN(ui->lineEditRN->text(), ui->lineEditINN->text(), ui->lineEditNumberCR->text());
 }
 
-bool RegistrationPage5_21::isComplete() const
+QString RegistrationPage5_21::reasonHeld() const
 {
-    if (!field(QStringLiteral("radioButtonChangeParametrsWithoutReplacementFN")).toBool() &&
-        (!checkINN(ui->lineEditINN->text()) || !checkRN()))
-        return false;
+    const bool keepsFN = field(QStringLiteral("radioButtonChangeParametrsWithoutReplacementFN")).toBool();
+    if (!keepsFN && !checkINN(ui->lineEditINN->text()))
+        return QStringLiteral("ИНН: нужны 10 или 12 цифр с верными контрольными разрядами.");
+    // The registration number is checked against the register number: that one comes first.
     if (ui->lineEditNumberCR->text().isEmpty())
-        return false;
-    if (!field(QStringLiteral("checkBoxOfflineMode")).toBool() &&
-        (ui->lineEditSiteFNS->text().isEmpty() || ui->lineEditNameOFD->text().isEmpty() ||
-         !checkINN(ui->lineEditINNOFD->text()) || !checkEmail(ui->lineEditEmail->text())))
-        return false;
+        return QStringLiteral("Номер ККТ не заполнен.");
+    if (!keepsFN && !checkRN())
+        return QStringLiteral("РН ККТ: нужны 16 цифр, из которых последние шесть сходятся с ИНН и номером "
+                              "ККТ («Рассчёт РН ККТ» их вычислит).");
+    if (!field(QStringLiteral("checkBoxOfflineMode")).toBool())
+    {
+        if (ui->lineEditSiteFNS->text().isEmpty())
+            return QStringLiteral("Адрес сайта ФНС не заполнен.");
+        if (ui->lineEditNameOFD->text().isEmpty())
+            return QStringLiteral("Наименование ОФД не заполнено.");
+        if (!checkINN(ui->lineEditINNOFD->text()))
+            return QStringLiteral("ИНН ОФД: нужны 10 или 12 цифр с верными контрольными разрядами.");
+        if (!checkEmail(ui->lineEditEmail->text()))
+            return QStringLiteral("E-mail отправителя чека: нужен адрес вида имя@домен.");
+    }
     if (!field(QStringLiteral("checkBoxAutomatMode")).toBool())
     {
         bool named = false;
         for (const QLineEdit* line : operatorLines())
             named = named || !line->text().isEmpty();
+        if (!named)
+            return QStringLiteral("Ф.И.О уполномоченного лица не заполнено.");
         // The authorised person's INN may be left out, but not given wrong.
         const QString inn = ui->lineEditOperatorINN->text();
-        if (!named || (!inn.isEmpty() && !checkINN(inn)))
-            return false;
+        if (!inn.isEmpty() && !checkINN(inn))
+            return QStringLiteral("ИНН уполномоченного лица: пусто либо 10 или 12 цифр с верными "
+                                  "контрольными разрядами.");
     }
-    return true;
+    return QString();
+}
+
+bool RegistrationPage5_21::isComplete() const
+{
+    return reasonHeld().isEmpty();
+}
+
+void RegistrationPage5_21::showReason()
+{
+    const QString reason = reasonHeld();
+    ui->labelReason->setText(reason.isEmpty() ? QString() : QStringLiteral("«Далее» недоступна. ") + reason);
 }
 
 void RegistrationPage5_21::initializePage()
@@ -138,6 +164,7 @@ void RegistrationPage5_21::initializePage()
         line->setVisible(!automatic);
     ui->labelOperatorINN->setVisible(!automatic);
     ui->lineEditOperatorINN->setVisible(!automatic);
+    showReason();
 }
 
 void RegistrationPage5_21::slotOFD()

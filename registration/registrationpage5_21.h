@@ -28,12 +28,16 @@ public:
 
     // The registration number on the page against its INN and register number.
     bool checkRN() const;
+    // Why Next is held: the first rule the page's fields break, or empty when none.
+    QString reasonHeld() const;
 
 public slots:
     void slotRNGen();
     void slotOFD();
 
 private:
+    // Shows under the fields why Next is held.
+    void showReason();
     QList<QLineEdit*> lineEdits() const;
     QList<QLineEdit*> operatorLines() const;
 

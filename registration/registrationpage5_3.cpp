@@ -7,7 +7,6 @@
 #include "twizardaccessors.h"
 #include "ui_registrationpage5_3.h"
 
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 
@@ -325,13 +324,13 @@ QString RegistrationPage5_3::defaultFileName() const
 
 void RegistrationPage5_3::slotSave()
 {
-    QString path = TFileDialogs::saveFileName(this, QStringLiteral("Сохранение параметров регистрации ККТ"),
-                                              defaultFileName(), fnpFileFilter());
+    // A name typed without an extension is a parameter file all the same; the dialog adds it
+    // before it asks about replacing a file of that name.
+    const QString path =
+        TFileDialogs::saveFileName(this, QStringLiteral("Сохранение параметров регистрации ККТ"),
+                                   defaultFileName(), fnpFileFilter(), QStringLiteral("fnp"));
     if (path.isEmpty())
         return;
-    // A name typed without an extension is a parameter file all the same.
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".fnp");
 
     QString description;
     const FnpFileResult result =

@@ -30,6 +30,7 @@ TargetReadMessageForOFD::TargetReadMessageForOFD(QObject* parent)
             &TargetReadMessageForOFD::slotTimerWaitServerAnswerUpdate);
     connect(&objTCPClient, &QTCPClient::signalConnected, this, &TargetReadMessageForOFD::slotConnectedToOFD);
     connect(&objTCPClient, &QTCPClient::signalReadyRead, this, &TargetReadMessageForOFD::slotReadyRead);
+    connect(&objTCPClient, &QTCPClient::signalAnswer, this, &TargetReadMessageForOFD::slotServerAnswer);
 }
 
 TargetReadMessageForOFD::~TargetReadMessageForOFD()
@@ -47,7 +48,7 @@ void TargetReadMessageForOFD::setServerWait(int milliseconds)
 
 void TargetReadMessageForOFD::setCollectTime(int milliseconds)
 {
-    objTCPClient.setReadWithWait(milliseconds);
+    objTCPClient.setCollectWait(milliseconds);
 }
 
 void TargetReadMessageForOFD::setSecondLength(int milliseconds)
@@ -68,7 +69,6 @@ void TargetReadMessageForOFD::slotConnectFR()
 {
     // New ОФД parameters, or a register connected anew: an exchange with the old server is
     // given up; its message is still in the ФН and goes out at the next poll.
-    ++quint32Generation;
     boolConnected = true;
     qbaRefusalTold.clear();
     abortExchange();
@@ -79,7 +79,6 @@ void TargetReadMessageForOFD::slotConnectFR()
 
 void TargetReadMessageForOFD::slotDisconnectFR()
 {
-    ++quint32Generation;
     boolConnected = false;
     boolPollingAllowed = false;
     objTimerFN.stop();
@@ -90,6 +89,7 @@ void TargetReadMessageForOFD::abortExchange()
 {
     boolExchange = false;
     objTimerWaitServerAnswer.stop();
+    objTCPClient.stopCollecting();
     objTCPClient.disconnectFromHost();
 }
 
@@ -191,7 +191,7 @@ void TargetReadMessageForOFD::slotMessageForOFD(qint32 qint32Number, qint32 qint
 {
     // One message at a time: a second one (a poll asked for by hand) waits in the ФН, and so
     // does one whose poll answered after the link was let go.
-    if (!boolConnected || boolExchange || boolCollecting)
+    if (!boolConnected || boolExchange)
         return;
     // A flag without a message leaves nothing to send.
     if (qbaMessageOFD.isEmpty())
@@ -217,8 +217,6 @@ void TargetReadMessageForOFD::slotConnectedToOFD()
 
 void TargetReadMessageForOFD::slotReadyRead()
 {
-    if (boolCollecting)
-        return;
     if (!boolExchange)
     {
         // Nothing was asked: bytes after the exchange are not a ticket.
@@ -226,11 +224,14 @@ void TargetReadMessageForOFD::slotReadyRead()
         return;
     }
     objTimerWaitServerAnswer.stop();
-    const quint32 generation = quint32Generation;
-    boolCollecting = true;
-    const QByteArray answer = objTCPClient.readWithWait();
-    boolCollecting = false;
-    if (generation != quint32Generation)
+    // The answer comes by signal; the client tells no further readyRead meanwhile.
+    objTCPClient.startCollecting();
+}
+
+void TargetReadMessageForOFD::slotServerAnswer(QByteArray answer)
+{
+    // A collection is stopped with the exchange it belongs to, so any answer here is awaited.
+    if (!boolExchange)
         return;
     boolExchange = false;
     if (answer.size() > MaxTicket)
@@ -256,6 +257,7 @@ void TargetReadMessageForOFD::slotTimerWaitServerAnswerUpdate()
 {
     qCWarning(lcOfd) << "no answer from" << qstrHostOFD << quint16PortOFD;
     boolExchange = false;
+    objTCPClient.stopCollecting();
     objTCPClient.disconnectFromHost();
     startPolling(intIntervalServer);
 }

@@ -79,6 +79,7 @@ public slots:
     void slotTimerWaitServerAnswerUpdate();
     void slotConnectedToOFD();
     void slotReadyRead();
+    void slotServerAnswer(QByteArray answer);
 
 private:
     // Ends the exchange under way, if any; the message stays in the ФН for a later poll.
@@ -108,11 +109,6 @@ private:
     bool boolPollingAllowed = false;
     // A message has been handed to the server and its answer is awaited.
     bool boolExchange = false;
-    // The answer is being collected; the collection runs the event loop, so the client's
-    // further readyRead signals arrive meanwhile and must not start a second collection.
-    bool boolCollecting = false;
-    // Counts stops and restarts, so a collection that outlived one drops what it gathered.
-    quint32 quint32Generation = 0;
     // The last refusal told (result and the ФН's reason); the same one at the next poll is not
     // told again. Cleared by a written ticket and by a new connection.
     QByteArray qbaRefusalTold;

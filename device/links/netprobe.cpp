@@ -82,28 +82,6 @@ void collectAnswer(QAbstractSocket& socket, QByteArray& buffer, int milliseconds
     }
 }
 
-void collectFor(QAbstractSocket& socket, QByteArray& buffer, int milliseconds)
-{
-    buffer.clear();
-    QElapsedTimer timer;
-    timer.start();
-    for (;;)
-    {
-        appendAvailable(socket, buffer);
-        const qint64 left = milliseconds - timer.elapsed();
-        if (left <= 0)
-            return;
-        if (buffer.size() >= MaxReadBytes || finished(socket))
-        {
-            // The wait is part of the contract even when nothing more can be read.
-            QThread::msleep(quint64(qMin<qint64>(left, WaitSlice)));
-            QCoreApplication::processEvents();
-            continue;
-        }
-        waitSlice(socket, left);
-    }
-}
-
 void collectLeadingBytes(QAbstractSocket& socket, QByteArray& buffer, int count, int milliseconds)
 {
     QElapsedTimer timer;

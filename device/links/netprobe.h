@@ -42,9 +42,6 @@ qint64 appendAvailable(QAbstractSocket& socket, QByteArray& buffer);
 // socket has closed with nothing left to read.
 void collectAnswer(QAbstractSocket& socket, QByteArray& buffer, int milliseconds);
 
-// Collects for the whole time (no early end except the bound).
-void collectFor(QAbstractSocket& socket, QByteArray& buffer, int milliseconds);
-
 // Reads single bytes until the buffer holds count bytes or the time has passed.
 void collectLeadingBytes(QAbstractSocket& socket, QByteArray& buffer, int count, int milliseconds);
 

@@ -102,7 +102,9 @@ private slots:
     void readsByDate();
     void firstRequestFollowsDateSync_data();
     void firstRequestFollowsDateSync();
-    void refusedReadStops();
+    void reversedIntervalIsOrdered();
+    void errorOffersAWayOn_data();
+    void errorOffersAWayOn();
     void silentRegister();
     void printsTheListed_data();
     void printsTheListed();
@@ -397,26 +399,88 @@ void TestArchiveRegsim::firstRequestFollowsDateSync()
     }
 }
 
-void TestArchiveRegsim::refusedReadStops()
+void TestArchiveRegsim::reversedIntervalIsOrdered()
 {
     ErrorBoxes boxes;
-    QVERIFY(toReadPage(RigLine::Pty, archiveState(), false));
-    regsim::FaultSpec fault;
-    fault.command = 0x53;
-    fault.documentType = 87;
-    fault.result = 2;
-    rig->sim->armFault(fault);
-    enterRange(3, 9);
-    QTRY_COMPARE(errorText(), rig->wizard->errorTable()->errorText(2));
-    // The refused read is not carried out, and nothing follows it.
+    QVERIFY(toReadPage(RigLine::Pty, archiveState(), true));
+    // Typed stop first: the ФН is asked start first and answers.
+    enterDates(QDateTime(QDate(2020, 3, 5), QTime(23, 59), Qt::UTC),
+               QDateTime(QDate(2020, 3, 1), QTime(0, 0), Qt::UTC));
+    QVERIFY(readEnded());
+    const QString search = QStringLiteral("88:%1-%2").arg(at(2020, 3, 1, 0, 0)).arg(at(2020, 3, 5, 23, 59));
+    QCOMPARE(asked(), (QStringList{search, "87:5", "87:6", "87:7", "87:8", "87:9"}));
+    QCOMPARE(page()->findChild<QLabel*>("labelDiapazon")->text(),
+             QStringLiteral("По датам 01.03.20 00:00 - 05.03.20 23:59"));
+    QCOMPARE(errorText(), QString());
+    QCOMPARE(page()->printList().size(), 5);
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestArchiveRegsim::errorOffersAWayOn_data()
+{
+    QTest::addColumn<bool>("byDate");
+    QTest::addColumn<quint16>("error");
+
+    // The register refuses a read of the range.
+    QTest::newRow("refused read") << false << quint16(2);
+    // A date interval between two documents: the ФН has nothing there (0x0108).
+    QTest::newRow("empty date interval") << true << quint16(0x0108);
+}
+
+void TestArchiveRegsim::errorOffersAWayOn()
+{
+    QFETCH(bool, byDate);
+    QFETCH(quint16, error);
+
+    ErrorBoxes boxes;
+    QVERIFY(toReadPage(RigLine::Pty, archiveState(), byDate));
+    if (byDate)
+    {
+        enterDates(QDateTime(QDate(2020, 3, 2), QTime(13, 0), Qt::UTC),
+                   QDateTime(QDate(2020, 3, 2), QTime(14, 0), Qt::UTC));
+    }
+    else
+    {
+        regsim::FaultSpec fault;
+        fault.command = 0x53;
+        fault.documentType = 87;
+        fault.result = error;
+        rig->sim->armFault(fault);
+        enterRange(3, 9);
+    }
+    QTRY_COMPARE(errorText(), rig->wizard->errorTable()->errorText(error));
+    // Nothing follows the refusal, and the page no longer counts as running.
     QTest::qWait(300);
-    QCOMPARE(asked(), QStringList());
-    QCOMPARE(page()->state(), int(ReadPage8_2::StateRunning));
-    QVERIFY(!rig->wizard->button(QWizard::BackButton)->isEnabled());
-    QVERIFY(!rig->wizard->button(QWizard::CustomButton1)->isEnabled());
+    QCOMPARE(asked().size(), byDate ? 1 : 0);
+    QCOMPARE(page()->state(), int(ReadPage8_2::StateIdle));
     QVERIFY(!page()->findChild<QWidget*>("tableWidget")->isVisible());
     QCOMPARE(boxes.count(), 0);
+    // Every way on is open: back to the choice, the start, the end, and a new run.
+    QTRY_VERIFY(rig->wizard->button(QWizard::BackButton)->isEnabled());
+    QVERIFY(rig->wizard->button(QWizard::BackButton)->isVisible());
+    QVERIFY(rig->wizard->button(QWizard::CustomButton1)->isEnabled());
+    QVERIFY(rig->wizard->button(QWizard::CustomButton2)->isEnabled());
+    QVERIFY(rig->wizard->button(QWizard::FinishButton)->isEnabled());
     saveShot(rig->wizard.get(), QStringLiteral("page20-failed.png"));
+
+    // «Обновить» runs the read again; the register answers this time.
+    rig->sim->clearFaults();
+    rig->sim->clearCommandLog();
+    if (byDate)
+    {
+        rig->wizard->back();
+        QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::ReadDatesPage));
+        enterDates(QDateTime(QDate(2020, 3, 1), QTime(0, 0), Qt::UTC),
+                   QDateTime(QDate(2020, 3, 2), QTime(14, 0), Qt::UTC));
+    }
+    else
+    {
+        rig->wizard->button(QWizard::CustomButton1)->click();
+    }
+    QVERIFY(readEnded());
+    QCOMPARE(errorText(), QString());
+    QCOMPARE(page()->documents().size(), byDate ? 2 : 7);
+    QVERIFY(page()->findChild<QWidget*>("tableWidget")->isVisible());
 }
 
 void TestArchiveRegsim::silentRegister()

@@ -75,7 +75,7 @@ private slots:
     void closingPath();
     void statusAfterClosing_data();
     void statusAfterClosing();
-    void refusalStays();
+    void refusalOffersAWayBack();
     void pauseAnsweredFromThePage();
     void clockValueIsTheWallClock_data();
     void clockValueIsTheWallClock();
@@ -329,9 +329,9 @@ void TestCloseFN::statusAfterClosing()
     QCOMPARE(boxes.count(), 0);
 }
 
-// ---- a refused closing: its text stays, nothing more is sent
+// ---- a refused closing: its text stays, nothing more is sent, and the way back is open
 
-void TestCloseFN::refusalStays()
+void TestCloseFN::refusalOffersAWayBack()
 {
     nakopaStore().setValue("dateSync", false);
     ErrorBoxes boxes;
@@ -346,11 +346,24 @@ void TestCloseFN::refusalStays()
     QCOMPARE(commands(), QStringList{"53"});
     QVERIFY(!label("labelSuccess")->isVisible());
     QVERIFY(!label("labelStatusFN")->isVisible());
-    QVERIFY(!button(QWizard::CustomButton2)->isEnabled());
-    // The user may leave.
+    // A way on: leave, start again, or go back, change the choice and try again.
     QVERIFY(button(QWizard::FinishButton)->isEnabled());
+    QVERIFY(button(QWizard::CustomButton2)->isEnabled());
+    QVERIFY(button(QWizard::BackButton)->isVisible());
+    QVERIFY(button(QWizard::BackButton)->isEnabled());
     QCOMPARE(rig->sim->state().phase, quint8(3));
     QCOMPARE(boxes.count(), 0);
+
+    rig->sim->modifyState([](regsim::RegisterState& s) { s.shiftOpen = false; });
+    button(QWizard::BackButton)->click();
+    QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::CloseInputPage));
+    QVERIFY(button(QWizard::NextButton)->isEnabled());
+    QVERIFY(closeFN());
+    QCOMPARE(errorText(), QString());
+    QVERIFY(label("labelSuccess")->isVisible());
+    QCOMPARE(rig->sim->state().phase, quint8(7));
+    // The ФН is closed: no way back to closing it again.
+    QVERIFY(!button(QWizard::BackButton)->isVisible());
 }
 
 // ---- the register pauses the closing: the panel, then Retry lets it go on

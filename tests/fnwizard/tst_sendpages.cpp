@@ -73,6 +73,8 @@ private slots:
     void wholePath_data();
     void wholePath();
     void refusingServerGetsTenReconnects();
+    void silentServerShowsEachAttempt();
+    void wholeAnswersGoAtOnce();
     void emptyQueueEndsThePass();
     void nothingGoesOnAfterAnError();
     void silentRegister();
@@ -111,6 +113,7 @@ void TestSendPages::cleanupTestCase()
 
 void TestSendPages::init()
 {
+    SendPage6_1::setIntervals(ServerWaitMs, DeviceWaitMs, CollectMs);
     rig.reset(new OperationRig);
     server.reset(new OfdServer);
     QVERIFY(server->listen());
@@ -345,10 +348,16 @@ void TestSendPages::wholePath()
         return;
     }
     QCOMPARE(send->state(), SendPage6_1::State::Failed);
-    QCOMPARE(errorText(), rig->wizard->errorTable()->errorText(quint16(error)));
+    QVERIFY2(errorText().startsWith(rig->wizard->errorTable()->errorText(quint16(error))),
+             qPrintable(errorText()));
     QVERIFY(!progress->isVisible());
     QVERIFY(!send->findChild<QLabel*>("labelSuccess")->isVisible());
-    QVERIFY(!button(QWizard::CustomButton2)->isEnabled());
+    // A way on after every error: again, back to the server's address, or the start.
+    QVERIFY(button(QWizard::CustomButton1)->isVisible());
+    QVERIFY(button(QWizard::CustomButton1)->isEnabled());
+    QVERIFY(button(QWizard::CustomButton2)->isEnabled());
+    QVERIFY(button(QWizard::BackButton)->isVisible());
+    QVERIFY(button(QWizard::BackButton)->isEnabled());
     // The refused 0xA2 is not carried out, so not logged; no 0xA1 follows it.
     if (ticket == Ticket::Refused)
         QCOMPARE(commandsSince(logStart), QStringList({"A1"}));
@@ -371,11 +380,66 @@ void TestSendPages::refusingServerGetsTenReconnects()
     QSignalSpy refusals(client, &QTCPClient::signalError);
     QVERIFY(toSendPage() == send);
     QTRY_COMPARE_WITH_TIMEOUT(send->state(), SendPage6_1::State::Failed, 20000);
-    QCOMPARE(errorText(), QStringLiteral("Ошибка передачи фискальных данных на сервер ОФД"));
+    // The server is named, and what it did.
+    QCOMPARE(errorText(), QStringLiteral("Ошибка передачи фискальных данных на сервер ОФД\n"
+                                         "Сервер 127.0.0.1:%1 отказал в соединении (попыток: 11).")
+                              .arg(port));
     // The first try and ten more.
     QCOMPARE(refusals.count(), 11);
     QCOMPARE(send->reconnects(), quint16(11));
     QCOMPARE(rig->sim->state().ofdQueue.size(), 2);
+}
+
+void TestSendPages::silentServerShowsEachAttempt()
+{
+    server->setMode(OfdServer::Silent);
+    QVERIFY(toAddressPage(2, server->port()));
+    send = toSendPage();
+    QVERIFY(send);
+    const QString name = QStringLiteral("127.0.0.1:%1").arg(server->port());
+    auto* attempt = send->findChild<QLabel*>("labelAttempt");
+    QVERIFY(attempt);
+    // Each failed attempt is told while the next one runs.
+    QTRY_COMPARE_WITH_TIMEOUT(attempt->text(),
+                              QStringLiteral("Попытка 3 из 11: сервер %1 не отвечает").arg(name),
+                              4 * ServerWaitMs);
+    QVERIFY(attempt->isVisible());
+    QVERIFY(send->findChild<QProgressBar*>("progressBar")->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(send->state(), SendPage6_1::State::Failed, 20 * ServerWaitMs);
+    QCOMPARE(errorText(), QStringLiteral("Ошибка передачи фискальных данных на сервер ОФД\n"
+                                         "Сервер %1 не отвечает (попыток: 11).")
+                              .arg(name));
+    QVERIFY(!attempt->isVisible());
+
+    // «Обновить» tries again; the server answers now.
+    server->setMode(OfdServer::Answer);
+    button(QWizard::CustomButton1)->click();
+    QCOMPARE(rig->wizard->currentPage(), send);
+    QVERIFY(!button(QWizard::CustomButton1)->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(send->state(), SendPage6_1::State::Done, 20000);
+    QCOMPARE(errorText(), QString());
+    QVERIFY(rig->sim->state().ofdQueue.isEmpty());
+}
+
+void TestSendPages::wholeAnswersGoAtOnce()
+{
+    // The server's answers tell their length: each is taken as soon as it is in, not after
+    // the longest collection (7 × 5 s).
+    constexpr int Messages = 7;
+    SendPage6_1::setIntervals(QTCPClient::DefaultCollectWait, DeviceWaitMs, 0);
+    server->setSessionAnswers(true);
+    QVERIFY(toAddressPage(Messages, server->port()));
+    QElapsedTimer clock;
+    clock.start();
+    send = toSendPage();
+    QVERIFY(send);
+    QTRY_COMPARE_WITH_TIMEOUT(send->state(), SendPage6_1::State::Done,
+                              Messages * QTCPClient::DefaultCollectWait);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(server->messages().size(), Messages);
+    QVERIFY(rig->sim->state().ofdQueue.isEmpty());
+    // A loose bound on a loaded machine; the figure itself is the bench's.
+    QVERIFY2(took < Messages * QTCPClient::DefaultCollectWait / 3, qPrintable(QString::number(took)));
 }
 
 void TestSendPages::emptyQueueEndsThePass()

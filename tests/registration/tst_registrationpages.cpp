@@ -9,10 +9,15 @@
 #include "tdialogrngen.h"
 #include "tofdlist.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -105,6 +110,8 @@ private slots:
     void summary();
     void backAndForwardAgain();
     void saveKeys();
+    void saveOverAnExistingFileAsks_data();
+    void saveOverAnExistingFileAsks();
     void defaultFileName_data();
     void defaultFileName();
     void unwritableFile_data();
@@ -234,55 +241,69 @@ void TestRegistrationPages::requisitesComplete_data()
 {
     QTest::addColumn<QVariantMap>("fields");
     QTest::addColumn<QVariantMap>("typed");
-    QTest::addColumn<bool>("complete");
+    // Empty when Next is open; else words of the reason shown under the fields.
+    QTest::addColumn<QString>("reason");
 
     const QVariantMap none;
     const QVariantMap keeps = flags({"radioButtonChangeParametrsWithoutReplacementFN"});
-    QTest::newRow("all right") << none << none << true;
+    QTest::newRow("all right") << none << none << QString();
     QTest::newRow("12-digit INN and its number")
         << none
         << QVariantMap{{"lineEditINN", "123456789047"},
                        {"lineEditRN", fullRegistrationNumber("77", "123456789047", "12345678")}}
-        << true;
-    QTest::newRow("INN 11 digits") << none << QVariantMap{{"lineEditINN", "12345678904"}} << false;
-    QTest::newRow("INN 10 wrong digit") << none << QVariantMap{{"lineEditINN", "1234567890"}} << false;
-    QTest::newRow("RN 15 digits") << none << QVariantMap{{"lineEditRN", "000000001010354"}} << false;
-    QTest::newRow("RN of another register") << none << QVariantMap{{"lineEditNumberCR", "12345679"}} << false;
-    QTest::newRow("no register number") << none << QVariantMap{{"lineEditNumberCR", ""}} << false;
+        << QString();
+    QTest::newRow("INN 11 digits") << none << QVariantMap{{"lineEditINN", "12345678904"}}
+                                   << QStringLiteral("ИНН: нужны 10 или 12 цифр");
+    QTest::newRow("INN 10 wrong digit")
+        << none << QVariantMap{{"lineEditINN", "1234567890"}} << QStringLiteral("ИНН: нужны 10 или 12 цифр");
+    QTest::newRow("RN 15 digits") << none << QVariantMap{{"lineEditRN", "000000001010354"}}
+                                  << QStringLiteral("РН ККТ: нужны 16 цифр");
+    QTest::newRow("RN of another register")
+        << none << QVariantMap{{"lineEditNumberCR", "12345679"}} << QStringLiteral("РН ККТ: нужны 16 цифр");
+    QTest::newRow("no register number")
+        << none << QVariantMap{{"lineEditNumberCR", ""}} << QStringLiteral("Номер ККТ не заполнен.");
     QTest::newRow("without replacement: RN and INN not tested")
-        << keeps << QVariantMap{{"lineEditRN", ""}, {"lineEditINN", "1"}} << true;
+        << keeps << QVariantMap{{"lineEditRN", ""}, {"lineEditINN", "1"}} << QString();
     QTest::newRow("without replacement: register number needed")
-        << keeps << QVariantMap{{"lineEditNumberCR", ""}} << false;
-    QTest::newRow("no FNS site") << none << QVariantMap{{"lineEditSiteFNS", ""}} << false;
-    QTest::newRow("no ОФД name") << none << QVariantMap{{"lineEditNameOFD", ""}} << false;
-    QTest::newRow("ОФД INN wrong") << none << QVariantMap{{"lineEditINNOFD", "7700000017"}} << false;
-    QTest::newRow("e-mail a@b") << none << QVariantMap{{"lineEditEmail", "a@b"}} << true;
-    QTest::newRow("e-mail @ab") << none << QVariantMap{{"lineEditEmail", "@ab"}} << false;
-    QTest::newRow("e-mail ab@") << none << QVariantMap{{"lineEditEmail", "ab@"}} << false;
-    QTest::newRow("e-mail a@@b") << none << QVariantMap{{"lineEditEmail", "a@@b"}} << false;
+        << keeps << QVariantMap{{"lineEditNumberCR", ""}} << QStringLiteral("Номер ККТ не заполнен.");
+    QTest::newRow("no FNS site") << none << QVariantMap{{"lineEditSiteFNS", ""}}
+                                 << QStringLiteral("Адрес сайта ФНС не заполнен.");
+    QTest::newRow("no ОФД name") << none << QVariantMap{{"lineEditNameOFD", ""}}
+                                 << QStringLiteral("Наименование ОФД не заполнено.");
+    QTest::newRow("ОФД INN wrong") << none << QVariantMap{{"lineEditINNOFD", "7700000017"}}
+                                   << QStringLiteral("ИНН ОФД: нужны 10 или 12 цифр");
+    QTest::newRow("e-mail a@b") << none << QVariantMap{{"lineEditEmail", "a@b"}} << QString();
+    QTest::newRow("e-mail @ab") << none << QVariantMap{{"lineEditEmail", "@ab"}}
+                                << QStringLiteral("E-mail отправителя чека");
+    QTest::newRow("e-mail ab@") << none << QVariantMap{{"lineEditEmail", "ab@"}}
+                                << QStringLiteral("E-mail отправителя чека");
+    QTest::newRow("e-mail a@@b") << none << QVariantMap{{"lineEditEmail", "a@@b"}}
+                                 << QStringLiteral("E-mail отправителя чека");
     QTest::newRow("autonomous: no ОФД at all") << flags({"checkBoxOfflineMode"})
                                                << QVariantMap{{"lineEditSiteFNS", ""},
                                                               {"lineEditNameOFD", ""},
                                                               {"lineEditINNOFD", ""},
                                                               {"lineEditEmail", ""}}
-                                               << true;
-    QTest::newRow("no authorised person") << none << QVariantMap{{"lineEditOperator1", ""}} << false;
+                                               << QString();
+    QTest::newRow("no authorised person") << none << QVariantMap{{"lineEditOperator1", ""}}
+                                          << QStringLiteral("Ф.И.О уполномоченного лица не заполнено.");
     QTest::newRow("person on line 4 only")
-        << none << QVariantMap{{"lineEditOperator1", ""}, {"lineEditOperator4", "Петров"}} << true;
-    QTest::newRow("person's INN wrong")
-        << none << QVariantMap{{"lineEditOperatorINN", "1234567890"}} << false;
+        << none << QVariantMap{{"lineEditOperator1", ""}, {"lineEditOperator4", "Петров"}} << QString();
+    QTest::newRow("person's INN wrong") << none << QVariantMap{{"lineEditOperatorINN", "1234567890"}}
+                                        << QStringLiteral("ИНН уполномоченного лица");
     QTest::newRow("person's INN right")
-        << none << QVariantMap{{"lineEditOperatorINN", "123456789047"}} << true;
+        << none << QVariantMap{{"lineEditOperatorINN", "123456789047"}} << QString();
     QTest::newRow("automatic: no person")
         << flags({"checkBoxAutomatMode"})
-        << QVariantMap{{"lineEditOperator1", ""}, {"lineEditOperatorINN", "1"}} << true;
+        << QVariantMap{{"lineEditOperator1", ""}, {"lineEditOperatorINN", "1"}} << QString();
 }
 
 void TestRegistrationPages::requisitesComplete()
 {
     QFETCH(QVariantMap, fields);
     QFETCH(QVariantMap, typed);
-    QFETCH(bool, complete);
+    QFETCH(QString, reason);
+    const bool complete = reason.isEmpty();
 
     PageRig rig;
     fillRecord(rig.record, merged(goodRequisites(), {{"user1", "ООО"}, {"address1", "М"}, {"place1", "М"}}));
@@ -295,6 +316,13 @@ void TestRegistrationPages::requisitesComplete()
         rig.setField(it.key(), it.value());
     QCOMPARE(rig.requisitesPage->isComplete(), complete);
     QCOMPARE(rig.nextEnabled(), complete);
+    // Next held says why.
+    auto* shown = rig.requisitesPage->findChild<QLabel*>("labelReason");
+    QVERIFY(shown);
+    if (complete)
+        QCOMPARE(shown->text(), QString());
+    else
+        QVERIFY2(!shown->isHidden() && shown->text().contains(reason), qPrintable(shown->text()));
 }
 
 void TestRegistrationPages::requisitesFromRecord()
@@ -649,6 +677,74 @@ void TestRegistrationPages::saveKeys()
     QCOMPARE(dialogs.asked.size(), 3);
     QCOMPARE(QDir(tmp->path()).entryList(QDir::Files).size(), 2);
     QCOMPARE(rig.currentId(), int(PageRig::SummaryPage));
+}
+
+void TestRegistrationPages::saveOverAnExistingFileAsks_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("No keeps the old file") << false;
+    QTest::newRow("Yes replaces it") << true;
+}
+
+// The platform's own dialog, as the user has it: "X" typed over an existing X.fnp.
+void TestRegistrationPages::saveOverAnExistingFileAsks()
+{
+    QFETCH(bool, replace);
+    QFile old(tmp->filePath("X.fnp"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("first registration");
+    old.close();
+
+    PageRig rig;
+    rig.choose({});
+    rig.goTo(PageRig::SummaryPage);
+    QStringList questions;
+    bool typed = false;
+    QTimer driver;
+    driver.setInterval(20);
+    connect(&driver, &QTimer::timeout, this,
+            [&]()
+            {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (auto* box = qobject_cast<QMessageBox*>(modal))
+                {
+                    questions << box->text();
+                    box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                    return;
+                }
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                if (!dialog)
+                    return;
+                if (typed)
+                {
+                    // Declined: the dialog stays open until the user gives up.
+                    if (!questions.isEmpty())
+                        dialog->reject();
+                    return;
+                }
+                typed = true;
+                dialog->setDirectory(tmp->path());
+                // Typed into the name line, as the user does.
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("X"));
+                // Outside this tick, so that the question it may ask is seen by the next ones.
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            });
+    driver.start();
+    QTimer::singleShot(20000, &driver, [] { QApplication::exit(1); });
+    rig.summaryPage->slotSave();
+    driver.stop();
+
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.first().contains(QStringLiteral("X.fnp")), qPrintable(questions.first()));
+    QVERIFY(!QFile::exists(tmp->filePath("X")));
+    TRegistrationParameters loaded;
+    if (replace)
+    {
+        QCOMPARE(loadRegistrationParameters(tmp->filePath("X.fnp"), loaded), FnpFileResult::Done);
+        return;
+    }
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("first registration"));
 }
 
 void TestRegistrationPages::defaultFileName_data()

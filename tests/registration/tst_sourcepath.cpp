@@ -6,6 +6,7 @@
 #include "filedialogs.h"
 #include "nakopavariants.h"
 #include "operationrig.h"
+#include "registrationpage5_4.h"
 #include "registrationparametersfile.h"
 #include "screenshots.h"
 #include "tregistrationparameters.h"
@@ -36,6 +37,7 @@ private slots:
     void registrationOfANewFN();
     void reRegistrationWithTheFNsValues();
     void reRegistrationWithANewFN();
+    void importOfWhatWasRegistered();
     void fnSourceDroppedForANewFN();
     void parameterFileFillsThePages();
 
@@ -253,6 +255,41 @@ void TestSourcePath::reRegistrationWithTheFNsValues()
         back(id);
     QVERIFY(refresh()->isVisible());
     QCOMPARE(rig->page->status(), int(OperationPage4::StatusDone));
+    QCOMPARE(boxes.count(), 0);
+}
+
+// The user and address as this program's own report sent them (centred 40-character blocks):
+// imported back, the lines hold the text alone, ready to be edited and centred again.
+void TestSourcePath::importOfWhatWasRegistered()
+{
+    const QStringList user{QStringLiteral("ООО \"Ромашка\""), QStringLiteral("филиал № 2")};
+    const QString address = QStringLiteral("г. Тверь, ул. Речная, д. 5");
+    ErrorBoxes boxes;
+    const QString why = rig->plug(RigLine::Pty, OperationRig::servedState());
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    storeText(207,
+              RegistrationPage5_4::centredBlock(user.at(0)) + RegistrationPage5_4::centredBlock(user.at(1)));
+    storeText(208, RegistrationPage5_4::centredBlock(address));
+    gPorts << rig->port;
+    rig->open();
+    QTRY_COMPARE_WITH_TIMEOUT(rig->page->status(), int(OperationPage4::StatusDone), 15000);
+
+    choose("radioButtonChangeParametrsWithoutReplacementFN");
+    next(4);
+    on<QRadioButton>(4, "radioButtonImportFN")->click();
+    next(5);
+    const TRegistrationParameters& record = rig->wizard->registrationParameters();
+    QCOMPARE(record.user1(), user.at(0));
+    QCOMPARE(record.user2(), user.at(1));
+    QCOMPARE(record.user3(), QString());
+    QCOMPARE(record.address1(), address);
+    QCOMPARE(record.address2(), QString());
+    on<QCheckBox>(5, "checkBoxChangeUserRecvizit")->click();
+    for (int id : {6, 7, 8, 9})
+        next(id);
+    // On the user page the lines can be typed on.
+    QCOMPARE(on<QLineEdit>(9, "lineEditUser1")->text(), user.at(0));
+    QCOMPARE(on<QLineEdit>(9, "lineEditAddress1")->text(), address);
     QCOMPARE(boxes.count(), 0);
 }
 

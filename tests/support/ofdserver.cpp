@@ -19,6 +19,24 @@ QByteArray OfdServer::ticketFor(const QByteArray& message)
     return QByteArray("ticket:") + message.left(16);
 }
 
+QByteArray OfdServer::sessionTicketFor(const QByteArray& message)
+{
+    return sessionMessage(ticketFor(message));
+}
+
+QByteArray OfdServer::sessionMessage(const QByteArray& body)
+{
+    QByteArray header = QByteArray::fromHex("2A08410A81A20100") + QByteArray("9999078900001234");
+    header.append(char(body.size() & 0xFF)).append(char(body.size() >> 8));
+    header.append(QByteArray(4, '\0'));
+    return header + body;
+}
+
+QByteArray OfdServer::answerFor(const QByteArray& message) const
+{
+    return sessionAnswers ? sessionTicketFor(message) : ticketFor(message);
+}
+
 void OfdServer::onNewConnection()
 {
     while (QTcpSocket* socket = server.nextPendingConnection())
@@ -49,11 +67,11 @@ void OfdServer::reply(QTcpSocket* socket, const QByteArray& message)
     switch (mode)
     {
     case Answer:
-        socket->write(ticketFor(message));
+        socket->write(answerFor(message));
         break;
     case Split:
     {
-        const QByteArray answer = ticketFor(message);
+        const QByteArray answer = answerFor(message);
         const int half = answer.size() / 2;
         socket->write(answer.left(half));
         socket->flush();
@@ -71,7 +89,7 @@ void OfdServer::reply(QTcpSocket* socket, const QByteArray& message)
     case Slow:
     {
         QPointer<QTcpSocket> guard(socket);
-        const QByteArray answer = ticketFor(message);
+        const QByteArray answer = answerFor(message);
         QTimer::singleShot(slowDelay, this,
                            [guard, answer]
                            {
@@ -84,7 +102,7 @@ void OfdServer::reply(QTcpSocket* socket, const QByteArray& message)
         socket->disconnectFromHost();
         break;
     case AnswerAndClose:
-        socket->write(ticketFor(message));
+        socket->write(answerFor(message));
         socket->disconnectFromHost();
         break;
     case Oversized:

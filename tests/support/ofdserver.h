@@ -38,6 +38,12 @@ public:
     void setExpectedLength(int bytes) { expectedLength = bytes; }
     // The answer to a message: by default "ticket:" and the message's first bytes.
     static QByteArray ticketFor(const QByteArray& message);
+    // The same as an ОФД session message: its 30-byte header tells the answer's length, so a
+    // client can see it whole without waiting.
+    static QByteArray sessionTicketFor(const QByteArray& message);
+    // An ОФД session message around the body.
+    static QByteArray sessionMessage(const QByteArray& body);
+    void setSessionAnswers(bool value) { sessionAnswers = value; }
 
     QList<QByteArray> messages() const { return received; }
     int connections() const { return connectionCount; }
@@ -49,11 +55,13 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void reply(QTcpSocket* socket, const QByteArray& message);
+    QByteArray answerFor(const QByteArray& message) const;
 
     QTcpServer server;
     Mode mode = Answer;
     int slowDelay = 300;
     int expectedLength = 1;
+    bool sessionAnswers = false;
     int connectionCount = 0;
     QList<QByteArray> received;
 };

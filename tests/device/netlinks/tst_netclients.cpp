@@ -13,6 +13,7 @@
 #include "linkprobe.h"
 #include "netprobe.h"
 #include "netregisterpeer.h"
+#include "ofdserver.h"
 #include "qtcpclient.h"
 #include "qtelnetclient.h"
 #include "qudpclient.h"
@@ -48,7 +49,8 @@ private slots:
     void udpReadAnswerWaitsForWholeFrame();
     void readAnswerIsBounded();
     void readLeadingBytesDiscardsGreetingOnce();
-    void readWithWaitCollectsPieces();
+    void collectionEndsWithTheAnswer_data();
+    void collectionEndsWithTheAnswer();
     void writeRefusesEmptyAndUnconnected();
     void reconnectRightAfterDisconnect();
     void tcpClientToldOfEverySocketError();
@@ -218,24 +220,73 @@ void TestNetClients::readLeadingBytesDiscardsGreetingOnce()
     QCOMPARE(parser.parse(answer), 1);
 }
 
-void TestNetClients::readWithWaitCollectsPieces()
+void TestNetClients::collectionEndsWithTheAnswer_data()
 {
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("early");
+
+    const QByteArray ticket = OfdServer::sessionMessage(QByteArray(300, 'T'));
+    // Whole by its header's length: the collection ends with the last piece, not the wait.
+    QTest::newRow("session message in pieces")
+        << QList<QByteArray>{ticket.left(10), ticket.mid(10, 100), ticket.mid(110)} << false << 5000 << ticket
+        << true;
+    // A form the client cannot measure: everything within the wait.
+    QTest::newRow("unknown form") << QList<QByteArray>{"first ", "second ", "third"} << false << 900
+                                  << QByteArray("first second third") << false;
+    // The server closes after its answer: nothing more can come.
+    QTest::newRow("closed after the answer")
+        << QList<QByteArray>{"first ", "second"} << true << 5000 << QByteArray("first second") << true;
+    QTest::newRow("silent") << QList<QByteArray>() << false << 600 << QByteArray() << false;
+}
+
+void TestNetClients::collectionEndsWithTheAnswer()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(bool, closes);
+    QFETCH(int, wait);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, early);
+
     QTcpServer server;
     QVERIFY(server.listen(kLocal));
     QTCPClient client;
+    client.setCollectWait(wait);
     QSignalSpy connected(&client, &QTCPClient::signalConnected);
+    QSignalSpy answers(&client, &QTCPClient::signalAnswer);
+    QSignalSpy readyRead(&client, &QTCPClient::signalReadyRead);
     client.connectToHost("127.0.0.1", server.serverPort());
     QVERIFY(client.waitForConnected(1000));
     QVERIFY(server.waitForNewConnection(1000));
     QTcpSocket* peer = server.nextPendingConnection();
     QCOMPARE(connected.count(), 1);
-    peer->write("first ");
-    QTimer::singleShot(400, peer, [peer] { peer->write("second "); });
-    QTimer::singleShot(2500, peer, [peer] { peer->write("third"); });
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(client.readWithWait(), QByteArray("first second third"));
-    QVERIFY(timer.elapsed() >= QTCPClient::DefaultReadWithWait - 50);
+    client.startCollecting();
+    for (int i = 0; i < pieces.size(); ++i)
+        QTimer::singleShot(100 * i, peer,
+                           [peer, piece = pieces.at(i), last = i == pieces.size() - 1, closes]
+                           {
+                               peer->write(piece);
+                               if (last && closes)
+                                   peer->disconnectFromHost();
+                           });
+    QVERIFY(answers.wait(wait + 2000));
+    const qint64 took = timer.elapsed();
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.first().first().toByteArray(), answer);
+    QVERIFY(!client.isCollecting());
+    // What is collected is not told as arriving bytes besides.
+    QCOMPARE(readyRead.count(), 0);
+    if (early)
+        QVERIFY2(took < wait / 2, qPrintable(QString::number(took)));
+    else
+        QVERIFY2(took >= wait - 50, qPrintable(QString::number(took)));
+    // Nothing comes after the end.
+    QTest::qWait(200);
+    QCOMPARE(answers.count(), 1);
 }
 
 void TestNetClients::writeRefusesEmptyAndUnconnected()

@@ -8,6 +8,7 @@
 #include "tgetsettings.h"
 #include "treadmessageforofd.h"
 #include "twriteticketfromofd.h"
+#include "windowgapwatch.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -139,6 +140,7 @@ private slots:
     void intervalsFromParameters();
     void serverBehaviour_data();
     void serverBehaviour();
+    void windowStaysLiveWhileTheServerThinks();
     void connectionRefused();
     void refusedTicketIsSentAgain();
     void oversizedAnswerRefused();
@@ -338,6 +340,36 @@ void tst_OfdExchange::serverBehaviour()
     // The message is still in the ФН and goes out again.
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, Patience);
     QCOMPARE(server->messages().last(), bytes);
+}
+
+// A server that thinks for 4 s: the window's thread goes on with its events all the while, and
+// the whole answer is taken as soon as it is in, not after the longest wait.
+void tst_OfdExchange::windowStaysLiveWhileTheServerThinks()
+{
+    constexpr int Thinking = 4000;
+    const QByteArray bytes = messageBytes(64, 5);
+    bench->holdMessages({message(56, registerTime(2023, 3, 3, 3, 4), bytes)});
+    bench->task.setCollectTime(QTCPClient::DefaultCollectWait);
+    bench->task.setServerWait(Thinking + 2000);
+    server->setMode(OfdServer::Slow);
+    server->setSlowDelay(Thinking);
+    server->setSessionAnswers(true);
+    server->setExpectedLength(bytes.size());
+    QSignalSpy received(server.get(), &OfdServer::messageReceived);
+    QSignalSpy written(&bench->tickets[0], &TWriteTicketFromOFD::signalSessionCompleted);
+
+    // Waits on signals only, in a real event loop, as the program's own loop waits.
+    WindowGapWatch watch;
+    bench->task.slotConnectFR();
+    QVERIFY(received.wait(Patience));
+    QElapsedTimer sinceSent;
+    sinceSent.start();
+    QVERIFY(written.wait(3 * Thinking));
+    const qint64 took = sinceSent.elapsed();
+    QVERIFY2(watch.keptLive(), watch.report().constData());
+    QCOMPARE(bench->writes(), QList<QByteArray>{ticketData(OfdServer::sessionTicketFor(bytes))});
+    // Well before the server's time and the longest collection added up.
+    QVERIFY2(took < Thinking + QTCPClient::DefaultCollectWait / 2, qPrintable(QString::number(took)));
 }
 
 void tst_OfdExchange::connectionRefused()
