@@ -353,6 +353,7 @@ void TestCloseFN::refusalOffersAWayBack()
     QVERIFY(button(QWizard::BackButton)->isEnabled());
     QCOMPARE(rig->sim->state().phase, quint8(3));
     QCOMPARE(boxes.count(), 0);
+    saveShot(rig->wizard.get(), QStringLiteral("page16-refused.png"));
 
     rig->sim->modifyState([](regsim::RegisterState& s) { s.shiftOpen = false; });
     button(QWizard::BackButton)->click();

@@ -405,11 +405,13 @@ void TestSendPages::silentServerShowsEachAttempt()
                               4 * ServerWaitMs);
     QVERIFY(attempt->isVisible());
     QVERIFY(send->findChild<QProgressBar*>("progressBar")->isVisible());
+    saveShot(rig->wizard.get(), QStringLiteral("page14-attempt.png"));
     QTRY_COMPARE_WITH_TIMEOUT(send->state(), SendPage6_1::State::Failed, 20 * ServerWaitMs);
     QCOMPARE(errorText(), QStringLiteral("Ошибка передачи фискальных данных на сервер ОФД\n"
                                          "Сервер %1 не отвечает (попыток: 11).")
                               .arg(name));
     QVERIFY(!attempt->isVisible());
+    saveShot(rig->wizard.get(), QStringLiteral("page14-server-given-up.png"));
 
     // «Обновить» tries again; the server answers now.
     server->setMode(OfdServer::Answer);
