@@ -1,7 +1,11 @@
 #include "tdfu.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#ifdef Q_OS_WIN
+#include <QTextCodec>
+#endif
 
 namespace
 {
@@ -78,6 +82,16 @@ bool TDFU::isComplete()
     const EntryPoints& e = entries();
     return e.getFileInfo && e.getVid && e.getPid && e.getTargets && e.setFile && e.getBcd && e.getNTarget &&
            e.refresh && e.launchUpgrade && e.timerProc && e.getOperationCode && e.onCancel && e.onEnterApp;
+}
+
+QByteArray TDFU::encodePath(const QString& qstrPath)
+{
+#ifdef Q_OS_WIN
+    QTextCodec* codec = QTextCodec::codecForName("Windows-1251");
+    return codec ? codec->fromUnicode(qstrPath) : qstrPath.toLocal8Bit();
+#else
+    return QFile::encodeName(qstrPath);
+#endif
 }
 
 int TDFU::getFileInfo(char* message, const char* path)

@@ -10,7 +10,9 @@
 
 #include "stdfuservice.h"
 
+#include <QByteArray>
 #include <QLibrary>
+#include <QString>
 
 class TDFU : public QLibrary
 {
@@ -34,6 +36,9 @@ public:
 
     // Whether every entry point was found.
     static bool isComplete();
+    // A path as the service expects it: Windows-1251 on Windows (the service's contract there),
+    // elsewhere the file system's own encoding, so that the service can open any folder.
+    static QByteArray encodePath(const QString& qstrPath);
 
     static constexpr int MessageSize = STDFU_MESSAGE_SIZE;
     static constexpr int TargetNameSize = STDFU_TARGET_NAME_SIZE;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
@@ -14,10 +15,13 @@
 
 const char* const TDownloadManager::DownloadFailed = "Ошибка загрузки\n";
 const char* const TDownloadManager::HttpsOnly = "Адрес загрузки ПО ККТ должен начинаться с https://";
+const char* const TDownloadManager::Stalled = "Ошибка загрузки\nСервер не передаёт данные.";
+const char* const TDownloadManager::TooLarge = "Ошибка загрузки\nФайл больше 16 МБ: это не файл ПО ККТ.";
 
 namespace
 {
 const QString KeyDataFolder = QStringLiteral("dFolder");
+const QString PartSuffix = QStringLiteral(".part");
 constexpr int MaximumRedirects = 3;
 
 QString lastPathPart(const QString& qstrName)
@@ -25,25 +29,65 @@ QString lastPathPart(const QString& qstrName)
     const int slash = qMax(qstrName.lastIndexOf(QLatin1Char('/')), qstrName.lastIndexOf(QLatin1Char('\\')));
     return qstrName.mid(slash + 1);
 }
+
+int& stallTimeout()
+{
+    static int timeout = TDownloadManager::StallTimeoutMs;
+    return timeout;
+}
 } // namespace
+
+// One download on its way: the part file it streams into and its watch for silence.
+struct TDownloadManager::Transfer
+{
+    QString target;
+    QFile part;
+    // A child of the reply: it may end the transfer from its own time-out and outlive it.
+    QTimer* silence = nullptr;
+    qint64 received = 0;
+    // Set when this side ended the download; the reply's own error says less.
+    QString failure;
+};
 
 TDownloadManager::TDownloadManager()
     : pSettings(new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()))
 {
-    connect(&objManager, &QNetworkAccessManager::finished, this, &TDownloadManager::downloadFinished);
-    connect(&objManager, &QNetworkAccessManager::authenticationRequired, this,
-            &TDownloadManager::slotAuthenticationRequired);
 }
 
 TDownloadManager::~TDownloadManager()
 {
-    // The replies belong to the manager, which goes with this object; none may report meanwhile.
-    for (QNetworkReply* reply : currentDownloads)
+    // Nothing may report to the owner, which is being destroyed: every connection goes before
+    // the replies are aborted (an abort finishes a reply at once).
+    disconnect();
+    if (pManager)
+        pManager->disconnect(this);
+    for (auto& entry : currentDownloads)
     {
-        reply->disconnect(this);
-        reply->abort();
+        entry.first->disconnect(this);
+        entry.second->silence->stop();
+        entry.first->abort();
+        entry.second->part.remove();
     }
+    currentDownloads.clear();
+    delete pManager;
     delete pSettings;
+}
+
+QNetworkAccessManager* TDownloadManager::manager()
+{
+    if (!pManager)
+    {
+        pManager = new QNetworkAccessManager;
+        connect(pManager, &QNetworkAccessManager::finished, this, &TDownloadManager::downloadFinished);
+        connect(pManager, &QNetworkAccessManager::authenticationRequired, this,
+                &TDownloadManager::slotAuthenticationRequired);
+    }
+    return pManager;
+}
+
+void TDownloadManager::setStallTimeout(int intMilliseconds)
+{
+    stallTimeout() = intMilliseconds > 0 ? intMilliseconds : StallTimeoutMs;
 }
 
 void TDownloadManager::setFileName(QString qstrName)
@@ -70,6 +114,25 @@ void TDownloadManager::refuse(const QString& qstrMessage)
     QTimer::singleShot(0, this, [this, qstrMessage]() { emit signalError(qstrMessage); });
 }
 
+QString TDownloadManager::writeError(const QString& qstrPath, const QString& qstrWhy)
+{
+    return QStringLiteral("Ошибка записи файла %1:\n%2").arg(qstrPath, qstrWhy);
+}
+
+QString TDownloadManager::partPathFor(const QString& qstrTarget) const
+{
+    for (int n = 1;; ++n)
+    {
+        const QString path = n == 1 ? qstrTarget + PartSuffix
+                                    : qstrTarget + QLatin1Char('.') + QString::number(n) + PartSuffix;
+        bool used = false;
+        for (const auto& entry : currentDownloads)
+            used = used || entry.second->part.fileName() == path;
+        if (!used)
+            return path;
+    }
+}
+
 void TDownloadManager::execute(QString qstrFile)
 {
     if (qstrFileName.isEmpty() || qstrFileName == QLatin1String(".") || qstrFileName == QLatin1String(".."))
@@ -84,60 +147,167 @@ void TDownloadManager::execute(QString qstrFile)
         refuse(QString::fromUtf8(HttpsOnly));
         return;
     }
+    auto transfer = std::make_unique<Transfer>();
+    transfer->target = targetPath();
+    transfer->part.setFileName(partPathFor(transfer->target));
+    QDir().mkpath(dataFolder());
+    // A part left by an interrupted run is started afresh.
+    if (!transfer->part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    {
+        refuse(writeError(transfer->target, transfer->part.errorString()));
+        return;
+    }
     QNetworkRequest request(url);
     // A redirect may not leave https (Qt refuses a less safe one) and the chain is short.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(MaximumRedirects);
-    QNetworkReply* reply = objManager.get(request);
-    currentDownloads.append(reply);
+    QNetworkReply* reply = manager()->get(request);
+    Transfer& t = *transfer;
+    currentDownloads[reply] = std::move(transfer);
     connect(reply, &QNetworkReply::sslErrors, this, &TDownloadManager::sslErrors);
+
+    t.silence = new QTimer(reply);
+    t.silence->setSingleShot(true);
+    t.silence->setInterval(stallTimeout());
+    connect(t.silence, &QTimer::timeout, this,
+            [this, reply, &t]() { endTransfer(reply, t, QString::fromUtf8(Stalled)); });
+    connect(reply, &QNetworkReply::metaDataChanged, this,
+            [this, reply, &t]()
+            {
+                t.silence->start();
+                const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+                // Told before the body: refused before a byte of it is stored.
+                if (length.isValid() && length.toLongLong() > MaximumSize &&
+                    !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+                    endTransfer(reply, t, QString::fromUtf8(TooLarge));
+            });
+    connect(reply, &QNetworkReply::readyRead, this,
+            [this, reply, &t]()
+            {
+                t.silence->start();
+                takeBytes(reply, t);
+            });
+    t.silence->start();
 }
 
-bool TDownloadManager::store(const QByteArray& qbaData)
+bool TDownloadManager::takeBytes(QNetworkReply* reply, Transfer& transfer)
 {
-    const QString path = targetPath();
-    QDir().mkpath(dataFolder());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!transfer.failure.isEmpty())
+        return false;
+    const QByteArray bytes = reply->readAll();
+    if (bytes.isEmpty())
+        return true;
+    transfer.received += bytes.size();
+    if (transfer.received > MaximumSize)
     {
-        qstrLastMessage = QStringLiteral("Ошибка записи файла %1:\n%2").arg(path, file.errorString());
+        endTransfer(reply, transfer, QString::fromUtf8(TooLarge));
         return false;
     }
-    if (file.write(qbaData) != qbaData.size() || !file.flush())
+    if (transfer.part.write(bytes) != bytes.size())
     {
-        qstrLastMessage = QStringLiteral("Ошибка записи файла %1:\n%2").arg(path, file.errorString());
-        file.close();
-        // A part of the firmware is worse than none: nothing may flash it later.
-        if (QFileInfo(path).isFile())
-            file.remove();
+        endTransfer(reply, transfer, writeError(transfer.target, transfer.part.errorString()));
         return false;
     }
-    file.close();
     return true;
+}
+
+void TDownloadManager::endTransfer(QNetworkReply* reply, Transfer& transfer, const QString& qstrMessage)
+{
+    if (!transfer.failure.isEmpty())
+        return;
+    transfer.failure = qstrMessage;
+    transfer.silence->stop();
+    // Finishes the reply at once: downloadFinished() takes it and this transfer goes.
+    reply->abort();
+}
+
+bool TDownloadManager::commit(Transfer& transfer, QString* qstrMessage)
+{
+    if (!transfer.part.flush())
+    {
+        *qstrMessage = writeError(transfer.target, transfer.part.errorString());
+        return false;
+    }
+    transfer.part.close();
+    const QFileInfo target(transfer.target);
+    if (target.exists() && !target.isFile())
+    {
+        *qstrMessage = writeError(transfer.target, QStringLiteral("это не файл"));
+        return false;
+    }
+    if (!target.exists())
+    {
+        if (transfer.part.rename(transfer.target))
+            return true;
+        *qstrMessage = writeError(transfer.target, transfer.part.errorString());
+        return false;
+    }
+    // A file of this name is there already (an earlier download of the same name): the new
+    // body follows it, in a whole file that replaces it.
+    QFile joined(transfer.part.fileName() + PartSuffix);
+    QFile earlier(transfer.target);
+    bool ok = joined.open(QIODevice::WriteOnly | QIODevice::Truncate) && earlier.open(QIODevice::ReadOnly) &&
+              transfer.part.open(QIODevice::ReadOnly);
+    for (QFile* from : {&earlier, &transfer.part})
+        while (ok && !from->atEnd())
+        {
+            const QByteArray block = from->read(1 << 16);
+            ok = !block.isEmpty() && joined.write(block) == block.size();
+        }
+    ok = ok && joined.flush();
+    const QString why = joined.error() != QFileDevice::NoError ? joined.errorString() : earlier.errorString();
+    joined.close();
+    earlier.close();
+    transfer.part.close();
+    ok = ok && earlier.remove() && joined.rename(transfer.target);
+    if (!ok)
+    {
+        joined.remove();
+        *qstrMessage = writeError(transfer.target, why);
+    }
+    return ok;
 }
 
 void TDownloadManager::downloadFinished(QNetworkReply* reply)
 {
-    if (!currentDownloads.contains(reply))
+    const auto found = currentDownloads.find(reply);
+    if (found == currentDownloads.end())
         return;
-    bool failed = false;
-    if (reply->error() != QNetworkReply::NoError)
+    std::unique_ptr<Transfer> transfer = std::move(found->second);
+    currentDownloads.erase(found);
+    transfer->silence->stop();
+    reply->disconnect(this);
+
+    // A part that takes the target's name no longer has its own (QFile follows a rename).
+    const QString partPath = transfer->part.fileName();
+    QString message = transfer->failure;
+    if (message.isEmpty() && reply->error() != QNetworkReply::NoError)
+        message = QString::fromUtf8(DownloadFailed);
+    if (message.isEmpty() && takeBytes(reply, *transfer) && transfer->failure.isEmpty())
     {
-        failed = true;
-        qstrLastMessage = QString::fromUtf8(DownloadFailed);
+        // A reply without data leaves no file.
+        if (transfer->received > 0)
+            commit(*transfer, &message);
     }
-    else
+    else if (message.isEmpty())
     {
-        const QByteArray data = reply->readAll();
-        if (!data.isEmpty() && !store(data))
-            failed = true;
+        message = transfer->failure;
     }
-    currentDownloads.removeAll(reply);
+    transfer->part.close();
+    // Only a whole file keeps a name: a part is never left to be flashed later.
+    if (QFileInfo::exists(partPath))
+        QFile::remove(partPath);
     reply->deleteLater();
-    if (failed)
-        emit signalError(qstrLastMessage);
-    else if (currentDownloads.isEmpty())
+
+    if (!message.isEmpty())
+    {
+        qstrLastMessage = message;
+        emit signalError(message);
+    }
+    else if (currentDownloads.empty())
+    {
         emit signalDownloadsFinished();
+    }
 }
 
 void TDownloadManager::sslErrors(QList<QSslError>)

@@ -6,15 +6,23 @@
 // and it did not fail. The address and the name come from the register, so both are checked:
 // only https (also for every redirect, at most three), and a plain file name in the data folder.
 //
-// Lives on the GUI thread; the network layer reports back by signals.
+// A body goes to "<name>.part" as it arrives and takes its name only when it is whole, so that
+// an interrupted program never leaves a cut firmware file behind. A download ends with an error
+// when no byte comes for StallTimeoutMs or when it grows beyond MaximumSize.
+//
+// Lives on the GUI thread; the network layer reports back by signals. The network manager is
+// made on the first download: an idle program starts no network thread.
 
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QSslError>
 #include <QString>
 
+#include <map>
+#include <memory>
+
 class QAuthenticator;
+class QNetworkAccessManager;
 class QNetworkReply;
 class QSettings;
 
@@ -22,6 +30,10 @@ class TDownloadManager : public QObject
 {
     Q_OBJECT
 public:
+    // The DFU service reads no file larger than 16 MiB; firmware files are a few MB.
+    static constexpr qint64 MaximumSize = 16 * 1024 * 1024;
+    static constexpr int StallTimeoutMs = 60000;
+
     TDownloadManager();
     ~TDownloadManager() override;
 
@@ -34,8 +46,13 @@ public:
     // Where a finished download goes.
     QString targetPath() const { return dataFolder() + qstrFileName; }
 
+    // How long a download may go without a byte (tests shorten it); 0 restores StallTimeoutMs.
+    static void setStallTimeout(int intMilliseconds);
+
     static const char* const DownloadFailed;
     static const char* const HttpsOnly;
+    static const char* const Stalled;
+    static const char* const TooLarge;
 
 signals:
     void signalDownloadsFinished();
@@ -48,13 +65,26 @@ public slots:
     void slotAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator);
 
 private:
+    struct Transfer;
+
+    QNetworkAccessManager* manager();
     // A download that was refused before its request: reported once control is back in the loop.
     void refuse(const QString& qstrMessage);
-    // Appends the body to the target file; false with lastMessage set when it could not be written.
-    bool store(const QByteArray& qbaData);
+    // A free "<target>.part" name: two downloads of one name write apart.
+    QString partPathFor(const QString& qstrTarget) const;
+    // Writes what the reply holds to its part file; false when it failed or grew too large.
+    bool takeBytes(QNetworkReply* reply, Transfer& transfer);
+    // Ends the reply from this side with the message; it then finishes with an error.
+    void endTransfer(QNetworkReply* reply, Transfer& transfer, const QString& qstrMessage);
+    // Gives the whole part file its name (appended to a file already there); false with the
+    // message set.
+    bool commit(Transfer& transfer, QString* qstrMessage);
+    static QString writeError(const QString& qstrPath, const QString& qstrWhy);
 
-    QNetworkAccessManager objManager;
-    QList<QNetworkReply*> currentDownloads;
+    // Made on first use; owned.
+    QNetworkAccessManager* pManager = nullptr;
+    // The downloads started and not yet finished.
+    std::map<QNetworkReply*, std::unique_ptr<Transfer>> currentDownloads;
     QString qstrFileName;
     QString qstrLastMessage;
     QSettings* pSettings;

@@ -25,7 +25,9 @@ export REGSIM_USB_SOCKET="$demo/usb.sock"
   ${KD_REGSIM_CONTROL:+--control "$KD_REGSIM_CONTROL"} > "$regsim_out" 2>&1 &
 regsim_pid=$!
 echo "$regsim_pid" > "$demo/regsim.pid"
-export LD_LIBRARY_PATH="$build/tools/regsim/usbstub${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+# The firmware page's DFU service loads the stand-in libusb-1.0, which offers this register's
+# boot loader when it runs it (test 3, or kill -USR1 as by hand) and never the real USB bus.
+export LD_LIBRARY_PATH="$build/tools/regsim/usbstub:$build/tools/regsim/dfustub${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 
 # kassadesk and nakopa start each other detached, so they are not this script's children: they
 # are known by this run's mark in their environment and by being one of the two programs.
@@ -66,6 +68,7 @@ if [ -z "$port" ]; then
 fi
 echo "Simulated register $factory on simulated USB and on 127.0.0.1:$port (state in $demo)"
 echo "What it prints goes to its paper tape: tail -f $demo/tape.txt"
+echo "Firmware to flash: $build/tools/dfuwriter/dfuwriter FILE.dfu 2.6; its update mode: kill -USR1 $regsim_pid"
 
 export XDG_CONFIG_HOME="$demo/config"
 # USB (interface 2), identified by parameter 10; the Wi-Fi settings (TCP, protocol 1, to 127.0.0.1,

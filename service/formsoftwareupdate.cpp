@@ -15,7 +15,6 @@
 #include <QPalette>
 #include <QSettings>
 #include <QStackedWidget>
-#include <QTextCodec>
 
 namespace
 {
@@ -76,12 +75,6 @@ int& bootLoaderWait()
 {
     static int wait = FormSoftwareUpdate::BootLoaderWaitMs;
     return wait;
-}
-
-QByteArray cp1251Path(const QString& path)
-{
-    QTextCodec* codec = QTextCodec::codecForName("Windows-1251");
-    return codec ? codec->fromUnicode(path) : path.toLocal8Bit();
 }
 
 QString longDateTime(const QVariant& value)
@@ -382,7 +375,7 @@ void FormSoftwareUpdate::slotError(QString qstr)
 
 bool FormSoftwareUpdate::checkDfuFile(const QString& qstrPath, QString* qstrMessage)
 {
-    const QByteArray path = cp1251Path(qstrPath);
+    const QByteArray path = TDFU::encodePath(qstrPath);
     char message[TDFU::MessageSize] = {};
     if (objDFU.getFileInfo(message, path.constData()) != 0)
     {

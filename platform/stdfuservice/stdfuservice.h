@@ -7,7 +7,8 @@
  * called from any thread, flashing itself runs on the library's own worker thread.
  *
  * Texts written into the caller's buffers are Windows-1251, always NUL-terminated and never
- * longer than the buffer sizes below. Paths are NUL-terminated Windows-1251 texts. */
+ * longer than the buffer sizes below. Paths are NUL-terminated, in the file system's encoding:
+ * Windows-1251 on Windows, the local 8-bit encoding (UTF-8) elsewhere. */
 
 #ifdef __cplusplus
 extern "C"

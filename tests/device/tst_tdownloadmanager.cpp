@@ -1,15 +1,47 @@
 // The downloader fetches what will be flashed into the register, from an address the register
 // names: these cases hold it to https, to its redirect limit and to a plain file name in the
-// data folder, and make sure every failure is reported and only a whole file is left behind.
+// data folder, and make sure every failure is reported and only a whole file is left behind:
+// a silent server, a body beyond the size bound, a write that fails, a process killed while it
+// writes.
 
 #include "httpsserver.h"
 #include "programstore.h"
 #include "tdownloadmanager.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace
+{
+// The test program run as a child that downloads one file and ends: a process to kill.
+const char* const ChildSwitch = "--download-child";
+
+int downloadAsChild(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    useTemporaryProgramStore(args.at(2));
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(ssl.caCertificates() + QSslCertificate::fromPath(args.at(4)));
+    QSslConfiguration::setDefaultConfiguration(ssl);
+    TDownloadManager manager;
+    manager.setFileName(QStringLiteral("fw.dfu"));
+    QObject::connect(&manager, &TDownloadManager::signalDownloadsFinished, &app, [&app]() { app.exit(0); });
+    QObject::connect(&manager, &TDownloadManager::signalError, &app, [&app]() { app.exit(1); });
+    manager.execute(args.at(3));
+    return app.exec();
+}
+} // namespace
 
 Q_DECLARE_METATYPE(HttpsTestServer::Route)
 
@@ -71,6 +103,8 @@ private slots:
         store().setValue(QStringLiteral("dFolder"), folder + QLatin1Char('/'));
         QDir(folder).removeRecursively();
     }
+
+    void cleanup() { TDownloadManager::setStallTimeout(0); }
 
     void fetches_data()
     {
@@ -199,22 +233,22 @@ private slots:
     {
         QTest::addColumn<QString>("dataFolder");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("sizeLimit");
         // The data folder's parent is a regular file: nothing can be made or opened there (even
         // for root).
-        QTest::newRow("cannot open") << QStringLiteral("/blocker/data") << QStringLiteral("w.dfu");
-        // A device that takes no byte: the file opens, the write fails; the device stays.
-        QTest::newRow("short write") << QStringLiteral("/dev") << QStringLiteral("full");
+        QTest::newRow("cannot open") << QStringLiteral("/blocker/data") << QStringLiteral("w.dfu") << 0;
+        // The file opens and the write fails halfway (the process may write no larger file).
+        QTest::newRow("short write") << QStringLiteral("/data") << QStringLiteral("w.dfu") << 50000;
     }
 
     void writeFailureIsReported()
     {
         QFETCH(QString, dataFolder);
         QFETCH(QString, name);
-        if (dataFolder == QLatin1String("/dev") && !QFileInfo::exists(QStringLiteral("/dev/full")))
-            QSKIP("no /dev/full here");
-        if (dataFolder.startsWith(QLatin1String("/blocker")))
+        QFETCH(int, sizeLimit);
+        dataFolder.prepend(home.path());
+        if (dataFolder.contains(QLatin1String("/blocker")))
         {
-            dataFolder.prepend(home.path());
             QFile blocker(home.path() + QStringLiteral("/blocker"));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
@@ -224,13 +258,164 @@ private slots:
         trusted.setRoute("/w.dfu", whole);
         TDownloadManager manager;
         manager.setFileName(name);
+        rlimit before{};
+        if (sizeLimit > 0)
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+            rlimit limited = before;
+            limited.rlim_cur = rlim_t(sizeLimit);
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        }
         const Outcome outcome = download(manager, trusted.url("/w.dfu").toString());
+        if (sizeLimit > 0)
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
         QCOMPARE(outcome.finished, 0);
         QCOMPARE(outcome.errors.size(), 1);
         const QString prefix = QStringLiteral("Ошибка записи файла ") + dataFolder + QLatin1Char('/') + name;
         QVERIFY2(outcome.errors.first().startsWith(prefix), qPrintable(outcome.errors.first()));
-        if (dataFolder == QLatin1String("/dev"))
-            QVERIFY(QFileInfo::exists(QStringLiteral("/dev/full")));
+        // Nothing cut is left, under its name or as a part.
+        QVERIFY(QDir(dataFolder).entryList(QDir::Files).isEmpty());
+    }
+
+    // A server that accepts and never answers, or stops in the middle of the body: the download
+    // ends with the error after the time-out, nothing is left, and the next download finishes.
+    void stalledDownloadEnds_data()
+    {
+        QTest::addColumn<bool>("midBody");
+        QTest::newRow("silent server") << false;
+        QTest::newRow("stops in the body") << true;
+    }
+
+    void stalledDownloadEnds()
+    {
+        QFETCH(bool, midBody);
+        constexpr int stallMs = 600;
+        TDownloadManager::setStallTimeout(stallMs);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QUrl address(QStringLiteral("https://127.0.0.1:%1/fw.dfu").arg(silent.serverPort()));
+        if (midBody)
+        {
+            HttpsTestServer::Route halting;
+            halting.body = body(40000);
+            halting.chunkSize = 10000;
+            halting.chunkDelayMs = 20000;
+            trusted.setRoute("/halting.dfu", halting);
+            address = trusted.url("/halting.dfu");
+        }
+        TDownloadManager manager;
+        manager.setFileName(QStringLiteral("fw.dfu"));
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome stalled = download(manager, address.toString());
+        QCOMPARE(stalled.errors, QStringList{QString::fromUtf8(TDownloadManager::Stalled)});
+        QCOMPARE(stalled.finished, 0);
+        QVERIFY2(clock.elapsed() >= stallMs, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+
+        HttpsTestServer::Route whole;
+        whole.body = body(5000);
+        trusted.setRoute("/good.dfu", whole);
+        const Outcome next = download(manager, trusted.url("/good.dfu").toString());
+        QCOMPARE(next.errors, QStringList());
+        QCOMPARE(next.finished, 1);
+        QFile file(folder + QStringLiteral("/fw.dfu"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), whole.body);
+    }
+
+    void tooLargeIsRefused_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("length announced") << true;
+        QTest::newRow("length not announced") << false;
+    }
+
+    void tooLargeIsRefused()
+    {
+        QFETCH(bool, announced);
+        HttpsTestServer::Route huge;
+        huge.body = QByteArray(int(TDownloadManager::MaximumSize) + 1, 'x');
+        huge.noLength = !announced;
+        trusted.setRoute("/huge.dfu", huge);
+        TDownloadManager manager;
+        manager.setFileName(QStringLiteral("fw.dfu"));
+        const Outcome outcome = download(manager, trusted.url("/huge.dfu").toString());
+        trusted.setRoute("/huge.dfu", HttpsTestServer::Route());
+        QCOMPARE(outcome.errors, QStringList{QString::fromUtf8(TDownloadManager::TooLarge)});
+        QCOMPARE(outcome.finished, 0);
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+    }
+
+    // A downloading process killed while it writes leaves no cut fw.dfu: killed while the body
+    // streams in, and killed the moment the name appears.
+    void killDuringWrite_data()
+    {
+        QTest::addColumn<bool>("streaming");
+        QTest::newRow("while the body streams in") << true;
+        QTest::newRow("as the name appears") << false;
+    }
+
+    void killDuringWrite()
+    {
+        QFETCH(bool, streaming);
+        HttpsTestServer::Route route;
+        route.body = body(streaming ? 2000000 : 12000000);
+        if (streaming)
+        {
+            route.chunkSize = 65536;
+            route.chunkDelayMs = 40;
+        }
+        trusted.setRoute("/kill.dfu", route);
+        const QString certificate = home.path() + QStringLiteral("/server.pem");
+        {
+            QFile pem(certificate);
+            QVERIFY(pem.open(QIODevice::WriteOnly));
+            pem.write(trusted.certificate().toPem());
+        }
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/fw.dfu");
+        const QString part = target + QStringLiteral(".part");
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QLatin1String(ChildSwitch), home.path() + QStringLiteral("/store"),
+                            trusted.url("/kill.dfu").toString(), certificate});
+        bool killed = false;
+        QFileSystemWatcher watcher({folder});
+        auto look = [&]()
+        {
+            if (killed || child.state() != QProcess::Running)
+                return;
+            if (streaming ? QFileInfo(part).size() > 0 : QFileInfo::exists(target))
+            {
+                child.kill();
+                killed = true;
+            }
+        };
+        connect(&watcher, &QFileSystemWatcher::directoryChanged, this, look);
+        connect(&watcher, &QFileSystemWatcher::fileChanged, this, look);
+        connect(&watcher, &QFileSystemWatcher::directoryChanged, this,
+                [&]()
+                {
+                    if (QFileInfo::exists(part) && !watcher.files().contains(part))
+                        watcher.addPath(part);
+                });
+        child.start();
+        QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 30000);
+        if (streaming)
+        {
+            QVERIFY2(killed, "the body never streamed into a part file");
+            QVERIFY(!QFileInfo::exists(target));
+        }
+        QFile file(target);
+        if (file.exists())
+        {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.readAll() == route.body, "a cut fw.dfu was left");
+        }
     }
 
     void nameStaysInTheDataFolder_data()
@@ -284,5 +469,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTDownloadManager)
+int main(int argc, char* argv[])
+{
+    if (argc == 5 && qstrcmp(argv[1], ChildSwitch) == 0)
+        return downloadAsChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestTDownloadManager test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_tdownloadmanager.moc"

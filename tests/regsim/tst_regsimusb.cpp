@@ -6,7 +6,9 @@
 
 #include "registersimulator.h"
 #include "regsimcodec.h"
+#include "usbremote.h"
 #include "usbsocketserver.h"
+#include "usbwire.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -100,6 +102,7 @@ private slots:
     void statusHistoryBounded();
     void remoteRegisterSharedByHandles();
     void remoteRegisterGoneWithItsProcess();
+    void remoteRegisterRunsItsBootLoader();
 };
 
 void TestRegsimUsb::loadsByNameWithEveryEntryPoint()
@@ -380,6 +383,57 @@ void TestRegsimUsb::remoteRegisterGoneWithItsProcess()
     QVERIFY(devices[0]->devnum != number);
     handle = usb_open(devices[0]);
     QCOMPARE(parseAnswerFrame(transact(handle, frame)).result, quint16(0));
+    usb_close(handle);
+}
+
+// Remote mode, as regsim sets it up: test 3 sends the register off the bus into its boot
+// loader, which a program's stand-in libusb-1.0 asks the socket about; its manifestation with
+// the flashed image brings the register back with the firmware the image names.
+void TestRegsimUsb::remoteRegisterRunsItsBootLoader()
+{
+    QTemporaryDir dir;
+    RegisterSimulator sim;
+    sim.modifyState(
+        [](RegisterState& state)
+        {
+            state.version = 2;
+            state.build = 5;
+        });
+    UsbSocketServer server(&sim);
+    QVERIFY(server.start(dir.filePath(QStringLiteral("usb"))));
+    sim.setBootLoaderHook([&server]() { server.enterBootLoader(); });
+    qputenv("REGSIM_USB_SOCKET", QFile::encodeName(server.socketPath()));
+    UsbRemote bootLoader;
+    QVERIFY(bootLoader.open(server.socketPath().toStdString()));
+    QCOMPARE(bootLoader.call(usbwire::BootLoader, 0, 0, nullptr, 0, nullptr, 0), 0);
+
+    QList<struct usb_device*> devices = listDevices();
+    QCOMPARE(devices.size(), 1);
+    usb_dev_handle* handle = usb_open(devices[0]);
+    QVERIFY(handle);
+    const QByteArray test3 = buildCommandFrame(0x65, QByteArray::fromHex("0300"));
+    const AnswerFrame answered = parseAnswerFrame(transact(handle, test3));
+    QVERIFY(answered.complete);
+    QCOMPARE(answered.result, quint16(0));
+    QVERIFY(server.inBootLoader());
+    QCOMPARE(bootLoader.call(usbwire::BootLoader, 0, 0, nullptr, 0, nullptr, 0), 1);
+    const QByteArray about = buildCommandFrame(0x45);
+    QCOMPARE(usb_bulk_write(handle, 0x02, about.constData(), about.size(), 5000), -ENODEV);
+    usb_close(handle);
+    QVERIFY(listDevices().isEmpty());
+
+    QByteArray image(int(usbwire::kImageHead), '\xFF');
+    const QByteArray mark = QByteArray(usbwire::kFirmwareMark) + "2.6";
+    image.replace(0x200, mark.size() + 1, mark + '\0');
+    QCOMPARE(bootLoader.call(usbwire::Manifest, 0, 0, image.constData(), image.size(), nullptr, 0), 0);
+    QVERIFY(!server.inBootLoader());
+    QCOMPARE(int(sim.state().version), 2);
+    QCOMPARE(int(sim.state().build), 6);
+    devices = listDevices();
+    QCOMPARE(devices.size(), 1);
+    handle = usb_open(devices[0]);
+    QVERIFY(handle);
+    QCOMPARE(parseAnswerFrame(transact(handle, about)).result, quint16(0));
     usb_close(handle);
 }
 

@@ -2,7 +2,8 @@
 // stand-in libusb-0.1, the firmware published on a local HTTPS server, our DFU service
 // (libSTDFUService.so beside kassadesk) over the stand-in libusb-1.0 playing the boot loader.
 // Test 3 makes the register leave the bus for its boot loader (the simulator's hook), and the
-// boot loader's manifestation brings it back with the file's build.
+// boot loader's manifestation brings it back with the file's build. The files lie where a
+// person has them: the program's default data folder (…/Quorvane/Кассадеск/) and ~/Загрузки.
 
 #include "dfufilewriter.h"
 #include "errorboxes.h"
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using dfu::DfuFileWriter;
@@ -105,20 +107,65 @@ class TestFormSoftwareUpdate : public QObject
                                20000);
     }
 
+    // The data folder: the program's default one (no "dFolder"), or a folder the person chose.
+    void useFolder(const QString& chosen)
+    {
+        if (chosen.isEmpty())
+        {
+            store().remove(QStringLiteral("dFolder"));
+            folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/');
+        }
+        else
+        {
+            folder = chosen;
+            store().setValue(QStringLiteral("dFolder"), folder);
+        }
+        QDir(folder).removeRecursively();
+    }
+
+    static QString downloads() { return QDir::homePath() + QStringLiteral("/Загрузки/"); }
+
+    // The register goes to its boot loader: it leaves the bus and the boot loader comes; the
+    // boot loader's manifestation brings it back with the new build.
+    void armSwap()
+    {
+        swap = Swap{rig->sim, rig->reg.usbIndex, 234};
+        regsim_dfu_on_manifest(comeBack, &swap);
+    }
+    void toBootLoader()
+    {
+        regsim_usb_unplug(swap.usbIndex);
+        regsim_dfu_plug(REGSIM_DFU_VENDOR, REGSIM_DFU_PRODUCT, REGSIM_DFU_BCD);
+    }
+
     // A check that finds the update, then "Установить" with the register's swap armed.
     bool installFound()
     {
         if (!openWith(1, 233) || !search() || store().value("stUpdate").toInt() != 2)
             return false;
-        swap = Swap{rig->sim, rig->reg.usbIndex, 234};
-        rig->sim->setBootLoaderHook(
-            [this]()
-            {
-                regsim_usb_unplug(swap.usbIndex);
-                regsim_dfu_plug(REGSIM_DFU_VENDOR, REGSIM_DFU_PRODUCT, REGSIM_DFU_BCD);
-            });
-        regsim_dfu_on_manifest(comeBack, &swap);
+        armSwap();
+        rig->sim->setBootLoaderHook([this]() { toBootLoader(); });
         button("pushButtonUpdate")->click();
+        return true;
+    }
+
+    // "Установить обновления из файла" with the file at path; the register is then switched to
+    // its boot loader by hand.
+    bool installFromFile(const QString& path)
+    {
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) ||
+            !firmware.save(QFile::encodeName(path).toStdString()))
+            return false;
+        FormSoftwareUpdate::setOpenFileChooser(
+            [path](QWidget*, const QString&, const QString&, const QString&) { return path; });
+        if (!openWith(1, 233))
+            return false;
+        armSwap();
+        button("pushButtonUpdateFromFile")->click();
+        FormSoftwareUpdate::setOpenFileChooser(nullptr);
+        if (!page()->isInstalling())
+            return false;
+        toBootLoader();
         return true;
     }
 
@@ -128,7 +175,6 @@ private slots:
         Q_INIT_RESOURCE(kassadesk);
         QVERIFY(home.isValid());
         useTemporaryProgramStore(home.path() + QStringLiteral("/store"));
-        folder = home.path() + QStringLiteral("/data/");
         QVERIFY(server.start());
         server.trustInThisProcess();
         firmware.bcdDevice = 0x1234;
@@ -143,7 +189,8 @@ private slots:
     void init()
     {
         QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).clear();
-        store().setValue(QStringLiteral("dFolder"), folder);
+        useFolder(QString());
+        QVERIFY2(folder.endsWith(QStringLiteral("/Quorvane/Кассадеск/")), qPrintable(folder));
         regsim_dfu_reset();
         regsim_dfu_set_poll_ms(1, 1);
         FormSoftwareUpdate::setBootLoaderWait(0);
@@ -168,12 +215,18 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("offered");
-        QTest::newRow("older build") << quint16(1) << quint16(233) << 2 << "Доступна новая версия 1.234"
-                                     << true;
-        QTest::newRow("same build") << quint16(1) << quint16(234) << 3 << "Обновление ПО ККТ не требуется"
-                                    << false;
-        QTest::newRow("other version")
-            << quint16(2) << quint16(233) << 1 << "Программное обеспечение не для этой версии ККТ" << false;
+        QTest::addColumn<QString>("chosen"); // the data folder; empty: the default one
+        for (const QString& chosen : {QString(), downloads()})
+        {
+            const QByteArray where = chosen.isEmpty() ? " in …/Кассадеск/" : " in ~/Загрузки/";
+            QTest::newRow(("older build" + where).constData())
+                << quint16(1) << quint16(233) << 2 << "Доступна новая версия 1.234" << true << chosen;
+            QTest::newRow(("same build" + where).constData())
+                << quint16(1) << quint16(234) << 3 << "Обновление ПО ККТ не требуется" << false << chosen;
+            QTest::newRow(("other version" + where).constData())
+                << quint16(2) << quint16(233) << 1 << "Программное обеспечение не для этой версии ККТ"
+                << false << chosen;
+        }
     }
 
     void check()
@@ -183,6 +236,8 @@ private slots:
         QFETCH(int, state);
         QFETCH(QString, shown);
         QFETCH(bool, offered);
+        QFETCH(QString, chosen);
+        useFolder(chosen);
         ErrorBoxes boxes;
         QVERIFY(openWith(version, build));
         QCOMPARE(message(), QStringLiteral("Поиск обновления ПО ККТ не производился"));
@@ -198,13 +253,21 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    void installs_data()
+    {
+        QTest::addColumn<QString>("file"); // empty: the update found in the default data folder
+        QTest::newRow("found update in …/Кассадеск/") << QString();
+        QTest::newRow("file from ~/Загрузки/") << downloads() + QStringLiteral("прошивка 1.234.dfu");
+    }
+
     void installs()
     {
+        QFETCH(QString, file);
         ErrorBoxes boxes;
         // Blocks slow enough for the progress polls to see them.
         regsim_dfu_set_poll_ms(1, 100);
         QSignalSpy progress(page()->findChild<QProgressBar*>(), &QProgressBar::valueChanged);
-        QVERIFY(installFound());
+        QVERIFY2(file.isEmpty() ? installFound() : installFromFile(file), qPrintable(message()));
         if (!qEnvironmentVariableIsEmpty("KD_SHOTS_DIR"))
         {
             QTRY_VERIFY_WITH_TIMEOUT(page()->findChild<QProgressBar*>()->value() > 20, 30000);
@@ -212,7 +275,8 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Обновление ПО ККТ завершено."), 60000);
         shot("done.png");
-        QCOMPARE(tests3(), 1);
+        // Test 3 only for the found update: a file's register is switched by hand.
+        QCOMPARE(tests3(), file.isEmpty() ? 1 : 0);
         bool between = false;
         for (const QList<QVariant>& value : progress)
             between = between || (value.at(0).toInt() > 0 && value.at(0).toInt() < 100);

@@ -1,13 +1,16 @@
 // The firmware update page on its own, without the DFU service on the library path: every file
 // check fails with "Ошибка открытия файла.", nothing is flashed and leaving asks nothing. Also
-// the page's reading of the stored result and of a file's version word.
+// the page's reading of the stored result and of a file's version word, and its check against
+// a server that never answers: the error shown, and no report when the page goes meanwhile.
 
 #include "formsoftwareupdate.h"
+#include "httpsserver.h"
 #include "programstore.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,6 +19,16 @@ class TestSoftwareUpdateAlone : public QObject
     Q_OBJECT
 
     QTemporaryDir home;
+    HttpsTestServer server;
+
+    // The check's download, as the register's parameters 80 and 83 and its identification start it.
+    static void startCheck(FormSoftwareUpdate& page, QString address)
+    {
+        QString name = QStringLiteral("fw.dfu");
+        page.slotUpdateServer(FormSoftwareUpdate::SessionParameters, address);
+        page.slotUpdateFile(FormSoftwareUpdate::SessionParameters, name);
+        page.slotSessionCompleted(FormSoftwareUpdate::SessionAbout);
+    }
 
     static QString text(FormSoftwareUpdate& page, const char* name)
     {
@@ -32,6 +45,8 @@ private slots:
         QVERIFY(home.isValid());
         useTemporaryProgramStore(home.path() + QStringLiteral("/store"));
         store().setValue(QStringLiteral("dFolder"), home.path());
+        QVERIFY(server.start());
+        server.trustInThisProcess();
     }
 
     void init()
@@ -39,6 +54,8 @@ private slots:
         for (const char* key : {"stUpdate", "lsUpdate", "liUpdate", "vUpdate", "bUpdate", "flUpdate"})
             store().remove(QLatin1String(key));
     }
+
+    void cleanup() { TDownloadManager::setStallTimeout(0); }
 
     void freshStore()
     {
@@ -109,6 +126,48 @@ private slots:
         QCOMPARE(asked, 0);
         FormSoftwareUpdate::setQuestion(nullptr);
         FormSoftwareUpdate::setOpenFileChooser(nullptr);
+    }
+
+    // A server that accepts and never answers: the check ends with the downloader's error after
+    // its time-out, the buttons come back, and the next check runs to its end.
+    void silentServerEndsTheCheck()
+    {
+        TDownloadManager::setStallTimeout(500);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        FormSoftwareUpdate page;
+        page.show();
+        startCheck(page, QStringLiteral("https://127.0.0.1:%1/fw.dfu").arg(silent.serverPort()));
+        QCOMPARE(text(page, "labelCheckUpdate"), QStringLiteral("Поиск обновлений."));
+        QVERIFY(!button(page, "pushButtonFind")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(text(page, "labelCheckUpdate"),
+                                  QString::fromUtf8(TDownloadManager::Stalled), 10000);
+        QVERIFY(button(page, "pushButtonFind")->isEnabled());
+        QCOMPARE(store().value(QStringLiteral("stUpdate")).toInt(), 1);
+
+        HttpsTestServer::Route route;
+        route.body = "not a DFU file";
+        server.setRoute("/fw.dfu", route);
+        startCheck(page, server.url("/fw.dfu").toString());
+        // Downloaded and checked: without the DFU service no file passes.
+        QTRY_COMPARE_WITH_TIMEOUT(text(page, "labelCheckUpdate"), QStringLiteral("Ошибка открытия файла."),
+                                  10000);
+        QVERIFY(button(page, "pushButtonFind")->isEnabled());
+    }
+
+    // The program closed while a download waits: nothing reaches the page after it is gone
+    // (under the address sanitizer a late signal is a report and a failed test).
+    void destroyedWithDownloadPending()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        auto* page = new FormSoftwareUpdate;
+        page->show();
+        startCheck(*page, QStringLiteral("https://127.0.0.1:%1/fw.dfu").arg(silent.serverPort()));
+        QTRY_VERIFY(silent.hasPendingConnections());
+        delete page;
+        QTest::qWait(100);
+        QVERIFY(QDir(home.path()).entryList({QStringLiteral("fw.dfu*")}, QDir::Files).isEmpty());
     }
 
     void versionWord_data()

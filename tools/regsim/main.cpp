@@ -1,4 +1,6 @@
 // regsim: one simulated register on the transports asked for, until SIGINT or SIGTERM.
+// SIGUSR1 restarts it into its USB boot loader (as the paper feed key held at power-on does),
+// SIGUSR2 back into its firmware.
 
 #include "controlchannel.h"
 #include "locatorresponder.h"
@@ -34,7 +36,9 @@ const char* const kUsage =
     "  --locator HOST:PORT    Ethernet module locator (UDP)\n"
     "  --module HOST:PORT     Ethernet module TCP port (six greeting bytes first)\n"
     "  --usb-socket PATH      the register's USB side on a Unix socket: programs whose\n"
-    "                         stand-in libusb has REGSIM_USB_SOCKET=PATH share it\n"
+    "                         stand-in libusb has REGSIM_USB_SOCKET=PATH share it;\n"
+    "                         test 3 or SIGUSR1 starts its boot loader, which their\n"
+    "                         stand-in libusb-1.0 offers (SIGUSR2: back to the firmware)\n"
     "  --control PATH         JSON control channel on a Unix socket\n"
     "  --state FILE           load the state at start, save it on every change\n"
     "                         (a fresh register is an agent of all seven kinds)\n"
@@ -168,6 +172,8 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
+    sigaddset(&stopSignals, SIGUSR1);
+    sigaddset(&stopSignals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     RegisterSimulator simulator;
@@ -280,6 +286,8 @@ int main(int argc, char** argv)
         if (!usb->start(usbSocketPath, &error))
             return fail(error);
         say(QStringLiteral("usb-socket %1").arg(usbSocketPath));
+        // Test 3: the register leaves the bus for its boot loader.
+        simulator.setBootLoaderHook([server = usb.get()]() { server->enterBootLoader(); });
     }
     if (!controlPath.isEmpty())
     {
@@ -296,7 +304,16 @@ int main(int argc, char** argv)
     say(QStringLiteral("ready, factory number %1").arg(simulator.factoryNumber()));
 
     int received = 0;
-    sigwait(&stopSignals, &received);
+    while (sigwait(&stopSignals, &received) == 0 && (received == SIGUSR1 || received == SIGUSR2))
+    {
+        if (!usb)
+            continue;
+        if (received == SIGUSR1)
+            usb->enterBootLoader();
+        else
+            usb->leaveBootLoader();
+        say(usb->inBootLoader() ? QStringLiteral("boot loader") : QStringLiteral("firmware"));
+    }
     say(QStringLiteral("stopping"));
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "registersession.h"
 #include "registersimulator.h"
+#include "registerstate.h"
 #include "usbwire.h"
 
 #include <poll.h>
@@ -64,6 +65,40 @@ bool UsbSocketServer::start(const QString& socketPath, QString* error)
     return startThread(error);
 }
 
+void UsbSocketServer::enterBootLoader()
+{
+    m_bootLoader = true;
+}
+
+void UsbSocketServer::leaveBootLoader()
+{
+    m_restarted = true;
+    m_bootLoader = false;
+}
+
+void UsbSocketServer::takeFirmware(const QByteArray& head)
+{
+    const int at = head.indexOf(usbwire::kFirmwareMark);
+    if (at < 0)
+        return;
+    QByteArray text = head.mid(at + int(std::strlen(usbwire::kFirmwareMark)), 16);
+    const int end = text.indexOf('\0');
+    if (end >= 0)
+        text.truncate(end);
+    const QList<QByteArray> parts = text.split('.');
+    bool versionOk = false, buildOk = false;
+    const quint16 version = parts.value(0).toUShort(&versionOk);
+    const quint16 build = parts.value(1).toUShort(&buildOk);
+    if (parts.size() != 2 || !versionOk || !buildOk)
+        return;
+    m_simulator->modifyState(
+        [=](RegisterState& state)
+        {
+            state.version = version;
+            state.build = build;
+        });
+}
+
 bool UsbSocketServer::answer(const QByteArray& request, QByteArray* out)
 {
     using namespace usbwire;
@@ -71,6 +106,33 @@ bool UsbSocketServer::answer(const QByteArray& request, QByteArray* out)
     const int32_t b = take<int32_t>(request, 5);
     const QByteArray data = request.mid(kRequestHeader);
     const qint64 now = monotonicMs();
+    if (m_restarted.exchange(false))
+        m_session->reset();
+    switch (request.at(0))
+    {
+    case BootLoader:
+        *out = reply(m_bootLoader ? 1 : 0);
+        return true;
+    case Manifest:
+        if (!m_bootLoader)
+        {
+            *out = reply(-EPIPE);
+            return true;
+        }
+        takeFirmware(data.left(int(kImageHead)));
+        m_session->reset();
+        m_bootLoader = false;
+        *out = reply(0);
+        return true;
+    default:
+        break;
+    }
+    // Off the bus while the boot loader runs.
+    if (m_bootLoader)
+    {
+        *out = reply(-ENODEV);
+        return true;
+    }
     switch (request.at(0))
     {
     case Hello:
@@ -84,6 +146,9 @@ bool UsbSocketServer::answer(const QByteArray& request, QByteArray* out)
     {
         const QByteArray due = m_session->takeDueBytes(now, qMax(a, 0));
         *out = reply(int32_t(due.size()), due);
+        // The answer to test 3 is out: the register restarts into its boot loader (the hook).
+        if (!due.isEmpty() && m_session->takeBootLoaderRequest())
+            m_simulator->enterBootLoader();
         return true;
     }
     case Control:

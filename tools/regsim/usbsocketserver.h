@@ -3,6 +3,7 @@
 
 #include "pollingtransport.h"
 
+#include <atomic>
 #include <memory>
 
 namespace regsim
@@ -14,6 +15,10 @@ class RegisterSession;
 // The register's USB side on a Unix socket: the stand-in libusb of any process started with
 // REGSIM_USB_SOCKET pointing here sees one device on bus "001" and talks to this register.
 // All connections share the one USB conversation, as the handles of one device do.
+//
+// Test 3 read whole calls the simulator's boot-loader hook, as over the stand-in libusb-0.1;
+// regsim's hook is enterBootLoader(): the register leaves the bus and a program's stand-in
+// libusb-1.0 offers its boot loader until that manifests with the new image.
 class UsbSocketServer : public PollingTransport
 {
 public:
@@ -23,18 +28,29 @@ public:
     bool start(const QString& socketPath, QString* error = nullptr);
     QString socketPath() const { return m_path; }
 
+    // Any thread: the register restarts into its boot loader, or back into its firmware.
+    void enterBootLoader();
+    void leaveBootLoader();
+    bool inBootLoader() const { return m_bootLoader; }
+
 protected:
     void loop() override;
 
 private:
     // One request to its answer (header included); false when the request is not understood.
     bool answer(const QByteArray& request, QByteArray* reply);
+    // The firmware named by the start of a flashed image, into the register's identification.
+    void takeFirmware(const QByteArray& head);
 
     RegisterSimulator* m_simulator;
     // Used on the transport's thread only.
     std::unique_ptr<RegisterSession> m_session;
     int m_listenFd = -1;
     QString m_path;
+    std::atomic<bool> m_bootLoader{false};
+    // Set by leaveBootLoader() from another thread; the transport's thread then starts a fresh
+    // conversation.
+    std::atomic<bool> m_restarted{false};
 };
 
 } // namespace regsim

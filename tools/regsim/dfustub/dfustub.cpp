@@ -2,8 +2,15 @@
 // when a test asks, other devices without a DFU interface. The DFU service loads it instead of
 // the system library when its folder comes first on LD_LIBRARY_PATH; tests control it through
 // regsimdfu.h.
+//
+// Remote mode: with REGSIM_USB_SOCKET=PATH in the environment (as the demonstration has it) the
+// boot loader is plugged while the register of the regsim process at PATH runs its boot loader;
+// its manifestation sends that register the start of the flashed image, with which it starts
+// again. The system's USB bus is never looked at.
 
 #include "regsimdfu.h"
+#include "usbremote.h"
+#include "usbwire.h"
 
 #include <libusb.h>
 
@@ -212,6 +219,8 @@ struct BootLoader
     void* callbackContext = nullptr;
     std::string refusal;
     uint8_t nextAddress = 1;
+    // The plugged boot loader is the remote register's (remote mode).
+    bool remote = false;
 
     BootLoader() { setAlternates({REGSIM_DFU_FLASH_LAYOUT, REGSIM_DFU_OPTION_LAYOUT}); }
 
@@ -343,6 +352,43 @@ BootLoader& loader()
 }
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+const char* remoteSocket()
+{
+    const char* path = std::getenv("REGSIM_USB_SOCKET");
+    return path && *path ? path : nullptr;
+}
+
+// Remote mode: the boot loader is on the bus while the remote register runs it. Lock held.
+void refreshRemote(BootLoader& b)
+{
+    const char* path = remoteSocket();
+    if (!path)
+        return;
+    UsbRemote probe;
+    const bool inBootLoader =
+        probe.open(path) && probe.call(regsim::usbwire::BootLoader, 0, 0, nullptr, 0, nullptr, 0) == 1;
+    if (inBootLoader && !b.remote)
+    {
+        regsim_dfu_plug(REGSIM_DFU_VENDOR, REGSIM_DFU_PRODUCT, REGSIM_DFU_BCD);
+        b.remote = true;
+    }
+    else if (!inBootLoader && b.remote)
+    {
+        b.unplug();
+        b.remote = false;
+    }
+}
+
+// Remote mode: the register starts again with what was flashed. Lock not held.
+void tellRemoteManifested(const std::vector<unsigned char>& head)
+{
+    const char* path = remoteSocket();
+    UsbRemote remote;
+    if (path && remote.open(path))
+        remote.call(regsim::usbwire::Manifest, 0, 0, reinterpret_cast<const char*>(head.data()),
+                    int(head.size()), nullptr, 0);
+}
 
 constexpr uint8_t kClassOut = LIBUSB_ENDPOINT_OUT | LIBUSB_REQUEST_TYPE_CLASS | LIBUSB_RECIPIENT_INTERFACE;
 constexpr uint8_t kClassIn = LIBUSB_ENDPOINT_IN | LIBUSB_REQUEST_TYPE_CLASS | LIBUSB_RECIPIENT_INTERFACE;
@@ -574,6 +620,7 @@ extern "C"
         b.callback = nullptr;
         b.callbackContext = nullptr;
         b.refusal.clear();
+        b.remote = false;
     }
 
     int regsim_dfu_set_alternates(int count, const char* const* layouts)
@@ -736,6 +783,7 @@ extern "C"
     {
         BootLoader& b = loader();
         Lock lock(b.mutex);
+        refreshRemote(b);
         std::vector<libusb_device*> plugged;
         for (auto& d : b.devices)
             if (d->plugged)
@@ -960,6 +1008,7 @@ extern "C"
         int result;
         regsim_dfu_manifest_callback callback = nullptr;
         void* context = nullptr;
+        std::vector<unsigned char> remoteHead;
         {
             Lock lock(b.mutex);
             ++b.transfers;
@@ -976,8 +1025,18 @@ extern "C"
                 b.unplug();
                 callback = b.callback;
                 context = b.callbackContext;
+                if (b.remote && !b.alternates.empty() && !b.alternates.front().pages.empty())
+                {
+                    const Alternate& flash = b.alternates.front();
+                    remoteHead.resize(regsim::usbwire::kImageHead);
+                    if (!copyOut(flash, flash.pages.front().start, remoteHead.data(), remoteHead.size(), 0))
+                        remoteHead.clear();
+                }
+                b.remote = false;
             }
         }
+        if (!remoteHead.empty())
+            tellRemoteManifested(remoteHead);
         if (callback)
             callback(context);
         return result;
