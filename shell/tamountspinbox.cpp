@@ -130,6 +130,24 @@ void TAmountSpinBox::keyPressEvent(QKeyEvent* event)
     QDoubleSpinBox::keyPressEvent(event);
 }
 
+void TAmountSpinBox::showEvent(QShowEvent* event)
+{
+    // Shown again (its page back in front), a spin box would write its last value over the text.
+    if (holdsAmount())
+        QDoubleSpinBox::showEvent(event);
+    else
+        QWidget::showEvent(event);
+}
+
+void TAmountSpinBox::hideEvent(QHideEvent* event)
+{
+    // Its page going away would make the spin box take its last value.
+    if (holdsAmount())
+        QDoubleSpinBox::hideEvent(event);
+    else
+        QWidget::hideEvent(event);
+}
+
 void TAmountSpinBox::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && !holdsAmount())

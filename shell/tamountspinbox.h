@@ -5,8 +5,9 @@
 // system locale: "," and "." alike as the decimal mark, never a group separator (parseFixedPoint),
 // and writes its value as the tables and totals do ("1000.50"). A text that is not an amount
 // stays in the field as typed and the field is not acceptable: the box never turns it into
-// another number, neither when it loses focus nor on Enter, so "1 000,50" cannot become 1.00
-// or 100050.00. guard() keeps the form's OK disabled meanwhile.
+// another number (when it loses focus, on Enter, behind another window, with its page hidden
+// and shown again), so "1 000,50" cannot become 1.00 or 100050.00. guard() keeps the form's OK
+// disabled meanwhile.
 
 #include <QDoubleSpinBox>
 #include <QList>
@@ -42,6 +43,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool holdsAmount() const;
