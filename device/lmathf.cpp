@@ -294,6 +294,102 @@ double roundToKopecks(double value)
     return parseDouble(formatFixed(sixPlaces, 2));
 }
 
+double kopecksToMoney(qint64 kopecks)
+{
+    return countToDouble(kopecks, 2);
+}
+
+double thousandthsToQuantity(qint64 thousandths)
+{
+    return countToDouble(thousandths, 3);
+}
+
+bool parseFixedPoint(const QString& text, int places, qint64& count)
+{
+    // Eighteen digits still fit a signed 64-bit count with its decimals.
+    constexpr int MaxDigits = 18;
+    if (places < 0 || places > MaxDigits)
+        return false;
+    qint64 whole = 0;
+    qint64 fraction = 0;
+    int wholeDigits = 0;
+    int fractionDigits = 0;
+    bool mark = false;
+    for (const QChar c : text)
+    {
+        if (c == QLatin1Char(',') || c == QLatin1Char('.'))
+        {
+            if (mark)
+                return false;
+            mark = true;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        const int digit = c.unicode() - '0';
+        if (mark)
+        {
+            if (++fractionDigits > places)
+                return false;
+            fraction = fraction * 10 + digit;
+        }
+        else
+        {
+            // Leading zeros carry no value and take no room.
+            if (wholeDigits > 0 || digit != 0)
+                ++wholeDigits;
+            if (wholeDigits + places > MaxDigits)
+                return false;
+            whole = whole * 10 + digit;
+        }
+    }
+    if (text.size() == (mark ? 1 : 0))
+        return false;
+    for (int i = fractionDigits; i < places; ++i)
+        fraction *= 10;
+    qint64 scale = 1;
+    for (int i = 0; i < places; ++i)
+        scale *= 10;
+    count = whole * scale + fraction;
+    return true;
+}
+
+bool parseAmount(const QString& text, qint64& kopecks)
+{
+    return parseFixedPoint(text, 2, kopecks);
+}
+
+bool parseQuantity(const QString& text, qint64& thousandths)
+{
+    return parseFixedPoint(text, 3, thousandths);
+}
+
+QString fixedPointText(qint64 count, int places)
+{
+    const bool negative = count < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(count) : quint64(count);
+    std::string digits = std::to_string(magnitude);
+    if (places > 0 && int(digits.size()) <= places)
+        digits.insert(0, std::string(size_t(places) + 1 - digits.size(), '0'));
+    std::string text = places > 0 ? withDecimalPoint(digits, places) : digits;
+    return QString::fromLatin1((negative ? "-" + text : text).c_str());
+}
+
+QString moneyText(double amount)
+{
+    return fixedPointText(moneyToKopecks(amount), 2);
+}
+
+QString kopecksText(qint64 kopecks)
+{
+    return fixedPointText(kopecks, 2);
+}
+
+QString quantityText(double quantity)
+{
+    return fixedPointText(quantityToThousandths(quantity), 3);
+}
+
 double percentOf(double a, double b)
 {
     return parseDouble(formatFixed(a * b / 100.0, 2));

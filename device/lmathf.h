@@ -47,6 +47,25 @@ bool subtractMoneyChecked(double& accumulator, double& subtrahend);
 bool multiplyPriceByQuantity(double& result, double price, double quantity);
 double multiplyPriceByQuantityUnchecked(double price, double quantity);
 double roundToKopecks(double value);
+
+// The count back as the double nearest to it (12345 kopecks give 123.45).
+double kopecksToMoney(qint64 kopecks);
+double thousandthsToQuantity(qint64 thousandths);
+
+// A typed amount or quantity as a count of 1/10^places, whatever the system locale: digits
+// with at most one decimal mark, "," and "." alike, and at most `places` digits after it
+// (",5" is 0.50, "5," is 5.00). A group separator, a second mark, a sign, a space or any other
+// character makes the text no amount: false, and the count is left as it was.
+bool parseFixedPoint(const QString& text, int places, qint64& count);
+bool parseAmount(const QString& text, qint64& kopecks);
+bool parseQuantity(const QString& text, qint64& thousandths);
+
+// The one way numbers are written on screen (tables, totals, fields): a point, no group
+// separator, `places` decimals ("1000.50", "2.000"). A count is never written "-0".
+QString fixedPointText(qint64 count, int places);
+QString moneyText(double amount);
+QString kopecksText(qint64 kopecks);
+QString quantityText(double quantity);
 double percentOf(double a, double b);
 
 QString fromIbm866(const char* bytes, int maxLength);

@@ -1,6 +1,8 @@
 #include "formshortcorrection.h"
 #include "ui_formshortcorrection.h"
 
+#include "lmathf.h"
+#include "tamountspinbox.h"
 #include "tdialogoperator.h"
 #include "treceiptsheet.h"
 #include "trequestlock.h"
@@ -19,7 +21,9 @@ FormShortCorrection::FormShortCorrection(QWidget* parent)
     // The correction document has no place for a description: it is not sent, and says so.
     ui->lineEditDescription->setEnabled(false);
     ui->lineEditDescription->setToolTip(QStringLiteral("Описание коррекции не передаётся в ККТ"));
-    pLock->addWidget(ui->buttonBox->button(QDialogButtonBox::Ok));
+    // The lock holds the box; the guard holds its Ok while a sum is no number.
+    pLock->addWidget(ui->buttonBox);
+    TAmountSpinBox::guard(ui->buttonBox->button(QDialogButtonBox::Ok), amountBoxes());
 
     for (QDoubleSpinBox* box : {ui->doubleSpinBoxCash, ui->doubleSpinBoxNonCash, ui->doubleSpinBoxPrepayment,
                                 ui->doubleSpinBoxPostpayment, ui->doubleSpinBoxCounterclaims})
@@ -32,6 +36,14 @@ FormShortCorrection::FormShortCorrection(QWidget* parent)
 FormShortCorrection::~FormShortCorrection()
 {
     delete ui;
+}
+
+QList<TAmountSpinBox*> FormShortCorrection::amountBoxes() const
+{
+    return {ui->doubleSpinBoxCash,        ui->doubleSpinBoxNonCash,       ui->doubleSpinBoxPrepayment,
+            ui->doubleSpinBoxPostpayment, ui->doubleSpinBoxCounterclaims, ui->doubleSpinBoxTax18,
+            ui->doubleSpinBoxTax10,       ui->doubleSpinBoxTax0,          ui->doubleSpinBoxNotTax,
+            ui->doubleSpinBoxTax18_118,   ui->doubleSpinBoxTax10_110};
 }
 
 void FormShortCorrection::slotGoToShortCorrection()
@@ -83,14 +95,18 @@ void FormShortCorrection::slotGetFiscalizationResultFN(quint16 quint16Session,
 
 void FormShortCorrection::slotCashTextChanged(double)
 {
-    const double total = ui->doubleSpinBoxCash->value() + ui->doubleSpinBoxNonCash->value() +
-                         ui->doubleSpinBoxPrepayment->value() + ui->doubleSpinBoxPostpayment->value() +
-                         ui->doubleSpinBoxCounterclaims->value();
-    ui->labelTotal->setText(QString::number(total, 'f', 2));
+    qint64 kopecks = 0;
+    for (const QDoubleSpinBox* box :
+         {ui->doubleSpinBoxCash, ui->doubleSpinBoxNonCash, ui->doubleSpinBoxPrepayment,
+          ui->doubleSpinBoxPostpayment, ui->doubleSpinBoxCounterclaims})
+        kopecks += moneyToKopecks(box->value());
+    ui->labelTotal->setText(kopecksText(kopecks));
 }
 
 void FormShortCorrection::slotCorrection()
 {
+    if (!TAmountSpinBox::allAmounts(amountBoxes()))
+        return;
     LS::TCorrectionCheck& c = objCorrection;
     c.iCalculationSign = iCalculationSign;
     c.dCash = ui->doubleSpinBoxCash->value();

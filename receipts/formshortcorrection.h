@@ -8,8 +8,10 @@
 #include "lsreceipt.h"
 #include "tbasewidget.h"
 
+#include <QList>
 #include <QQueue>
 
+class TAmountSpinBox;
 class TRequestLock;
 
 namespace Ui
@@ -46,6 +48,8 @@ public slots:
     void slotCorrection();
 
 private:
+    QList<TAmountSpinBox*> amountBoxes() const;
+
     LS::TCorrectionCheck objCorrection;
     Ui::FormShortCorrection* ui;
     quint8 quint8Phase = 0;

@@ -2,7 +2,10 @@
 #include "ui_tdialogagentproduct.h"
 
 #include "refusalbox.h"
+#include "tamountspinbox.h"
 #include "tdocumentrequisites.h"
+
+#include <QPushButton>
 
 namespace
 {
@@ -48,6 +51,7 @@ TDialogAgentProduct::TDialogAgentProduct(FormProgramSettings* settings, bool sho
                                         QStringLiteral("рассчётная 10/110")});
     }
     adjustSize();
+    TAmountSpinBox::guard(ui->buttonBox->button(QDialogButtonBox::Ok), {ui->doubleSpinBoxPrice});
 
     objProviders.load(true);
     slotProviderChanged(0);
@@ -147,6 +151,11 @@ bool TDialogAgentProduct::takeAgentRequisites()
 
 bool TDialogAgentProduct::getGoods(LS::TGoods& objGoods)
 {
+    if (!TAmountSpinBox::allAmounts({ui->doubleSpinBoxPrice}))
+    {
+        showRefusal(this, TAmountSpinBox::refusalText());
+        return true;
+    }
     LS::TGoods& g = objWorkGoods;
     g.quint8VAT = quint8(ui->comboBoxTaxGroup->currentIndex());
     g.qstrVAT = ui->comboBoxTaxGroup->currentText();

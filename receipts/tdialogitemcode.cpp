@@ -3,7 +3,9 @@
 
 #include "lmathf.h"
 #include "refusalbox.h"
+#include "tamountspinbox.h"
 
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -87,6 +89,7 @@ TDialogItemCode::TDialogItemCode(QWidget* parent)
     ui->lineEditSerialNumber->setMaxLength(20);
     ui->doubleSpinBoxPrice->setMaximum(kMoneyLimit);
     slotShowFilds(Unknown);
+    TAmountSpinBox::guard(ui->buttonBox->button(QDialogButtonBox::Ok), {ui->doubleSpinBoxPrice});
     connect(ui->comboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &TDialogItemCode::slotShowFilds);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &TDialogItemCode::slotAccepted);
@@ -151,8 +154,9 @@ QString TDialogItemCode::refusal() const
     case GS1DataMatrix:
         if (qstrCode.size() != 14 || !isDigits(qstrCode))
             return QStringLiteral("Введите 14 цифр GTIN.");
-        return ui->lineEditSerialNumber->text().isEmpty() ? QStringLiteral("Введите серийный номер.")
-                                                          : QString();
+        if (ui->lineEditSerialNumber->text().isEmpty())
+            return QStringLiteral("Введите серийный номер.");
+        return ui->doubleSpinBoxPrice->refusesInput() ? TAmountSpinBox::refusalText() : QString();
     case DataMatrix:
         return qstrCode.size() == 25 ? QString() : QStringLiteral("Введите 25 символов кода товара.");
     case Fur:

@@ -3,7 +3,9 @@
 
 #include "lmathf.h"
 #include "refusalbox.h"
+#include "tamountspinbox.h"
 
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -12,13 +14,6 @@ namespace
 const QString EmailPattern = QStringLiteral("^[0-9a-zA-Z]+([0-9a-zA-Z]*[-._+])*[0-9a-zA-Z]+@[0-9a-zA-Z]+([-.]"
                                             "[0-9a-zA-Z]+)*([0-9a-zA-Z]*[.])[a-zA-Z]{2,6}$");
 const QString PhoneMask = QStringLiteral("+999999999999999999;");
-
-QString moneyText(double dAmount)
-{
-    char buffer[kFormatBufferSize];
-    formatMoney(buffer, dAmount);
-    return QString::fromLatin1(buffer);
-}
 } // namespace
 
 TDialogPayment::TDialogPayment(LS::TCheck& objCheck, QWidget* parent)
@@ -26,9 +21,9 @@ TDialogPayment::TDialogPayment(LS::TCheck& objCheck, QWidget* parent)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    for (QDoubleSpinBox* box : {ui->doubleSpinBoxCash, ui->doubleSpinBoxNonCash, ui->doubleSpinBoxPrepayment,
-                                ui->doubleSpinBoxPostpayment, ui->doubleSpinBoxCounterclaims})
+    for (QDoubleSpinBox* box : amountBoxes())
         box->setMaximum(kMoneyLimit);
+    TAmountSpinBox::guard(ui->buttonBox->button(QDialogButtonBox::Ok), amountBoxes());
     ui->lineEditBuyerINN->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]\\d{0,11}")), ui->lineEditBuyerINN));
     ui->lineEditBuyerINN->setMaxLength(12);
@@ -62,14 +57,13 @@ TDialogPayment::TDialogPayment(LS::TCheck& objCheck, QWidget* parent)
     ui->doubleSpinBoxPrepayment->setValue(dPrepayment);
     ui->doubleSpinBoxPostpayment->setValue(dCredit);
     ui->doubleSpinBoxCounterclaims->setValue(dCounterProvision);
-    ui->labelTotal->setText(moneyText(sumOfPayments()));
+    ui->labelTotal->setText(kopecksText(sumOfPayments()));
 
     slotCurrentIndexChanged(iContactKind);
     ui->comboBoxTypeAddress->setCurrentIndex(iContactKind == Phone ? Phone : Email);
     ui->lineEditEmailOrPhone->setText(qstrBuyerContact);
 
-    for (QDoubleSpinBox* box : {ui->doubleSpinBoxCash, ui->doubleSpinBoxNonCash, ui->doubleSpinBoxPrepayment,
-                                ui->doubleSpinBoxPostpayment, ui->doubleSpinBoxCounterclaims})
+    for (QDoubleSpinBox* box : amountBoxes())
         connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
                 &TDialogPayment::slotPaySumTextChanged);
     connect(ui->comboBoxTypeAddress, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -83,11 +77,18 @@ TDialogPayment::~TDialogPayment()
     delete ui;
 }
 
-double TDialogPayment::sumOfPayments() const
+QList<TAmountSpinBox*> TDialogPayment::amountBoxes() const
 {
-    return ui->doubleSpinBoxCash->value() + ui->doubleSpinBoxNonCash->value() +
-           ui->doubleSpinBoxPrepayment->value() + ui->doubleSpinBoxPostpayment->value() +
-           ui->doubleSpinBoxCounterclaims->value();
+    return {ui->doubleSpinBoxCash, ui->doubleSpinBoxNonCash, ui->doubleSpinBoxPrepayment,
+            ui->doubleSpinBoxPostpayment, ui->doubleSpinBoxCounterclaims};
+}
+
+qint64 TDialogPayment::sumOfPayments() const
+{
+    qint64 kopecks = 0;
+    for (const QDoubleSpinBox* box : amountBoxes())
+        kopecks += moneyToKopecks(box->value());
+    return kopecks;
 }
 
 void TDialogPayment::readPayments()
@@ -97,7 +98,7 @@ void TDialogPayment::readPayments()
     dPrepayment = ui->doubleSpinBoxPrepayment->value();
     dCredit = ui->doubleSpinBoxPostpayment->value();
     dCounterProvision = ui->doubleSpinBoxCounterclaims->value();
-    dPaymentSum = dCash + dElectronic + dPrepayment + dCredit + dCounterProvision;
+    dPaymentSum = kopecksToMoney(sumOfPayments());
     iContactKind = ui->comboBoxTypeAddress->currentIndex();
     qstrBuyerContact = ui->lineEditEmailOrPhone->text();
 }
@@ -123,7 +124,7 @@ TPayment TDialogPayment::getPayment()
 void TDialogPayment::slotPaySumTextChanged(double d)
 {
     Q_UNUSED(d)
-    ui->labelTotal->setText(moneyText(sumOfPayments()));
+    ui->labelTotal->setText(kopecksText(sumOfPayments()));
 }
 
 void TDialogPayment::slotCurrentIndexChanged(int intIndex)
@@ -155,6 +156,11 @@ bool TDialogPayment::isHalfTypedEmail() const
 
 void TDialogPayment::slotAccepted()
 {
+    if (!TAmountSpinBox::allAmounts(amountBoxes()))
+    {
+        showRefusal(this, TAmountSpinBox::refusalText());
+        return;
+    }
     readPayments();
     if (compareMoney(dTotal, dPaymentSum) > 0)
     {
@@ -162,7 +168,9 @@ void TDialogPayment::slotAccepted()
         return;
     }
     // The first letter is the Latin C, as the program has always shown it.
-    if (compareMoney(dElectronic + dPrepayment + dCredit + dCounterProvision, dTotal) > 0)
+    const qint64 kopecksNotCash = moneyToKopecks(dElectronic) + moneyToKopecks(dPrepayment) +
+                                  moneyToKopecks(dCredit) + moneyToKopecks(dCounterProvision);
+    if (kopecksNotCash > moneyToKopecks(dTotal))
     {
         showRefusal(this, QStringLiteral("Cумма безналичной оплаты больше итоговой сумма чека."));
         return;

@@ -8,6 +8,9 @@
 #include "tpayment.h"
 
 #include <QDialog>
+#include <QList>
+
+class TAmountSpinBox;
 
 namespace Ui
 {
@@ -35,7 +38,9 @@ public slots:
     void slotAccepted();
 
 private:
-    double sumOfPayments() const;
+    QList<TAmountSpinBox*> amountBoxes() const;
+    // In kopecks, each box counted as it shows.
+    qint64 sumOfPayments() const;
     void readPayments();
     // A non-empty e-mail address that its own field would not accept.
     bool isHalfTypedEmail() const;

@@ -3,7 +3,10 @@
 
 #include "lmathf.h"
 #include "refusalbox.h"
+#include "tamountspinbox.h"
 #include "tdialogitemcode.h"
+
+#include <QPushButton>
 
 namespace
 {
@@ -28,6 +31,7 @@ TDialogProduct::TDialogProduct(QWidget* parent)
     ui->doubleSpinBoxExcise->setMaximum(kMoneyLimit);
     qbaItemCode.clear();
     ui->doubleSpinBoxExcise->setEnabled(false);
+    TAmountSpinBox::guard(ui->buttonBox->button(QDialogButtonBox::Ok), amountBoxes());
     connect(ui->toolButtonItemCode, &QToolButton::clicked, this, &TDialogProduct::slotMakeItemCode);
     connect(ui->checkBoxExcise, &QCheckBox::stateChanged, this, &TDialogProduct::slotExcise);
     connect(ui->comboBoxFlagPayment, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -41,8 +45,18 @@ TDialogProduct::~TDialogProduct()
     delete ui;
 }
 
+QList<TAmountSpinBox*> TDialogProduct::amountBoxes() const
+{
+    return {ui->doubleSpinBoxQuantity, ui->doubleSpinBoxPrice, ui->doubleSpinBoxExcise};
+}
+
 bool TDialogProduct::getGoods(LS::TGoods& objGoods)
 {
+    if (!TAmountSpinBox::allAmounts(amountBoxes()))
+    {
+        showRefusal(this, TAmountSpinBox::refusalText());
+        return true;
+    }
     objWorkGoods.quint8VAT = quint8(ui->comboBoxTaxGroup->currentIndex());
     objWorkGoods.qstrVAT = ui->comboBoxTaxGroup->currentText();
     if (ui->comboBoxFlagPayment->currentIndex() == AdvanceIndex)

@@ -9,6 +9,9 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QList>
+
+class TAmountSpinBox;
 
 namespace Ui
 {
@@ -36,6 +39,8 @@ public slots:
     void slotAccepted();
 
 private:
+    QList<TAmountSpinBox*> amountBoxes() const;
+
     Ui::TDialogProduct* ui;
     LS::TGoods objWorkGoods;
     QByteArray qbaItemCode;

@@ -1,5 +1,6 @@
 #include "treceiptsheet.h"
 
+#include "lmathf.h"
 #include "tbasewidget.h"
 #include "tdialogoperator.h"
 #include "tdocumentrequisites.h"
@@ -25,11 +26,6 @@ constexpr quint8 CorrectionOpen = 20;
 // The program's own write-offs (no link, no answer) take every command of the object; the
 // register's refusals answer one.
 constexpr quint16 FirstProgramError = 0x1000;
-
-QString money(double d)
-{
-    return QString::number(d, 'f', 2);
-}
 } // namespace
 
 TReceiptSheet::TReceiptSheet(TBaseWidget* page, LS::TCheck& check, const Widgets& widgets,
@@ -368,14 +364,16 @@ void TReceiptSheet::takePayment(const TPayment& payment)
                            objCheck.dCounterProvision};
     for (int i = 0; i < w.payments.size() && i < 5; ++i)
     {
-        w.payments.at(i)->setText(qlistPaymentTexts.at(i) + money(sums[i]));
+        w.payments.at(i)->setText(qlistPaymentTexts.at(i) + moneyText(sums[i]));
         w.payments.at(i)->show();
     }
     if (w.change && objCheck.iCalculationSign == 1)
     {
-        const double change = objCheck.dElectronic + objCheck.dCash + objCheck.dPrepayment +
-                              objCheck.dCredit + objCheck.dCounterProvision - objCheck.dTotal;
-        w.change->setText(qstrChangeText + money(change));
+        // In kopecks: in doubles 0.10 + 0.20 paid with 0.30 leaves "-0.00".
+        qint64 kopecks = -moneyToKopecks(objCheck.dTotal);
+        for (const double sum : sums)
+            kopecks += moneyToKopecks(sum);
+        w.change->setText(qstrChangeText + kopecksText(kopecks));
         w.change->show();
     }
 }
@@ -469,11 +467,11 @@ void TReceiptSheet::refused(quint16 quint16Error)
 
 void TReceiptSheet::updateTotal()
 {
-    double total = 0.0;
+    qint64 kopecks = 0;
     for (const LS::TGoods& goods : qAsConst(objCheck.qvecGoods))
-        total += goods.dTotal;
-    objCheck.dTotal = total;
-    w.total->setText(QStringLiteral("Итог: ") + money(total));
+        kopecks += moneyToKopecks(goods.dTotal);
+    objCheck.dTotal = kopecksToMoney(kopecks);
+    w.total->setText(QStringLiteral("Итог: ") + kopecksText(kopecks));
 }
 
 void TReceiptSheet::applyButtonRules()

@@ -1,13 +1,18 @@
 #include "formoutputcash.h"
 
+#include "tamountspinbox.h"
 #include "trequestlock.h"
 #include "ui_formoutputcash.h"
+
+#include <QPushButton>
 
 FormOutputCash::FormOutputCash(QWidget* parent)
     : TBaseWidget(parent), ui(new Ui::FormOutputCash), pRequestLock(new TRequestLock(this))
 {
     ui->setupUi(this);
     pRequestLock->addWidget(ui->buttonBox);
+    // The lock holds the box; the guard holds its OK while the sum is no number.
+    TAmountSpinBox::guard(ui->buttonBox->button(QDialogButtonBox::Ok), {ui->doubleSpinBoxCash});
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &FormOutputCash::slotOutputCash);
 }
 
@@ -18,6 +23,8 @@ FormOutputCash::~FormOutputCash()
 
 void FormOutputCash::slotOutputCash()
 {
+    if (ui->doubleSpinBoxCash->refusesInput())
+        return;
     // A second press while the register works would send a second document.
     if (!pRequestLock->tryLock())
         return;

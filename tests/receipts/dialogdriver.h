@@ -31,11 +31,11 @@ inline void typeInto(QWidget* field, const QString& text)
     }
 }
 
-// Types the amount as the box's own locale writes it; the box takes it key by key (Enter
-// would also press the dialog's default button).
+// Types the amount as the box itself writes it; the box takes it key by key (Enter would also
+// press the dialog's default button).
 inline void typeAmount(QDoubleSpinBox* box, double value)
 {
-    typeInto(box, box->locale().toString(value, 'f', box->decimals()));
+    typeInto(box, box->textFromValue(value));
 }
 
 inline void press(QDialog* dialog, QDialogButtonBox::StandardButton which)

@@ -63,12 +63,18 @@ struct Desk
         page->slotSessionCompleted(FormReceipt::SessionRegistration);
         page->slotSessionCompleted(FormReceipt::SessionRequisites);
     }
-    void addLine(const QString& name)
+    // With a price: one piece at the price typed as given; else the dialog's own 1.234 at 20.56.
+    void addLine(const QString& name, const QString& price = QString())
     {
         whenModal<TDialogProduct>(
-            [name](TDialogProduct* dialog)
+            [name, price](TDialogProduct* dialog)
             {
                 typeInto(field<QLineEdit>(dialog, "lineEditName"), name);
+                if (!price.isEmpty())
+                {
+                    typeInto(field<QDoubleSpinBox>(dialog, "doubleSpinBoxQuantity"), "1");
+                    typeInto(field<QDoubleSpinBox>(dialog, "doubleSpinBoxPrice"), price);
+                }
                 press(dialog, QDialogButtonBox::Ok);
             });
         page->slotProduct();
@@ -108,6 +114,8 @@ private slots:
     void cancelLine();
     void paymentBlock_data();
     void paymentBlock();
+    void changeInKopecks_data();
+    void changeInKopecks();
     void otherSessionsIgnored();
     void portionMarks_data();
     void portionMarks();
@@ -195,6 +203,126 @@ void TestFormReceipt::paymentBlock()
     // The register works: the buttons wait for it.
     QVERIFY(desk.page->requestLock()->isLocked());
     QVERIFY(!field<QPushButton>(desk.page, "pushButtonProduct")->isEnabled());
+}
+
+// Totals and change as the page shows them, for lines whose sum in doubles is not the sum in
+// kopecks (0.1 + 0.2 is 0.30000000000000004): never "-0.00".
+void TestFormReceipt::changeInKopecks_data()
+{
+    QTest::addColumn<QStringList>("prices");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("0.10 + 0.20 paid 0.30") << QStringList{"0.10", "0.20"} << "0.30"
+                                           << "0.30"
+                                           << "0.00";
+    QTest::newRow("0.10 + 0.20 + 0.30 paid 0.60") << QStringList{"0.10", "0.20", "0.30"} << "0.60"
+                                                  << "0.60"
+                                                  << "0.00";
+    QTest::newRow("0.10 + 0.10 + 0.10 paid 0.30") << QStringList{"0.10", "0.10", "0.10"} << "0.30"
+                                                  << "0.30"
+                                                  << "0.00";
+    QTest::newRow("0.04 + 0.78 paid 0.82") << QStringList{"0.04", "0.78"} << "0.82"
+                                           << "0.82"
+                                           << "0.00";
+    QTest::newRow("0.04 + 0.92 paid 0.96") << QStringList{"0.04", "0.92"} << "0.96"
+                                           << "0.96"
+                                           << "0.00";
+    QTest::newRow("0.07 + 0.08 paid 0.15") << QStringList{"0.07", "0.08"} << "0.15"
+                                           << "0.15"
+                                           << "0.00";
+    QTest::newRow("0.07 + 0.22 paid 0.29") << QStringList{"0.07", "0.22"} << "0.29"
+                                           << "0.29"
+                                           << "0.00";
+    QTest::newRow("0.07 + 0.50 paid 0.57") << QStringList{"0.07", "0.50"} << "0.57"
+                                           << "0.57"
+                                           << "0.00";
+    QTest::newRow("0.07 + 1.06 paid 1.13") << QStringList{"0.07", "1.06"} << "1.13"
+                                           << "1.13"
+                                           << "0.00";
+    QTest::newRow("0.13 + 0.08 paid 0.21") << QStringList{"0.13", "0.08"} << "0.21"
+                                           << "0.21"
+                                           << "0.00";
+    QTest::newRow("0.16 + 0.78 paid 0.94") << QStringList{"0.16", "0.78"} << "0.94"
+                                           << "0.94"
+                                           << "0.00";
+    QTest::newRow("0.19 + 0.64 paid 0.83") << QStringList{"0.19", "0.64"} << "0.83"
+                                           << "0.83"
+                                           << "0.00";
+    QTest::newRow("0.28 + 0.01 paid 0.29") << QStringList{"0.28", "0.01"} << "0.29"
+                                           << "0.29"
+                                           << "0.00";
+    QTest::newRow("0.28 + 0.15 paid 0.43") << QStringList{"0.28", "0.15"} << "0.43"
+                                           << "0.43"
+                                           << "0.00";
+    QTest::newRow("0.34 + 0.50 paid 0.84") << QStringList{"0.34", "0.50"} << "0.84"
+                                           << "0.84"
+                                           << "0.00";
+    QTest::newRow("0.40 + 0.43 paid 0.83") << QStringList{"0.40", "0.43"} << "0.83"
+                                           << "0.83"
+                                           << "0.00";
+    QTest::newRow("0.46 + 0.36 paid 0.82") << QStringList{"0.46", "0.36"} << "0.82"
+                                           << "0.82"
+                                           << "0.00";
+    QTest::newRow("0.52 + 0.64 paid 1.16") << QStringList{"0.52", "0.64"} << "1.16"
+                                           << "1.16"
+                                           << "0.00";
+    QTest::newRow("0.55 + 0.29 paid 0.84") << QStringList{"0.55", "0.29"} << "0.84"
+                                           << "0.84"
+                                           << "0.00";
+    QTest::newRow("0.61 + 0.78 paid 1.39") << QStringList{"0.61", "0.78"} << "1.39"
+                                           << "1.39"
+                                           << "0.00";
+    QTest::newRow("0.67 + 0.99 paid 1.66") << QStringList{"0.67", "0.99"} << "1.66"
+                                           << "1.66"
+                                           << "0.00";
+    QTest::newRow("0.79 + 0.85 paid 1.64") << QStringList{"0.79", "0.85"} << "1.64"
+                                           << "1.64"
+                                           << "0.00";
+    QTest::newRow("0.91 + 1.06 paid 1.97") << QStringList{"0.91", "1.06"} << "1.97"
+                                           << "1.97"
+                                           << "0.00";
+    QTest::newRow("1.03 + 0.36 paid 1.39") << QStringList{"1.03", "0.36"} << "1.39"
+                                           << "1.39"
+                                           << "0.00";
+    QTest::newRow("1.06 + 0.85 paid 1.91") << QStringList{"1.06", "0.85"} << "1.91"
+                                           << "1.91"
+                                           << "0.00";
+    QTest::newRow("0.10 + 0.20 paid 1.00") << QStringList{"0.10", "0.20"} << "0.30"
+                                           << "1.00"
+                                           << "0.70";
+    QTest::newRow("33.33 x 3 paid 100,00") << QStringList{"33.33", "33.33", "33.33"} << "99.99"
+                                           << "100,00"
+                                           << "0.01";
+    QTest::newRow("big lines") << QStringList{"1234567890.12", "8765432109.87"} << "9999999999.99"
+                               << "9999999999.99"
+                               << "0.00";
+    QTest::newRow("comma prices") << QStringList{"0,1", "0,2", ",3"} << "0.60"
+                                  << "0,6"
+                                  << "0.00";
+}
+
+void TestFormReceipt::changeInKopecks()
+{
+    QFETCH(QStringList, prices);
+    QFETCH(QString, total);
+    QFETCH(QString, cash);
+    QFETCH(QString, change);
+    Desk desk;
+    desk.open("radioButtonSale");
+    for (const QString& price : prices)
+        desk.addLine(QStringLiteral("Товар"), price);
+    QCOMPARE(field<QLabel>(desk.page, "labelTotalSum")->text(), QStringLiteral("Итог: ") + total);
+    QSignalSpy sent(desk.page, &FormReceipt::signalReceipt);
+    whenModal<TDialogPayment>(
+        [cash](TDialogPayment* dialog)
+        {
+            typeInto(field<QDoubleSpinBox>(dialog, "doubleSpinBoxCash"), cash);
+            press(dialog, QDialogButtonBox::Ok);
+        });
+    field<QPushButton>(desk.page, "pushButtonPayment")->click();
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(field<QLabel>(desk.page, "labelChange")->text(), QStringLiteral("Сдача: ") + change);
 }
 
 void TestFormReceipt::otherSessionsIgnored()

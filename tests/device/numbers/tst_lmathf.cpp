@@ -39,6 +39,10 @@ private slots:
     void lineTotal_data();
     void lineTotal();
     void textFormatters();
+    void typedAmount_data();
+    void typedAmount();
+    void screenText_data();
+    void screenText();
     void ibm866();
     void cp1251();
     void smallHelpers();
@@ -271,6 +275,96 @@ void TestLMathf::textFormatters()
     QCOMPARE(roundToKopecks(2.675), 2.67); // the double nearest 2.675 lies below it
     QCOMPARE(percentOf(200.0, 20.0), 40.0);
     QCOMPARE(percentOf(33.33, 10.0), 3.33);
+}
+
+// Typed text to a count, whatever the locale; -1: not an amount. Where a double would mislead
+// (0.29 * 100 is 28.999999999999996), the count comes from the digits.
+void TestLMathf::typedAmount_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("places");
+    QTest::addColumn<qint64>("count");
+    QTest::newRow("point") << "1000.50" << 2 << qint64(100050);
+    QTest::newRow("comma") << "1000,50" << 2 << qint64(100050);
+    QTest::newRow("comma first") << ",5" << 2 << qint64(50);
+    QTest::newRow("point first") << ".05" << 2 << qint64(5);
+    QTest::newRow("mark last") << "5," << 2 << qint64(500);
+    QTest::newRow("whole") << "7" << 2 << qint64(700);
+    QTest::newRow("leading zeros") << "0007.1" << 2 << qint64(710);
+    QTest::newRow("0.29") << "0.29" << 2 << qint64(29);
+    QTest::newRow("1.15") << "1,15" << 2 << qint64(115);
+    QTest::newRow("4.35") << "4.35" << 2 << qint64(435);
+    QTest::newRow("8.20") << "8,20" << 2 << qint64(820);
+    QTest::newRow("0.57") << "0.57" << 2 << qint64(57);
+    QTest::newRow("limit") << "9999999999.99" << 2 << qint64(999999999999);
+    QTest::newRow("quantity") << "1,234" << 3 << qint64(1234);
+    QTest::newRow("quantity 2.3") << "2.3" << 3 << qint64(2300);
+    QTest::newRow("space group") << "1 000,50" << 2 << qint64(-1);
+    QTest::newRow("no-break space group") << QString::fromUtf8("1\u00A0000,50") << 2 << qint64(-1);
+    QTest::newRow("comma group") << "1,000.50" << 2 << qint64(-1);
+    QTest::newRow("point group") << "1.000,50" << 2 << qint64(-1);
+    QTest::newRow("two commas") << "12,3,4" << 2 << qint64(-1);
+    QTest::newRow("too many decimals") << "1.005" << 2 << qint64(-1);
+    QTest::newRow("quantity too many decimals") << "1.0005" << 3 << qint64(-1);
+    QTest::newRow("minus") << "-5" << 2 << qint64(-1);
+    QTest::newRow("plus") << "+5" << 2 << qint64(-1);
+    QTest::newRow("exponent") << "1e3" << 2 << qint64(-1);
+    QTest::newRow("empty") << "" << 2 << qint64(-1);
+    QTest::newRow("mark alone") << "," << 2 << qint64(-1);
+    QTest::newRow("trailing space") << "5 " << 2 << qint64(-1);
+    QTest::newRow("Arabic-Indic digit") << QString::fromUtf8("\u0665") << 2 << qint64(-1);
+    QTest::newRow("beyond 64 bits") << "99999999999999999999" << 2 << qint64(-1);
+}
+
+void TestLMathf::typedAmount()
+{
+    QFETCH(QString, text);
+    QFETCH(int, places);
+    QFETCH(qint64, count);
+    qint64 parsed = -7;
+    QCOMPARE(parseFixedPoint(text, places, parsed), count >= 0);
+    QCOMPARE(parsed, count >= 0 ? count : qint64(-7));
+    if (places == 2)
+    {
+        parsed = -7;
+        QCOMPARE(parseAmount(text, parsed), count >= 0);
+        if (count >= 0)
+            QCOMPARE(moneyToKopecks(kopecksToMoney(parsed)), count);
+    }
+}
+
+// One screen format under every locale: point, no group separator, never "-0".
+void TestLMathf::screenText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("money");
+    QTest::addColumn<QString>("quantity");
+    QTest::newRow("thousands") << 1234567.5 << "1234567.50"
+                               << "1234567.500";
+    QTest::newRow("small") << 0.05 << "0.05"
+                           << "0.050";
+    QTest::newRow("zero") << 0.0 << "0.00"
+                          << "0.000";
+    QTest::newRow("tiny negative") << -5.551115123125783e-17 << "0.00"
+                                   << "0.000";
+    QTest::newRow("negative") << -1.5 << "-1.50"
+                              << "-1.500";
+    QTest::newRow("1.234") << 1.234 << "1.23"
+                           << "1.234";
+    QTest::newRow("limit") << 9999999999.99 << "9999999999.99"
+                           << "9999999999.990";
+}
+
+void TestLMathf::screenText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, money);
+    QFETCH(QString, quantity);
+    QCOMPARE(moneyText(value), money);
+    QCOMPARE(quantityText(value), quantity);
+    QCOMPARE(kopecksText(moneyToKopecks(value)), money);
+    QCOMPARE(fixedPointText(-7, 2), QStringLiteral("-0.07"));
+    QCOMPARE(fixedPointText(12, 0), QStringLiteral("12"));
 }
 
 void TestLMathf::ibm866()
