@@ -6,6 +6,7 @@
 #include "regsimdfu.h"
 #include "stdfuservice.h"
 
+#include <QDir>
 #include <QLibrary>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -84,6 +85,9 @@ private:
     // Polls the progress until the end; the values seen on the way go into progress.
     int finish(QString& message, QList<int>* progress = nullptr);
 
+    // Where the files lie: folders with Cyrillic names, as a person's own have them.
+    QString folder() const { return m_dir.path() + QStringLiteral("/Загрузки/Кассадеск/"); }
+
     QTemporaryDir m_dir;
     int m_manifested = 0;
 };
@@ -111,7 +115,8 @@ QByteArray TestStdfuService::save(const DfuFileWriter& w, const char* name)
 
 QByteArray TestStdfuService::save(const std::vector<uint8_t>& bytes, const char* name)
 {
-    const QString path = m_dir.filePath(QString::fromLatin1(name));
+    const QString path = folder() + QString::fromLatin1(name);
+    QDir().mkpath(folder());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()))
@@ -261,7 +266,8 @@ void TestStdfuService::fileOverBound()
     QCOMPARE(__GetFileInfo(message, path.constData()), -1);
     QVERIFY(fromCp1251(message).contains(QStringLiteral("16 МБ")));
     QCOMPARE(__GetVid(), -1);
-    QCOMPARE(__GetFileInfo(message, m_dir.filePath("missing.dfu").toLocal8Bit().constData()), -1);
+    QCOMPARE(__GetFileInfo(message, QFile::encodeName(folder() + QStringLiteral("missing.dfu")).constData()),
+             -1);
     QVERIFY(fromCp1251(message).contains(QStringLiteral("Не удалось открыть")));
 }
 
