@@ -1,5 +1,6 @@
 #include "forminputcash.h"
 
+#include "tdocumentoutcome.h"
 #include "trequestlock.h"
 #include "ui_forminputcash.h"
 
@@ -7,6 +8,11 @@ FormInputCash::FormInputCash(QWidget* parent)
     : TBaseWidget(parent), ui(new Ui::FormInputCash), pRequestLock(new TRequestLock(this))
 {
     ui->setupUi(this);
+    pOutcome = new TDocumentOutcome(
+        this, TDocumentOutcome::Kind::InputCash, SessionOutcome,
+        [this](quint16 quint16Session, QQueue<quint16>& qque)
+        { emit signalGetSettings(quint16Session, qque); },
+        [this](QString& qstrText) { emit signalOSD(qstrText); });
     pRequestLock->addWidget(ui->buttonBox);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &FormInputCash::slotInputCash);
 }
@@ -22,5 +28,6 @@ void FormInputCash::slotInputCash()
     if (!pRequestLock->tryLock())
         return;
     QString qstrName = ui->lineEditOperatorName->text();
-    emit signalInputCash(qstrName, ui->doubleSpinBoxCash->value());
+    const double dSum = ui->doubleSpinBoxCash->value();
+    pOutcome->send([&]() { emit signalInputCash(qstrName, dSum); }, dSum);
 }

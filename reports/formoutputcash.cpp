@@ -1,5 +1,6 @@
 #include "formoutputcash.h"
 
+#include "tdocumentoutcome.h"
 #include "trequestlock.h"
 #include "ui_formoutputcash.h"
 
@@ -7,6 +8,11 @@ FormOutputCash::FormOutputCash(QWidget* parent)
     : TBaseWidget(parent), ui(new Ui::FormOutputCash), pRequestLock(new TRequestLock(this))
 {
     ui->setupUi(this);
+    pOutcome = new TDocumentOutcome(
+        this, TDocumentOutcome::Kind::OutputCash, SessionOutcome,
+        [this](quint16 quint16Session, QQueue<quint16>& qque)
+        { emit signalGetSettings(quint16Session, qque); },
+        [this](QString& qstrText) { emit signalOSD(qstrText); });
     pRequestLock->addWidget(ui->buttonBox);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &FormOutputCash::slotOutputCash);
 }
@@ -22,5 +28,6 @@ void FormOutputCash::slotOutputCash()
     if (!pRequestLock->tryLock())
         return;
     QString qstrName = ui->lineEditOperatorName->text();
-    emit signalOutputCash(qstrName, ui->doubleSpinBoxCash->value());
+    const double dSum = ui->doubleSpinBoxCash->value();
+    pOutcome->send([&]() { emit signalOutputCash(qstrName, dSum); }, dSum);
 }
