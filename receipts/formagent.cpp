@@ -128,6 +128,9 @@ void FormAgent::emitByKind(bool boolPortion)
 
 void FormAgent::slotPayment()
 {
+    // A document whose answer was lost may be with the ФН: it tells first.
+    if (pSheet->checkFirst())
+        return;
     TDialogPayment dialog(objCheck, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -139,7 +142,9 @@ void FormAgent::slotPayment()
 
 void FormAgent::slotCancellationCheck()
 {
-    pSheet->sendWhole(
+    if (pSheet->checkFirst())
+        return;
+    pSheet->sendCancel(
         [this]()
         {
             setActiveOwnerId(OwnerId::AgentReceipt);

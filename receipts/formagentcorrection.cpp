@@ -139,6 +139,9 @@ void FormAgentCorrection::emitByKind(bool boolPortion)
 
 void FormAgentCorrection::slotPayment()
 {
+    // A document whose answer was lost may be with the ФН: it tells first.
+    if (pSheet->checkFirst())
+        return;
     TDialogPayment dialog(objCheck, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -153,7 +156,9 @@ void FormAgentCorrection::slotPayment()
 
 void FormAgentCorrection::slotCancellationCheck()
 {
-    pSheet->sendWhole(
+    if (pSheet->checkFirst())
+        return;
+    pSheet->sendCancel(
         [this]()
         {
             setActiveOwnerId(OwnerId::AgentCorrection);

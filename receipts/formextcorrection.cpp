@@ -116,6 +116,9 @@ void FormExtCorrection::slotCancellationGoods()
 
 void FormExtCorrection::slotPayment()
 {
+    // A document whose answer was lost may be with the ФН: it tells first.
+    if (pSheet->checkFirst())
+        return;
     TDialogPayment dialog(objCheck, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -133,7 +136,9 @@ void FormExtCorrection::slotPayment()
 
 void FormExtCorrection::slotCancellationCheck()
 {
-    pSheet->sendWhole(
+    if (pSheet->checkFirst())
+        return;
+    pSheet->sendCancel(
         [this]()
         {
             setActiveOwnerId(OwnerId::Correction);

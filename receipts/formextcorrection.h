@@ -45,6 +45,8 @@ signals:
     void signalPartionCorrection(LS::TCheck& objCheck);
     void signalCancelReceipt();
     void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
+    // A line for the program's popup: the document the ФН accepted.
+    void signalOSD(QString& qstrText);
 
 public slots:
     void slotExtCorrection();

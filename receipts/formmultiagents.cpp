@@ -110,6 +110,9 @@ void FormMultiAgents::slotCancellationGoods()
 
 void FormMultiAgents::slotPayment()
 {
+    // A document whose answer was lost may be with the ФН: it tells first.
+    if (pSheet->checkFirst())
+        return;
     TDialogPayment dialog(objCheck, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -124,7 +127,9 @@ void FormMultiAgents::slotPayment()
 
 void FormMultiAgents::slotCancellationCheck()
 {
-    pSheet->sendWhole(
+    if (pSheet->checkFirst())
+        return;
+    pSheet->sendCancel(
         [this]()
         {
             setActiveOwnerId(OwnerId::MultiAgentsReceipt);

@@ -123,6 +123,9 @@ void FormMultiAgentsCorrection::slotCancellationGoods()
 
 void FormMultiAgentsCorrection::slotPayment()
 {
+    // A document whose answer was lost may be with the ФН: it tells first.
+    if (pSheet->checkFirst())
+        return;
     TDialogPayment dialog(objCheck, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -140,7 +143,9 @@ void FormMultiAgentsCorrection::slotPayment()
 
 void FormMultiAgentsCorrection::slotCancellationCheck()
 {
-    pSheet->sendWhole(
+    if (pSheet->checkFirst())
+        return;
+    pSheet->sendCancel(
         [this]()
         {
             setActiveOwnerId(OwnerId::MultiAgentsCorrection);

@@ -108,6 +108,9 @@ void FormReceipt::slotCancellationGoods()
 
 void FormReceipt::slotPayment()
 {
+    // A document whose answer was lost may be with the ФН: it tells first.
+    if (pSheet->checkFirst())
+        return;
     TDialogPayment dialog(objCheck, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -122,7 +125,9 @@ void FormReceipt::slotPayment()
 
 void FormReceipt::slotCancellationCheck()
 {
-    pSheet->sendWhole(
+    if (pSheet->checkFirst())
+        return;
+    pSheet->sendCancel(
         [this]()
         {
             setActiveOwnerId(OwnerId::Receipt);

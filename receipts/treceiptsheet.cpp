@@ -29,9 +29,9 @@ constexpr quint16 FirstProgramError = 0x1000;
 } // namespace
 
 TReceiptSheet::TReceiptSheet(TBaseWidget* page, LS::TCheck& check, const Widgets& widgets,
-                             const Sessions& sessions, SettingsRequest request)
+                             const Sessions& sessions, SettingsRequest request, Notifier notify)
     : pPage(page), objCheck(check), w(widgets), s(sessions), funcRequest(std::move(request)),
-      pLock(new TRequestLock(page))
+      pLock(new TRequestLock(page)), funcNotify(std::move(notify))
 {
     for (QLabel* label : w.payments)
         qlistPaymentTexts << label->text();
@@ -198,15 +198,20 @@ void TReceiptSheet::status(quint16 quint16Session, const LS::TStatusFN& obj)
     {
         quint8OpenDocument = obj.quint8OpenDocument;
         quint8Phase = obj.quint8Phase;
+        quint32LastDocument = obj.quint32LastDocumentNumber;
     }
     else if (quint16Session == s.afterDocument)
     {
-        quint8OpenDocument = obj.quint8OpenDocument;
         quint8Phase = obj.quint8Phase;
-        if (boolBreak)
-            keepAfterBreak();
+        if (boolAsking || boolBreak)
+        {
+            settleLoss(obj);
+        }
         else
-            reset(intSign);
+        {
+            quint8OpenDocument = obj.quint8OpenDocument;
+            accepted(obj);
+        }
         // The work the document started ends here: the dialog closes and the buttons come back.
         emit pPage->signalCompleted();
         pPage->slotGoToPage();
@@ -214,6 +219,7 @@ void TReceiptSheet::status(quint16 quint16Session, const LS::TStatusFN& obj)
     else if (quint16Session == s.afterPortion)
     {
         quint8OpenDocument = obj.quint8OpenDocument;
+        quint32LastDocument = obj.quint32LastDocumentNumber;
         updateTotal();
         applyButtonRules();
         emit pPage->signalCompleted();
@@ -294,6 +300,13 @@ bool TReceiptSheet::sessionCompleted(quint16 quint16Session)
 
 void TReceiptSheet::reset(int intNewSign)
 {
+    clearReceipt(intNewSign);
+    hidePayments();
+    applyButtonRules();
+}
+
+void TReceiptSheet::clearReceipt(int intNewSign)
+{
     intSign = intNewSign;
     objCheck.iCalculationSign = intSign;
     objCheck.qstrCashier = w.cashier ? w.cashier->text() : QString();
@@ -311,11 +324,14 @@ void TReceiptSheet::reset(int intNewSign)
     // The settlement requisites read from the register stay: the program settings' values are
     // added only where the register has none.
     qqueInFlight.clear();
+    qvecWholeRows.clear();
+    whole = Whole::Nothing;
+    boolBreak = false;
+    boolAnswerLost = false;
+    boolAsking = false;
     w.table->clearContents();
     w.table->setRowCount(0);
     updateTotal();
-    hidePayments();
-    applyButtonRules();
 }
 
 void TReceiptSheet::addLine(const LS::TGoods& goods, const QStringList& cells)
@@ -326,6 +342,8 @@ void TReceiptSheet::addLine(const LS::TGoods& goods, const QStringList& cells)
     for (int column = 0; column < cells.size(); ++column)
         w.table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
     w.table->selectRow(row);
+    // The last receipt's payments and change stay in view until the next one begins.
+    hidePayments();
     updateTotal();
     applyButtonRules();
 }
@@ -380,15 +398,25 @@ void TReceiptSheet::takePayment(const TPayment& payment)
 
 // ---- sending
 
-void TReceiptSheet::sendPortion(const Emitter& emitter)
+QVector<int> TReceiptSheet::unsentRows() const
 {
     QVector<int> rows;
     for (int i = 0; i < objCheck.qvecGoods.size(); ++i)
         if (objCheck.qvecGoods.at(i).quint8Sent == Unsent)
             rows << i;
+    return rows;
+}
+
+void TReceiptSheet::sendPortion(const Emitter& emitter)
+{
+    // The line stays unsent and goes with the next document, once the ФН has told.
+    if (checkFirst())
+        return;
+    const QVector<int> rows = unsentRows();
     if (rows.isEmpty())
         return;
     objCheck.iSendMode = 1;
+    boolOpenAtSend = quint8OpenDocument == (boolCorrection ? CorrectionOpen : ReceiptOpen);
     pLock->lock();
     // A request that fails at once (no link, a document too long) is reported inside the
     // emission; its lines then stay unsent.
@@ -397,17 +425,52 @@ void TReceiptSheet::sendPortion(const Emitter& emitter)
     emitter();
     boolSending = false;
     if (boolSendFailed)
+    {
+        forgetRequisitesUnlessAccepted();
         return;
-    for (int row : qAsConst(rows))
-        objCheck.qvecGoods[row].quint8Sent = InFlight;
+    }
+    markAll(rows, InFlight);
     qqueInFlight.enqueue(rows);
 }
 
 void TReceiptSheet::sendWhole(const Emitter& emitter)
 {
+    const QVector<int> rows = unsentRows();
+    objCheck.iSendMode = 0;
+    boolOpenAtSend = quint8OpenDocument == (boolCorrection ? CorrectionOpen : ReceiptOpen);
+    pLock->lock();
+    boolSending = true;
+    boolSendFailed = false;
+    emitter();
+    boolSending = false;
+    if (boolSendFailed)
+    {
+        forgetRequisitesUnlessAccepted();
+        return;
+    }
+    whole = Whole::Receipt;
+    markAll(rows, InFlight);
+    qvecWholeRows = rows;
+}
+
+void TReceiptSheet::sendCancel(const Emitter& emitter)
+{
     objCheck.iSendMode = 0;
     pLock->lock();
+    boolSending = true;
+    boolSendFailed = false;
     emitter();
+    boolSending = false;
+    if (!boolSendFailed)
+        whole = Whole::Cancel;
+}
+
+bool TReceiptSheet::checkFirst()
+{
+    if (!boolAnswerLost)
+        return false;
+    askAfterLoss();
+    return true;
 }
 
 // ---- answers
@@ -416,6 +479,7 @@ void TReceiptSheet::completed()
 {
     if (objCheck.iSendMode == 0)
     {
+        markAll(qvecWholeRows, Accepted);
         QQueue<quint16> parameters;
         parameters.enqueue(200);
         funcRequest(s.afterDocument, parameters);
@@ -439,6 +503,15 @@ void TReceiptSheet::registerBreak()
     funcRequest(s.afterDocument, parameters);
 }
 
+void TReceiptSheet::askAfterLoss()
+{
+    boolAsking = true;
+    pLock->lock();
+    QQueue<quint16> parameters;
+    parameters.enqueue(200);
+    funcRequest(s.afterDocument, parameters);
+}
+
 void TReceiptSheet::userBreak()
 {
     auto* stack = qobject_cast<QStackedWidget*>(pPage->parentWidget());
@@ -455,10 +528,28 @@ void TReceiptSheet::refused(quint16 quint16Error)
         return;
     }
     if (quint16Error >= FirstProgramError)
-        returnInFlight();
-    else if (!qqueInFlight.isEmpty())
+    {
+        // No answer, a damaged one or the link gone: the document may have reached the ФН. The
+        // lines keep their marks until it has told.
+        if (whole != Whole::Nothing || !qqueInFlight.isEmpty())
+        {
+            boolAnswerLost = true;
+            askAfterLoss();
+        }
+        return;
+    }
+    if (!qqueInFlight.isEmpty())
+    {
         // The register answers in order: the refusal is the oldest portion's.
         markRows(qqueInFlight.dequeue(), Unsent);
+    }
+    else if (!boolBreak)
+    {
+        // A refused receipt is paid again; a cancellation refused leaves the receipt as it was.
+        markAll(qvecWholeRows, Unsent);
+        qvecWholeRows.clear();
+        whole = Whole::Nothing;
+    }
     // A refused receipt is paid again; its requisites go with that document.
     forgetRequisitesUnlessAccepted();
 }
@@ -515,17 +606,124 @@ void TReceiptSheet::forgetRequisitesUnlessAccepted()
     objCheck.quint8RequisitesAdded = 0;
 }
 
-void TReceiptSheet::keepAfterBreak()
+void TReceiptSheet::markAll(const QVector<int>& rows, Mark mark)
 {
+    for (int row : rows)
+        if (row < objCheck.qvecGoods.size())
+            objCheck.qvecGoods[row].quint8Sent = mark;
+}
+
+QString TReceiptSheet::noun() const
+{
+    return boolCorrection ? QStringLiteral("чек коррекции") : QStringLiteral("чек");
+}
+
+void TReceiptSheet::tell(const QString& qstrText) const
+{
+    // The register's answer in words, through the stack's information box.
+    QString qstrInformation = qstrText;
+    emit pPage->signalInformation(qstrInformation);
+}
+
+void TReceiptSheet::settleLoss(const LS::TStatusFN& obj)
+{
+    // Lost: no answer came. Otherwise the register answered with a break-off.
+    const bool lost = boolAnswerLost;
     boolBreak = false;
-    returnInFlight();
-    // The register dropped the receipt: every line goes again with the next document. Kept
-    // open, it holds the accepted lines already.
-    if (quint8OpenDocument == 0)
+    boolAsking = false;
+    boolAnswerLost = false;
+    const bool held = obj.quint8OpenDocument == (boolCorrection ? CorrectionOpen : ReceiptOpen);
+    const bool numbered = obj.quint32LastDocumentNumber != quint32LastDocument;
+    quint8OpenDocument = obj.quint8OpenDocument;
+
+    if (lost && !held && whole != Whole::Nothing && (whole == Whole::Cancel || numbered))
+    {
+        // It went through; only its answer was lost.
+        const QString qstrText =
+            whole == Whole::Cancel
+                ? QStringLiteral("Открытый %1 отменён: ФН не держит открытого документа.").arg(noun())
+                : QStringLiteral("Документ № %1 принят ФН. Повторно он не отправляется.")
+                      .arg(obj.quint32LastDocumentNumber);
+        markAll(qvecWholeRows, Accepted);
+        accepted(obj);
+        tell(qstrText);
+        return;
+    }
+    quint32LastDocument = obj.quint32LastDocumentNumber;
+
+    if (held)
+    {
+        // The receipt the ФН keeps open holds the lines of the document that opened it, or that
+        // a lost answer left in doubt: they are never sent again. A portion that the register
+        // refused with a break-off went back to unsent with that refusal.
+        bool doubtful = false;
+        if (whole == Whole::Receipt)
+        {
+            doubtful = boolOpenAtSend && !qvecWholeRows.isEmpty();
+            markAll(qvecWholeRows, Accepted);
+        }
+        while (!qqueInFlight.isEmpty())
+        {
+            const QVector<int> rows = qqueInFlight.dequeue();
+            if (lost)
+            {
+                doubtful = doubtful || boolOpenAtSend;
+                markRows(rows, Accepted);
+            }
+            else
+            {
+                markRows(rows, Unsent);
+            }
+        }
+        QString qstrText = QStringLiteral("Чек не закрыт: ФН держит открытый %1").arg(noun());
+        if (doubtful)
+            qstrText += QStringLiteral(", но не сообщает, дошли ли до него последние строки. Повторно они не "
+                                       "передаются: отмените чек кнопкой «Отмена чека» и оформите его заново "
+                                       "или закройте кнопкой «Закрыть чек».");
+        else
+            qstrText += QStringLiteral(" с переданными строками. Закройте его кнопкой «Закрыть чек» (строки "
+                                       "повторно не передаются) или отмените кнопкой «Отмена чека».");
+        tell(qstrText);
+    }
+    else
+    {
+        // The ФН holds nothing of this receipt: every line goes with the next document.
+        returnInFlight();
         for (LS::TGoods& goods : objCheck.qvecGoods)
             goods.quint8Sent = Unsent;
+        if (lost)
+            tell(QStringLiteral("Документ не принят ФН: открытого чека нет, последний документ № %1. "
+                                "Строки остались на странице, чек можно закрыть снова.")
+                     .arg(obj.quint32LastDocumentNumber));
+    }
+    qvecWholeRows.clear();
+    whole = Whole::Nothing;
     forgetRequisitesUnlessAccepted();
     hidePayments();
     updateTotal();
     applyButtonRules();
+}
+
+void TReceiptSheet::accepted(const LS::TStatusFN& obj)
+{
+    quint8OpenDocument = obj.quint8OpenDocument;
+    quint32LastDocument = obj.quint32LastDocumentNumber;
+    QString qstrText;
+    if (whole == Whole::Cancel)
+    {
+        qstrText = QStringLiteral("Открытый %1 отменён").arg(noun());
+    }
+    else if (whole == Whole::Receipt)
+    {
+        qstrText = QStringLiteral("%1 № %2 принят ФН")
+                       .arg(boolCorrection ? QStringLiteral("Чек коррекции") : QStringLiteral("Кассовый чек"))
+                       .arg(obj.quint32LastDocumentNumber);
+        // The change as the page shows it, for a receipt paid in cash.
+        if (w.change && !w.change->isHidden() && objCheck.dCash > 0.0)
+            qstrText += QLatin1Char('\n') + w.change->text();
+    }
+    clearReceipt(intSign);
+    applyButtonRules();
+    if (!qstrText.isEmpty() && funcNotify)
+        funcNotify(qstrText);
 }

@@ -23,12 +23,20 @@
 // - the document object's completion: completed(); its break-off: registerBreak(); the error
 //   table's user break: userBreak(); its refusals and write-offs: refused().
 //
-// Portion mode marks each line: Unsent, InFlight from the moment its portion goes until the
-// register answers, Accepted after. The document builders skip every line whose mark is not
-// Unsent, so a line added while an earlier portion is unanswered goes alone, never twice.
-// A refusal or write-off puts its lines back to Unsent. After a break-off the lines stay on the
-// page: a receipt the register kept open holds the accepted ones, a dropped one holds none, so
-// the next document carries exactly what the register lacks.
+// Each line is marked: Unsent, InFlight from the moment its document (a portion or the whole
+// receipt) goes until the register answers, Accepted after. The document builders skip every
+// line whose mark is not Unsent, so a line added while an earlier portion is unanswered goes
+// alone, never twice. A refusal puts its lines back to Unsent.
+//
+// When a document's answer is lost (no answer, a damaged one, the link gone) or the register
+// breaks it off, the page asks the ФН (open document, last document number) before anything
+// goes again, and says what it holds: a receipt kept open holds the lines sent, which are then
+// Accepted and never sent again; a document whose number came is accepted, and the page moves
+// on as after its answer; otherwise nothing of it is there and the lines go with the next
+// document. Until the ФН has answered, the page's next send asks it first (checkFirst()).
+//
+// An accepted document is named with its number in the popup; the payments and the change stay
+// on the page until the next line.
 
 #include "lsreceipt.h"
 #include "tpayment.h"
@@ -89,9 +97,11 @@ public:
 
     using SettingsRequest = std::function<void(quint16 quint16Session, QQueue<quint16>& qque)>;
     using Emitter = std::function<void()>;
+    // Shows a line in the program's popup.
+    using Notifier = std::function<void(QString& qstrText)>;
 
     TReceiptSheet(TBaseWidget* page, LS::TCheck& check, const Widgets& widgets, const Sessions& sessions,
-                  SettingsRequest request);
+                  SettingsRequest request, Notifier notify);
     ~TReceiptSheet();
     TReceiptSheet(const TReceiptSheet&) = delete;
     TReceiptSheet& operator=(const TReceiptSheet&) = delete;
@@ -169,10 +179,14 @@ public:
     // Copies the payment into the record and shows it (with the change for a sale).
     void takePayment(const TPayment& payment);
 
-    // Sends under the request lock: the lines not yet sent as a portion, or the whole document
-    // (or its cancellation).
+    // Sends under the request lock: the lines not yet sent as a portion, the whole document, or
+    // the cancellation of the open one.
     void sendPortion(const Emitter& emitter);
     void sendWhole(const Emitter& emitter);
+    void sendCancel(const Emitter& emitter);
+    // While the fate of a document sent earlier is unknown, asks the ФН and returns true: the
+    // page then tells what it holds, and the person decides again. False: send as asked.
+    bool checkFirst();
 
     void completed();
     void registerBreak();
@@ -202,9 +216,11 @@ private:
         widgets.cancelCheck = ui->pushButtonCancellationCheck;
         const Sessions sessions{Page::SessionStatus, Page::SessionRegistration, Page::SessionRequisites,
                                 Page::SessionAfterDocument, Page::SessionAfterPortion};
-        auto sheet = std::make_unique<TReceiptSheet>(page, check, widgets, sessions,
-                                                     [page](quint16 quint16Session, QQueue<quint16>& qque)
-                                                     { emit page->signalGetSettings(quint16Session, qque); });
+        auto sheet = std::make_unique<TReceiptSheet>(
+            page, check, widgets, sessions,
+            [page](quint16 quint16Session, QQueue<quint16>& qque)
+            { emit page->signalGetSettings(quint16Session, qque); },
+            [page](QString& qstrText) { emit page->signalOSD(qstrText); });
         if (correction)
             sheet->setCorrection();
         sheet->reset(1);
@@ -216,6 +232,8 @@ private:
     }
     static void showHeader(QTableWidget* table);
 
+    // reset() without touching the payment labels.
+    void clearReceipt(int intSign);
     void hidePayments();
     void markRows(const QVector<int>& rows, Mark mark);
     // Lines of the portions in flight go back to Unsent.
@@ -223,8 +241,17 @@ private:
     // The register holds no line of this receipt, so the next document carries the
     // settlement requisites again.
     void forgetRequisitesUnlessAccepted();
-    // The status after a break-off: the lines stay, marked as the register holds them.
-    void keepAfterBreak();
+    // Reads the ФН status to learn what became of a lost or broken-off document.
+    void askAfterLoss();
+    // What the ФН holds after a lost or broken-off document: the lines marked by it, told in words.
+    void settleLoss(const LS::TStatusFN& obj);
+    // The document went through: the popup names it; the page is ready for the next receipt
+    // and keeps the payments shown.
+    void accepted(const LS::TStatusFN& obj);
+    void tell(const QString& qstrText) const;
+    QString noun() const;
+    QVector<int> unsentRows() const;
+    void markAll(const QVector<int>& rows, Mark mark);
 
     TBaseWidget* pPage;
     LS::TCheck& objCheck;
@@ -239,8 +266,27 @@ private:
     int intSign = 1;
     // The rows of each portion still with the register, oldest first.
     QQueue<QVector<int>> qqueInFlight;
+    // What the last document sent whole was; Nothing once it is settled.
+    enum class Whole
+    {
+        Nothing,
+        Receipt,
+        Cancel
+    };
+    Whole whole = Whole::Nothing;
+    // The rows that the whole receipt in flight carries.
+    QVector<int> qvecWholeRows;
+    // Whether the ФН held this page's kind of receipt open when the last document went.
+    bool boolOpenAtSend = false;
+    // The number of the last fiscal document, from the latest status read.
+    quint32 quint32LastDocument = 0;
+    Notifier funcNotify;
     // A break-off waits for the status read that tells whether the register kept the receipt.
     bool boolBreak = false;
+    // A document's answer was lost: nothing goes before the ФН has told what it holds.
+    bool boolAnswerLost = false;
+    // The status read of session afterDocument is the question after a loss or break-off.
+    bool boolAsking = false;
     bool boolSending = false;
     bool boolSendFailed = false;
     QStringList qlistPaymentTexts;

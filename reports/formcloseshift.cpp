@@ -1,5 +1,6 @@
 #include "formcloseshift.h"
 
+#include "tdocumentoutcome.h"
 #include "trequestlock.h"
 #include "ui_formcloseshift.h"
 
@@ -10,6 +11,11 @@ FormCloseShift::FormCloseShift(QWidget* parent)
     : TBaseWidget(parent), ui(new Ui::FormCloseShift), pRequestLock(new TRequestLock(this))
 {
     ui->setupUi(this);
+    pOutcome = new TDocumentOutcome(
+        this, TDocumentOutcome::Kind::CloseShift, SessionOutcome,
+        [this](quint16 quint16Session, QQueue<quint16>& qque)
+        { emit signalGetSettings(quint16Session, qque); },
+        [this](QString& qstrText) { emit signalOSD(qstrText); });
     // One to twelve digits, or nothing.
     ui->lineEditOperatorINN->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]\\d{0,11}")), this));
@@ -30,5 +36,5 @@ void FormCloseShift::slotZReport()
         return;
     QString qstrName = ui->lineEditOperatorName->text();
     QString qstrINN = ui->lineEditOperatorINN->text();
-    emit signalZReport(qstrName, qstrINN);
+    pOutcome->send([&]() { emit signalZReport(qstrName, qstrINN); });
 }

@@ -12,6 +12,7 @@ namespace Ui
 {
 class FormCloseShift;
 }
+class TDocumentOutcome;
 class TRequestLock;
 
 class FormCloseShift : public TBaseWidget
@@ -19,12 +20,23 @@ class FormCloseShift : public TBaseWidget
     Q_OBJECT
 
 public:
+    // The session of the page's reads after its document.
+    enum Session : quint16
+    {
+        SessionOutcome = 111
+    };
+
     explicit FormCloseShift(QWidget* parent = nullptr);
     ~FormCloseShift() override;
+
+    // What tells the person what became of the page's document; the stack joins its slots.
+    TDocumentOutcome* outcome() const { return pOutcome; }
 
 signals:
     void signalZReport(QString& qstrOperatorName, QString& qstrOperatorINN);
     void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
+    // A line for the program's popup: the document the register accepted.
+    void signalOSD(QString& qstrText);
 
 public slots:
     void slotZReport();
@@ -32,6 +44,7 @@ public slots:
 private:
     Ui::FormCloseShift* ui;
     TRequestLock* pRequestLock;
+    TDocumentOutcome* pOutcome;
 };
 
 #endif // FORMCLOSESHIFT_H

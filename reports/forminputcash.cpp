@@ -1,6 +1,7 @@
 #include "forminputcash.h"
 
 #include "tamountspinbox.h"
+#include "tdocumentoutcome.h"
 #include "trequestlock.h"
 #include "ui_forminputcash.h"
 
@@ -10,6 +11,11 @@ FormInputCash::FormInputCash(QWidget* parent)
     : TBaseWidget(parent), ui(new Ui::FormInputCash), pRequestLock(new TRequestLock(this))
 {
     ui->setupUi(this);
+    pOutcome = new TDocumentOutcome(
+        this, TDocumentOutcome::Kind::InputCash, SessionOutcome,
+        [this](quint16 quint16Session, QQueue<quint16>& qque)
+        { emit signalGetSettings(quint16Session, qque); },
+        [this](QString& qstrText) { emit signalOSD(qstrText); });
     pRequestLock->addWidget(ui->buttonBox);
     // The lock holds the box; the guard holds its OK while the sum is no number.
     TAmountSpinBox::guard(ui->buttonBox->button(QDialogButtonBox::Ok), {ui->doubleSpinBoxCash});
@@ -29,5 +35,6 @@ void FormInputCash::slotInputCash()
     if (!pRequestLock->tryLock())
         return;
     QString qstrName = ui->lineEditOperatorName->text();
-    emit signalInputCash(qstrName, ui->doubleSpinBoxCash->value());
+    const double dSum = ui->doubleSpinBoxCash->value();
+    pOutcome->send([&]() { emit signalInputCash(qstrName, dSum); }, dSum);
 }

@@ -1,5 +1,6 @@
 #include "formopenshift.h"
 
+#include "tdocumentoutcome.h"
 #include "trequestlock.h"
 #include "ui_formopenshift.h"
 
@@ -10,6 +11,11 @@ FormOpenShift::FormOpenShift(QWidget* parent)
     : TBaseWidget(parent), ui(new Ui::FormOpenShift), pRequestLock(new TRequestLock(this))
 {
     ui->setupUi(this);
+    pOutcome = new TDocumentOutcome(
+        this, TDocumentOutcome::Kind::OpenShift, SessionOutcome,
+        [this](quint16 quint16Session, QQueue<quint16>& qque)
+        { emit signalGetSettings(quint16Session, qque); },
+        [this](QString& qstrText) { emit signalOSD(qstrText); });
     // One to twelve digits, or nothing.
     ui->lineEditOperatorINN->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]\\d{0,11}")), this));
@@ -31,5 +37,5 @@ void FormOpenShift::slotOperatorRegistration()
         return;
     QString qstrName = ui->lineEditOperatorName->text();
     QString qstrINN = ui->lineEditOperatorINN->text();
-    emit signalOperatorRegistration(qstrName, qstrINN);
+    pOutcome->send([&]() { emit signalOperatorRegistration(qstrName, qstrINN); });
 }

@@ -12,6 +12,7 @@ namespace Ui
 {
 class FormOpenShift;
 }
+class TDocumentOutcome;
 class TRequestLock;
 
 class FormOpenShift : public TBaseWidget
@@ -19,12 +20,23 @@ class FormOpenShift : public TBaseWidget
     Q_OBJECT
 
 public:
+    // The session of the page's reads after its document.
+    enum Session : quint16
+    {
+        SessionOutcome = 110
+    };
+
     explicit FormOpenShift(QWidget* parent = nullptr);
     ~FormOpenShift() override;
+
+    // What tells the person what became of the page's document; the stack joins its slots.
+    TDocumentOutcome* outcome() const { return pOutcome; }
 
 signals:
     void signalOperatorRegistration(QString& qstrOperatorName, QString& qstrOperatorINN);
     void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
+    // A line for the program's popup: the document the register accepted.
+    void signalOSD(QString& qstrText);
 
 public slots:
     void slotOperatorRegistration();
@@ -32,6 +44,7 @@ public slots:
 private:
     Ui::FormOpenShift* ui;
     TRequestLock* pRequestLock;
+    TDocumentOutcome* pOutcome;
 };
 
 #endif // FORMOPENSHIFT_H

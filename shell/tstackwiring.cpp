@@ -43,6 +43,7 @@
 #include "mainstackedwidget.h"
 #include "tbasewidget.h"
 #include "tdialogserialnumber.h"
+#include "tdocumentoutcome.h"
 #include "tdocumentrequisites.h"
 
 #include <QPointer>
@@ -323,6 +324,7 @@ void TStackWiring::joinReceiptPage(QWidget* page)
     QObject::connect(get, &TGetSettings::signalAddressFN, receipt, &FormReceipt::slotAddressFN);
     QObject::connect(get, &TGetSettings::signalPlaceFN, receipt, &FormReceipt::slotPlaceFN);
     QObject::connect(get, &TProtocol::signalSessionCompleted, receipt, &FormReceipt::slotSessionCompleted);
+    QObject::connect(receipt, &FormReceipt::signalOSD, &s, &MainStackedWidget::slotOSD);
 }
 
 void TStackWiring::joinAgentPage(QWidget* page)
@@ -354,6 +356,7 @@ void TStackWiring::joinAgentPage(QWidget* page)
     QObject::connect(get, &TGetSettings::signalAddressFN, agent, &FormAgent::slotAddressFN);
     QObject::connect(get, &TGetSettings::signalPlaceFN, agent, &FormAgent::slotPlaceFN);
     QObject::connect(get, &TProtocol::signalSessionCompleted, agent, &FormAgent::slotSessionCompleted);
+    QObject::connect(agent, &FormAgent::signalOSD, &s, &MainStackedWidget::slotOSD);
 }
 
 void TStackWiring::joinMultiAgentsPage(QWidget* page)
@@ -381,6 +384,7 @@ void TStackWiring::joinMultiAgentsPage(QWidget* page)
     QObject::connect(get, &TGetSettings::signalAddressFN, multi, &F::slotAddressFN);
     QObject::connect(get, &TGetSettings::signalPlaceFN, multi, &F::slotPlaceFN);
     QObject::connect(get, &TProtocol::signalSessionCompleted, multi, &F::slotSessionCompleted);
+    QObject::connect(multi, &F::signalOSD, &s, &MainStackedWidget::slotOSD);
 }
 
 void TStackWiring::joinShortCorrectionPage(QWidget* page)
@@ -436,6 +440,7 @@ void TStackWiring::joinExtCorrectionPage(QWidget* page)
     QObject::connect(correction, &F::signalCancelReceipt, document, &TDocument::slotCancelCorrection);
     joinCorrectionAnswers(correction, document, &s.objError);
     joinCorrectionReads(correction, &s.objGetSettings);
+    QObject::connect(correction, &F::signalOSD, &s, &MainStackedWidget::slotOSD);
 }
 
 void TStackWiring::joinAgentCorrectionPage(QWidget* page)
@@ -456,6 +461,7 @@ void TStackWiring::joinAgentCorrectionPage(QWidget* page)
     QObject::connect(correction, &F::signalCancelReceipt, document, &D::slotCancelCorrectionAgentReceipt);
     joinCorrectionAnswers(correction, document, &s.objError);
     joinCorrectionReads(correction, &s.objGetSettings);
+    QObject::connect(correction, &F::signalOSD, &s, &MainStackedWidget::slotOSD);
 }
 
 void TStackWiring::joinMultiAgentsCorrectionPage(QWidget* page)
@@ -471,25 +477,45 @@ void TStackWiring::joinMultiAgentsCorrectionPage(QWidget* page)
                      &TDocument::slotCancelMultiAgentsCorrection);
     joinCorrectionAnswers(correction, document, &s.objError);
     joinCorrectionReads(correction, &s.objGetSettings);
+    QObject::connect(correction, &F::signalOSD, &s, &MainStackedWidget::slotOSD);
 }
 
 void TStackWiring::joinOpenShiftPage(QWidget* page)
 {
     auto* shift = static_cast<FormOpenShift*>(page);
-    QObject::connect(shift, &FormOpenShift::signalOperatorRegistration, &s.objOpenShift,
+    using F = FormOpenShift;
+    QObject::connect(shift, &F::signalOperatorRegistration, &s.objOpenShift,
                      &TOpenShift::slotOperatorRegistration);
-    QObject::connect(&s.objOpenShift, &TProtocol::signalCompleted, shift, &TBaseWidget::signalCompleted);
-    QObject::connect(shift, &FormOpenShift::signalGetSettings, &s.objGetSettings,
+    // The page reads the ФН before it tells what became of the document.
+    QObject::connect(&s.objOpenShift, &TProtocol::signalCompleted, shift->outcome(),
+                     &TDocumentOutcome::slotCompleted);
+    QObject::connect(&s.objOpenShift, qOverload<quint16>(&TProtocol::signalError), shift->outcome(),
+                     &TDocumentOutcome::slotRefused);
+    QObject::connect(shift, &F::signalGetSettings, &s.objGetSettings,
                      qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(&s.objGetSettings, &TGetSettings::signalGetStatusFN, shift->outcome(),
+                     &TDocumentOutcome::slotGetStatusFN);
+    QObject::connect(&s.objGetSettings, &TProtocol::signalSessionCompleted, shift->outcome(),
+                     &TDocumentOutcome::slotSessionCompleted);
+    QObject::connect(shift, &F::signalOSD, &s, &MainStackedWidget::slotOSD);
 }
 
 void TStackWiring::joinCloseShiftPage(QWidget* page)
 {
     auto* shift = static_cast<FormCloseShift*>(page);
-    QObject::connect(shift, &FormCloseShift::signalZReport, &s.objCloseShift, &TCloseShift::slotCloseShift);
-    QObject::connect(&s.objCloseShift, &TProtocol::signalCompleted, shift, &TBaseWidget::signalCompleted);
-    QObject::connect(shift, &FormCloseShift::signalGetSettings, &s.objGetSettings,
+    using F = FormCloseShift;
+    QObject::connect(shift, &F::signalZReport, &s.objCloseShift, &TCloseShift::slotCloseShift);
+    QObject::connect(&s.objCloseShift, &TProtocol::signalCompleted, shift->outcome(),
+                     &TDocumentOutcome::slotCompleted);
+    QObject::connect(&s.objCloseShift, qOverload<quint16>(&TProtocol::signalError), shift->outcome(),
+                     &TDocumentOutcome::slotRefused);
+    QObject::connect(shift, &F::signalGetSettings, &s.objGetSettings,
                      qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(&s.objGetSettings, &TGetSettings::signalGetStatusFN, shift->outcome(),
+                     &TDocumentOutcome::slotGetStatusFN);
+    QObject::connect(&s.objGetSettings, &TProtocol::signalSessionCompleted, shift->outcome(),
+                     &TDocumentOutcome::slotSessionCompleted);
+    QObject::connect(shift, &F::signalOSD, &s, &MainStackedWidget::slotOSD);
 }
 
 void TStackWiring::joinCountersPage(QWidget* page)
@@ -513,20 +539,39 @@ void TStackWiring::joinCountersPage(QWidget* page)
 void TStackWiring::joinInputCashPage(QWidget* page)
 {
     auto* cash = static_cast<FormInputCash*>(page);
-    QObject::connect(cash, &FormInputCash::signalInputCash, &s.objInputCash, &TInputCash::slotInputCash);
-    QObject::connect(&s.objInputCash, &TProtocol::signalCompleted, cash, &TBaseWidget::signalCompleted);
-    QObject::connect(cash, &FormInputCash::signalGetSettings, &s.objGetSettings,
+    using F = FormInputCash;
+    QObject::connect(cash, &F::signalInputCash, &s.objInputCash, &TInputCash::slotInputCash);
+    // The page reads the register's counter before it tells what became of the document.
+    QObject::connect(&s.objInputCash, &TProtocol::signalCompleted, cash->outcome(),
+                     &TDocumentOutcome::slotCompleted);
+    QObject::connect(&s.objInputCash, qOverload<quint16>(&TProtocol::signalError), cash->outcome(),
+                     &TDocumentOutcome::slotRefused);
+    QObject::connect(cash, &F::signalGetSettings, &s.objGetSettings,
                      qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(&s.objGetSettings, &TGetSettings::signalOperationCounter, cash->outcome(),
+                     &TDocumentOutcome::slotOperationCounter);
+    QObject::connect(&s.objGetSettings, &TProtocol::signalSessionCompleted, cash->outcome(),
+                     &TDocumentOutcome::slotSessionCompleted);
+    QObject::connect(cash, &F::signalOSD, &s, &MainStackedWidget::slotOSD);
     joinCompletedTwice(page);
 }
 
 void TStackWiring::joinOutputCashPage(QWidget* page)
 {
     auto* cash = static_cast<FormOutputCash*>(page);
-    QObject::connect(cash, &FormOutputCash::signalOutputCash, &s.objOutputCash, &TOutputCash::slotOutputCash);
-    QObject::connect(&s.objOutputCash, &TProtocol::signalCompleted, cash, &TBaseWidget::signalCompleted);
-    QObject::connect(cash, &FormOutputCash::signalGetSettings, &s.objGetSettings,
+    using F = FormOutputCash;
+    QObject::connect(cash, &F::signalOutputCash, &s.objOutputCash, &TOutputCash::slotOutputCash);
+    QObject::connect(&s.objOutputCash, &TProtocol::signalCompleted, cash->outcome(),
+                     &TDocumentOutcome::slotCompleted);
+    QObject::connect(&s.objOutputCash, qOverload<quint16>(&TProtocol::signalError), cash->outcome(),
+                     &TDocumentOutcome::slotRefused);
+    QObject::connect(cash, &F::signalGetSettings, &s.objGetSettings,
                      qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(&s.objGetSettings, &TGetSettings::signalOperationCounter, cash->outcome(),
+                     &TDocumentOutcome::slotOperationCounter);
+    QObject::connect(&s.objGetSettings, &TProtocol::signalSessionCompleted, cash->outcome(),
+                     &TDocumentOutcome::slotSessionCompleted);
+    QObject::connect(cash, &F::signalOSD, &s, &MainStackedWidget::slotOSD);
     joinCompletedTwice(page);
 }
 

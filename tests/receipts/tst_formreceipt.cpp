@@ -342,12 +342,13 @@ void TestFormReceipt::otherSessionsIgnored()
 void TestFormReceipt::portionMarks_data()
 {
     // What becomes of two portions in flight: the register answers the first, refuses it, or
-    // the program writes both off (no answer, no link).
+    // the program writes both off (no answer, no link), when they stay in flight until the ФН
+    // has told what it holds.
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QList<quint8>>("marks");
     QTest::newRow("first accepted") << "accepted" << QList<quint8>{1, 2};
     QTest::newRow("first refused") << "refused" << QList<quint8>{0, 2};
-    QTest::newRow("both written off") << "lost" << QList<quint8>{0, 0};
+    QTest::newRow("both written off") << "lost" << QList<quint8>{2, 2};
 }
 
 void TestFormReceipt::portionMarks()
@@ -378,6 +379,22 @@ void TestFormReceipt::portionMarks()
     else
         desk.page->slotDocumentRefused(0x1011);
     QCOMPARE(desk.marks(), marks);
+
+    if (answer == "lost")
+    {
+        // The next line waits for the ФН's status; the receipt it keeps open holds both portions,
+        // which are then never sent again.
+        QList<quint16> asked;
+        connect(desk.page, &FormReceipt::signalGetSettings, this,
+                [&asked](quint16 session, QQueue<quint16>&) { asked << session; });
+        carried.clear();
+        desk.addLine(QStringLiteral("В"));
+        QVERIFY(carried.isEmpty());
+        QCOMPARE(asked, QList<quint16>{FormReceipt::SessionAfterDocument});
+        desk.status(FormReceipt::SessionAfterDocument, 4);
+        QCOMPARE(desk.marks(), (QList<quint8>{1, 1, 0}));
+        return;
+    }
 
     // The next portion carries what is unsent and nothing in flight or accepted.
     carried.clear();

@@ -12,6 +12,7 @@
 #include "forminputcash.h"
 #include "formopenshift.h"
 #include "formoutputcash.h"
+#include "osdpretty.h"
 #include "tactionlabel.h"
 #include "tdialogcommandisexecuted.h"
 #include "tdocument.h"
@@ -58,10 +59,21 @@ private slots:
     void cleanup();
     void cashiersDay();
     void cashOutBeyondDrawer();
+    void documentInPopup_data();
+    void documentInPopup();
+    void lostAnswerTold_data();
+    void lostAnswerTold();
 
 private:
     TDocument* documentOf(int owner);
     QByteArray lastDocument() const;
+    // The text with the number of the ФН's last document where it names one.
+    QString withLastNumber(const QString& text) const
+    {
+        return text.contains(QLatin1String("%1")) ? text.arg(sim->state().archive.last().number) : text;
+    }
+    // Opens the page of the task-panel item, fills it as a cashier would and presses OK.
+    QPushButton* sendFrom(const QString& itemText, double amount);
 
     QTemporaryDir tmp;
     std::unique_ptr<StackRegsim> rig;
@@ -275,6 +287,116 @@ void TestReportsRegsim::cashOutBeyondDrawer()
     QCOMPARE(name->text(), QStringLiteral("Петров"));
     QCOMPARE(amount->value(), 20.01);
     QCOMPARE(sim->state().drawerCash, qint64(2000));
+}
+
+QPushButton* TestReportsRegsim::sendFrom(const QString& itemText, double amount)
+{
+    if (!rig->click(itemText))
+        return nullptr;
+    QWidget* page = stack->currentWidget();
+    page->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorName"))->setText(QStringLiteral("Петров"));
+    if (auto* sum = page->findChild<QDoubleSpinBox*>(QStringLiteral("doubleSpinBoxCash")))
+        sum->setValue(amount);
+    QPushButton* ok = okButton(page, page->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                                         ? "buttonBox"
+                                         : "buttonBoxOperatorRegistration");
+    ok->click();
+    return ok;
+}
+
+void TestReportsRegsim::documentInPopup_data()
+{
+    QTest::addColumn<QString>("itemText");
+    QTest::addColumn<bool>("shiftOpen");
+    QTest::addColumn<QString>("popup");
+    // The ФН's archive holds the registration (1) before; the shift documents take the next number.
+    QTest::newRow("open shift") << QStringLiteral("Открытие смены") << false
+                                << QStringLiteral("Отчёт об открытии смены № %1 принят ФН");
+    QTest::newRow("close shift") << QStringLiteral("Закрытие смены") << true
+                                 << QStringLiteral("Отчёт о закрытии смены № %1 принят ФН");
+    // The ФН does not number cash documents: the register counts them.
+    QTest::newRow("cash in") << QStringLiteral("Внесение наличных") << true
+                             << QStringLiteral("Внесение наличных № 3 принято ККТ: 1000.50");
+    QTest::newRow("cash out") << QStringLiteral("Изъятие наличных") << true
+                              << QStringLiteral("Изъятие наличных № 1 принято ККТ: 1000.50");
+}
+
+void TestReportsRegsim::documentInPopup()
+{
+    QFETCH(QString, itemText);
+    QFETCH(bool, shiftOpen);
+    QFETCH(QString, popup);
+    sim->modifyState(
+        [shiftOpen](regsim::RegisterState& s)
+        {
+            s.shiftOpen = shiftOpen;
+            s.shiftNumber = 1;
+            s.drawerCash = 500000;
+            s.depositCount = 2;
+        });
+    ErrorBoxes errors;
+    QPushButton* ok = sendFrom(itemText, 1000.50);
+    QVERIFY(ok);
+    QTRY_VERIFY_WITH_TIMEOUT(stack->popup()->isVisible(), 10000);
+    QTRY_VERIFY(ok->isEnabled());
+    QCOMPARE(sim->documentLog().size(), 1);
+    QCOMPARE(sim->documentLog().first().result, quint16(0));
+    QCOMPARE(stack->popup()->messageText(), withLastNumber(popup));
+    QVERIFY(!stack->commandDialog()->isVisible());
+    QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+}
+
+void TestReportsRegsim::lostAnswerTold_data()
+{
+    QTest::addColumn<QString>("itemText");
+    QTest::addColumn<bool>("made");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("open shift, made") << QStringLiteral("Открытие смены") << true
+                                      << QStringLiteral("Документ № %1 принят ФН: смена открыта.");
+    QTest::newRow("open shift, not made")
+        << QStringLiteral("Открытие смены") << false
+        << QStringLiteral("Документ не принят ФН: смена не открыта, последний "
+                          "документ № %1. Его можно отправить снова.");
+    QTest::newRow("cash in, made") << QStringLiteral("Внесение наличных") << true
+                                   << QStringLiteral("Внесение наличных № 1 принято ККТ: 1000.50.");
+    QTest::newRow("cash in, not made")
+        << QStringLiteral("Внесение наличных") << false
+        << QStringLiteral("Документ не оформлен: счётчик ККТ не изменился (0).");
+}
+
+void TestReportsRegsim::lostAnswerTold()
+{
+    // The register made the document (or not) but its answer never came back: the page asks the
+    // register and says which, before anything goes again.
+    QFETCH(QString, itemText);
+    QFETCH(bool, made);
+    QFETCH(QString, told);
+    const bool cash = itemText.startsWith(QStringLiteral("Внесение"));
+    sim->modifyState([cash](regsim::RegisterState& s) { s.shiftOpen = cash; });
+    stack->protocolLayer()->setAnswerTimeout(400);
+    regsim::FaultSpec fault;
+    fault.command = 0x53;
+    fault.lostAnswer = made;
+    fault.silent = !made;
+    sim->armFault(fault);
+    ErrorBoxes errors;
+
+    QPushButton* ok = sendFrom(itemText, 1000.50);
+    QVERIFY(ok);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 2, 10000);
+    QVERIFY(errors.boxes.at(0).text.contains(TError::codeLine(0x1011)));
+    QVERIFY2(errors.boxes.at(1).text.contains(withLastNumber(told)), qPrintable(errors.boxes.at(1).text));
+    QTRY_VERIFY(ok->isEnabled());
+    QVERIFY(rig->waitIdle());
+    // Nothing went again by itself.
+    QCOMPARE(sim->documentLog().size(), made ? 1 : 0);
+    QCOMPARE(stack->popup()->isVisible(), made);
+
+    // Once told, OK sends again.
+    ok->click();
+    QTRY_VERIFY(ok->isEnabled());
+    QVERIFY(rig->waitIdle());
+    QCOMPARE(sim->documentLog().size(), made ? 2 : 1);
 }
 
 QTEST_MAIN(TestReportsRegsim)

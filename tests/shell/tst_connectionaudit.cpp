@@ -117,12 +117,15 @@ void TestConnectionAudit::everyCommandObjectMeetsTheLayerOnce()
         const QByteArray name = object->metaObject()->className();
         // The layer, and the object's own count of commands awaiting an answer.
         QVERIFY2(counts.value(SignalCount::normalized(Command)) == 2, name);
-        // The receipt pages hear of their document objects' refusals too: their portions in flight.
-        const bool receiptDocument = object == commandOfOwner(stack, OwnerId::Receipt) ||
-                                     object == commandOfOwner(stack, OwnerId::AgentReceipt) ||
-                                     object == commandOfOwner(stack, OwnerId::MultiAgentsReceipt) ||
-                                     isCorrectionDocument(stack, object);
-        QVERIFY2(counts.value(SignalCount::normalized(Error)) == (receiptDocument ? 2 : 1), name);
+        // The receipt pages hear of their document objects' refusals too: their portions in flight;
+        // so do the shift and cash pages, which ask the register when an answer is lost.
+        const bool pageHears = object == commandOfOwner(stack, OwnerId::Receipt) ||
+                               object == commandOfOwner(stack, OwnerId::AgentReceipt) ||
+                               object == commandOfOwner(stack, OwnerId::MultiAgentsReceipt) ||
+                               isCorrectionDocument(stack, object) || qobject_cast<TOpenShift*>(object) ||
+                               qobject_cast<TCloseShift*>(object) || qobject_cast<TInputCash*>(object) ||
+                               qobject_cast<TOutputCash*>(object);
+        QVERIFY2(counts.value(SignalCount::normalized(Error)) == (pageHears ? 2 : 1), name);
     }
 }
 
@@ -480,13 +483,14 @@ void TestConnectionAudit::reportPagesReachTheirCommands()
         QCOMPARE(SignalCount::receivers(command, "signalCompleted()"), 1);
         return;
     }
-    // The counters page hears every counter the reading object decodes, and its sessions' ends.
+    // The counters page hears every counter the reading object decodes, and its sessions' ends;
+    // the two cash pages also hear the operation counters, by which they number their documents.
     const QMap<QString, int> reads = SignalCount::receivers(command);
     for (const char* signal :
-         {"signalSumCounter(quint16,quint16,double)", "signalOperationCounter(quint16,quint16,quint32)",
-          "signalTotalCountersFN(quint16,QByteArray&)", "signalUncommitedCountersFN(quint16,QByteArray&)",
-          "signalShiftCountersFN(quint16,QByteArray&)"})
+         {"signalSumCounter(quint16,quint16,double)", "signalTotalCountersFN(quint16,QByteArray&)",
+          "signalUncommitedCountersFN(quint16,QByteArray&)", "signalShiftCountersFN(quint16,QByteArray&)"})
         QVERIFY2(reads.value(SignalCount::normalized(signal)) == 1, signal);
+    QCOMPARE(reads.value(SignalCount::normalized("signalOperationCounter(quint16,quint16,quint32)")), 3);
     // The ФФД version also reaches the three correction pages with goods.
     QCOMPARE(reads.value(SignalCount::normalized("signalVersionFFDCR(quint16,quint8)")), 4);
     QVERIFY(reads.value(SignalCount::normalized("signalSessionCompleted(quint16)")) >= 1);

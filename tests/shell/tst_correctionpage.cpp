@@ -14,6 +14,7 @@
 #include "formextcorrection.h"
 #include "formmultiagentscorrection.h"
 #include "formshortcorrection.h"
+#include "osdpretty.h"
 #include "tactionlabel.h"
 #include "tdialogagentproduct.h"
 #include "tdialogoperator.h"
@@ -191,10 +192,14 @@ void TestCorrectionPage::correctionWholePath()
     QCOMPARE(readBack.left(2).toHex(), QByteArray("1f00"));
     QVERIFY(readBack.contains(basis("01")));
 
-    // The page is ready for the next correction with the same cashier and sign.
+    // The page is ready for the next correction with the same cashier and sign; the popup names
+    // the correction with its number, and the payments stay in view until the next line.
     QTRY_COMPARE(field<QTableWidget>(till.page, "tableWidgetGoods")->rowCount(), 0);
     QCOMPARE(field<QLabel>(till.page, "labelTotalReturnSum")->text(), QStringLiteral("Итог: 0.00"));
-    QVERIFY(field<QLabel>(till.page, "labelCashPayment")->isHidden());
+    QTRY_VERIFY(till.stack->popup()->isVisible());
+    QCOMPARE(till.stack->popup()->messageText(),
+             QStringLiteral("Чек коррекции № %1 принят ФН").arg(kept.number));
+    QVERIFY(!field<QLabel>(till.page, "labelCashPayment")->isHidden());
     QCOMPARE(field<QLabel>(till.page, "labelTitleSale")->text(),
              QStringLiteral("Коррекция возврата расхода"));
 }

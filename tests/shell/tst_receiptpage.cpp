@@ -10,6 +10,7 @@
 #include "receipttags.h"
 
 #include "formreceipt.h"
+#include "osdpretty.h"
 #include "tactionlabel.h"
 #include "tdialogcommandisexecuted.h"
 #include "tdialogerrorcr.h"
@@ -116,6 +117,15 @@ struct Till : CashierTill
                 found << entry.data;
         return found;
     }
+    // How often the line reached the register in any document it carried out, whatever it answered.
+    int linesCarried(const QString& name) const
+    {
+        int n = 0;
+        for (const auto& entry : sim->commandLog())
+            if (entry.command == 0x53)
+                n += entry.data.count(text(1030, name));
+        return n;
+    }
     int linesSent(const QString& name) const
     {
         int n = 0;
@@ -146,6 +156,9 @@ private slots:
     void portionsGoOnce();
     void portionBrokenOff();
     void portionRefused();
+    void wholeBrokenOffKeepsItsLines();
+    void answerLost_data();
+    void answerLost();
     void fnNotFiscal();
     void receiptLeftOpen();
     void supplierEditorFromSettings();
@@ -224,13 +237,22 @@ void TestReceiptPage::sale()
     QCOMPARE(till.receipts().size(), 1);
     QCOMPARE(till.receipts().first().toHex(' '), expected.toHex(' '));
 
-    // Ready for the next receipt with the same cashier and sign.
+    // Ready for the next receipt with the same cashier and sign; the popup names the receipt
+    // with its number and change, and the payments and change stay in view until the next line.
     QTRY_COMPARE(table->rowCount(), 0);
-    QVERIFY(field<QLabel>(till.page, "labelChange")->isHidden());
+    QTRY_VERIFY(till.stack->popup()->isVisible());
+    QCOMPARE(till.stack->popup()->messageText(), QStringLiteral("Кассовый чек № %1 принят ФН\nСдача: 49.50")
+                                                     .arg(till.sim->state().archive.last().number));
+    QCOMPARE(field<QLabel>(till.page, "labelChange")->text(), QStringLiteral("Сдача: 49.50"));
+    QVERIFY(!field<QLabel>(till.page, "labelChange")->isHidden());
+    QVERIFY(!field<QLabel>(till.page, "labelCashPayment")->isHidden());
     QCOMPARE(field<QLabel>(till.page, "labelTotalSum")->text(), QStringLiteral("Итог: 0.00"));
     QCOMPARE(till.receipt()->check().qstrCashier, QStringLiteral("Петрова А.В."));
     QCOMPARE(till.stack->currentIndex(), int(MainStackedWidget::ReceiptPage));
     QVERIFY(!field<QPushButton>(till.page, "pushButtonPayment")->isEnabled());
+    till.addLine(fillBread);
+    QVERIFY(field<QLabel>(till.page, "labelChange")->isHidden());
+    QVERIFY(field<QLabel>(till.page, "labelCashPayment")->isHidden());
 }
 
 void TestReceiptPage::portionsGoOnce()
@@ -340,6 +362,101 @@ void TestReceiptPage::portionRefused()
     // Both lines, and the settlement requisites the refused portion did not deliver.
     QVERIFY(till.receipts().first().contains(item(1059, breadLine()) + item(1059, cheeseLine())));
     QVERIFY(till.receipts().first().contains(text(1009, addressBlock(QStringLiteral("ул. Садовая, 7")))));
+}
+
+void TestReceiptPage::wholeBrokenOffKeepsItsLines()
+{
+    // The register takes the sale's lines into the receipt, then breaks it off and keeps it
+    // open: the page says so, and "Закрыть чек" closes it without its lines.
+    ErrorBoxes errors;
+    Till till(Wire::WiFiTcp);
+    QVERIFY(till.join());
+    QVERIFY(till.open());
+    till.addLine(fillBread);
+    till.addLine(fillCheese);
+    regsim::FaultSpec cut;
+    cut.command = 0x53;
+    cut.documentType = 4;
+    cut.breakAfterLines = true;
+    cut.result = 4;
+    till.sim->armFault(cut);
+
+    till.pay(1000.00);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 2, 10000);
+    QVERIFY(errors.boxes.at(0).text.contains(TError::codeLine(4)));
+    QVERIFY2(errors.boxes.at(1).text.contains(QStringLiteral("Чек не закрыт: ФН держит открытый чек")),
+             qPrintable(errors.boxes.at(1).text));
+    QVERIFY(till.settled());
+    QCOMPARE(till.sim->state().openDocument, quint8(4));
+    QCOMPARE(field<QTableWidget>(till.page, "tableWidgetGoods")->rowCount(), 2);
+    QCOMPARE(till.marks(), (QList<quint8>{1, 1}));
+    QVERIFY(field<QPushButton>(till.page, "pushButtonPayment")->isEnabled());
+    QVERIFY(field<QPushButton>(till.page, "pushButtonCancellationCheck")->isEnabled());
+
+    till.pay(1000.00);
+    QVERIFY(till.settled());
+    QCOMPARE(till.sim->state().openDocument, quint8(0));
+    QCOMPARE(till.linesCarried(Bread), 1);
+    QCOMPARE(till.linesCarried(Cheese), 1);
+    // The receipt the ФН keeps holds each line once.
+    const QByteArray kept = till.sim->state().archive.last().tags;
+    QCOMPARE(kept.count(text(1030, Bread)), 1);
+    QCOMPARE(kept.count(text(1030, Cheese)), 1);
+    QCOMPARE(errors.count(), 2);
+}
+
+void TestReceiptPage::answerLost_data()
+{
+    QTest::addColumn<bool>("made");
+    QTest::newRow("made, its answer lost") << true;
+    QTest::newRow("not made") << false;
+}
+
+void TestReceiptPage::answerLost()
+{
+    // The sale's answer never comes: the page asks the ФН before anything goes again, and says
+    // whether the register made the receipt.
+    QFETCH(bool, made);
+    ErrorBoxes errors;
+    Till till(Wire::WiFiTcp);
+    QVERIFY(till.join());
+    till.stack->protocolLayer()->setAnswerTimeout(400);
+    QVERIFY(till.open());
+    till.addLine(fillBread);
+    regsim::FaultSpec fault;
+    fault.command = 0x53;
+    fault.lostAnswer = made;
+    fault.silent = !made;
+    till.sim->armFault(fault);
+
+    till.pay(300.00);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 2, 10000);
+    QVERIFY(errors.boxes.at(0).text.contains(TError::codeLine(0x1011)));
+    QVERIFY(till.settled());
+    auto* table = field<QTableWidget>(till.page, "tableWidgetGoods");
+    if (made)
+    {
+        const quint32 number = till.sim->state().archive.last().number;
+        QVERIFY2(errors.boxes.at(1).text.contains(QStringLiteral("Документ № %1 принят ФН").arg(number)),
+                 qPrintable(errors.boxes.at(1).text));
+        QCOMPARE(till.stack->popup()->messageText(),
+                 QStringLiteral("Кассовый чек № %1 принят ФН\nСдача: 99.50").arg(number));
+        QCOMPARE(table->rowCount(), 0);
+        QVERIFY(!field<QPushButton>(till.page, "pushButtonPayment")->isEnabled());
+        QCOMPARE(till.receipts().size(), 1);
+        QCOMPARE(till.linesCarried(Bread), 1);
+        return;
+    }
+    QVERIFY2(errors.boxes.at(1).text.contains(QStringLiteral("Документ не принят ФН")),
+             qPrintable(errors.boxes.at(1).text));
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(till.marks(), (QList<quint8>{0}));
+    QVERIFY(till.receipts().isEmpty());
+    till.pay(300.00);
+    QVERIFY(till.settled());
+    QCOMPARE(till.receipts().size(), 1);
+    QCOMPARE(till.linesCarried(Bread), 1);
+    QCOMPARE(errors.count(), 2);
 }
 
 void TestReceiptPage::fnNotFiscal()

@@ -31,6 +31,8 @@ QJsonObject FaultSpec::toJson() const
     o.insert(QStringLiteral("result"), result);
     o.insert(QStringLiteral("resultData"), toHex(resultData));
     o.insert(QStringLiteral("silent"), silent);
+    o.insert(QStringLiteral("lostAnswer"), lostAnswer);
+    o.insert(QStringLiteral("breakAfterLines"), breakAfterLines);
     o.insert(QStringLiteral("delayMs"), delayMs);
     o.insert(QStringLiteral("workMs"), workMs);
     o.insert(QStringLiteral("pause"), pause);
@@ -71,6 +73,8 @@ bool FaultSpec::fromJson(const QJsonObject& o, FaultSpec* fault, QString* error)
         return false;
     f.pauseStatus = quint8(pauseStatus);
     f.silent = o.value(QStringLiteral("silent")).toBool();
+    f.lostAnswer = o.value(QStringLiteral("lostAnswer")).toBool();
+    f.breakAfterLines = o.value(QStringLiteral("breakAfterLines")).toBool();
     f.pause = o.value(QStringLiteral("pause")).toBool();
     f.badCrc = o.value(QStringLiteral("badCrc")).toBool();
     f.echo = o.value(QStringLiteral("echo")).toBool();

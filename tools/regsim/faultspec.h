@@ -20,9 +20,16 @@ struct FaultSpec
     int result = -1;       // answer with this result code ...
     QByteArray resultData; // ... and this answer data (details of 269, 288)
     bool silent = false;   // no answer at all
-    int delayMs = 0;       // quiet time before the answer
-    int workMs = -1;       // 0x06 bytes for this long first (-1: the command's usual time)
-    bool pause = false;    // 0x05 + pauseStatus, then wait for 0x04 or 0x01
+    // The command is carried out, but its answer never leaves the register (a link that
+    // failed on the way back).
+    bool lostAnswer = false;
+    // 0x53 receipts and corrections: the lines (and settlement requisites) go into the open
+    // document as a portion would, then the register breaks off with result (10 when unset)
+    // and keeps the document open.
+    bool breakAfterLines = false;
+    int delayMs = 0;    // quiet time before the answer
+    int workMs = -1;    // 0x06 bytes for this long first (-1: the command's usual time)
+    bool pause = false; // 0x05 + pauseStatus, then wait for 0x04 or 0x01
     quint8 pauseStatus = 0;
     bool badCrc = false;    // the answer's CRC is damaged
     int chunkSize = 0;      // > 0: the answer goes out in pieces of this size ...

@@ -142,6 +142,11 @@ void RegisterSession::finishJob(qint64 nowMs, bool aborted)
         m_phase = Phase::Idle;
         return;
     }
+    else if (fault.breakAfterLines && m_job.command == 0x53)
+    {
+        reply = m_simulator->breakAfterLines(m_job.data,
+                                             fault.result >= 0 ? quint16(fault.result) : Result::UserBreak);
+    }
     else if (fault.result >= 0)
     {
         reply.command = m_job.command;
@@ -154,6 +159,11 @@ void RegisterSession::finishJob(qint64 nowMs, bool aborted)
         if (reply.lineRate != 0)
             m_lineRate = reply.lineRate;
         m_bootLoader = m_bootLoader || reply.bootLoader;
+        if (fault.lostAnswer)
+        {
+            m_phase = Phase::Idle;
+            return;
+        }
     }
 
     if (fault.answerCommand >= 0)

@@ -485,6 +485,39 @@ RegisterSimulator::Reply RegisterSimulator::damagedFrame(quint8 command)
     return reply;
 }
 
+RegisterSimulator::Reply RegisterSimulator::breakAfterLines(const QByteArray& data, quint16 result)
+{
+    Lock lock(m_mutex);
+    CommandLogEntry command;
+    command.command = 0x53;
+    command.data = data;
+    appendCapped(m_commandLog, command);
+    DocumentLogEntry entry;
+    entry.data = data;
+    entry.documentType = readU16(data, 0);
+    entry.result = result;
+    appendCapped(m_documentLog, entry);
+
+    Reply reply;
+    reply.command = 0x53;
+    reply.result = result;
+    TagDocument doc;
+    RegisterState& s = m_state;
+    if (!parseTagDocument(data, &doc) || !(isReceiptType(doc.type) || isCorrectionType(doc.type)) ||
+        !s.shiftOpen || s.phase != 3 || (s.pendingType != 0 && s.pendingType != doc.type))
+        return reply;
+    // What a portion would carry: the lines and the settlement requisites, not the closing part.
+    QByteArray kept;
+    for (const TagItem& item : doc.items)
+        if (item.tag == 1059 || item.tag == 1009 || item.tag == 1187 || item.tag == 1036)
+            kept += makeTagItem(item.tag, item.value);
+    s.pendingType = doc.type;
+    s.pendingItems += kept;
+    s.openDocument = isCorrectionType(doc.type) ? 20 : 4;
+    changedLocked();
+    return reply;
+}
+
 RegisterSimulator::Reply RegisterSimulator::execute(quint8 command, const QByteArray& data, bool overlapped)
 {
     Lock lock(m_mutex);

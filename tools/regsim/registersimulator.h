@@ -146,6 +146,9 @@ public:
 
     // Carries out one command and gives its answer; overlapped goes into the command log.
     Reply execute(quint8 command, const QByteArray& data, bool overlapped = false);
+    // A receipt or correction (0x53) whose lines reach the open document before the register
+    // breaks it off with this result; other documents are refused with it unchanged.
+    Reply breakAfterLines(const QByteArray& data, quint16 result);
     // The answer to a frame that arrived damaged.
     Reply damagedFrame(quint8 command);
 

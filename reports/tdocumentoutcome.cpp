@@ -1,0 +1,229 @@
+#include "tdocumentoutcome.h"
+
+#include "errorcodes.h"
+#include "lmathf.h"
+#include "tbasewidget.h"
+
+namespace
+{
+QString money(double dAmount)
+{
+    char buffer[kFormatBufferSize];
+    formatMoney(buffer, dAmount);
+    return QString::fromLatin1(buffer);
+}
+} // namespace
+
+TDocumentOutcome::TDocumentOutcome(TBaseWidget* page, Kind kind, quint16 quint16Session,
+                                   SettingsRequest request, Notifier notify)
+    : QObject(page), pPage(page), kind(kind), quint16Session(quint16Session), funcRequest(std::move(request)),
+      funcNotify(std::move(notify))
+{
+}
+
+bool TDocumentOutcome::send(const Emitter& emitter, double dNewSum)
+{
+    if (boolLost)
+    {
+        step = Step::Asking;
+        read();
+        return false;
+    }
+    dSum = dNewSum;
+    boolCountBefore = false;
+    boolCount = false;
+    boolStatus = false;
+    step = Step::Sent;
+    // The counter just before the document: what it must exceed if the answer is lost. Queued
+    // ahead of the document, so it is answered first.
+    if (cash())
+        read();
+    boolSending = true;
+    boolSendFailed = false;
+    emitter();
+    boolSending = false;
+    if (boolSendFailed)
+        step = Step::Idle;
+    return true;
+}
+
+void TDocumentOutcome::slotCompleted()
+{
+    if (step != Step::Sent)
+        return;
+    step = Step::Reading;
+    boolCount = false;
+    boolStatus = false;
+    read();
+}
+
+void TDocumentOutcome::slotRefused(quint16 quint16Error)
+{
+    if (boolSending)
+    {
+        boolSendFailed = true;
+        return;
+    }
+    if (step != Step::Sent)
+        return;
+    if (quint16Error < ErrorCode::InterfaceNotConnected)
+    {
+        // The register refused it: nothing was made, and the error box says why.
+        step = Step::Idle;
+        return;
+    }
+    // No answer, a damaged one or the link gone: the document may have been made.
+    boolLost = true;
+    step = Step::Asking;
+    boolCount = false;
+    boolStatus = false;
+    read();
+}
+
+void TDocumentOutcome::slotGetStatusFN(quint16 quint16AnswerSession, LS::TStatusFN& obj)
+{
+    if (quint16AnswerSession != quint16Session)
+        return;
+    objStatus = obj;
+    boolStatus = true;
+}
+
+void TDocumentOutcome::slotOperationCounter(quint16 quint16AnswerSession, quint16 quint16Number,
+                                            quint32 quint32Value)
+{
+    if (quint16AnswerSession != quint16Session || quint16Number != counterNumber())
+        return;
+    quint32Count = quint32Value;
+    boolCount = true;
+}
+
+void TDocumentOutcome::slotSessionCompleted(quint16 quint16AnswerSession)
+{
+    if (quint16AnswerSession != quint16Session)
+        return;
+    switch (step)
+    {
+    case Step::Sent:
+        quint32CountBefore = quint32Count;
+        boolCountBefore = boolCount;
+        boolCount = false;
+        break;
+    case Step::Reading:
+    {
+        step = Step::Idle;
+        QString qstrText = acceptedText();
+        if (funcNotify)
+            funcNotify(qstrText);
+        told();
+        break;
+    }
+    case Step::Asking:
+        settle();
+        break;
+    case Step::Idle:
+        break;
+    }
+}
+
+void TDocumentOutcome::read()
+{
+    QQueue<quint16> parameters;
+    parameters.enqueue(cash() ? counterNumber() : 200);
+    funcRequest(quint16Session, parameters);
+}
+
+void TDocumentOutcome::told()
+{
+    // The work the document started ends here: the dialog closes and the buttons come back.
+    emit pPage->signalCompleted();
+}
+
+QString TDocumentOutcome::acceptedText() const
+{
+    switch (kind)
+    {
+    case Kind::OpenShift:
+        return boolStatus ? QStringLiteral("Отчёт об открытии смены № %1 принят ФН")
+                                .arg(objStatus.quint32LastDocumentNumber)
+                          : QStringLiteral("Смена открыта");
+    case Kind::CloseShift:
+        return boolStatus ? QStringLiteral("Отчёт о закрытии смены № %1 принят ФН")
+                                .arg(objStatus.quint32LastDocumentNumber)
+                          : QStringLiteral("Смена закрыта");
+    case Kind::InputCash:
+        return (boolCount ? QStringLiteral("Внесение наличных № %1 принято ККТ").arg(quint32Count)
+                          : QStringLiteral("Внесение наличных принято ККТ")) +
+               QStringLiteral(": ") + money(dSum);
+    case Kind::OutputCash:
+        return (boolCount ? QStringLiteral("Изъятие наличных № %1 принято ККТ").arg(quint32Count)
+                          : QStringLiteral("Изъятие наличных принято ККТ")) +
+               QStringLiteral(": ") + money(dSum);
+    }
+    return QString();
+}
+
+void TDocumentOutcome::settle()
+{
+    step = Step::Idle;
+    boolLost = false;
+    const bool known = cash() ? boolCount && boolCountBefore : boolStatus;
+    bool made = false;
+    if (known)
+    {
+        switch (kind)
+        {
+        case Kind::OpenShift:
+            made = objStatus.quint8Shift != 0;
+            break;
+        case Kind::CloseShift:
+            made = objStatus.quint8Shift == 0;
+            break;
+        case Kind::InputCash:
+        case Kind::OutputCash:
+            made = quint32Count > quint32CountBefore;
+            break;
+        }
+    }
+    QString qstrText;
+    if (!known)
+    {
+        qstrText = QStringLiteral("Ответ ККТ не получен, и узнать, оформлен ли документ, не удалось. "
+                                  "Проверьте состояние ФН и счётчики перед повторной отправкой.");
+    }
+    else if (made)
+    {
+        QString qstrNotice = acceptedText();
+        if (cash())
+            qstrText = qstrNotice + QStringLiteral(". Повторно не отправляется.");
+        else
+            qstrText =
+                QStringLiteral("Документ № %1 принят ФН: смена %2. Повторно он не отправляется.")
+                    .arg(objStatus.quint32LastDocumentNumber)
+                    .arg(kind == Kind::OpenShift ? QStringLiteral("открыта") : QStringLiteral("закрыта"));
+        if (funcNotify)
+            funcNotify(qstrNotice);
+    }
+    else if (cash())
+    {
+        qstrText =
+            QStringLiteral("Документ не оформлен: счётчик ККТ не изменился (%1). Его можно отправить снова.")
+                .arg(quint32Count);
+    }
+    else
+    {
+        qstrText =
+            QStringLiteral("Документ не принят ФН: смена %1, последний документ № %2. Его можно отправить "
+                           "снова.")
+                .arg(kind == Kind::OpenShift ? QStringLiteral("не открыта") : QStringLiteral("не закрыта"))
+                .arg(objStatus.quint32LastDocumentNumber);
+    }
+    tell(pPage, qstrText);
+    told();
+}
+
+void TDocumentOutcome::tell(TBaseWidget* page, const QString& qstrText)
+{
+    // The register's answer in words, through the stack's information box.
+    QString qstrInformation = qstrText;
+    emit page->signalInformation(qstrInformation);
+}
