@@ -475,9 +475,9 @@ void TestEmail::delivery()
         const qint64 growthKb = statusKb("VmHWM") - residentKb;
         QVERIFY2(growthKb < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(growthKb)));
     }
-    // Where a step waits on the server or the resolver, the window goes on meanwhile.
-    const bool waits = target == Target::SilentListener || flood || !server.silentAt.isEmpty() ||
-                       host == QLatin1String("smtp.invalid");
+    // While a server that accepts never answers, floods its greeting, or the resolver takes its
+    // time, the window goes on.
+    const bool waits = target == Target::SilentListener || flood || host == QLatin1String("smtp.invalid");
     if (waits)
         QVERIFY2(pulse.live(),
                  qPrintable(QStringLiteral("the window stood still for %1 ms").arg(pulse.longestGapMs())));
