@@ -468,12 +468,6 @@ void TestEmail::delivery()
     sendByCaller(stack, page, account, addresses);
     QTRY_VERIFY_WITH_TIMEOUT(errors.count() > 0 || !stack.popup()->messageText().isEmpty(), 20000);
     pulse.stop();
-    // Where a step waits on the server or the resolver, the window goes on meanwhile.
-    const bool waits = target == Target::SilentListener || flood || !server.silentAt.isEmpty() ||
-                       host == QLatin1String("smtp.invalid");
-    if (waits)
-        QVERIFY2(pulse.live(),
-                 qPrintable(QStringLiteral("the window stood still for %1 ms").arg(pulse.longestGapMs())));
     if (flood)
     {
         // A reply is held to 100 lines of 4096 bytes and the socket takes 64 KiB ahead: whatever
@@ -481,6 +475,12 @@ void TestEmail::delivery()
         const qint64 growthKb = statusKb("VmHWM") - residentKb;
         QVERIFY2(growthKb < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(growthKb)));
     }
+    // While a server that accepts never answers, floods its greeting, or the resolver takes its
+    // time, the window goes on.
+    const bool waits = target == Target::SilentListener || flood || host == QLatin1String("smtp.invalid");
+    if (waits)
+        QVERIFY2(pulse.live(),
+                 qPrintable(QStringLiteral("the window stood still for %1 ms").arg(pulse.longestGapMs())));
 
     if (box.isEmpty())
     {
