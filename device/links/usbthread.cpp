@@ -73,7 +73,7 @@ int USBThread::searchCore()
     const QStringList found = result > 0 ? usb.getDeviceList() : QStringList();
     setDeviceList(found);
     // Back to the register we were on; gone, the loop ends after reporting the search.
-    if (wasOpen && connectCore(qstrOldID) != 0)
+    if (wasOpen && openRegister(qstrOldID) != 0)
         leaveMode(RunSearch, RunStop);
     qCInfo(lcUsb) << "scan found" << found.size() / 3 << "register(s)";
     return result < 0 ? result : found.size();
@@ -90,6 +90,15 @@ int USBThread::findDevices()
 }
 
 int USBThread::connectCore(const QString& qstrID)
+{
+    if (openRegister(qstrID) != 0)
+        return -1;
+    // The connect lists the register it reached.
+    setDeviceList(usb.getDeviceList());
+    return 0;
+}
+
+int USBThread::openRegister(const QString& qstrID)
 {
     if (!usb.open(qstrID))
     {
@@ -113,8 +122,6 @@ int USBThread::connectToDevice(QString qstrID)
     const int result = connectCore(qstrID);
     if (result != 0)
         return -1;
-    // The wrapper's connect lists the register it reached.
-    setDeviceList(usb.getDeviceList());
     startLoop();
     return 0;
 }

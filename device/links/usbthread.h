@@ -41,6 +41,8 @@ protected:
     int connectCore(const QString& qstrID) override;
 
 private:
+    // Opens the register with this identifier (the device list is left as it is).
+    int openRegister(const QString& qstrID);
     // Read what the register reports; told afterwards, by tellStatus and handUp.
     void statusStep();
     bool answerStep();

@@ -3,8 +3,11 @@
 #include "mainstackedwidget.h"
 #include "programstore.h"
 #include "ptyresponder.h"
+#include "stackconnect.h"
+#include "tcommonprotocollayer.h"
 #include "terror.h"
 #include "tprocesslauncher.h"
+#include "windowthreadwatch.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -97,7 +100,7 @@ void TestHandOver::startsWithSavedRegister()
 {
     MainStackedWidget stack;
     QSignalSpy connected(&stack, &MainStackedWidget::signalConnectFR);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
     QCOMPARE(connected.count(), 1);
     QCOMPARE(stack.connectedPort(), reg->slavePath());
@@ -111,7 +114,7 @@ void TestHandOver::startsUnconnectedWhenRegisterAbsent()
     QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
         .setValue("ID", "00009999");
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     QByteArray data("\x0A\x00", 2);
     stack.protocolLayer()->slotCommand(0x10, data, 1);
@@ -125,7 +128,7 @@ void TestHandOver::handOverReleasesThePort()
     qputenv("KD_RECORDARGS_FILE", QFile::encodeName(record));
     TProcessLauncher::setProgramPath("nakopa", KD_RECORDARGS);
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
     QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
     stack.slotServiceFN();
@@ -144,10 +147,21 @@ void TestHandOver::failedHandOverTakesRegisterBack()
 {
     TProcessLauncher::setProgramPath("nakopa", qtmp.filePath("no-such-nakopa"));
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QSignalSpy connected(&stack, &MainStackedWidget::signalConnectFR);
-    stack.slotServiceFN();
-    QCOMPARE(gBoxes.size(), 1);
+    // A read the register takes its time over is under way: the hand-over waits for its answer,
+    // and the window goes on meanwhile. The register answers promptly again afterwards.
+    reg->setAnswerDelayMs(700);
+    QObject::connect(stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand, &stack,
+                     [this](quint8, quint16, quint16, quint8, QByteArray&) { reg->setAnswerDelayMs(0); });
+    QByteArray request("\x0A\x00", 2);
+    stack.protocolLayer()->slotCommand(0x5C, request, 0);
+    QTRY_VERIFY(stack.protocolLayer()->isBusy());
+    WindowThreadWatch watch;
+    watch.call([&stack]() { stack.slotServiceFN(); });
+    QTRY_COMPARE_WITH_TIMEOUT(gBoxes.size(), 1, 10000);
+    QVERIFY(connectionSettled(stack));
+    QVERIFY2(watch.finish(), qPrintable(watch.report()));
     QCOMPARE(gBoxes.first().text, QString("<h3>Ошибка запуска сервисной программы</h3>"));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
     QCOMPARE(connected.count(), 1);
