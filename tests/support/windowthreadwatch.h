@@ -69,8 +69,7 @@ public:
 
     // Runs fn on this thread; its length counts as a gap, and a tick of the watch inside it (an
     // event loop run by the call) fails the watch.
-    template <typename Fn>
-    void call(Fn fn)
+    template <typename Fn> void call(Fn fn)
     {
         QElapsedTimer clock;
         clock.start();
@@ -86,8 +85,14 @@ public:
         }
     }
 
-    qint64 longestGapMs() const { return intLongestMs; }
-    int ticks() const { return intTicks; }
+    qint64 longestGapMs() const
+    {
+        return intLongestMs;
+    }
+    int ticks() const
+    {
+        return intTicks;
+    }
     QString report() const
     {
         if (intNestedTicks > 0)
