@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+
 namespace
 {
 // An idle pass waits before polling the register again, twice as long each idle pass up to
@@ -13,6 +15,8 @@ namespace
 constexpr int IdleWaitFirstMs = 1;
 constexpr int IdleWaitMaxMs = 50;
 constexpr int IdleWaitQuietMs = 250;
+// After a loss the loop only waits for stop() (or a request that serves a new connect).
+constexpr int IdleWaitLostMs = 1000;
 } // namespace
 
 USBThread::USBThread(QObject* parent) : TInterfaceThread(parent) {}
@@ -111,6 +115,10 @@ int USBThread::openRegister(const QString& qstrID)
         quint8Confirmation = 0;
         intConfirmationLength = 2;
     }
+    // A fresh handle: a loss told of the last one is over (this runs on the loop's thread, or
+    // while no loop runs).
+    boolLossTold = false;
+    intIoErrors = 0;
     setDeviceID(qstrID);
     return 0;
 }
@@ -147,6 +155,7 @@ int USBThread::writeCommand()
     // Written without the mutex, so the GUI thread never waits on a transfer; a frame handed
     // over meanwhile stays pending for the next pass.
     const int result = usb.write(frame.constData(), frame.size());
+    transferResult(result);
     if (result >= 0)
     {
         commandWritten(generation);
@@ -168,7 +177,7 @@ void USBThread::statusStep()
     status[0] = 0;
     status[1] = 0;
     const int result = usb.getStatus(code, status, length);
-    if (result < 0)
+    if (!transferResult(result, true) || result < 0)
         return;
     {
         QMutexLocker locker(&mutexUSB);
@@ -191,6 +200,27 @@ void USBThread::statusStep()
         intNotice = now;
         quint8NoticeError = now == 5 && result >= 2 ? quint8(status[1]) : quint8(0);
     }
+}
+
+bool USBThread::transferResult(int result, bool statusRequest)
+{
+    if (boolLossTold)
+        return false;
+    if (result >= 0 || result == -ETIMEDOUT)
+    {
+        if (result >= 0)
+            intIoErrors = 0;
+        return true;
+    }
+    // The library reports the kernel's error numbers, negated.
+    const bool gone = result == -ENODEV || result == -ESHUTDOWN || (statusRequest && result == -EPIPE) ||
+                      (result == -EIO && ++intIoErrors >= IoErrorsForLoss);
+    if (!gone)
+        return true;
+    boolLossTold = true;
+    qCWarning(lcUsb) << "register gone from the bus:" << result;
+    emit sendConnectionLost();
+    return false;
 }
 
 void USBThread::tellStatus()
@@ -219,11 +249,12 @@ bool USBThread::answerStep()
     if (!mayRead())
         return false;
     quint16 count = 0;
-    if (usb.getBytesAvailable(count) < 0 || count == 0)
+    const int asked = usb.getBytesAvailable(count);
+    if (!transferResult(asked) || asked < 0 || count == 0)
         return false;
     qbaAnswer.resize(count);
     const int n = usb.read(qbaAnswer.data(), count);
-    if (n <= 0)
+    if (!transferResult(n) || n <= 0)
         return false;
     // Only what the transfer filled is handed up.
     qbaAnswer.truncate(qMin<int>(n, count));
@@ -237,12 +268,20 @@ void USBThread::run()
     int idleMs = IdleWaitFirstMs;
     // A fresh loop has reported nothing yet.
     quint8LastStatus = NoStatusYet;
+    intIoErrors = 0;
+    boolLossTold = false;
     boolAnswerDue = false;
     scannerAnswer.reset();
     while (true)
     {
         if (!serveRequests())
             return;
+        if (boolLossTold)
+        {
+            // Nothing more to ask of a register that has gone: the owner parts the link.
+            idleWait(IdleWaitLostMs);
+            continue;
+        }
 
         bool active = false;
         quint32 generation = 0;

@@ -174,6 +174,10 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined_data()
     QTest::newRow("RS-232 over a pseudo-terminal") << Wire::RS232 << false;
     QTest::newRow("Wi-Fi over UDP, port unreachable") << Wire::WiFiUdp << false;
     QTest::newRow("Wi-Fi over UDP, silent peer") << Wire::WiFiUdp << true;
+#ifdef KD_HAVE_USBSTUB
+    // The register leaves the bus with no device-change notice: the link's transfers tell.
+    QTest::newRow("USB, the register gone from the bus") << Wire::USB << false;
+#endif
 }
 
 void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
@@ -201,6 +205,10 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
     reg.tcp.reset();
     reg.pty.reset();
     reg.udp.reset();
+#ifdef KD_HAVE_USBSTUB
+    if (wire == Wire::USB)
+        regsim_usb_unplug(reg.usbIndex);
+#endif
     QUdpSocket silent;
     int expectedBoxes = 1;
     if (wire == Wire::WiFiUdp)
@@ -248,6 +256,13 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
         silent.close();
         reg.udp = std::make_unique<regsim::UdpTransport>(&reg.core);
         QVERIFY2(reg.udp->start(QStringLiteral("127.0.0.1"), port, &error), qPrintable(error));
+    }
+    else if (wire == Wire::USB)
+    {
+#ifdef KD_HAVE_USBSTUB
+        // Back on the bus, with a new device number.
+        regsim_usb_replug(reg.usbIndex);
+#endif
     }
     else
     {
