@@ -157,11 +157,28 @@ void TInterfaceSwitcher::rejoinGaveUp()
     if (boolStarting)
     {
         boolStarting = false;
-        emit signalNotice(QStringLiteral("Сохранённая ККТ %1 (интерфейс %2) не отвечает. Проверьте питание и "
-                                         "подключение ККТ или выберите другую в «Интерфейс подключения».")
-                              .arg(SettingsKeys::savedIdentifier(), interfaceName(savedType())));
+        const QString busy = busyPortsText(savedType());
+        emit signalNotice(
+            !busy.isEmpty()
+                ? busy
+                : QStringLiteral("Сохранённая ККТ %1 (интерфейс %2) не отвечает. Проверьте питание и "
+                                 "подключение ККТ или выберите другую в «Интерфейс подключения».")
+                      .arg(SettingsKeys::savedIdentifier(), interfaceName(savedType())));
     }
     boolRejoining = false;
+}
+
+QString TInterfaceSwitcher::busyPortsText(InterfaceType type)
+{
+    if (type != InterfaceType::RS232 || link(type) != &objRS232Thread)
+        return QString();
+    const QStringList busy = objRS232Thread.busyPorts();
+    if (busy.isEmpty())
+        return QString();
+    return QStringLiteral(
+               "Порт %1 занят другой программой, и ККТ на нём недоступна. Закройте эту программу и "
+               "подключитесь снова.")
+        .arg(busy.join(QStringLiteral(", ")));
 }
 
 void TInterfaceSwitcher::copyDeviceStrings(TInterfaceThread* joined)
@@ -328,6 +345,9 @@ void TInterfaceSwitcher::connectDone(TInterfaceThread* reporting, quint32 quint3
     {
         qCWarning(lcInterface) << "no register" << qstrConnectingID << "on" << interfaceName(type);
         setInterfaceIcon(QString::fromLatin1(IconNoInterface));
+        const QString busy = busyPortsText(type);
+        if (!busy.isEmpty())
+            emit signalNotice(busy);
         emit signalConnectFinished(false);
         return;
     }

@@ -113,6 +113,9 @@ private:
     // Parts the joined link: its connections go, its loop stops, the layer forgets its frames.
     void disconnectInterface();
     void setInterfaceIcon(const QString& qstrName);
+    // A register not found over RS-232 where another program holds ports: the text that names
+    // them; empty otherwise.
+    QString busyPortsText(InterfaceType type);
     // Port, equipment and identifier of the joined register, from the link's device list.
     void copyDeviceStrings(TInterfaceThread* joined);
     // Calls `then` once the layer has been idle for IdleSettleMs, or after its answer time-out

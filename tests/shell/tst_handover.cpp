@@ -7,6 +7,7 @@
 #include "tcommonprotocollayer.h"
 #include "terror.h"
 #include "tprocesslauncher.h"
+#include "tserialport.h"
 #include "windowthreadwatch.h"
 
 #include <QDesktopServices>
@@ -55,6 +56,7 @@ private slots:
     void startsUnconnectedWhenRegisterAbsent();
     void handOverReleasesThePort();
     void failedHandOverTakesRegisterBack();
+    void portHeldByAnotherProgramIsNamed();
 
 private:
     std::unique_ptr<PtyResponder> reg;
@@ -173,6 +175,29 @@ void TestHandOver::failedHandOverTakesRegisterBack()
     stack.slotGetDocuments();
     QTRY_COMPARE(recorder.urls, QList<QUrl>{QUrl("http://127.0.0.1/docs")});
     QCOMPARE(gBoxes.size(), 1);
+}
+
+// Another program holds the register's line: the saved connection is not made, and the notice
+// says which port is taken instead of a bare "not found".
+void TestHandOver::portHeldByAnotherProgramIsNamed()
+{
+    TSerialPort other;
+    other.setPortName(reg->slavePath());
+    QVERIFY(other.open());
+    MainStackedWidget stack;
+    QSignalSpy notices(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalNotice);
+    QVERIFY(startInterface(stack));
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+    QCOMPARE(notices.count(), 1);
+    const QString text = notices.first().first().toString();
+    QVERIFY2(text.contains(reg->slavePath()) && text.contains(QStringLiteral("занят другой программой")),
+             qPrintable(text));
+    QVERIFY(gBoxes.isEmpty());
+
+    // Let go by the other program: the next try joins.
+    other.close();
+    QVERIFY(startInterface(stack));
+    QCOMPARE(stack.getTypeInterface(), quint8(1));
 }
 
 QTEST_MAIN(TestHandOver)
