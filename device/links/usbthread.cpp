@@ -11,10 +11,10 @@ namespace
 // An idle pass waits before polling the register again, twice as long each idle pass up to
 // the bound; a new frame, a confirmation or stop() end the wait at once. While an answer is
 // due the bound keeps it prompt; with nothing due and nothing pending in the register the
-// poll only watches, so it may be slower.
+// poll only watches (the library has no events to wait for), once a second.
 constexpr int IdleWaitFirstMs = 1;
 constexpr int IdleWaitMaxMs = 50;
-constexpr int IdleWaitQuietMs = 250;
+constexpr int IdleWaitQuietMs = 1000;
 // After a loss the loop only waits for stop() (or a request that serves a new connect).
 constexpr int IdleWaitLostMs = 1000;
 } // namespace
