@@ -53,8 +53,7 @@ bool isHttps(const QUrl& url)
 }
 } // namespace
 
-FormDownloader::FormDownloader(QWidget* parent)
-    : QWidget(parent, Qt::Dialog), ui(new Ui::FormDownloader), pManager(new QNetworkAccessManager(this))
+FormDownloader::FormDownloader(QWidget* parent) : QWidget(parent, Qt::Dialog), ui(new Ui::FormDownloader)
 {
     ui->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/main/Kassadesk48.png")));
@@ -74,8 +73,18 @@ FormDownloader::FormDownloader(QWidget* parent)
 
     connect(ui->stopButton, &QPushButton::clicked, this, &FormDownloader::cancelDownload);
     connect(ui->openButton, &QPushButton::clicked, this, &FormDownloader::installUpdate);
-    connect(pManager, &QNetworkAccessManager::authenticationRequired, this,
-            &FormDownloader::slotAuthenticationRequired);
+}
+
+QNetworkAccessManager* FormDownloader::manager()
+{
+    // Made at the first download (see Updater::manager).
+    if (!pManager)
+    {
+        pManager = new QNetworkAccessManager(this);
+        connect(pManager, &QNetworkAccessManager::authenticationRequired, this,
+                &FormDownloader::slotAuthenticationRequired);
+    }
+    return pManager;
 }
 
 FormDownloader::~FormDownloader()
@@ -125,7 +134,7 @@ void FormDownloader::startDownload(QUrl url)
         request.setTransferTimeout(TransferTimeoutMs);
         if (!qstrUserAgent.isEmpty())
             request.setRawHeader("User-Agent", qstrUserAgent.toUtf8());
-        QNetworkReply* reply = pManager->get(request);
+        QNetworkReply* reply = manager()->get(request);
         pReply = reply;
         connect(reply, &QNetworkReply::readyRead, this, &FormDownloader::storeAvailable);
         connect(reply, &QNetworkReply::downloadProgress, this, &FormDownloader::updateProgress);

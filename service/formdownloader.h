@@ -87,6 +87,8 @@ private:
     QPointer<QNetworkReply> pReply;
     QString qstrUserAgent;
     bool boolCustomInstall = false;
+    // Made on first use (manager()).
+    QNetworkAccessManager* manager();
     QNetworkAccessManager* pManager = nullptr;
     bool boolCancelled = false;
     qint64 bytesReceived = 0;

@@ -30,14 +30,24 @@ Updater::Updater()
     : qstrUserAgent(QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(),
                                                 QCoreApplication::applicationVersion())),
       qstrPlatform(defaultPlatformKey()), qstrModuleName(QCoreApplication::applicationName()),
-      qstrModuleVersion(QCoreApplication::applicationVersion()), pDownloader(new FormDownloader),
-      pManager(new QNetworkAccessManager(this))
+      qstrModuleVersion(QCoreApplication::applicationVersion()), pDownloader(new FormDownloader)
 {
     pDownloader->setUserAgentString(qstrUserAgent);
     connect(pDownloader, &FormDownloader::downloadFinished, this, &Updater::downloadFinished);
-    connect(pManager, &QNetworkAccessManager::finished, this, &Updater::onReply);
-    connect(pManager, &QNetworkAccessManager::authenticationRequired, this,
-            &Updater::slotAuthenticationRequired);
+}
+
+QNetworkAccessManager* Updater::manager()
+{
+    // Made at the first check: Qt's first manager starts a thread that watches the network,
+    // which an idle program with no check to run has no need of.
+    if (!pManager)
+    {
+        pManager = new QNetworkAccessManager(this);
+        connect(pManager, &QNetworkAccessManager::finished, this, &Updater::onReply);
+        connect(pManager, &QNetworkAccessManager::authenticationRequired, this,
+                &Updater::slotAuthenticationRequired);
+    }
+    return pManager;
 }
 
 Updater::~Updater()
@@ -76,7 +86,7 @@ void Updater::checkForUpdates()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(MaxRedirects);
     request.setTransferTimeout(TransferTimeoutMs);
-    QNetworkReply* reply = pManager->get(request);
+    QNetworkReply* reply = manager()->get(request);
     pReply = reply;
     connect(reply, &QNetworkReply::redirected, reply,
             [reply](const QUrl& target)

@@ -98,6 +98,8 @@ private:
     // The maker's signature of the installer, decoded from the manifest.
     QByteArray qbaSignature;
     FormDownloader* pDownloader = nullptr;
+    // Made on first use (manager()).
+    QNetworkAccessManager* manager();
     QNetworkAccessManager* pManager = nullptr;
     // The request of the check under way; replies of an older one are dropped.
     QPointer<QNetworkReply> pReply;

@@ -718,24 +718,28 @@ void MainStackedWidget::slotServiceFN()
         arguments << connectedPort() << connectedDevice() << connectedIdentifier();
 
     // nakopa opens the same port: part the link (which closes its port) first, once the command
-    // with the register, if any, has had its answer.
+    // with the register, if any, has had its answer; the window runs meanwhile.
     const QString identifier = connectedIdentifier();
-    objInterfaceSwitcher.releaseLink();
-    // What a chain still had on its way to the register is dropped, not sent into the void.
-    abandonCommands();
-    objInterfaceSwitcher.setNoInterface();
+    objInterfaceSwitcher.releaseLink(
+        [this, type, identifier, arguments]()
+        {
+            // What a chain still had on its way to the register is dropped, not sent into the void.
+            abandonCommands();
+            objInterfaceSwitcher.setNoInterface();
 
-    if (TProcessLauncher::startDetached(TProcessLauncher::programPath(QStringLiteral("nakopa")), arguments))
-    {
-        if (auto* mainWindow = qobject_cast<MainWindow*>(window()))
-            mainWindow->saveGeometrySettings();
-        QCoreApplication::exit(0);
-        return;
-    }
-    // nakopa did not start: take the register back and say so.
-    if (type != InterfaceType::None)
-        objInterfaceSwitcher.connectByType(type, identifier);
-    slotError(QString::fromUtf8(HandOverFailed));
+            if (TProcessLauncher::startDetached(TProcessLauncher::programPath(QStringLiteral("nakopa")),
+                                                arguments))
+            {
+                if (auto* mainWindow = qobject_cast<MainWindow*>(window()))
+                    mainWindow->saveGeometrySettings();
+                QCoreApplication::exit(0);
+                return;
+            }
+            // nakopa did not start: take the register back (its link's thread connects) and say so.
+            if (type != InterfaceType::None)
+                objInterfaceSwitcher.connectByType(type, identifier);
+            slotError(QString::fromUtf8(HandOverFailed));
+        });
 }
 
 // ---- ФН status after leaving a receipt or correction page
@@ -851,11 +855,11 @@ void MainStackedWidget::initInterface()
     objInterfaceSwitcher.initInterface();
 }
 
-bool MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
+void MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
 {
     if (quint8Type > quint8(InterfaceType::WiFi))
-        return false;
-    return objInterfaceSwitcher.connectByType(InterfaceType(quint8Type), qstrID);
+        return;
+    objInterfaceSwitcher.connectByType(InterfaceType(quint8Type), qstrID);
 }
 
 void MainStackedWidget::slotGoToSelectInterface()

@@ -152,15 +152,17 @@ public:
     }
     bool isBuilt() const { return !fnPendingBuild; }
 
-    // Interface state: the links, and which one the layer is joined to.
+    // Interface state: the links, and which one the layer is joined to. The saved connection,
+    // if any, is asked of its link's thread; the join follows its report.
     void initInterface();
     // The saved connection, joined off the GUI thread while the window runs.
     void startSavedConnection();
     // 0 none, 1 RS-232, 2 USB, 3 Ethernet, 4 Wi-Fi.
     quint8 getTypeInterface() const { return quint8(objInterfaceSwitcher.interfaceType()); }
     // Parts the current link and connects to the register with this identifier over link type
-    // (0 leaves the program unconnected, above 4 does nothing); true when joined.
-    bool connectByType(quint8 quint8Type, const QString& qstrID);
+    // (0 leaves the program unconnected, above 4 does nothing); the link's thread connects and
+    // the switcher's signalConnectFinished tells the end.
+    void connectByType(quint8 quint8Type, const QString& qstrID);
     QString connectedPort() const { return objInterfaceSwitcher.connectedPort(); }
     QString connectedDevice() const { return objInterfaceSwitcher.connectedDevice(); }
     QString connectedIdentifier() const { return objInterfaceSwitcher.connectedIdentifier(); }

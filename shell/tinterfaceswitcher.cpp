@@ -6,10 +6,8 @@
 #include "shelllogging.h"
 #include "tcommonprotocollayer.h"
 #include "tcommunicationwizard.h"
+#include "tselectcrwizardpage.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSettings>
 #include <QTimer>
 #include <QVariant>
@@ -61,10 +59,15 @@ struct ConnectionKeys
 
 TInterfaceSwitcher::TInterfaceSwitcher(TCommonProtocolLayer* layer, QObject* parent)
     : QObject(parent), pLayer(layer),
-      objUSBReconnection(&objUSBThread, [this]() { return enumType == InterfaceType::None; }),
+      objUSBReconnection(&objUSBThread, [this]() { return enumType == InterfaceType::None && !pConnecting; }),
       apLinks{nullptr, &objRS232Thread, &objUSBThread, &objEthernetThread, &objWiFiThread},
       qstrInterfaceIcon(QString::fromLatin1(IconNoInterface))
 {
+    for (TInterfaceThread* each : apLinks)
+        if (each)
+            watchConnects(each);
+    qtimerIdle.setInterval(IdleLookMs);
+    connect(&qtimerIdle, &QTimer::timeout, this, &TInterfaceSwitcher::checkLayerIdle);
     connect(&objUSBReconnection, &TUSBReconnection::signalFound, this, &TInterfaceSwitcher::joinFoundUSB);
     connect(&objUSBReconnection, &TUSBReconnection::signalGaveUp, this, &TInterfaceSwitcher::rejoinGaveUp);
 }
@@ -73,6 +76,7 @@ TInterfaceSwitcher::~TInterfaceSwitcher()
 {
     // The layer may be gone already: only the links are stopped here.
     objUSBReconnection.cancel();
+    pConnecting = nullptr;
     for (TInterfaceThread* each : apLinks)
         if (each)
             each->stop();
@@ -81,6 +85,7 @@ TInterfaceSwitcher::~TInterfaceSwitcher()
 void TInterfaceSwitcher::shutdown()
 {
     objUSBReconnection.cancel();
+    pConnecting = nullptr;
     // The links stop before the layer and the command objects go; their loops post nothing more.
     for (TInterfaceThread* each : apLinks)
         if (each)
@@ -93,7 +98,10 @@ void TInterfaceSwitcher::shutdown()
 void TInterfaceSwitcher::setLink(InterfaceType type, TInterfaceThread* link)
 {
     if (type != InterfaceType::None && link)
+    {
         apLinks[int(type)] = link;
+        watchConnects(link);
+    }
 }
 
 QString TInterfaceSwitcher::interfaceName(InterfaceType type)
@@ -117,13 +125,14 @@ void TInterfaceSwitcher::initInterface()
         const InterfaceType type = savedType();
         qCInfo(lcInterface) << "restoring the saved connection" << interfaceName(type) << id;
         connectByType(type, id);
+        // The three strings of the register come from the link once it is joined.
+        boolCopyOnJoin = true;
     }
-    if (TInterfaceThread* joined = link(enumType))
-        copyDeviceStrings(joined);
 }
 
 void TInterfaceSwitcher::startSavedConnection()
 {
+    abandonConnect();
     setNoInterface();
     if (!SettingsKeys::hasSavedConnection())
         return;
@@ -148,11 +157,28 @@ void TInterfaceSwitcher::rejoinGaveUp()
     if (boolStarting)
     {
         boolStarting = false;
-        emit signalNotice(QStringLiteral("Сохранённая ККТ %1 (интерфейс %2) не отвечает. Проверьте питание и "
-                                         "подключение ККТ или выберите другую в «Интерфейс подключения».")
-                              .arg(SettingsKeys::savedIdentifier(), interfaceName(savedType())));
+        const QString busy = busyPortsText(savedType());
+        emit signalNotice(
+            !busy.isEmpty()
+                ? busy
+                : QStringLiteral("Сохранённая ККТ %1 (интерфейс %2) не отвечает. Проверьте питание и "
+                                 "подключение ККТ или выберите другую в «Интерфейс подключения».")
+                      .arg(SettingsKeys::savedIdentifier(), interfaceName(savedType())));
     }
     boolRejoining = false;
+}
+
+QString TInterfaceSwitcher::busyPortsText(InterfaceType type)
+{
+    if (type != InterfaceType::RS232 || link(type) != &objRS232Thread)
+        return QString();
+    const QStringList busy = objRS232Thread.busyPorts();
+    if (busy.isEmpty())
+        return QString();
+    return QStringLiteral(
+               "Порт %1 занят другой программой, и ККТ на нём недоступна. Закройте эту программу и "
+               "подключитесь снова.")
+        .arg(busy.join(QStringLiteral(", ")));
 }
 
 void TInterfaceSwitcher::copyDeviceStrings(TInterfaceThread* joined)
@@ -252,39 +278,86 @@ void TInterfaceSwitcher::disconnectInterface()
     pLayer->linkParted();
 }
 
-bool TInterfaceSwitcher::connectByType(InterfaceType type, const QString& qstrID)
+void TInterfaceSwitcher::connectByType(InterfaceType type, const QString& qstrID)
 {
-    if (type == InterfaceType::None)
-    {
-        objUSBReconnection.cancel();
-        boolRejoining = false;
-        boolStarting = false;
-        disconnectInterface();
-        setNoInterface();
-        return false;
-    }
-    TInterfaceThread* target = link(type);
-    if (!target)
-        return false;
-    // No USB try may run beside this connection.
+    // No USB try and no earlier connect may run beside this one.
     objUSBReconnection.cancel();
+    abandonConnect();
     boolRejoining = false;
     boolStarting = false;
+    boolCopyOnJoin = false;
+    TInterfaceThread* target = link(type);
+    if (type == InterfaceType::None || !target)
+    {
+        disconnectInterface();
+        setNoInterface();
+        if (type != InterfaceType::None)
+            emit signalConnectFinished(false);
+        return;
+    }
     disconnectInterface();
     setNoInterface();
+    // The empty icon is the wait: the scan and probes run on the link's thread, which reports
+    // back; the window stays live meanwhile.
     setInterfaceIcon(QString());
     if (type == InterfaceType::WiFi)
         objWiFiThread.readSettings();
     qCInfo(lcInterface) << "connecting" << interfaceName(type) << qstrID;
-    if (target->connectToDevice(qstrID) != 0)
+    pConnecting = target;
+    enumConnecting = type;
+    qstrConnectingID = qstrID;
+    quint32ConnectTicket = target->startConnect(qstrID);
+}
+
+void TInterfaceSwitcher::watchConnects(TInterfaceThread* watched)
+{
+    connect(watched, &TInterfaceThread::signalConnectDone, this,
+            [this, watched](quint32 quint32Ticket, int intResult)
+            { connectDone(watched, quint32Ticket, intResult); });
+}
+
+void TInterfaceSwitcher::abandonConnect()
+{
+    TInterfaceThread* abandoned = pConnecting;
+    pConnecting = nullptr;
+    if (!abandoned)
+        return;
+    qCInfo(lcInterface) << "connect abandoned" << interfaceName(enumConnecting) << qstrConnectingID;
+    // Ends after the probe in hand; a register it opened meanwhile is let go when it reports.
+    abandoned->requestStop();
+}
+
+void TInterfaceSwitcher::connectDone(TInterfaceThread* reporting, quint32 quint32Ticket, int intResult)
+{
+    if (reporting != pConnecting || quint32Ticket != quint32ConnectTicket)
     {
-        qCWarning(lcInterface) << "no register" << qstrID << "on" << interfaceName(type);
-        setInterfaceIcon(QString::fromLatin1(IconNoInterface));
-        return false;
+        // A connect given up meanwhile: a register it opened is let go, unless the link is in use
+        // again (joined, connecting or searching for someone else).
+        const quint8 mode = reporting->runMode();
+        if (intResult == 0 && reporting != link(enumType) && reporting != pConnecting &&
+            mode != TInterfaceThread::RunSearch && mode != TInterfaceThread::RunConnect)
+            reporting->stop();
+        return;
     }
+    const InterfaceType type = enumConnecting;
+    pConnecting = nullptr;
+    if (intResult != 0)
+    {
+        qCWarning(lcInterface) << "no register" << qstrConnectingID << "on" << interfaceName(type);
+        setInterfaceIcon(QString::fromLatin1(IconNoInterface));
+        const QString busy = busyPortsText(type);
+        if (!busy.isEmpty())
+            emit signalNotice(busy);
+        emit signalConnectFinished(false);
+        return;
+    }
+    // Parts again: the route to signalNotConnected goes, without a signal (the type is None).
     disconnectInterface();
     joinInterface(type);
-    return true;
+    if (boolCopyOnJoin)
+        copyDeviceStrings(reporting);
+    boolCopyOnJoin = false;
+    emit signalConnectFinished(true);
 }
 
 void TInterfaceSwitcher::joinFoundUSB()
@@ -329,74 +402,109 @@ void TInterfaceSwitcher::linkLost(InterfaceType type)
     objUSBReconnection.rejoin(link(type), qstrIdentifier);
 }
 
-void TInterfaceSwitcher::waitForIdleLayer()
+void TInterfaceSwitcher::whenLayerIdle(std::function<void()> then)
 {
     // The answer in flight arrives or times out within the layer's own time-out. A chain of
     // requests may send its next one a moment after an answer, so the layer must stay idle
-    // for a little while before the link is let go.
-    auto idle = [this]() { return !pLayer->isBusy() && pLayer->queuedFrames() == 0; };
-    const int settleMs = 100;
-    const int limit = pLayer->answerTimeout() + 1000;
-    QElapsedTimer clock;
-    clock.start();
-    QElapsedTimer quiet;
-    quiet.start();
-    // Sleeps until something happens (an answer, a time-out, the next request of a chain) or the
-    // wait is over; a timer marks the end. Events are processed by hand: a nested event loop
-    // would not run once the application has been told to quit.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    for (;;)
-    {
-        if (!idle())
-            quiet.restart();
-        const qint64 left = idle() ? settleMs - quiet.elapsed() : limit - clock.elapsed();
-        if (left <= 0 || clock.elapsed() > limit)
-            break;
-        deadline.start(int(left));
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
-    }
+    // for a little while before the link is let go. Looked at on a timer while the window
+    // runs; a later wait takes the place of an earlier one.
+    fnAfterIdle = std::move(then);
+    clockIdleLimit.start();
+    clockIdleQuiet.start();
+    qtimerIdle.start();
+    checkLayerIdle();
 }
 
-void TInterfaceSwitcher::releaseLink()
+void TInterfaceSwitcher::checkLayerIdle()
+{
+    if (!fnAfterIdle)
+    {
+        qtimerIdle.stop();
+        return;
+    }
+    const bool idle = !pLayer->isBusy() && pLayer->queuedFrames() == 0;
+    if (!idle)
+        clockIdleQuiet.restart();
+    const bool settled = idle && clockIdleQuiet.elapsed() >= IdleSettleMs;
+    if (!settled && clockIdleLimit.elapsed() <= pLayer->answerTimeout() + 1000)
+        return;
+    qtimerIdle.stop();
+    std::function<void()> then;
+    then.swap(fnAfterIdle);
+    then();
+}
+
+void TInterfaceSwitcher::cancelIdleWait()
+{
+    qtimerIdle.stop();
+    fnAfterIdle = nullptr;
+}
+
+void TInterfaceSwitcher::releaseLink(std::function<void()> then)
 {
     objUSBReconnection.cancel();
+    abandonConnect();
     boolRejoining = false;
     boolStarting = false;
-    waitForIdleLayer();
-    disconnectInterface();
+    whenLayerIdle(
+        [this, then]()
+        {
+            disconnectInterface();
+            if (then)
+                then();
+        });
 }
 
 void TInterfaceSwitcher::slotPrepareScan(InterfaceType type)
 {
     objUSBReconnection.cancel();
+    abandonConnect();
     boolRejoining = false;
     boolStarting = false;
     qCInfo(lcInterface) << "scanning" << interfaceName(type);
-    if (enumType != InterfaceType::None)
+    auto prepared = [this, type]()
     {
-        // A scan probes ports and resets the answer parser: the link in use is let go first, once
-        // the layer has nothing more in its hands, so no answer is lost.
-        qCInfo(lcInterface) << "letting go of" << interfaceName(enumType) << "for a scan";
-        emit signalDisconnectFR();
-        waitForIdleLayer();
-        if (!boolPartedForScan)
-        {
-            boolPartedForScan = true;
-            enumTypeBeforeScan = enumType;
-            qstrIdentifierBeforeScan = qstrIdentifier;
-        }
-        disconnectInterface();
-        setNoInterface();
+        // What the wizard's Wi-Fi page has just stored; the link is not connected any more.
+        if (type == InterfaceType::WiFi)
+            objWiFiThread.readSettings();
+    };
+    if (enumType == InterfaceType::None)
+    {
+        prepared();
+        return;
     }
-    // What the wizard's Wi-Fi page has just stored; the link is not connected any more.
-    if (type == InterfaceType::WiFi)
-        objWiFiThread.readSettings();
+    // A scan probes ports and resets the answer parser: the link in use is let go first, once
+    // the layer has nothing more in its hands, so no answer is lost. The page shows its busy
+    // bar meanwhile and scans when told.
+    qCInfo(lcInterface) << "letting go of" << interfaceName(enumType) << "for a scan";
+    if (!fnAfterIdle)
+        emit signalDisconnectFR();
+    if (pWizard)
+        pWizard->selectPage()->holdScan();
+    whenLayerIdle(
+        [this, prepared]()
+        {
+            if (enumType != InterfaceType::None)
+            {
+                if (!boolPartedForScan)
+                {
+                    boolPartedForScan = true;
+                    enumTypeBeforeScan = enumType;
+                    qstrIdentifierBeforeScan = qstrIdentifier;
+                }
+                disconnectInterface();
+                setNoInterface();
+            }
+            prepared();
+            if (pWizard)
+                pWizard->selectPage()->resumeScan();
+        });
 }
 
 void TInterfaceSwitcher::runWizard()
 {
     objUSBReconnection.cancel();
+    abandonConnect();
     boolRejoining = false;
     boolStarting = false;
     // The radio button of the current interface: 0 RS-232 (also with none), 1 USB, 2 Ethernet, 3 Wi-Fi.
@@ -408,13 +516,24 @@ void TInterfaceSwitcher::runWizard()
     connect(wizard, &TCommunicationWizard::signalBeforeScan, this, &TInterfaceSwitcher::slotPrepareScan,
             Qt::DirectConnection);
     boolPartedForScan = false;
+    pWizard = wizard;
     // The Wi-Fi page stores what it was left with for the scan; only a finished run with the save
     // box ticked keeps that.
     const ConnectionKeys keysBefore = ConnectionKeys::read();
     qCInfo(lcInterface) << "connection wizard opened";
     emit signalWizardCreated(wizard);
 
-    if (wizard->exec() == QDialog::Accepted)
+    const int outcome = wizard->exec();
+    pWizard = nullptr;
+    if (fnAfterIdle)
+    {
+        // Closed before the link in use was let go for a scan: it stays joined and the
+        // background exchange, told of a parting, goes on.
+        cancelIdleWait();
+        if (enumType != InterfaceType::None)
+            emit signalConnectFR();
+    }
+    if (outcome == QDialog::Accepted)
     {
         qstrPort = wizard->getPort();
         qstrDevice = wizard->getDevice();
@@ -450,7 +569,7 @@ void TInterfaceSwitcher::runWizard()
          {InterfaceType::RS232, InterfaceType::USB, InterfaceType::Ethernet, InterfaceType::WiFi})
     {
         TInterfaceThread* searched = link(type);
-        if (type != enumType && searched->isRunning() && !searched->isOpen())
+        if (type != enumType && searched != pConnecting && searched->isRunning() && !searched->isOpen())
             searched->stop();
     }
 }
@@ -483,7 +602,7 @@ void TInterfaceSwitcher::usbDeviceNodesChanged()
     switch (enumType)
     {
     case InterfaceType::None:
-        if (boolUSBHeld)
+        if (boolUSBHeld || pConnecting)
             break;
         if (SettingsKeys::hasSavedConnection() && SettingsKeys::hasReconnectKey() &&
             SettingsKeys::savedInterface() == quint8(InterfaceType::USB))

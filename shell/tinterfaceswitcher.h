@@ -16,11 +16,16 @@
 #include "wifithread.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
+
+#include <functional>
 
 class TCommonProtocolLayer;
+class TCommunicationWizard;
 class TInterfaceThread;
 class QWidget;
 
@@ -40,15 +45,19 @@ public:
     // The same with the join off the GUI thread: the window runs meanwhile; a saved register
     // that does not answer is told in a notice.
     void startSavedConnection();
-    // Parts the current link and connects to the register with this identifier over that link
-    // (None leaves the program unconnected); true when joined.
-    bool connectByType(InterfaceType type, const QString& qstrID);
+    // Parts the current link and asks that link's thread to connect to the register with this
+    // identifier; the link is joined when it reports success, and signalConnectFinished tells
+    // the end either way. None leaves the program unconnected at once (and tells nothing).
+    void connectByType(InterfaceType type, const QString& qstrID);
+    // A connect asked for by connectByType has not reported yet.
+    bool isConnecting() const { return pConnecting != nullptr; }
     // Runs the connection wizard and connects to its choice.
     void runWizard();
     // The system reports a change of device nodes.
     void usbDeviceNodesChanged();
-    // Parts the joined link once the layer has nothing in its hands (its port is free after).
-    void releaseLink();
+    // Parts the joined link once the layer has nothing in its hands (its port is free after),
+    // then calls `then`; the window runs meanwhile.
+    void releaseLink(std::function<void()> then);
     // Interface type 0: every frame of the layer ends in signalNotConnected.
     void setNoInterface();
     // Stops the reconnection and every link, for good; while the layer still lives.
@@ -84,6 +93,8 @@ public slots:
 signals:
     void signalConnectFR();
     void signalDisconnectFR();
+    // A connect asked for by connectByType is over: joined, or left unconnected.
+    void signalConnectFinished(bool boolJoined);
     // A frame of the layer while no link is joined.
     void signalNotConnected(QByteArray& qba);
     void signalIconChanged(const QString& qstrName);
@@ -102,9 +113,22 @@ private:
     // Parts the joined link: its connections go, its loop stops, the layer forgets its frames.
     void disconnectInterface();
     void setInterfaceIcon(const QString& qstrName);
+    // A register not found over RS-232 where another program holds ports: the text that names
+    // them; empty otherwise.
+    QString busyPortsText(InterfaceType type);
     // Port, equipment and identifier of the joined register, from the link's device list.
     void copyDeviceStrings(TInterfaceThread* joined);
-    void waitForIdleLayer();
+    // Calls `then` once the layer has been idle for IdleSettleMs, or after its answer time-out
+    // and a second more; returns at once. A later call takes the place of an earlier one.
+    void whenLayerIdle(std::function<void()> then);
+    void checkLayerIdle();
+    void cancelIdleWait();
+    // Every own or set link's connect reports reach connectDone.
+    void watchConnects(TInterfaceThread* watched);
+    // GUI thread: what a link's thread reports about a connect asked of it.
+    void connectDone(TInterfaceThread* reporting, quint32 quint32Ticket, int intResult);
+    // Forgets the connect under way, if any; its link ends it after the probe in hand.
+    void abandonConnect();
     void joinFoundUSB();
     // The joined link lost its register under it.
     void linkLost(InterfaceType type);
@@ -133,6 +157,24 @@ private:
     QMetaObject::Connection qconnSilent;
     QMetaObject::Connection qconnSilentOwned;
     QString qstrInterfaceIcon;
+
+    // The connect under way (GUI thread): its link, type, identifier and ticket.
+    TInterfaceThread* pConnecting = nullptr;
+    InterfaceType enumConnecting = InterfaceType::None;
+    QString qstrConnectingID;
+    quint32 quint32ConnectTicket = 0;
+    // The joined register's three strings are read from the link (the saved connection at start).
+    bool boolCopyOnJoin = false;
+
+    // The idle wait of the layer (GUI thread): what follows it, its clocks and its look timer.
+    static constexpr int IdleSettleMs = 100;
+    static constexpr int IdleLookMs = 20;
+    std::function<void()> fnAfterIdle;
+    QElapsedTimer clockIdleLimit;
+    QElapsedTimer clockIdleQuiet;
+    QTimer qtimerIdle;
+    // The wizard while it runs: its device page scans once the link in use is let go.
+    QPointer<TCommunicationWizard> pWizard;
 
     // The link given up for a scan of the wizard, joined again when the wizard is cancelled.
     bool boolPartedForScan = false;

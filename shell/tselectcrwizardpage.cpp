@@ -82,6 +82,7 @@ void TSelectCRWizardPage::initializePage()
     intNextPageId = -1;
 
     const InterfaceType type = chosenType();
+    boolScanHeld = false;
     emit signalBeforeScan(type);
     pSearching = apLinks[int(type)];
     if (!pSearching)
@@ -94,7 +95,17 @@ void TSelectCRWizardPage::initializePage()
     progressSearch->show();
     setRefreshEnabled(false);
     emit completeChanged();
-    pSearching->startSearch();
+    if (!boolScanHeld)
+        pSearching->startSearch();
+}
+
+void TSelectCRWizardPage::resumeScan()
+{
+    if (!boolScanHeld)
+        return;
+    boolScanHeld = false;
+    if (pSearching)
+        pSearching->startSearch();
 }
 
 void TSelectCRWizardPage::setRefreshEnabled(bool enabled)
@@ -139,6 +150,7 @@ void TSelectCRWizardPage::cleanupPage()
 {
     // A search still under way is left to end on its own; its list is not for this page any more.
     pSearching = nullptr;
+    boolScanHeld = false;
     progressSearch->hide();
     setRefreshEnabled(true);
     tableWidgetSelectCR->clearContents();

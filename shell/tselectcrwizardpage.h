@@ -36,7 +36,11 @@ public:
     // Port, equipment and identifier of the selected row; false when no row is selected.
     bool selectedDevice(QString& port, QString& equipment, QString& identifier) const;
     QTableWidget* table() const { return tableWidgetSelectCR; }
-    // Whether the scan of this entry is still under way.
+    // Called during signalBeforeScan: the scan of this entry starts at resumeScan, the busy bar
+    // showing meanwhile (the owner lets go of the link in use first).
+    void holdScan() { boolScanHeld = true; }
+    void resumeScan();
+    // Whether the scan of this entry is still under way (or held).
     bool isSearching() const { return pSearching != nullptr; }
 
 signals:
@@ -58,6 +62,7 @@ private:
     TInterfaceThread* pSearching = nullptr;
     // By interface type: RS-232, USB, Ethernet, Wi-Fi at 1 to 4.
     TInterfaceThread* apLinks[5] = {};
+    bool boolScanHeld = false;
     int intCountStrings = 0;
     int intNextPageId = -1;
 };

@@ -17,8 +17,8 @@ public:
     ~QUDPClient() override;
 
     qint64 bytesAvailable() const override;
-    // A port reported unreachable wakes nobody once Qt has peeked at the socket: an idle loop
-    // looks for it now and then.
+    // A port reported unreachable wakes nobody once Qt has peeked at the socket: a loop waiting
+    // for an answer looks for it now and then.
     int idleLookMs() const override { return 250; }
 
 protected:

@@ -89,6 +89,7 @@ void RS232Thread::wakeLoop()
 void RS232Thread::getPortList(QVector<QString>& qvecPorts)
 {
     qvecPorts.clear();
+    QStringList busy;
     const QStringList names = portListProvider()();
     for (const QString& name : names)
     {
@@ -98,7 +99,20 @@ void RS232Thread::getPortList(QVector<QString>& qvecPorts)
             qvecPorts.append(name);
             serialPort.close();
         }
+        else if (serialPort.isBusy())
+        {
+            qCWarning(lcRs232) << "port" << name << "is held by another program";
+            busy << name;
+        }
     }
+    QMutexLocker locker(&mutexBusy);
+    qslBusy = busy;
+}
+
+QStringList RS232Thread::busyPorts() const
+{
+    QMutexLocker locker(&mutexBusy);
+    return qslBusy;
 }
 
 void RS232Thread::setPort(QString qstrName)

@@ -29,6 +29,8 @@ public:
     int writeCommand() override;
 
     void getPortList(QVector<QString>& qvecPorts);
+    // The ports that the last port list found held by another program.
+    QStringList busyPorts() const;
     void setPort(QString qstrName);
     QString portName() const;
     int getBaudRateIndex();
@@ -63,6 +65,10 @@ private:
     QVector<int> qvecBaudRates;
     TPortSettings portSettings;
     TSerialPort serialPort;
+
+    // Written by the port list (on whichever thread scans), read by the owner after the report.
+    mutable QMutex mutexBusy;
+    QStringList qslBusy; // guarded by mutexBusy
 
     int intDrainMs = 200;
     int intAnswerMs = 300;

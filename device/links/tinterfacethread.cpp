@@ -9,16 +9,7 @@ TInterfaceThread::~TInterfaceThread()
 
 void TInterfaceThread::stop()
 {
-    {
-        QMutexLocker locker(&mutexRequest);
-        atomicStop.store(RunStop);
-        conditionRequest.wakeAll();
-    }
-    wakeLoop();
-    {
-        QMutexLocker locker(&mutexInbox);
-        conditionTaken.wakeAll();
-    }
+    requestStop();
     // The loop sees the flag within one bounded wait; block on the thread instead of spinning.
     // What the loop read stays in the inbox: a loop stopped only to change the port's rate goes
     // on, and a link that was let go is disconnected from the layer before its inbox is taken.
@@ -53,13 +44,28 @@ void TInterfaceThread::startSearch()
     request(RunSearch);
 }
 
-void TInterfaceThread::startConnect(QString identifier)
+quint32 TInterfaceThread::startConnect(QString identifier)
 {
+    quint32 ticket = 0;
     {
         QMutexLocker locker(&mutexDevices);
         qstrConnectID = identifier;
+        ticket = atomicConnectAsked.fetch_add(1) + 1;
     }
     request(RunConnect);
+    return ticket;
+}
+
+void TInterfaceThread::requestStop()
+{
+    {
+        QMutexLocker locker(&mutexRequest);
+        atomicStop.store(RunStop);
+        conditionRequest.wakeAll();
+    }
+    wakeLoop();
+    QMutexLocker locker(&mutexInbox);
+    conditionTaken.wakeAll();
 }
 
 QString TInterfaceThread::connectIdentifier() const
@@ -125,11 +131,21 @@ bool TInterfaceThread::serveRequests()
         }
         if (mode == RunConnect)
         {
-            const int result = connectCore(connectIdentifier());
+            QString identifier;
+            quint32 ticket = 0;
+            {
+                QMutexLocker locker(&mutexDevices);
+                identifier = qstrConnectID;
+                ticket = atomicConnectAsked.load();
+            }
+            const int result = connectCore(identifier);
             if (result == 0)
                 resetLinkState();
-            leaveMode(RunConnect, result == 0 ? RunWork : RunStop);
+            // A connect asked for again meanwhile keeps the mode and runs next.
+            if (atomicConnectAsked.load() == ticket)
+                leaveMode(RunConnect, result == 0 ? RunWork : RunStop);
             emit signalConnectToDevice(result);
+            emit signalConnectDone(ticket, result);
             continue;
         }
         if (isOpen())

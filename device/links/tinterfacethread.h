@@ -51,7 +51,11 @@ public:
     // ended). Reported by signalFindDevices and signalConnectToDevice; while runMode() is still
     // RunSearch at a report, another search is under way and will report too.
     void startSearch();
-    void startConnect(QString identifier);
+    // Returns the ticket that signalConnectDone carries for this connect.
+    quint32 startConnect(QString identifier);
+    // Tells the loop to end without waiting for it: a search or connect under way ends after
+    // the probe in hand. A register it opened meanwhile stays open until stop().
+    void requestStop();
     QString connectIdentifier() const;
     quint8 runMode() const { return atomicStop.load(); }
 
@@ -95,6 +99,9 @@ signals:
     // negative when the interface cannot be listed), and 0 connected or -1 not found.
     void signalFindDevices(int intCount);
     void signalConnectToDevice(int intResult);
+    // The same with the ticket of the startConnect it answers; a connect asked for again while
+    // one runs is served after it, so each ticket is answered once.
+    void signalConnectDone(quint32 quint32Ticket, int intResult);
     void sendGetAnswer(QByteArray qba);
     // The peer sent more than the flood limit unasked; the loop reads nothing further.
     void sendFlooded();
@@ -201,6 +208,8 @@ private:
 
     // Counts startSearch calls, so that one made during a search is not merged into it.
     std::atomic<quint32> atomicSearchAsked{0};
+    // The same for startConnect; its value is the ticket of the last connect asked for.
+    std::atomic<quint32> atomicConnectAsked{0};
     // A loop with nothing open waits here for the next request.
     QMutex mutexRequest;
     QWaitCondition conditionRequest;

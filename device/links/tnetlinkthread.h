@@ -84,6 +84,9 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
     bool lossReported = false;
     // A wait for work has just processed every event that woke it: no second look is needed.
     bool justWaited = false;
+    // A frame went out and nothing has come back since: only then does an idle loop look at a
+    // client that cannot wake it (UDP), so an idle link sleeps until it is handed work.
+    bool answerDue = false;
     for (;;)
     {
         if (!justWaited)
@@ -118,6 +121,7 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
             // once, so that its time-out ends the command.
             if (!written)
                 markStuck(generation);
+            answerDue = answerDue || written;
             reportWrite(written);
         }
         // The GUI thread has not taken what was read: the socket keeps the rest meanwhile.
@@ -128,11 +132,12 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
         }
         if (client.bytesAvailable() == 0)
         {
-            loop.waitForWork(client.idleLookMs());
+            loop.waitForWork(answerDue ? client.idleLookMs() : -1);
             justWaited = true;
             continue;
         }
         qbaAnswer = loop.gather(client, atomicGatherCeiling.load());
+        answerDue = answerDue && qbaAnswer.isEmpty();
         handUp(qbaAnswer);
     }
 }

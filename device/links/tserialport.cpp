@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -106,10 +107,31 @@ bool TSerialPort::open()
     if (qstrName.isEmpty())
         return false;
     const QByteArray path = qstrName.toLocal8Bit();
+    boolBusy = false;
     fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
+    {
+        // A line put in exclusive use by another program refuses further opens.
+        boolBusy = errno == EBUSY;
         return false;
-    if (!::isatty(fd) || !applySettings())
+    }
+    if (!::isatty(fd))
+    {
+        close();
+        return false;
+    }
+    // One program at a time on the register's line: the lock keeps out every program that
+    // asks for it (the other copy of this one, say, even run by root), exclusive mode the
+    // others that open the line after us.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        boolBusy = errno == EWOULDBLOCK;
+        ::close(fd);
+        fd = -1;
+        return false;
+    }
+    ::ioctl(fd, TIOCEXCL);
+    if (!applySettings())
     {
         close();
         return false;
@@ -157,6 +179,9 @@ void TSerialPort::close()
 {
     if (fd >= 0)
     {
+        // Exclusive mode outlives this descriptor while another one holds the line open (a
+        // pseudo-terminal's keeper): it is left, so the next open, ours or another's, succeeds.
+        ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         fd = -1;
     }

@@ -43,9 +43,12 @@ public:
     void setSettings(const TPortSettings& settings);
     TPortSettings settings() const;
 
-    // Opens for reading and writing with the settings; false when the name does not open
-    // or the settings cannot be applied (an unsupported rate, say).
+    // Opens for reading and writing with the settings, for this program alone (locked and in
+    // exclusive mode); false when the name does not open, another program holds the line
+    // (isBusy), or the settings cannot be applied (an unsupported rate, say).
     bool open();
+    // The last open failed because another program holds the line.
+    bool isBusy() const { return boolBusy; }
     bool isOpen() const;
     void close();
     // Changes the rate of the open port in place: bytes already received stay readable.
@@ -80,6 +83,7 @@ private:
     int wakeRead = -1;
     int wakeWrite = -1;
     bool boolHungUp = false;
+    bool boolBusy = false;
 };
 
 #endif // TSERIALPORT_H

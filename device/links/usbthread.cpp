@@ -4,15 +4,19 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+
 namespace
 {
 // An idle pass waits before polling the register again, twice as long each idle pass up to
 // the bound; a new frame, a confirmation or stop() end the wait at once. While an answer is
 // due the bound keeps it prompt; with nothing due and nothing pending in the register the
-// poll only watches, so it may be slower.
+// poll only watches (the library has no events to wait for), once a second.
 constexpr int IdleWaitFirstMs = 1;
 constexpr int IdleWaitMaxMs = 50;
-constexpr int IdleWaitQuietMs = 250;
+constexpr int IdleWaitQuietMs = 1000;
+// After a loss the loop only waits for stop() (or a request that serves a new connect).
+constexpr int IdleWaitLostMs = 1000;
 } // namespace
 
 USBThread::USBThread(QObject* parent) : TInterfaceThread(parent) {}
@@ -73,7 +77,7 @@ int USBThread::searchCore()
     const QStringList found = result > 0 ? usb.getDeviceList() : QStringList();
     setDeviceList(found);
     // Back to the register we were on; gone, the loop ends after reporting the search.
-    if (wasOpen && connectCore(qstrOldID) != 0)
+    if (wasOpen && openRegister(qstrOldID) != 0)
         leaveMode(RunSearch, RunStop);
     qCInfo(lcUsb) << "scan found" << found.size() / 3 << "register(s)";
     return result < 0 ? result : found.size();
@@ -91,6 +95,15 @@ int USBThread::findDevices()
 
 int USBThread::connectCore(const QString& qstrID)
 {
+    if (openRegister(qstrID) != 0)
+        return -1;
+    // The connect lists the register it reached.
+    setDeviceList(usb.getDeviceList());
+    return 0;
+}
+
+int USBThread::openRegister(const QString& qstrID)
+{
     if (!usb.open(qstrID))
     {
         qCInfo(lcUsb) << "no register" << qstrID << "found";
@@ -102,6 +115,10 @@ int USBThread::connectCore(const QString& qstrID)
         quint8Confirmation = 0;
         intConfirmationLength = 2;
     }
+    // A fresh handle: a loss told of the last one is over (this runs on the loop's thread, or
+    // while no loop runs).
+    boolLossTold = false;
+    intIoErrors = 0;
     setDeviceID(qstrID);
     return 0;
 }
@@ -113,8 +130,6 @@ int USBThread::connectToDevice(QString qstrID)
     const int result = connectCore(qstrID);
     if (result != 0)
         return -1;
-    // The wrapper's connect lists the register it reached.
-    setDeviceList(usb.getDeviceList());
     startLoop();
     return 0;
 }
@@ -140,6 +155,7 @@ int USBThread::writeCommand()
     // Written without the mutex, so the GUI thread never waits on a transfer; a frame handed
     // over meanwhile stays pending for the next pass.
     const int result = usb.write(frame.constData(), frame.size());
+    transferResult(result);
     if (result >= 0)
     {
         commandWritten(generation);
@@ -161,7 +177,7 @@ void USBThread::statusStep()
     status[0] = 0;
     status[1] = 0;
     const int result = usb.getStatus(code, status, length);
-    if (result < 0)
+    if (!transferResult(result, true) || result < 0)
         return;
     {
         QMutexLocker locker(&mutexUSB);
@@ -184,6 +200,27 @@ void USBThread::statusStep()
         intNotice = now;
         quint8NoticeError = now == 5 && result >= 2 ? quint8(status[1]) : quint8(0);
     }
+}
+
+bool USBThread::transferResult(int result, bool statusRequest)
+{
+    if (boolLossTold)
+        return false;
+    if (result >= 0 || result == -ETIMEDOUT)
+    {
+        if (result >= 0)
+            intIoErrors = 0;
+        return true;
+    }
+    // The library reports the kernel's error numbers, negated.
+    const bool gone = result == -ENODEV || result == -ESHUTDOWN || (statusRequest && result == -EPIPE) ||
+                      (result == -EIO && ++intIoErrors >= IoErrorsForLoss);
+    if (!gone)
+        return true;
+    boolLossTold = true;
+    qCWarning(lcUsb) << "register gone from the bus:" << result;
+    emit sendConnectionLost();
+    return false;
 }
 
 void USBThread::tellStatus()
@@ -212,11 +249,12 @@ bool USBThread::answerStep()
     if (!mayRead())
         return false;
     quint16 count = 0;
-    if (usb.getBytesAvailable(count) < 0 || count == 0)
+    const int asked = usb.getBytesAvailable(count);
+    if (!transferResult(asked) || asked < 0 || count == 0)
         return false;
     qbaAnswer.resize(count);
     const int n = usb.read(qbaAnswer.data(), count);
-    if (n <= 0)
+    if (!transferResult(n) || n <= 0)
         return false;
     // Only what the transfer filled is handed up.
     qbaAnswer.truncate(qMin<int>(n, count));
@@ -230,12 +268,20 @@ void USBThread::run()
     int idleMs = IdleWaitFirstMs;
     // A fresh loop has reported nothing yet.
     quint8LastStatus = NoStatusYet;
+    intIoErrors = 0;
+    boolLossTold = false;
     boolAnswerDue = false;
     scannerAnswer.reset();
     while (true)
     {
         if (!serveRequests())
             return;
+        if (boolLossTold)
+        {
+            // Nothing more to ask of a register that has gone: the owner parts the link.
+            idleWait(IdleWaitLostMs);
+            continue;
+        }
 
         bool active = false;
         quint32 generation = 0;

@@ -29,6 +29,8 @@ public:
 
     // Probe waits of the scan and the open: after the abort code, and for the answer.
     void setProbeWaits(int abortMs, int answerMs);
+    // Input/output errors in a row that mean the register is gone.
+    static constexpr int IoErrorsForLoss = 3;
 
 public slots:
     // Kept for the next status request, which carries it; not a frame of its own.
@@ -41,11 +43,17 @@ protected:
     int connectCore(const QString& qstrID) override;
 
 private:
+    // Opens the register with this identifier (the device list is left as it is).
+    int openRegister(const QString& qstrID);
     // Read what the register reports; told afterwards, by tellStatus and handUp.
     void statusStep();
     bool answerStep();
     void tellStatus();
     void idleWait(int milliseconds);
+    // Loop thread: a transfer's result. Errors that mean the register has left the bus (no
+    // device, a stalled status request, input/output errors in a row) end the loop's work: the
+    // loss is told once and nothing more is polled. True while the device is taken for present.
+    bool transferResult(int result, bool statusRequest = false);
 
     TUSB usb;
     QMutex mutexUSB;
@@ -56,12 +64,17 @@ private:
     // Loop thread: the status the last request reported, so that "no event" is told once.
     static constexpr quint8 NoStatusYet = 0xFF;
     quint8 quint8LastStatus = NoStatusYet;
+
     // What the last status request has to tell (loop thread): the status byte, or NoNotice.
     static constexpr int NoNotice = -1;
     int intNotice = NoNotice;
     quint8 quint8NoticeError = 0;
     // A command went out and its answer has not been read yet (the loop's thread only).
     bool boolAnswerDue = false;
+    // Transfers that failed with an input/output error in a row, and whether the loss was told
+    // (loop thread only).
+    int intIoErrors = 0;
+    bool boolLossTold = false;
     // Where the answer bytes handed up so far end: between frames or inside one (loop thread).
     FrameScanner scannerAnswer;
 

@@ -15,6 +15,7 @@
 #include "updater.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -42,6 +43,7 @@ private slots:
     void init();
     void cleanup();
 
+    void idleUpdaterStartsNoThread();
     void outcomes_data();
     void outcomes();
     void refusedRedirectKeepsTheAddress();
@@ -139,6 +141,22 @@ void TestUpdateCheck::serveUpdate(HttpsTestServer::Route route, const QByteArray
         manifest(QStringLiteral("linux"), QStringLiteral("9.0"), server->url("/dl/setup.sh").toString(),
                  qbaSignature.isNull() ? signature : qbaSignature);
     server->setRoute("/manifest.json", manifestRoute);
+}
+
+// An updater with no check to run, and its download window, make no network manager: Qt's
+// first one starts a thread that wakes the idle program every few seconds.
+void TestUpdateCheck::idleUpdaterStartsNoThread()
+{
+    auto threads = []()
+    { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    QTest::qWait(100);
+    const int before = threads();
+    {
+        Updater idle;
+        FormDownloader window;
+        QTest::qWait(300);
+        QCOMPARE(threads(), before);
+    }
 }
 
 void TestUpdateCheck::outcomes_data()

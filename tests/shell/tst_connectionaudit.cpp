@@ -18,6 +18,7 @@
 #include "mainstackedwidget.h"
 #include "programstore.h"
 #include "signalcount.h"
+#include "stackconnect.h"
 #include "tactionlabel.h"
 #include "tbasewidget.h"
 #include "tdocument.h"
@@ -179,7 +180,7 @@ void TestConnectionAudit::layerFanOut()
     QCOMPARE(counts.value(SignalCount::normalized("sendReadAnswer()")), 1);
     // Unconnected: the frames go to the not-connected route only.
     QCOMPARE(counts.value(SignalCount::normalized("sendFullCommand(QByteArray&)")), 0);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(SignalCount::receivers(stack.protocolLayer(), "sendFullCommand(QByteArray&)"), 1);
 }
 
@@ -417,7 +418,7 @@ void TestConnectionAudit::everyCommandReachesTheRouteWhileUnconnected()
     // Each command object's request reaches the layer: unconnected, each object reports one
     // 0x1000, shown in a box but for the background ОФД exchange, whose errors are not shown.
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     ErrorBoxes errors;
     int shown = 0;
     for (TProtocol* object : stack.commandObjects())
@@ -502,7 +503,7 @@ void TestConnectionAudit::reportPagesReachTheirCommands()
     QCOMPARE(items.size(), 1);
     QVERIFY(items[0]->isEnabled());
     ErrorBoxes errors;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     items[0]->click();
     // Unconnected, the first read fails at once and the page stays where it was.
     QCOMPARE(errors.countOf(0x1000), 1);
@@ -528,7 +529,7 @@ void TestConnectionAudit::backupPageMeetsItsCommandObjects()
 
     // The answers come back: an identification answer of the page's backup session goes on
     // to the settings read, which (unconnected) ends in error 0x1000.
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     ErrorBoxes errors;
     QString number = QStringLiteral("00314159"), name = QStringLiteral("Тальвир-77Ф"), maker, version("19"),
             build("1207");

@@ -3,8 +3,12 @@
 #include "mainstackedwidget.h"
 #include "programstore.h"
 #include "ptyresponder.h"
+#include "stackconnect.h"
+#include "tcommonprotocollayer.h"
 #include "terror.h"
 #include "tprocesslauncher.h"
+#include "tserialport.h"
+#include "windowthreadwatch.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -52,6 +56,7 @@ private slots:
     void startsUnconnectedWhenRegisterAbsent();
     void handOverReleasesThePort();
     void failedHandOverTakesRegisterBack();
+    void portHeldByAnotherProgramIsNamed();
 
 private:
     std::unique_ptr<PtyResponder> reg;
@@ -97,7 +102,7 @@ void TestHandOver::startsWithSavedRegister()
 {
     MainStackedWidget stack;
     QSignalSpy connected(&stack, &MainStackedWidget::signalConnectFR);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
     QCOMPARE(connected.count(), 1);
     QCOMPARE(stack.connectedPort(), reg->slavePath());
@@ -111,7 +116,7 @@ void TestHandOver::startsUnconnectedWhenRegisterAbsent()
     QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
         .setValue("ID", "00009999");
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     QByteArray data("\x0A\x00", 2);
     stack.protocolLayer()->slotCommand(0x10, data, 1);
@@ -125,7 +130,7 @@ void TestHandOver::handOverReleasesThePort()
     qputenv("KD_RECORDARGS_FILE", QFile::encodeName(record));
     TProcessLauncher::setProgramPath("nakopa", KD_RECORDARGS);
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
     QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
     stack.slotServiceFN();
@@ -144,10 +149,21 @@ void TestHandOver::failedHandOverTakesRegisterBack()
 {
     TProcessLauncher::setProgramPath("nakopa", qtmp.filePath("no-such-nakopa"));
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QSignalSpy connected(&stack, &MainStackedWidget::signalConnectFR);
-    stack.slotServiceFN();
-    QCOMPARE(gBoxes.size(), 1);
+    // A read the register takes its time over is under way: the hand-over waits for its answer,
+    // and the window goes on meanwhile. The register answers promptly again afterwards.
+    reg->setAnswerDelayMs(700);
+    QObject::connect(stack.protocolLayer(), &TCommonProtocolLayer::sendResponseToCommand, &stack,
+                     [this](quint8, quint16, quint16, quint8, QByteArray&) { reg->setAnswerDelayMs(0); });
+    QByteArray request("\x0A\x00", 2);
+    stack.protocolLayer()->slotCommand(0x5C, request, 0);
+    QTRY_VERIFY(stack.protocolLayer()->isBusy());
+    WindowThreadWatch watch;
+    watch.call([&stack]() { stack.slotServiceFN(); });
+    QTRY_COMPARE_WITH_TIMEOUT(gBoxes.size(), 1, 10000);
+    QVERIFY(connectionSettled(stack));
+    QVERIFY2(watch.finish(), qPrintable(watch.report()));
     QCOMPARE(gBoxes.first().text, QString("<h3>Ошибка запуска сервисной программы</h3>"));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
     QCOMPARE(connected.count(), 1);
@@ -159,6 +175,29 @@ void TestHandOver::failedHandOverTakesRegisterBack()
     stack.slotGetDocuments();
     QTRY_COMPARE(recorder.urls, QList<QUrl>{QUrl("http://127.0.0.1/docs")});
     QCOMPARE(gBoxes.size(), 1);
+}
+
+// Another program holds the register's line: the saved connection is not made, and the notice
+// says which port is taken instead of a bare "not found".
+void TestHandOver::portHeldByAnotherProgramIsNamed()
+{
+    TSerialPort other;
+    other.setPortName(reg->slavePath());
+    QVERIFY(other.open());
+    MainStackedWidget stack;
+    QSignalSpy notices(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalNotice);
+    QVERIFY(startInterface(stack));
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+    QCOMPARE(notices.count(), 1);
+    const QString text = notices.first().first().toString();
+    QVERIFY2(text.contains(reg->slavePath()) && text.contains(QStringLiteral("занят другой программой")),
+             qPrintable(text));
+    QVERIFY(gBoxes.isEmpty());
+
+    // Let go by the other program: the next try joins.
+    other.close();
+    QVERIFY(startInterface(stack));
+    QCOMPARE(stack.getTypeInterface(), quint8(1));
 }
 
 QTEST_MAIN(TestHandOver)

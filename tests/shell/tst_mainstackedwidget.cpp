@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "osdpretty.h"
 #include "programstore.h"
+#include "stackconnect.h"
 #include "tbasewidget.h"
 #include "tdialogcommandisexecuted.h"
 #include "tdialogerrorcr.h"
@@ -70,7 +71,7 @@ struct JoinedStack
         link.setDeviceList(
             {QStringLiteral("fake"), QStringLiteral("Fake register"), QStringLiteral("00000001")});
         stack.interfaceSwitcher()->setLink(InterfaceType::RS232, &link);
-        joined = stack.connectByType(quint8(InterfaceType::RS232), QStringLiteral("00000001"));
+        joined = connectAndWait(stack, quint8(InterfaceType::RS232), QStringLiteral("00000001"));
     }
     bool joined = false;
     void command(quint8 code, quint8 progress = 1)
@@ -180,7 +181,7 @@ void TestMainStackedWidget::pageShowsItself()
 void TestMainStackedWidget::unconnectedCommandGivesInterfaceError()
 {
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QByteArray data("\x0A\x00", 2);
     stack.protocolLayer()->slotCommand(0x10, data, 1);
     QCOMPARE(boxes.size(), 1);
@@ -519,9 +520,10 @@ void TestMainStackedWidget::handOverFailureKeepsRoute()
 {
     TProcessLauncher::setProgramPath("nakopa", qtmp.filePath("no-such-nakopa"));
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
+    // The hand-over goes on once the layer is idle, from the window's own loop.
     stack.slotServiceFN();
-    QCOMPARE(boxes.size(), 1);
+    QTRY_COMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().text, QString("<h3>Ошибка запуска сервисной программы</h3>"));
     // Still the program as it was: a command gives exactly one "not connected".
     QByteArray data("\x0A\x00", 2);
@@ -534,7 +536,7 @@ void TestMainStackedWidget::handOverFailureKeepsRoute()
 void TestMainStackedWidget::lockHeldUntilWorkEnds()
 {
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QPushButton print("Печать");
     TRequestLock lock;
     lock.addWidget(&print);
@@ -572,7 +574,7 @@ void TestMainStackedWidget::lockOutlivesProgressDialogSilence()
 void TestMainStackedWidget::interfaceQueries()
 {
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QSignalSpy types(&stack, &MainStackedWidget::signalGetTypeInterface);
     QSignalSpy names(&stack, &MainStackedWidget::signalGetNameInterface);
     stack.slotGetTypeInterface(12);
@@ -674,7 +676,7 @@ void TestMainStackedWidget::unconnectedCommandObjectsDoNotHang()
     // Each click while unconnected gives its own "not connected": the command object gives up the
     // lost command instead of holding the next request behind it.
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     TargetTestCR* test = stack.targetTestCR();
     for (int click = 1; click <= 3; ++click)
     {

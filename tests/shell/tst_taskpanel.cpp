@@ -6,6 +6,7 @@
 #include "mainstackedwidget.h"
 #include "programstore.h"
 #include "signalcount.h"
+#include "stackconnect.h"
 #include "tactionbox.h"
 #include "tactionlabel.h"
 #include "tcommunicationwizard.h"
@@ -308,7 +309,7 @@ void TestTaskPanel::documentationItemAsksForTheAddress()
 void TestTaskPanel::interfaceItemOpensTheWizard()
 {
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
     TActionLabel* item = itemsOf(box(stack, "objActionBoxSetup")).at(0);
     QVERIFY(!item->icon().isNull());
@@ -355,7 +356,7 @@ void TestTaskPanel::taskItemsReachTheirCommands()
     QFETCH(QString, boxName);
     QFETCH(QString, text);
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QStringList boxes;
     TError::setPresenter([&boxes](const TError::Box& box) { boxes << box.text; });
     TActionLabel* target = nullptr;

@@ -36,6 +36,16 @@ int FakeLink::findDevices()
 
 int FakeLink::connectToDevice(QString qstrID)
 {
+    return connectCore(qstrID);
+}
+
+void FakeLink::run()
+{
+    serveRequests();
+}
+
+int FakeLink::connectCore(const QString& qstrID)
+{
     for (int i = 2; i < getDeviceCount(); i += 3)
     {
         if (getDeviceInfo(i) == qstrID)

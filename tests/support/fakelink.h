@@ -65,6 +65,12 @@ public slots:
     int slotFullCommand(QByteArray& qba) override;
     void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation) override;
 
+protected:
+    // A connect asked for by startConnect: served on the link's thread, which then ends (the
+    // fake needs no loop to carry frames).
+    void run() override;
+    int connectCore(const QString& qstrID) override;
+
 private:
     QThread worker_;
     FakeLinkEmitter* emitter_;

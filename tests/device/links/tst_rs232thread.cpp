@@ -428,6 +428,36 @@ private slots:
         QVERIFY(clock.elapsed() < 60000);
     }
 
+    // The register's line is ours alone while connected: a second open (another program, or
+    // another copy of this one) is refused as busy, and the link that finds its port held says
+    // which. Once the link lets go, the line opens again.
+    void connectedPortIsHeldExclusively()
+    {
+        auto reg = makeSimulated("00001234", 115200);
+        QVERIFY(reg);
+        gPorts = QStringList{reg->path()};
+        RS232Thread link;
+        link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
+        QCOMPARE(link.connectToDevice("00001234"), 0);
+
+        TSerialPort other;
+        other.setPortName(reg->path());
+        QVERIFY(!other.open());
+        QVERIFY(other.isBusy());
+
+        RS232Thread second;
+        second.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
+        QCOMPARE(second.connectToDevice("00001234"), -1);
+        QCOMPARE(second.busyPorts(), QStringList{reg->path()});
+
+        link.stop();
+        QVERIFY(other.open());
+        QVERIFY(!other.isBusy());
+        other.close();
+        QCOMPARE(second.connectToDevice("00001234"), 0);
+        QVERIFY(second.busyPorts().isEmpty());
+    }
+
     void frameForClosedPortIsRefused()
     {
         RS232Thread link;

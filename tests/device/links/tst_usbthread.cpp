@@ -98,6 +98,23 @@ private slots:
         QCOMPARE(stub.openHandles(1), 0);
     }
 
+    // Connected with nothing asked, the loop asks the register's status at most once a second.
+    void idleLinkPollsAtMostOnceASecond()
+    {
+        stub.addDevice("00000111");
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice(QStringLiteral("00000111")), 0);
+        // The loop slows down to its idle pace first.
+        QTest::qWait(1500);
+        const int before = stub.wValues(0).size();
+        QTest::qWait(3000);
+        const int polls = stub.wValues(0).size() - before;
+        QVERIFY2(polls <= 4, qPrintable(QString::number(polls)));
+        QVERIFY(polls >= 1);
+        link.stop();
+    }
+
     void scanSkipsTheBootLoader()
     {
         // The register's boot loader keeps its ids; only its DFU-mode interface tells it apart.

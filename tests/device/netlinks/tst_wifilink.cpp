@@ -13,6 +13,7 @@
 #include "layerharness.h"
 #include "linkprobe.h"
 #include "netregisterpeer.h"
+#include "threadwakes.h"
 #include "wifithread.h"
 
 namespace
@@ -48,6 +49,8 @@ private slots:
     void protocolChoosesTheTransport();
     void frameInPiecesHandedOnWhole();
     void unfinishedFrameHandedOnAtTheCeiling();
+    void idleLinkSleeps_data();
+    void idleLinkSleeps();
 
 private:
     void addTransports();
@@ -198,6 +201,34 @@ void TestWiFiLink::connectAndRoundTrip()
     QVERIFY(!link.isOpen());
     QByteArray frame = LinkProbe::identificationFrame();
     QCOMPARE(link.slotFullCommand(frame), -1);
+}
+
+void TestWiFiLink::idleLinkSleeps_data()
+{
+    addTransports();
+}
+
+// Connected with nothing asked, the link's thread sleeps until it is handed a frame: UDP, which
+// cannot wake it for a refused port, looks for one only while an answer is due.
+void TestWiFiLink::idleLinkSleeps()
+{
+    QFETCH(quint8, protocol);
+    NetRegisterPeer peer(NetRegisterConfig{});
+    WiFiThread link;
+    configure(link, protocol, peer);
+    LayerHarness harness;
+    joinLink(harness.layer, link);
+    QCOMPARE(link.connectToDevice("00000042"), 0);
+    QVERIFY(harness.roundTrip(0x5C, parameterRequest(1)));
+    QTest::qWait(300);
+    const qint64 before = threadWakes("WiFiThread");
+    QVERIFY(before >= 0);
+    QTest::qWait(2000);
+    const qint64 wakes = threadWakes("WiFiThread") - before;
+    QVERIFY2(wakes <= 2, qPrintable(QString::number(wakes)));
+    // And it still answers at once when asked.
+    QVERIFY(harness.roundTrip(0x5C, parameterRequest(2)));
+    link.stop();
 }
 
 void TestWiFiLink::connectWithOtherIdentifierFails_data()

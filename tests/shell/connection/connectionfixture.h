@@ -5,6 +5,7 @@
 // it: a pseudo-terminal for RS-232, the stand-in libusb-0.1, the loopback locator and module
 // port for Ethernet, a loopback TCP or UDP port for Wi-Fi. Nothing leaves the machine.
 
+#include "../stackconnect.h"
 #include "locatorresponder.h"
 #include "mainstackedwidget.h"
 #include "moduleport.h"
@@ -197,7 +198,8 @@ inline bool waitForList(TCommunicationWizard* wizard, int timeoutMs = 30000)
 }
 
 // Runs the stack's wizard and lets drive work it from inside its modal loop; a wizard that
-// drive leaves open is cancelled, so a failed step cannot hang the test.
+// drive leaves open is cancelled, so a failed step cannot hang the test. Returns once the
+// connect that follows the wizard, if any, has reported.
 inline void runWizard(MainStackedWidget& stack, std::function<void(TCommunicationWizard*)> drive)
 {
     QMetaObject::Connection connection =
@@ -215,6 +217,8 @@ inline void runWizard(MainStackedWidget& stack, std::function<void(TCommunicatio
                          });
     stack.slotGoToSelectInterface();
     QObject::disconnect(connection);
+    // The choice (or the register in use before a cancelled scan) is joined when its link reports.
+    connectionSettled(stack);
 }
 
 #endif // CONNECTIONFIXTURE_H

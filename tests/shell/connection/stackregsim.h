@@ -6,6 +6,7 @@
 // task-panel items and reach the register through the stack's own wiring. What reached the
 // register is read from the simulator's command log.
 
+#include "../stackconnect.h"
 #include "connectionfixture.h"
 #include "programstore.h"
 
@@ -39,6 +40,7 @@ struct StackRegsim
         if (prepare)
             prepare(*stack);
         stack->initInterface();
+        connectionSettled(*stack);
         sim->clearCommandLog();
         sim->clearDocumentLog();
         return stack->getTypeInterface() == interfaceType(reg.wire);

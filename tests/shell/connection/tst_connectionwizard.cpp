@@ -5,6 +5,8 @@
 #include "errorboxes.h"
 #include "programstore.h"
 #include "screenshots.h"
+#include "silentline.h"
+#include "windowthreadwatch.h"
 
 #include "tselectcrwizardpage.h"
 #include "tsetupwifiwizardpage.h"
@@ -70,6 +72,8 @@ private slots:
     void finishingWithSaveStoresTheTypedAddress();
     void scanWhileJoinedKeepsTheAnswerInFlight();
     void nothingFoundKeepsNextAndFinishOff();
+    void windowStaysLiveWhileTheChoiceConnects_data();
+    void windowStaysLiveWhileTheChoiceConnects();
 
 private:
     QTemporaryDir tmp;
@@ -105,7 +109,7 @@ void TestConnectionWizard::wizardPagesScanAndSummary()
     QVERIFY(reg.ok);
     MainStackedWidget stack;
     reg.aim(stack);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     // The Wi-Fi page loads what is stored; the fixture stored the simulator's address.
     const bool wifi = interfaceType(wire) == 4;
 
@@ -191,7 +195,7 @@ void TestConnectionWizard::savedChoiceReconnectsAtNextStart()
     {
         MainStackedWidget stack;
         reg.aim(stack);
-        stack.initInterface();
+        QVERIFY(startInterface(stack));
         QCOMPARE(stack.getTypeInterface(), quint8(0));
         runWizard(stack,
                   [&](TCommunicationWizard* wizard)
@@ -212,7 +216,7 @@ void TestConnectionWizard::savedChoiceReconnectsAtNextStart()
     MainStackedWidget stack;
     reg.aim(stack);
     QSignalSpy connected(&stack, &MainStackedWidget::signalConnectFR);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
     QCOMPARE(connected.count(), 1);
     QCOMPARE(stack.connectedIdentifier(), QStringLiteral("00000077"));
@@ -309,7 +313,7 @@ void TestConnectionWizard::cancelAfterScanKeepsKeysAndConnection()
     QVariantList before;
     for (const QString& key : keys)
         before << store().value(key);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
     const quint16 silentPort = freeTcpPort();
     QVERIFY(silentPort != 0);
@@ -354,7 +358,7 @@ void TestConnectionWizard::finishingWithSaveStoresTheTypedAddress()
     // The store names an old address where nothing answers; the user types the register's.
     const quint16 silentPort = freeTcpPort();
     WiFiThread::writeSettings(0, QStringLiteral("127.0.0.2"), silentPort);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     int rows = -1;
     runWizard(stack,
@@ -398,7 +402,7 @@ void TestConnectionWizard::scanWhileJoinedKeepsTheAnswerInFlight()
     MainStackedWidget stack;
     // The background ОФД task runs too: its reads are stopped before the scan.
     reg.aim(stack, true);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
 
     // A command that the register works on for a while is under way when the wizard scans.
@@ -539,6 +543,74 @@ void TestConnectionWizard::scanRunsOffTheWindowThread()
     QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
     QCOMPARE(rowsFirst, 1);
     QCOMPARE(rowsAfterBack, 0);
+}
+
+void TestConnectionWizard::windowStaysLiveWhileTheChoiceConnects_data()
+{
+    QTest::addColumn<bool>("finish");
+    QTest::newRow("finished: the chosen register is joined") << true;
+    QTest::newRow("cancelled after a scan: the register in use before is joined again") << false;
+}
+
+// Four ports where nothing answers come before the register's, each probed at every rate: the
+// connect after the wizard takes seconds on the link's thread, and the window goes on meanwhile.
+void TestConnectionWizard::windowStaysLiveWhileTheChoiceConnects()
+{
+    QFETCH(bool, finish);
+    SimulatedRegister reg(Wire::RS232, QStringLiteral("00000042"));
+    QVERIFY(reg.ok);
+    std::vector<std::unique_ptr<SilentLine>> silent;
+    QStringList ports;
+    for (int i = 0; i < 4; ++i)
+    {
+        silent.push_back(std::make_unique<SilentLine>());
+        QVERIFY(silent.back()->ok());
+        ports << silent.back()->path();
+    }
+    reg.ports = ports + reg.ports;
+    if (!finish)
+    {
+        store().setValue("interface", 1u);
+        store().setValue("ID", "00000042");
+    }
+    MainStackedWidget stack;
+    reg.aim(stack);
+    stack.interfaceSwitcher()->rs232Thread()->setProbeWaits(20, 150);
+    QVERIFY(startInterface(stack));
+    QCOMPARE(stack.getTypeInterface(), quint8(finish ? 0 : 1));
+
+    QSignalSpy finished(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalConnectFinished);
+    WindowThreadWatch watch;
+    QSignalSpy icons(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalIconChanged);
+    runWizard(stack,
+              [&](TCommunicationWizard* wizard)
+              {
+                  wizard->startPage()->selectInterface(wizardButton(Wire::RS232));
+                  wizard->next();
+                  QVERIFY(waitForList(wizard));
+                  QCOMPARE(wizard->selectPage()->table()->rowCount(), 1);
+                  // From the wizard's end on (its own pages are not measured): what follows it may
+                  // not hold the window up.
+                  QObject::connect(wizard, &QDialog::finished, &stack, [&watch]() { watch.restart(); });
+                  if (finish)
+                  {
+                      wizard->next();
+                      wizard->accept();
+                  }
+                  else
+                  {
+                      wizard->reject();
+                  }
+              });
+    QVERIFY2(watch.finish(), qPrintable(watch.report()));
+    // The wait was shown: the connecting icon (empty) until the link reported.
+    QVERIFY(icons.size() >= 2);
+    QCOMPARE(icons.at(icons.size() - 2).first().toString(), QString());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().toBool(), true);
+    QCOMPARE(stack.getTypeInterface(), quint8(1));
+    QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/rs232.png"));
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
 }
 
 QTEST_MAIN(TestConnectionWizard)

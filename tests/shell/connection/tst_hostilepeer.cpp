@@ -8,6 +8,7 @@
 // process grows by less than 96 MB over a storm or a flood (the sanitizer's quarantine is held
 // to 8 MB by the test's environment).
 
+#include "../stackconnect.h"
 #include "connectionfixture.h"
 #include "errorboxes.h"
 #include "hostilepeer.h"
@@ -86,6 +87,7 @@ struct HostileRig
         else
             reg.ports = QStringList{peer->slavePath()};
         stack->initInterface();
+        connectionSettled(*stack);
         reg.registerCore()->clearCommandLog();
         return stack->getTypeInterface() == interfaceType(reg.wire);
     }
@@ -283,7 +285,7 @@ void TestHostilePeer::idleLinkLeavesTheProcessorIdle()
     store().setValue("ID", reg.registerCore()->factoryNumber());
     MainStackedWidget stack;
     reg.aim(stack);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
     QTest::qWait(200);
     const double cpuBefore = cpuSeconds();

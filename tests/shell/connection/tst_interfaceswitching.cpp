@@ -1,6 +1,7 @@
 // Joining and parting links in the page stack against simulated registers: the not-connected
 // route, parting with a command under way, USB registers that go and come back, the baud rate.
 
+#include "../stackconnect.h"
 #include "connectionfixture.h"
 #include "errorboxes.h"
 #include "programstore.h"
@@ -64,7 +65,7 @@ void TestInterfaceSwitching::startWithoutKeysIsUnconnected()
 {
     MainStackedWidget stack;
     ErrorBoxes errors;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
     QByteArray request = parameterRequest(10);
@@ -79,7 +80,7 @@ void TestInterfaceSwitching::unconnectedCommandEndsItsSession()
 {
     // A parameter read without a link: its session ends, so the next request is served at once.
     MainStackedWidget stack;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     TGetSettings* reader = nullptr;
     for (TProtocol* object : stack.commandObjects())
         if (auto* candidate = qobject_cast<TGetSettings*>(object))
@@ -106,7 +107,7 @@ void TestInterfaceSwitching::partingDropsQueueAndReportsCommandInFlight()
     store().setValue("ID", "00000042");
     MainStackedWidget stack;
     reg.aim(stack);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(4));
 
     reg.registerCore()->setWorkTimeMs(0x5C, 3000);
@@ -123,7 +124,8 @@ void TestInterfaceSwitching::partingDropsQueueAndReportsCommandInFlight()
     QTRY_VERIFY(stack.protocolLayer()->isTimerActive());
     QCOMPARE(stack.protocolLayer()->queuedFrames(), 1);
 
-    QVERIFY(!stack.connectByType(0, QString()));
+    stack.connectByType(0, QString());
+    QVERIFY(!stack.interfaceSwitcher()->isConnecting());
     QCOMPARE(parted.count(), 1);
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     QVERIFY(!stack.protocolLayer()->isBusy());
@@ -146,12 +148,12 @@ void TestInterfaceSwitching::switchingLinksPartsTheOldOne()
     MainStackedWidget stack;
     wifi.aim(stack);
     serial.aim(stack);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QSignalSpy joined(&stack, &MainStackedWidget::signalConnectFR);
     QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
-    QVERIFY(stack.connectByType(4, QStringLiteral("00000042")));
+    QVERIFY(connectAndWait(stack, 4, QStringLiteral("00000042")));
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/wifi.png"));
-    QVERIFY(stack.connectByType(1, QStringLiteral("00000043")));
+    QVERIFY(connectAndWait(stack, 1, QStringLiteral("00000043")));
     QCOMPARE(joined.count(), 2);
     QCOMPARE(parted.count(), 1);
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/rs232.png"));
@@ -172,6 +174,10 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined_data()
     QTest::newRow("RS-232 over a pseudo-terminal") << Wire::RS232 << false;
     QTest::newRow("Wi-Fi over UDP, port unreachable") << Wire::WiFiUdp << false;
     QTest::newRow("Wi-Fi over UDP, silent peer") << Wire::WiFiUdp << true;
+#ifdef KD_HAVE_USBSTUB
+    // The register leaves the bus with no device-change notice: the link's transfers tell.
+    QTest::newRow("USB, the register gone from the bus") << Wire::USB << false;
+#endif
 }
 
 void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
@@ -187,7 +193,7 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
     // The background ОФД task runs: it must raise no box while the register is away.
     reg.aim(stack, true);
     ErrorBoxes errors;
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), type);
     QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
     QTRY_VERIFY(!stack.protocolLayer()->isBusy() && stack.protocolLayer()->queuedFrames() == 0);
@@ -199,6 +205,10 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
     reg.tcp.reset();
     reg.pty.reset();
     reg.udp.reset();
+#ifdef KD_HAVE_USBSTUB
+    if (wire == Wire::USB)
+        regsim_usb_unplug(reg.usbIndex);
+#endif
     QUdpSocket silent;
     int expectedBoxes = 1;
     if (wire == Wire::WiFiUdp)
@@ -247,6 +257,13 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
         reg.udp = std::make_unique<regsim::UdpTransport>(&reg.core);
         QVERIFY2(reg.udp->start(QStringLiteral("127.0.0.1"), port, &error), qPrintable(error));
     }
+    else if (wire == Wire::USB)
+    {
+#ifdef KD_HAVE_USBSTUB
+        // Back on the bus, with a new device number.
+        regsim_usb_replug(reg.usbIndex);
+#endif
+    }
     else
     {
         reg.pty = std::make_unique<regsim::PtyTransport>(&reg.core);
@@ -274,7 +291,7 @@ void TestInterfaceSwitching::savedRegisterAbsentAtStart()
     MainStackedWidget stack;
     wifi.aim(stack);
     QSignalSpy joined(&stack, &MainStackedWidget::signalConnectFR);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     QCOMPARE(joined.count(), 0);
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
@@ -294,7 +311,7 @@ void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
     reg.aim(stack);
     QSignalSpy joined(&stack, &MainStackedWidget::signalConnectFR);
     QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(2));
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/usb_connection.png"));
     QCOMPARE(stack.connectedIdentifier(), QStringLiteral("00000077"));
@@ -354,7 +371,7 @@ void TestInterfaceSwitching::usbReplugWithoutKeyDoesNothing()
     MainStackedWidget stack;
     reg.aim(stack);
     regsim_usb_unplug(reg.usbIndex);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     regsim_usb_replug(reg.usbIndex);
     stack.slotUSBDeviceNodesChanged();
@@ -383,7 +400,7 @@ void TestInterfaceSwitching::usbTriesLeaveTheWindowResponsive()
     mute.times = 1;
     reg.registerCore()->armFault(mute);
     regsim_usb_unplug(reg.usbIndex);
-    stack.initInterface();
+    QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
 
     regsim_usb_replug(reg.usbIndex);

@@ -1,0 +1,58 @@
+// The watch on the window's thread tells a live thread from one that blocks or spins inside a call.
+
+#include "windowthreadwatch.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+class TestWindowThreadWatch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tellsLiveFromStuck_data();
+    void tellsLiveFromStuck();
+};
+
+void TestWindowThreadWatch::tellsLiveFromStuck_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addColumn<bool>("live");
+    QTest::newRow("waits in the event loop") << 0 << true;
+    QTest::newRow("sleeps") << 1 << false;
+    QTest::newRow("spins events inside a call") << 2 << false;
+}
+
+void TestWindowThreadWatch::tellsLiveFromStuck()
+{
+    QFETCH(int, how);
+    QFETCH(bool, live);
+    WindowThreadWatch watch;
+    switch (how)
+    {
+    case 0:
+        QTest::qWait(300);
+        break;
+    case 1:
+        QThread::msleep(300);
+        break;
+    default:
+        watch.call(
+            []()
+            {
+                QElapsedTimer clock;
+                clock.start();
+                while (clock.elapsed() < 300)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            });
+        break;
+    }
+    const bool finished = watch.finish();
+    QVERIFY2(finished == live, qPrintable(watch.report()));
+    if (live)
+        QVERIFY(watch.ticks() >= 5);
+}
+
+QTEST_MAIN(TestWindowThreadWatch)
+#include "tst_windowthreadwatch.moc"
