@@ -14,6 +14,10 @@ struct DeviceProfile
     // A damaged answer ends its command at once (written off as damaged) instead of waiting
     // out the time-out for a good one: nakopa's user hears of it at once.
     bool damagedAnswerEndsCommand = false;
+    // A command the register leaves unanswered past the time-out stays with it: the time-out is
+    // reported, a late answer still completes the command, and the next command handed over
+    // gives it up. Without it the command is written off at the time-out.
+    bool lateAnswerCompletes = false;
     // A register is known by the number it keeps as parameter 10: a search confirms each one
     // it found by reading it, and a connect asks for it instead of the identification.
     bool identityByStoredNumber = false;

@@ -67,6 +67,8 @@ bool TCommonProtocolLayer::progress() const
 
 void TCommonProtocolLayer::restartTimer()
 {
+    // A sign of life: a command that had passed its time-out is under way again.
+    boolOverdue = false;
     qtimerAnswer.stop();
     qtimerAnswer.start();
 }
@@ -120,8 +122,47 @@ void TCommonProtocolLayer::slotCommand(quint8 quint8Command, QByteArray& qbaRequ
     command.owned = sender() != nullptr;
     qCDebug(lcProtocol) << "frame out" << ProtocolLog::request(command.frame);
     qlistQueue.append(command);
-    if (!boolBusy)
+    if (boolOverdue)
+        giveUpOverdue();
+    else if (!boolBusy)
         handOnNext();
+}
+
+void TCommonProtocolLayer::abandonLateCommand()
+{
+    if (boolOverdue)
+        giveUpOverdue();
+}
+
+void TCommonProtocolLayer::giveUpOverdue()
+{
+    const Command overdue = objInFlight;
+    intStaleCommand = quint8(overdue.frame.at(3));
+    QList<QPair<Command, quint16>> lost;
+    lost.append({overdue, ErrorCode::NoAnswer});
+    // Its owner's report takes every command the owner has in the layer: those go with it, unsent.
+    if (overdue.owned && overdue.owner)
+    {
+        for (auto it = qlistQueue.begin(); it != qlistQueue.end();)
+        {
+            if (it->owned && it->owner == overdue.owner)
+            {
+                lost.append({*it, ErrorCode::NoAnswer});
+                it = qlistQueue.erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+    qCWarning(lcProtocol) << "command" << Qt::hex << intStaleCommand << "given up without its answer";
+    qtimerAnswer.stop();
+    handOnNext();
+    // Without an owner it was reported at its time-out already.
+    if (!overdue.owned)
+        lost.removeFirst();
+    tellLost(lost);
 }
 
 void TCommonProtocolLayer::handOnNext()
@@ -129,6 +170,7 @@ void TCommonProtocolLayer::handOnNext()
     stopDeadline();
     boolDamagedSeen = false;
     boolAwaiting = false;
+    boolOverdue = false;
     if (qlistQueue.isEmpty())
     {
         boolBusy = false;
@@ -146,40 +188,59 @@ void TCommonProtocolLayer::handOnNext()
 
 void TCommonProtocolLayer::writeOff(quint16 quint16Error)
 {
-    QList<Command> lost;
+    QList<QPair<Command, quint16>> lost;
+    const bool overdue = boolAwaiting && boolOverdue;
     if (boolAwaiting)
-        lost.append(objInFlight);
-    lost.append(qlistQueue);
+    {
+        // One already past its time-out was reported so; its answer may still come.
+        lost.append({objInFlight, overdue ? ErrorCode::NoAnswer : quint16Error});
+        if (overdue)
+            intStaleCommand = quint8(objInFlight.frame.at(3));
+    }
+    for (const Command& command : qAsConst(qlistQueue))
+        lost.append({command, quint16Error});
+    if (overdue && !lost.first().first.owned)
+        lost.removeFirst();
     qlistQueue.clear();
     objInFlight = Command();
     boolBusy = false;
     boolAwaiting = false;
     boolDamagedSeen = false;
+    boolOverdue = false;
     qtimerAnswer.stop();
     stopDeadline();
     resetAnswerParser();
+    tellLost(lost);
+}
 
+void TCommonProtocolLayer::tellLost(const QList<QPair<Command, quint16>>& lost)
+{
     // Told after the layer is clean: an owner may ask for its next command at once.
     // An owner's report may open a modal box, whose event loop runs before the next owner hears.
-    QList<QPointer<QObject>> owners;
-    bool unowned = false;
-    for (const Command& command : qAsConst(lost))
+    // Each owner hears once, with the code of its first lost command.
+    QList<QPair<QPointer<QObject>, quint16>> owners;
+    QList<quint16> unowned;
+    for (const auto& entry : lost)
     {
+        const Command& command = entry.first;
         if (command.owned && command.owner)
         {
-            if (!owners.contains(command.owner))
-                owners.append(command.owner);
+            bool known = false;
+            for (const auto& owner : qAsConst(owners))
+                known = known || owner.first == command.owner;
+            if (!known)
+                owners.append({command.owner, entry.second});
         }
-        else
+        else if (!command.owned && !unowned.contains(entry.second))
         {
-            unowned = true;
+            unowned.append(entry.second);
         }
     }
-    for (const QPointer<QObject>& owner : qAsConst(owners))
-        if (owner)
-            emit sendCommandLost(owner.data(), quint16Error);
-    if (unowned)
-        emit signalError(quint16Error);
+    for (const auto& owner : qAsConst(owners))
+        if (owner.first)
+            emit sendCommandLost(owner.first.data(), owner.second);
+    for (quint16 code : qAsConst(unowned))
+        emit signalError(code);
 }
 
 bool TCommonProtocolLayer::finishFrame()
@@ -187,7 +248,10 @@ bool TCommonProtocolLayer::finishFrame()
     FrameCodecState& state = frameCodecState();
     state.receiveState = ReceiveIdle;
     if (!boolAwaiting)
+    {
+        intStaleCommand = -1;
         return false; // no command waits for an answer: nobody's answer
+    }
     // The command itself coming back (a line that echoes) is not its answer; neither is a
     // damaged frame. The real answer may still follow, so the command stays with the register.
     const bool echo = objInFlight.frame.size() == state.receiveBuffer.size() + 1 &&
@@ -206,6 +270,16 @@ bool TCommonProtocolLayer::finishFrame()
         return false;
     }
     const AnswerHeader header = state.answerHeader;
+    if (header.command != quint8(objInFlight.frame.at(3)) && int(header.command) == intStaleCommand)
+    {
+        // The register answers in order: this is the late answer of the command given up
+        // before the one that waits, which is still to come. Of the same code it could not be
+        // told apart, and is taken.
+        qCWarning(lcProtocol) << "late answer to" << Qt::hex << header.command << "dropped";
+        intStaleCommand = -1;
+        restartTimer();
+        return false;
+    }
     if (header.command != quint8(objInFlight.frame.at(3)))
     {
         // A good frame for another command: whatever the register did, this one's answer is lost.
@@ -216,6 +290,8 @@ bool TCommonProtocolLayer::finishFrame()
     }
     // Taken: anything that arrives while it is handed round is not an answer to anything.
     boolAwaiting = false;
+    boolOverdue = false;
+    intStaleCommand = -1;
     stopDeadline();
     state.receiveBuffer.chop(2);
     if (header.result != 0)
@@ -371,6 +447,19 @@ void TCommonProtocolLayer::slotUpdateProtocolTimer()
     if (!boolAwaiting)
     {
         frameCodecState().receiveState = ReceiveIdle;
+        return;
+    }
+    // Silence, with no answer begun: the register may still be at work and answer late.
+    if (DeviceProfile::current().lateAnswerCompletes && !boolDamagedSeen &&
+        frameCodecState().receiveState == ReceiveIdle)
+    {
+        if (boolOverdue)
+            return;
+        boolOverdue = true;
+        stopDeadline();
+        qCWarning(lcProtocol) << "no answer within" << qtimerAnswer.interval()
+                              << "ms; waiting for a late one";
+        emit signalError(ErrorCode::NoAnswer);
         return;
     }
     writeOff(boolDamagedSeen ? ErrorCode::DamagedAnswer : ErrorCode::NoAnswer);

@@ -17,6 +17,14 @@
 // - a good answer for another command code (DamagedAnswer);
 // - the link went away, or no link is there (InterfaceNotConnected).
 //
+// With the profile's lateAnswerCompletes (nakopa) a silent register does not end its command
+// at the time-out: the layer reports NoAnswer through signalError and keeps the command with
+// the register, and the queue behind it, so that a late answer still completes it and its
+// requester's chain goes on. The next command handed over gives the silent one up (its owner
+// hears NoAnswer) and goes out after what was queued; that one's answer, should it come after
+// all, is dropped rather than taken for another command's. abandonLateCommand() gives it up
+// without a new command. Written off or queued, a command reported lost is never sent.
+//
 // Only one frame is with the link at a time, whatever arrives: a damaged frame, or an echo of
 // the command itself, is dropped and the layer goes on waiting for the real answer; bytes
 // read together with an answer are not taken for the answer to the frame handed on after it;
@@ -28,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QTimer>
 
@@ -54,6 +63,11 @@ public:
     // How long an answer announcing this length may take from its start byte to its end:
     // the silence limit plus twice its transfer time at the slowest line rate.
     int answerDeadline(int announcedLength) const;
+    // The command with the register has passed its time-out and waits for a late answer.
+    bool isAnswerOverdue() const { return boolOverdue; }
+    // Gives up a command that waits for a late answer (its owner hears NoAnswer); the queue
+    // behind it goes on. Nothing happens while no answer is overdue.
+    void abandonLateCommand();
     bool isBusy() const { return boolBusy; }
     int queuedFrames() const { return qlistQueue.size(); }
     bool isTimerActive() const { return qtimerAnswer.isActive(); }
@@ -104,7 +118,11 @@ private:
     // A complete frame is in the receive buffer; returns true when it ended the command.
     bool finishFrame();
     void handOnNext();
+    // Every command the layer holds is lost with this code (the overdue one with NoAnswer).
     void writeOff(quint16 quint16Error);
+    // The overdue command is given up, with every other command of its owner; the queue goes on.
+    void giveUpOverdue();
+    void tellLost(const QList<QPair<Command, quint16>>& lost);
     void startDeadline(int announcedLength);
     void stopDeadline();
     void slotDeadlinePassed();
@@ -117,6 +135,10 @@ private:
     bool boolAwaiting = false;
     // A damaged frame or an echo came for the command with the register.
     bool boolDamagedSeen = false;
+    // The command with the register passed its time-out silently and is kept for a late answer.
+    bool boolOverdue = false;
+    // The command code of a command given up while overdue, whose answer may still come; -1: none.
+    int intStaleCommand = -1;
     QTimer qtimerAnswer;
     // The overall deadline of the answer under way, from its first start byte.
     QTimer qtimerDeadline;

@@ -161,6 +161,7 @@ bool TGetSettings::parseTextAnswer(QByteArray answer)
 
 void TGetSettings::requestSetting(quint16 number)
 {
+    quint16Asked = number;
     qbaRequest = buildRequest(number);
     sendRequest();
 }
@@ -205,6 +206,7 @@ void TGetSettings::sendNext()
     while (!qqueNumbers.isEmpty())
     {
         const quint16 number = qqueNumbers.dequeue();
+        quint16Asked = number;
         qbaRequest = buildRequest(number);
         // Only the session's first command carries a value.
         if (!qqueValues.isEmpty())
@@ -233,8 +235,12 @@ void TGetSettings::slotAnswer(quint8 quint8Command, quint16 quint16ECRStatus, qu
     Q_UNUSED(quint8PrinterStatus)
     if (!takeAnswer(quint8Command))
         return;
-    // A refused parameter, or an answer that is not a whole parameter, is skipped silently.
-    if (quint16Result == 0)
+    // A refused parameter is told and skipped; an answer that is not a whole parameter is skipped.
+    if (quint16Result != 0)
+    {
+        emit signalReadRefused(getSession(), quint16Asked, quint16Result);
+    }
+    else
     {
         qbaAnswer = qbaAnswerData;
         quint16 number = 0;

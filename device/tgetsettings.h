@@ -3,7 +3,8 @@
 
 // Reads device parameters (command 0x5C), one number per command, through a requester's
 // queue of numbers; each value read comes out as the typed signal of its number, and the
-// session ends with signalSessionCompleted. A parameter the register refuses is skipped.
+// session ends with signalSessionCompleted. A parameter the register refuses is reported by
+// signalReadRefused and skipped: the session goes on and still completes.
 // The table is the union of what both programs read; each connects only to its own signals.
 
 #include "lsrecords.h"
@@ -131,6 +132,9 @@ signals:
     void signalOperatorFN(quint16 quint16Session, QString& qstrValue);
     void signalGetFirstDataFN(quint16 quint16Session, time_t timeValue);
     void signalOperatorINN(quint16 quint16Session, QString& qstrValue);
+    // The register refused the read of this number with this result (a pause answered with
+    // abort included); no value signal comes for it.
+    void signalReadRefused(quint16 quint16Session, quint16 quint16Number, quint16 quint16Result);
 
 public slots:
     void slotGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
@@ -146,6 +150,8 @@ private:
     void emitValue(quint16 number, const QByteArray& value);
 
     QQueue<quint16> qqueNumbers;
+    // The number of the read under way.
+    quint16 quint16Asked = 0;
     // The last answer's data, as long as it came: a settings block of several kilobytes
     // arrives whole.
     QByteArray qbaAnswer;

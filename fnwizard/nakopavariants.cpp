@@ -125,6 +125,7 @@ void installNakopaVariants()
     profile.answerTimeout = NakopaAnswerTimeout;
     profile.straightQuotes = true;
     profile.damagedAnswerEndsCommand = true;
+    profile.lateAnswerCompletes = true;
     profile.identityByStoredNumber = true;
     DeviceProfile::install(profile);
 }
@@ -135,4 +136,9 @@ TError::Table nakopaErrorTable()
     for (const CodeText& entry : kNakopaTexts)
         table.insert(entry.code, QString::fromUtf8(entry.text));
     return table;
+}
+
+QString nakopaErrorText(quint16 code)
+{
+    return TError(nakopaErrorTable(), NakopaBoxStyle).errorText(code);
 }

@@ -12,6 +12,10 @@ void installNakopaVariants();
 
 TError::Table nakopaErrorTable();
 
+// The text a page shows for a code, as the wizard would show it (for a page that puts the
+// code's text into a message of its own).
+QString nakopaErrorText(quint16 code);
+
 constexpr TError::BoxStyle NakopaBoxStyle = TError::BoxStyle::Plain;
 
 #endif // NAKOPAVARIANTS_H

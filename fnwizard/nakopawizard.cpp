@@ -234,6 +234,7 @@ void nakopaWizard::attachRegistrationSendPage()
             &RegistrationPage5_4::slotGetValidityFN);
     connect(&objGetSettings, &TProtocol::signalSessionCompleted, page,
             &RegistrationPage5_4::slotSessionCompleted);
+    connect(&objGetSettings, &TGetSettings::signalReadRefused, page, &RegistrationPage5_4::slotReadRefused);
     connect(page, &RegistrationPage5_4::signalError, this, &nakopaWizard::slotError);
     connect(page, &RegistrationPage5_4::sendSetConfirmation, &objProtocolLayer,
             &TCommonProtocolLayer::sendSetConfirmation);
@@ -385,7 +386,10 @@ void nakopaWizard::connectUSB(const QString& identifier)
 void nakopaWizard::slotConnectToDeviceRS232(int intResult)
 {
     if (intResult != 0)
+    {
+        connectFailed(InterfaceRS232);
         return;
+    }
     unbindInterface();
     bindInterface(InterfaceRS232);
 }
@@ -393,9 +397,30 @@ void nakopaWizard::slotConnectToDeviceRS232(int intResult)
 void nakopaWizard::slotConnectToDeviceUSB(int intResult)
 {
     if (intResult != 0)
+    {
+        connectFailed(InterfaceUSB);
         return;
+    }
     unbindInterface();
     bindInterface(InterfaceUSB);
+}
+
+QString nakopaWizard::notFoundText(const QString& identifier, quint8 quint8Type)
+{
+    return QStringLiteral("ККТ с идентификатором %1 не найдена на интерфейсе %2.\n"
+                          "Проверьте подключение ККТ и нажмите «Обновить».")
+        .arg(identifier, quint8Type == InterfaceRS232 ? QStringLiteral("RS-232") : QStringLiteral("USB"));
+}
+
+void nakopaWizard::connectFailed(quint8 quint8Type)
+{
+    // The link looked for the register and found none: said now, not after the page's wait
+    // for an answer that cannot come.
+    qCInfo(lcWizard) << "connect to" << qstrIdentifier << "failed on interface" << quint8Type;
+    if (currentId() != OperationPage || !pOperationPage)
+        return;
+    qstrLastError = notFoundText(qstrIdentifier, quint8Type);
+    pOperationPage->viewError(qstrLastError);
 }
 
 void nakopaWizard::bindInterface(quint8 quint8Type)
@@ -405,8 +430,11 @@ void nakopaWizard::bindInterface(quint8 quint8Type)
         joinLink(objProtocolLayer, objRS232Thread);
     else
         joinLink(objProtocolLayer, objUSBThread);
-    // Nothing meant for the connection before goes out on this one, and nobody waits for it.
+    // Nothing meant for the connection before goes out on this one, and nobody waits for it:
+    // its requesters are told, but the page starting afresh is not shown their reports.
+    boolDroppingOldCommands = true;
     objProtocolLayer.clearQueue();
+    boolDroppingOldCommands = false;
     qCInfo(lcWizard) << "layer bound to interface" << quint8Type;
     emit signalConnectFR();
 }
@@ -453,6 +481,11 @@ void nakopaWizard::slotCommandIsExecuted()
 
 void nakopaWizard::slotError(quint16 quint16Error)
 {
+    // A page that stops waiting for the register gives up what the layer still keeps for a
+    // late answer, so that its next request is not held behind it. The sending page decides
+    // for itself: the late answer of a report still counts there.
+    if (quint16Error == ErrorCode::NoAnswer && currentId() != RegistrationSendPage)
+        objProtocolLayer.abandonLateCommand();
     if (TWorkingPage* page = currentWorkingPage())
     {
         qstrLastError = objError.errorText(quint16Error);
@@ -470,6 +503,8 @@ void nakopaWizard::slotErrorExecuted(quint8 quint8Status)
         page->viewErrorExecuted(quint8Status, qstrEquipment);
         return;
     }
+    if (page)
+        page->pauseAborted(quint8Status, qstrEquipment);
     // No one here can let the register go on: it would stay paused. Aborted, it answers the
     // command with its own result, which the page then shows.
     qCInfo(lcWizard) << "pause answered with abort on page" << currentId();
@@ -484,7 +519,7 @@ void nakopaWizard::slotInterfaceNotConnected(QByteArray&)
 
 void nakopaWizard::slotLayerError(quint16 quint16Error)
 {
-    if (quint16Error == ErrorCode::NoAnswer)
+    if (quint16Error == ErrorCode::NoAnswer || boolDroppingOldCommands)
         return;
     slotError(quint16Error);
 }

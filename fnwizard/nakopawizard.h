@@ -110,6 +110,8 @@ public:
     QString equipment() const { return qstrEquipment; }
     quint8 boundInterface() const { return quint8Interface; }
     QString lastError() const { return qstrLastError; }
+    // What the operation page says when the link finds no register with the identifier.
+    static QString notFoundText(const QString& identifier, quint8 quint8Type);
     TCommonProtocolLayer* protocolLayer() { return &objProtocolLayer; }
     TError* errorTable() { return &objError; }
     const QList<TProtocol*>& commandObjects() const { return qlistCommands; }
@@ -145,6 +147,7 @@ private:
     void routeToNotConnected();
     void bindInterface(quint8 quint8Type);
     void connectUSB(const QString& identifier);
+    void connectFailed(quint8 quint8Type);
     // The current page when it is one of the working pages, else none.
     TWorkingPage* currentWorkingPage() const;
     // The sending page's requests to the command objects and their answers back.
@@ -172,6 +175,8 @@ private:
     TFindByDate objFindByDate;
     TArchiveReadAdapter objArchiveReadAdapter;
     QString qstrLastError;
+    // While the layer drops the commands of an earlier connection.
+    bool boolDroppingOldCommands = false;
     TError objError;
 
     CommunicationPage3* pDevicePage = nullptr;

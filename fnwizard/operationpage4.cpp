@@ -1,7 +1,9 @@
 #include "operationpage4.h"
 
+#include "errorcrwidget.h"
 #include "fnstatustexts.h"
 #include "lmathf.h"
+#include "nakopavariants.h"
 #include "registertime.h"
 #include "tabout.h"
 #include "tgetsettings.h"
@@ -111,6 +113,7 @@ void OperationPage4::attach(TAbout& about, TGetSettings& settings)
     connect(&settings, &TGetSettings::signalIPOFD, this, &OperationPage4::slotGetIPOFD);
     connect(&settings, &TGetSettings::signalPortOFD, this, &OperationPage4::slotGetPortOFD);
     connect(&settings, &TProtocol::signalSessionCompleted, this, &OperationPage4::slotSessionCompleted);
+    connect(&settings, &TGetSettings::signalReadRefused, this, &OperationPage4::slotReadRefused);
 }
 
 // ---- entering, leaving, the buttons
@@ -124,6 +127,8 @@ bool OperationPage4::handedOver() const
 void OperationPage4::initializePage()
 {
     intStatus = StatusReading;
+    boolFailed = false;
+    qstrPauseAborted.clear();
     if (QWizard* w = wizard())
     {
         w->setOption(QWizard::HaveCustomButton1, true);
@@ -170,7 +175,8 @@ void OperationPage4::applyButtons()
     w->button(QWizard::NextButton)->setVisible(true);
     w->button(QWizard::NextButton)->setEnabled(done && nextId() != -1);
     w->button(QWizard::BackButton)->setVisible(!handedOver());
-    w->button(QWizard::BackButton)->setEnabled(done && !handedOver());
+    // After an error another register or interface may be chosen.
+    w->button(QWizard::BackButton)->setEnabled((done || boolFailed) && !handedOver());
     w->button(QWizard::FinishButton)->setVisible(false);
 }
 
@@ -467,9 +473,61 @@ void OperationPage4::slotNoAnswer()
     emit signalError(0x1011);
 }
 
+QString OperationPage4::stateReadName(quint16 number)
+{
+    switch (number)
+    {
+    case 200:
+        return QStringLiteral("статус ФН");
+    case 201:
+        return QStringLiteral("итоги регистрации ККТ");
+    case 202:
+        return QStringLiteral("срок действия ФН");
+    case 203:
+        return QStringLiteral("версию ПО ФН");
+    case 204:
+        return QStringLiteral("состояние обмена с ОФД");
+    case 206:
+        return QStringLiteral("параметры смены");
+    default:
+        return QString();
+    }
+}
+
+void OperationPage4::slotReadRefused(quint16 quint16Session, quint16 quint16Number, quint16 quint16Result)
+{
+    if (quint16Session != SessionState && quint16Session != SessionRegistration &&
+        quint16Session != SessionExchange)
+        return;
+    if (intStatus != StatusReading || !objNoAnswer.isActive())
+        return;
+    // The ФН's records are what the page shows and offers its operations by: without one of
+    // them the state would be made up of zeros. A refused text stays empty.
+    const QString name = stateReadName(quint16Number);
+    if (name.isEmpty())
+    {
+        qCWarning(lcOperation) << "parameter" << quint16Number << "refused with" << quint16Result;
+        return;
+    }
+    QString text = QStringLiteral("Не удалось прочитать %1 (параметр %2):\n%3")
+                       .arg(name)
+                       .arg(quint16Number)
+                       .arg(nakopaErrorText(quint16Result));
+    if (!qstrPauseAborted.isEmpty())
+        text += QStringLiteral("\nККТ приостановила команду:\n") + qstrPauseAborted.trimmed();
+    text += QStringLiteral("\nНажмите «Обновить», чтобы прочитать снова.");
+    viewError(text);
+}
+
+void OperationPage4::pauseAborted(quint8 status, QString equipment)
+{
+    qstrPauseAborted = ErrorCRWidget::statusText(status, equipment);
+}
+
 void OperationPage4::viewError(QString text)
 {
     objNoAnswer.stop();
+    boolFailed = true;
     ui->groupBoxActions->hide();
     ui->waitWidget->stop();
     ui->error->viewError(text);

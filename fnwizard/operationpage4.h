@@ -60,6 +60,7 @@ public:
     void resetInformation();
     void commandIsExecuted() override;
     void viewError(QString text) override;
+    void pauseAborted(quint8 status, QString equipment) override;
 
     void showOperations();
     void importRegistrationParameters();
@@ -89,6 +90,9 @@ public:
     static QStringList splitLines(const QString& text, int width);
     // The firmware message for version and build; empty when the firmware is served.
     static QString firmwareRefusal(unsigned int version, unsigned int build);
+    // What a read of the ФН's state is called in a message; empty for a parameter whose
+    // refusal the read-out goes past (a registration text, the ОФД's address).
+    static QString stateReadName(quint16 number);
 
 signals:
     void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
@@ -120,6 +124,7 @@ public slots:
     void slotSessionCompleted(quint16 quint16Session);
     void slotViewInformation();
     void slotNoAnswer();
+    void slotReadRefused(quint16 quint16Session, quint16 quint16Number, quint16 quint16Result);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -134,6 +139,9 @@ private:
     Ui::OperationPage4* ui;
     TWizardAccessors* pWizard;
     int intStatus = StatusReading;
+    bool boolFailed = false;
+    // The register's pause that was aborted during this read-out, told with the failure.
+    QString qstrPauseAborted;
     bool boolRequestSent = false;
     QString qstrNumber;
     QString qstrName;

@@ -12,3 +12,9 @@ bool TWorkingPage::answersPauses() const
 {
     return false;
 }
+
+void TWorkingPage::pauseAborted(quint8 status, QString equipment)
+{
+    Q_UNUSED(status)
+    Q_UNUSED(equipment)
+}

@@ -21,6 +21,9 @@ public:
     virtual void viewErrorExecuted(quint8 status, QString equipment);
     // Whether the page shows a pause and lets the user answer it.
     virtual bool answersPauses() const;
+    // On a page that does not answer pauses: the register paused a command, which is aborted
+    // for it; the page may name the pause when the command then fails.
+    virtual void pauseAborted(quint8 status, QString equipment);
 };
 
 #endif // TWORKINGPAGE_H

@@ -2,8 +2,10 @@
 
 #include "errorcodes.h"
 #include "lmathf.h"
+#include "nakopavariants.h"
 #include "registertime.h"
 #include "settingskeys.h"
+#include "twizardaccessors.h"
 #include "ui_registrationpage5_4.h"
 
 #include <QAbstractButton>
@@ -108,6 +110,17 @@ void RegistrationPage5_4::initializePage()
     ui->labelStatusFN->hide();
     std::memset(&objStatus, 0, sizeof(objStatus));
     std::memset(&objValidity, 0, sizeof(objValidity));
+    boolCheckingReport = false;
+    boolReportAccepted = false;
+    boolWaitingLate = false;
+    intPhaseBefore = -1;
+    intMadeBefore = -1;
+    // What the ФН held before the report, to tell afterwards whether it took the report.
+    if (auto* accessors = dynamic_cast<TWizardAccessors*>(wizard()))
+    {
+        intPhaseBefore = accessors->phaseFN();
+        intMadeBefore = accessors->registrationsMade();
+    }
     ui->waitWidget->setText(QStringLiteral("Выполнение..."));
     ui->waitWidget->start();
 
@@ -155,34 +168,144 @@ void RegistrationPage5_4::readParameter(Step next, quint16 session, quint16 numb
     emit signalGetSettings(session, numbers);
 }
 
+void RegistrationPage5_4::resumeAfterLateAnswer()
+{
+    if (!boolWaitingLate)
+        return;
+    boolWaitingLate = false;
+    ui->error->hide();
+    ui->labelSuccess->hide();
+    ui->labelTitleFN->hide();
+    ui->labelStatusFN->hide();
+    ui->waitWidget->start();
+    setBackToStartEnabled(false);
+}
+
 void RegistrationPage5_4::slotSessionCompleted(ushort quint16Session)
 {
     // Only the step this visit waits for moves it on: another page's sessions, a completion
-    // after leaving, or one behind an error already shown change nothing.
+    // after leaving, or one behind an error already shown change nothing. A late answer after
+    // the page's own time-out does: the step it completes is still the one waited for.
     if (quint16Session == SessionWrite && stepNow == Step::WritingClock)
     {
+        resumeAfterLateAnswer();
         writeParameter(Step::WritingNumber, ParameterNumber, toIbm866(objRegistration.qstrNumberCR));
     }
     else if (quint16Session == SessionWrite && stepNow == Step::WritingNumber)
     {
+        resumeAfterLateAnswer();
         stepNow = Step::Reporting;
         buildRegistration();
     }
     else if (quint16Session == SessionReport && stepNow == Step::Reporting)
     {
+        boolReportAccepted = true;
         readParameter(Step::ReadingStatus, SessionStatus, ParameterStatusFN);
     }
     else if (quint16Session == SessionStatus && stepNow == Step::ReadingStatus &&
              objStatus.quint8Phase >= PhaseFiscal)
     {
+        resumeAfterLateAnswer();
         readParameter(Step::ReadingValidity, SessionValidity, ParameterValidityFN);
     }
     else if ((quint16Session == SessionStatus && stepNow == Step::ReadingStatus) ||
              (quint16Session == SessionValidity && stepNow == Step::ReadingValidity))
     {
-        objNoAnswer.stop();
+        resumeAfterLateAnswer();
+        finishChain();
+    }
+}
+
+RegistrationPage5_4::Outcome RegistrationPage5_4::reportOutcome() const
+{
+    // Before the registration the ФН is not yet in its fiscal phase; a re-registration counts.
+    if (intPhaseBefore >= 0 && intPhaseBefore < PhaseFiscal)
+        return objStatus.quint8Phase >= PhaseFiscal ? Outcome::Taken : Outcome::NotTaken;
+    if (intPhaseBefore < 0 || intMadeBefore < 0 || objStatus.quint8Phase < PhaseFiscal)
+        return Outcome::Unknown;
+    return int(objValidity.quint8RegistrationsMade) > intMadeBefore ? Outcome::Taken : Outcome::NotTaken;
+}
+
+QString RegistrationPage5_4::reportName(bool done) const
+{
+    if (objRegistration.quint16Type == 1)
+        return done ? QStringLiteral("регистрация выполнена") : QStringLiteral("регистрация не выполнена");
+    return done ? QStringLiteral("изменение параметров регистрации выполнено")
+                : QStringLiteral("изменение параметров регистрации не выполнено");
+}
+
+void RegistrationPage5_4::finishChain()
+{
+    objNoAnswer.stop();
+    if (!boolCheckingReport)
+    {
         stepNow = Step::Done;
         emit signalViewInformation();
+        return;
+    }
+    switch (reportOutcome())
+    {
+    case Outcome::Taken:
+        stepNow = Step::Done;
+        emit signalViewInformation();
+        return;
+    case Outcome::NotTaken:
+        stepNow = Step::Failed;
+        ui->waitWidget->stop();
+        ui->error->viewError(
+            QStringLiteral("ККТ не ответила на отчёт, и ФН его не принял: %1.\n").arg(reportName(false)) +
+            statusText(objStatus, objValidity) +
+            QStringLiteral("\nОтчёт можно отправить снова: «В начало»."));
+        setBackToStartEnabled(true);
+        return;
+    case Outcome::Unknown:
+        stepNow = Step::Failed;
+        showOutcomeUnknown(statusText(objStatus, objValidity));
+        return;
+    }
+}
+
+void RegistrationPage5_4::showOutcomeUnknown(const QString& reason)
+{
+    objNoAnswer.stop();
+    ui->waitWidget->stop();
+    ui->error->viewError(QStringLiteral("ККТ не ответила на отчёт. Принят ли он ФН, неизвестно:\n") + reason +
+                         QStringLiteral("\nПрежде чем отправлять отчёт снова, проверьте состояние ФН: "
+                                        "«В начало» прочитает его заново."));
+    setBackToStartEnabled(true);
+}
+
+void RegistrationPage5_4::showAcceptedUnread(const QString& reason)
+{
+    objNoAnswer.stop();
+    ui->error->hide();
+    ui->errorCR->hide();
+    ui->waitWidget->stop();
+    ui->labelStatusFN->setText(QStringLiteral("Отчёт принят. Состояние ФН прочитать не удалось: ") + reason);
+    ui->labelSuccess->show();
+    ui->labelTitleFN->show();
+    ui->labelStatusFN->show();
+    setBackToStartEnabled(true);
+}
+
+void RegistrationPage5_4::slotReadRefused(ushort quint16Session, quint16 quint16Number, quint16 quint16Result)
+{
+    Q_UNUSED(quint16Number)
+    const bool ours = (quint16Session == SessionStatus && stepNow == Step::ReadingStatus) ||
+                      (quint16Session == SessionValidity && stepNow == Step::ReadingValidity);
+    if (!ours)
+        return;
+    // The chain ends here: what comes after a refused read would be made of zeros.
+    const QString reason = nakopaErrorText(quint16Result);
+    if (boolCheckingReport)
+    {
+        stepNow = Step::Failed;
+        showOutcomeUnknown(reason);
+    }
+    else
+    {
+        stepNow = Step::Done;
+        showAcceptedUnread(reason);
     }
 }
 
@@ -200,7 +323,12 @@ void RegistrationPage5_4::slotGetValidityFN(ushort quint16Session, LS::TValidity
 
 void RegistrationPage5_4::slotViewInformation()
 {
-    ui->labelStatusFN->setText(statusText(objStatus, objValidity));
+    QString text = statusText(objStatus, objValidity);
+    if (boolCheckingReport)
+        text =
+            QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял: %1.\n").arg(reportName(true)) +
+            text;
+    ui->labelStatusFN->setText(text);
     ui->error->hide();
     ui->errorCR->hide();
     ui->waitWidget->stop();
@@ -362,6 +490,7 @@ void RegistrationPage5_4::commandIsExecuted()
     // error for a wait that nothing follows.
     if (stepNow == Step::Idle || stepNow == Step::Done || stepNow == Step::Failed)
         return;
+    resumeAfterLateAnswer();
     ui->error->hide();
     ui->errorCR->hide();
     if (!ui->waitWidget->isVisible())
@@ -374,7 +503,10 @@ void RegistrationPage5_4::viewError(QString text)
     objNoAnswer.stop();
     ui->waitWidget->stop();
     ui->error->viewError(text);
+    if (boolReportingTimeout)
+        return;
     // A refused clock still lets the register be registered; anything else ends the visit.
+    boolWaitingLate = false;
     if (stepNow != Step::WritingClock)
         stepNow = Step::Failed;
     qCInfo(lcRegistrationSend) << "error shown:" << text;
@@ -403,7 +535,31 @@ void RegistrationPage5_4::slotSetConfirmation(uchar quint8Confirmation, int intS
 
 void RegistrationPage5_4::slotNoAnswer()
 {
-    // Nothing is retried, and an answer that comes after this is not taken.
-    stepNow = Step::Failed;
+    if (stepNow == Step::Reporting && !boolCheckingReport)
+    {
+        // The register may have carried the report out with only its answer missing, and
+        // another report would spend one more of the ФН's registrations: the ФН is asked.
+        boolCheckingReport = true;
+        ui->waitWidget->setText(QStringLiteral("ККТ не ответила на отчёт. Проверка состояния ФН..."));
+        readParameter(Step::ReadingStatus, SessionStatus, ParameterStatusFN);
+        return;
+    }
+    // From here a late answer still goes on with the chain; the step is kept for it.
+    if ((stepNow == Step::ReadingStatus || stepNow == Step::ReadingValidity) && boolReportAccepted)
+    {
+        showAcceptedUnread(nakopaErrorText(ErrorCode::NoAnswer));
+        boolWaitingLate = true;
+        return;
+    }
+    if (stepNow == Step::ReadingStatus || stepNow == Step::ReadingValidity)
+    {
+        showOutcomeUnknown(nakopaErrorText(ErrorCode::NoAnswer));
+        boolWaitingLate = true;
+        return;
+    }
+    // Nothing is retried.
+    boolWaitingLate = true;
+    boolReportingTimeout = true;
     emit signalError(ErrorCode::NoAnswer);
+    boolReportingTimeout = false;
 }

@@ -3,6 +3,10 @@
 
 // Page 12: sets the register's clock and number, sends the registration or re-registration
 // report made from the wizard's fields, reads the ФН's state back and shows it.
+//
+// A register that keeps silent past the page's wait may still answer: its late answer goes on
+// with the chain from the step it completes. A report left unanswered is not sent again: the
+// page reads the ФН's phase and registration count instead and says whether the ФН took it.
 
 #include "lsrecords.h"
 #include "lsregistration.h"
@@ -86,6 +90,7 @@ public slots:
     void slotViewInformation();
     void slotSetConfirmation(uchar quint8Confirmation, int intSizeConfirmation);
     void slotNoAnswer();
+    void slotReadRefused(ushort quint16Session, quint16 quint16Number, quint16 quint16Result);
 
 private:
     bool isSet(const char* name) const;
@@ -95,6 +100,23 @@ private:
     void writeParameter(Step next, quint16 number, const QByteArray& value);
     void readParameter(Step next, quint16 session, quint16 number);
     void setBackToStartEnabled(bool enabled);
+    // A step ends and the next begins: an error shown for the page's own time-out gives way.
+    void resumeAfterLateAnswer();
+    // The chain has read the ФН's state: the result, or after an unanswered report the outcome.
+    void finishChain();
+    enum class Outcome
+    {
+        Taken,
+        NotTaken,
+        Unknown
+    };
+    // Whether the ФН holds the report, from its state now and as the operation page read it.
+    Outcome reportOutcome() const;
+    QString reportName(bool done) const;
+    // The report was answered but the ФН's state could not be read back.
+    void showAcceptedUnread(const QString& reason);
+    // The report was left unanswered and the ФН could not be asked either.
+    void showOutcomeUnknown(const QString& reason);
 
     Ui::RegistrationPage5_4* ui;
     LS::TStatusFN objStatus;
@@ -102,6 +124,15 @@ private:
     QTimer objNoAnswer;
     LS::TRegistration objRegistration;
     Step stepNow = Step::Idle;
+    // The report's answer did not come within the wait; the reads that follow check the ФН.
+    bool boolCheckingReport = false;
+    bool boolReportAccepted = false;
+    // The error shown is the page's own time-out, which a late answer still overrides.
+    bool boolWaitingLate = false;
+    bool boolReportingTimeout = false;
+    // The ФН as the operation page read it before this visit; -1: not known.
+    int intPhaseBefore = -1;
+    int intMadeBefore = -1;
 };
 
 #endif // REGISTRATIONPAGE5_4_H

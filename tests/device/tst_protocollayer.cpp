@@ -1,3 +1,4 @@
+#include "deviceprofile.h"
 #include "errorcodes.h"
 #include "fakelink.h"
 #include "framecodec.h"
@@ -65,9 +66,16 @@ private slots:
     void silentWithAckZero();
     void clearQueueThenLateAnswerDropped();
     void tooLongRequestRefused();
+    // nakopa's layer: a command past its time-out waits for a late answer.
+    void lateAnswerCompletesOverdueCommand();
+    void nextCommandGivesUpOverdueOne();
+    void sameOwnerNextCommandGoesWithOverdueOne();
+    void overdueCommandGivenUpOnRequest();
 
 private:
     void request(quint8 command, const QByteArray& data = QByteArray(), quint8 ack = 1);
+    // nakopa's profile and a short silence limit.
+    void useLateAnswers();
     // Answers every frame with an empty good answer echoing its command code.
     static QList<QByteArray> echoAnswer(const QByteArray& frame);
 
@@ -75,6 +83,7 @@ private:
     FakeLink* link = nullptr;
     QList<Answer> answers;
     QList<quint16> errors;
+    QList<QPair<QObject*, quint16>> lostOwners;
 };
 
 void TestProtocolLayer::init()
@@ -89,10 +98,24 @@ void TestProtocolLayer::init()
                 answers.append({command, result, data, link->frames().size()});
             });
     connect(layer, &TCommonProtocolLayer::signalError, this, [this](quint16 code) { errors.append(code); });
+    lostOwners.clear();
+    connect(layer, &TCommonProtocolLayer::sendCommandLost, this,
+            [this](QObject* owner, quint16 code) {
+                lostOwners.append({owner, code});
+            });
+}
+
+void TestProtocolLayer::useLateAnswers()
+{
+    DeviceProfile late;
+    late.lateAnswerCompletes = true;
+    DeviceProfile::install(late);
+    layer->setAnswerTimeout(50);
 }
 
 void TestProtocolLayer::cleanup()
 {
+    DeviceProfile::install(DeviceProfile());
     delete link;
     delete layer;
     resetAnswerParser();
@@ -335,19 +358,14 @@ void TestProtocolLayer::ownersHearOfWriteOff()
     Requester second;
     for (Requester* requester : {&first, &second})
         connect(requester, &Requester::signalCommand, layer, &TCommonProtocolLayer::slotCommand);
-    QList<QPair<QObject*, quint16>> lost;
-    connect(layer, &TCommonProtocolLayer::sendCommandLost, this,
-            [&lost](QObject* owner, quint16 code) {
-                lost.append({owner, code});
-            });
     first.ask(0x45);
     second.ask(0x5C);
     first.ask(0x57);
     request(0x65);
     QCOMPARE(layer->queuedFrames(), 3);
     layer->linkParted();
-    QCOMPARE(lost, (QList<QPair<QObject*, quint16>>{{&first, ErrorCode::InterfaceNotConnected},
-                                                    {&second, ErrorCode::InterfaceNotConnected}}));
+    QCOMPARE(lostOwners, (QList<QPair<QObject*, quint16>>{{&first, ErrorCode::InterfaceNotConnected},
+                                                          {&second, ErrorCode::InterfaceNotConnected}}));
     QCOMPARE(errors, QList<quint16>{ErrorCode::InterfaceNotConnected});
     QCOMPARE(link->frames().size(), 1);
 }
@@ -443,6 +461,109 @@ void TestProtocolLayer::tooLongRequestRefused()
     request(0x53, QByteArray(Frame::MaxCommandData, '\0'));
     QCOMPARE(link->frames().size(), 1);
     QCOMPARE(link->frames().at(0).size(), Frame::MaxCommandData + 6);
+}
+
+// The time-out is told once; the command and the queue behind it stay. The late answer is
+// broadcast and the queued command goes out after it; nobody's command was lost.
+void TestProtocolLayer::lateAnswerCompletesOverdueCommand()
+{
+    useLateAnswers();
+    Requester owner;
+    connect(&owner, &Requester::signalCommand, layer, &TCommonProtocolLayer::slotCommand);
+    owner.ask(0x53);
+    request(0x5C, hex("C800"));
+    QTRY_COMPARE(errors, QList<quint16>{ErrorCode::NoAnswer});
+    QVERIFY(layer->isAnswerOverdue());
+    QVERIFY(layer->isBusy());
+    QCOMPARE(layer->queuedFrames(), 1);
+    QTest::qWait(200);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(link->frames().size(), 1);
+
+    link->setResponder(&TestProtocolLayer::echoAnswer);
+    // The owner goes on with its chain from the late answer, as a command object does.
+    connect(layer, &TCommonProtocolLayer::sendResponseToCommand, &owner,
+            [&owner](quint8 command, quint16, quint16, quint8, QByteArray&)
+            {
+                if (command == 0x53)
+                    owner.ask(0x57);
+            });
+    link->inject({FakeLink::answerFrame(0x53, 0, 0, 0, hex("01"))});
+    QTRY_COMPARE(answers.size(), 3);
+    QCOMPARE(answers.at(0).command, quint8(0x53));
+    QCOMPARE(answers.at(0).framesSentBefore, 1);
+    QCOMPARE(answers.at(1).command, quint8(0x5C));
+    QCOMPARE(answers.at(2).command, quint8(0x57));
+    QCOMPARE(link->frames().size(), 3);
+    QVERIFY(!layer->isAnswerOverdue());
+    QVERIFY(lostOwners.isEmpty());
+    QCOMPARE(errors.size(), 1);
+}
+
+// Another requester's command gives the overdue one up: its owner hears NoAnswer once, the new
+// command goes out, and the late answer that still comes before its own is not taken for it.
+void TestProtocolLayer::nextCommandGivesUpOverdueOne()
+{
+    useLateAnswers();
+    Requester reporter;
+    Requester reader;
+    for (Requester* requester : {&reporter, &reader})
+        connect(requester, &Requester::signalCommand, layer, &TCommonProtocolLayer::slotCommand);
+    reporter.ask(0x53);
+    QTRY_VERIFY(layer->isAnswerOverdue());
+    reader.ask(0x5C);
+    QCOMPARE(lostOwners, (QList<QPair<QObject*, quint16>>{{&reporter, ErrorCode::NoAnswer}}));
+    QCOMPARE(link->frames().size(), 2);
+    QCOMPARE(commandOf(link->frames().at(1)), quint8(0x5C));
+    QVERIFY(!layer->isAnswerOverdue());
+
+    link->inject(
+        {FakeLink::answerFrame(0x53, 0, 0, 0, hex("01")), FakeLink::answerFrame(0x5C, 0, 0, 0, hex("02"))});
+    QTRY_COMPARE(answers.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.at(0).command, quint8(0x5C));
+    QCOMPARE(answers.at(0).data, hex("02"));
+    QCOMPARE(errors, QList<quint16>{ErrorCode::NoAnswer});
+    QVERIFY(!layer->isBusy());
+}
+
+// The overdue command's own requester asks again: its report takes all it has in the layer,
+// so none of its commands is sent; another requester's queued command goes on.
+void TestProtocolLayer::sameOwnerNextCommandGoesWithOverdueOne()
+{
+    useLateAnswers();
+    Requester owner;
+    connect(&owner, &Requester::signalCommand, layer, &TCommonProtocolLayer::slotCommand);
+    owner.ask(0x53);
+    request(0x5C, hex("C800"));
+    QTRY_VERIFY(layer->isAnswerOverdue());
+    owner.ask(0x53);
+    QCOMPARE(lostOwners, (QList<QPair<QObject*, quint16>>{{&owner, ErrorCode::NoAnswer}}));
+    QCOMPARE(link->frames().size(), 2);
+    QCOMPARE(commandOf(link->frames().at(1)), quint8(0x5C));
+    QCOMPARE(layer->queuedFrames(), 0);
+}
+
+void TestProtocolLayer::overdueCommandGivenUpOnRequest()
+{
+    useLateAnswers();
+    Requester owner;
+    connect(&owner, &Requester::signalCommand, layer, &TCommonProtocolLayer::slotCommand);
+    layer->abandonLateCommand();
+    owner.ask(0x57);
+    layer->abandonLateCommand();
+    QVERIFY(layer->isBusy());
+    QVERIFY(lostOwners.isEmpty());
+    QTRY_VERIFY(layer->isAnswerOverdue());
+    layer->abandonLateCommand();
+    QCOMPARE(lostOwners, (QList<QPair<QObject*, quint16>>{{&owner, ErrorCode::NoAnswer}}));
+    QVERIFY(!layer->isBusy());
+    // Its answer after all is nobody's.
+    link->inject({FakeLink::answerFrame(0x57, 0, 0, 0)});
+    QTest::qWait(100);
+    QVERIFY(answers.isEmpty());
+    QCOMPARE(errors, QList<quint16>{ErrorCode::NoAnswer});
 }
 
 QTEST_GUILESS_MAIN(TestProtocolLayer)

@@ -121,6 +121,9 @@ public:
 #undef KD_TEXT
 #undef KD_BYTES
 #undef KD_RECORD
+        connect(&get, &TGetSettings::signalReadRefused, this,
+                [this](quint16 s, quint16 n, quint16 r)
+                { lines << QString("refused %1 %2 %3").arg(s).arg(n).arg(r); });
         connect(&get, &TProtocol::signalSessionCompleted, this,
                 [this](quint16 s) { lines << QString("session %1").arg(s); });
         connect(&get, &TProtocol::signalCompleted, this, [this] { lines << "completed"; });
@@ -504,8 +507,8 @@ private slots:
         QQueue<quint16> numbers = queueOf<quint16>({1, 2, 3});
         get.slotGetSettings(11, numbers);
         QVERIFY(done.wait(5000));
-        QCOMPARE(log.lines,
-                 (QStringList{"signalBaudRateCOM1 11 49664", "signalGetReceiptWidth 11 80", "session 11"}));
+        QCOMPARE(log.lines, (QStringList{"signalBaudRateCOM1 11 49664", "refused 11 2 20",
+                                         "signalGetReceiptWidth 11 80", "session 11"}));
     }
 
     // A second session asked for while the first runs waits behind it; both complete, in

@@ -46,7 +46,8 @@ private slots:
     void encoders();
     void encoderLeavesCallersTextAlone();
 
-    void silentCommandGivenUpAtTwoSeconds();
+    void silentCommandOverdueAtTwoSeconds();
+    void lateAnswerCompletesTheRequest();
     void longWorkWithKeepAlivesCompletes();
 
 private:
@@ -243,7 +244,7 @@ void TestNakopaVariants::connectToSimulator()
     about->attachTo(layer.get());
 }
 
-void TestNakopaVariants::silentCommandGivenUpAtTwoSeconds()
+void TestNakopaVariants::silentCommandOverdueAtTwoSeconds()
 {
     connectToSimulator();
     regsim::FaultSpec silent;
@@ -251,8 +252,9 @@ void TestNakopaVariants::silentCommandGivenUpAtTwoSeconds()
     silent.silent = true;
     sim->armFault(silent);
 
-    // The object reports its command written off.
-    QSignalSpy layerErrors(about.get(), qOverload<quint16>(&TProtocol::signalError));
+    // The layer tells its time-out and keeps the command for a late answer.
+    QSignalSpy layerErrors(layer.get(), &TCommonProtocolLayer::signalError);
+    QSignalSpy aboutErrors(about.get(), qOverload<quint16>(&TProtocol::signalError));
     QSignalSpy completed(about.get(), &TProtocol::signalSessionCompleted);
     QElapsedTimer clock;
     clock.start();
@@ -260,14 +262,40 @@ void TestNakopaVariants::silentCommandGivenUpAtTwoSeconds()
     QVERIFY(layerErrors.wait(6000));
     const qint64 waited = clock.elapsed();
     QCOMPARE(layerErrors.first().first().value<quint16>(), quint16(0x1011));
-    // Given up after nakopa's two seconds, far from kassadesk's twenty.
+    // After nakopa's two seconds, far from kassadesk's twenty.
     QVERIFY2(waited >= 1900 && waited < 6000, qPrintable(QString::number(waited)));
-    QVERIFY(!layer->isBusy());
-    // Written off: the next request is served, not queued behind the dead one.
-    completed.clear();
+    QVERIFY(layer->isBusy());
+    QVERIFY(layer->isAnswerOverdue());
+    QVERIFY(aboutErrors.isEmpty());
+    // Given up (as when the page stops waiting): the object reports it once, and the next
+    // request is served, not queued behind the dead one.
+    layer->abandonLateCommand();
+    QCOMPARE(aboutErrors.size(), 1);
+    QCOMPARE(aboutErrors.first().first().value<quint16>(), quint16(0x1011));
     about->slotRequest(quint16(4));
     QVERIFY(completed.wait(3000));
     QCOMPARE(completed.first().first().value<quint16>(), quint16(4));
+    QCOMPARE(layerErrors.size(), 1);
+}
+
+// The register answers after three silent seconds: the layer has told its time-out, and the
+// answer still completes the request.
+void TestNakopaVariants::lateAnswerCompletesTheRequest()
+{
+    connectToSimulator();
+    regsim::FaultSpec late;
+    late.command = 0x45;
+    late.delayMs = 3000;
+    sim->armFault(late);
+    QSignalSpy layerErrors(layer.get(), &TCommonProtocolLayer::signalError);
+    QSignalSpy aboutErrors(about.get(), qOverload<quint16>(&TProtocol::signalError));
+    QSignalSpy completed(about.get(), &TProtocol::signalSessionCompleted);
+    about->slotRequest(quint16(4));
+    QVERIFY(completed.wait(8000));
+    QCOMPARE(completed.first().first().value<quint16>(), quint16(4));
+    QCOMPARE(layerErrors.size(), 1);
+    QVERIFY(aboutErrors.isEmpty());
+    QVERIFY(!layer->isBusy());
 }
 
 void TestNakopaVariants::longWorkWithKeepAlivesCompletes()

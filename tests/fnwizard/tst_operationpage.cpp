@@ -3,6 +3,7 @@
 // firmware it refuses, a register that stays silent or is not there, the operations it offers
 // and what it imports into the registration record.
 #include "errorboxes.h"
+#include "errorcrwidget.h"
 #include "nakopavariants.h"
 #include "operationrig.h"
 #include "papertape.h"
@@ -53,6 +54,8 @@ private slots:
     void firmwareRefusedUntilUpdated();
     void silentOrMissingRegister_data();
     void silentOrMissingRegister();
+    void failedStateReadIsShownAsFailure_data();
+    void failedStateReadIsShownAsFailure();
     void importTakesWhatWasRead();
     void secondRegisterKeepsNothingOfTheFirst();
     void backToTheDeviceListLetsTheLinkGo();
@@ -374,14 +377,109 @@ void TestOperationPage::silentOrMissingRegister()
     QElapsedTimer clock;
     clock.start();
     rig->open(found ? QString() : QStringLiteral("99999999"));
-    QTRY_COMPARE_WITH_TIMEOUT(errorText(), QStringLiteral("ККТ не отвечает."), 4 * NoAnswerMs + 5000);
-    // Not before the page's wait (a coarse timer may end up to 5 % early).
-    QVERIFY(clock.elapsed() >= NoAnswerMs * 9 / 10);
+    if (found)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(errorText(), QStringLiteral("ККТ не отвечает."), 4 * NoAnswerMs + 5000);
+        // Not before the page's wait (a coarse timer may end up to 5 % early).
+        QVERIFY(clock.elapsed() >= NoAnswerMs * 9 / 10);
+    }
+    else
+    {
+        // The link found no such register: said at once (counted from the page's start, the
+        // wizard built), with what was looked for and where.
+        clock.restart();
+        const QString expected =
+            QStringLiteral("ККТ с идентификатором 99999999 не найдена на интерфейсе %1.\n"
+                           "Проверьте подключение ККТ и нажмите «Обновить».")
+                .arg(line == RigLine::Pty ? QStringLiteral("RS-232") : QStringLiteral("USB"));
+        QTRY_COMPARE_WITH_TIMEOUT(errorText(), expected, 4 * NoAnswerMs + 5000);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        // The page's own wait does not replace it.
+        QTest::qWait(NoAnswerMs + 300);
+        QCOMPARE(errorText(), expected);
+    }
     QCOMPARE(rig->page->status(), int(OperationPage4::StatusReading));
     QVERIFY(!rig->page->findChild<QWidget*>("groupBoxActions")->isVisible());
     QVERIFY(!rig->wizard->button(QWizard::NextButton)->isEnabled());
     QVERIFY(rig->wizard->button(QWizard::CustomButton1)->isEnabled());
     QCOMPARE(rig->wizard->boundInterface(), quint8(found ? (line == RigLine::Pty ? 1 : 2) : 0));
+    QCOMPARE(boxes.count(), 0);
+}
+
+// ---- a read of the ФН's state that the register refuses, or pauses and is aborted
+
+void TestOperationPage::failedStateReadIsShownAsFailure_data()
+{
+    QTest::addColumn<RigLine>("line");
+    QTest::addColumn<bool>("pause");
+    QTest::addColumn<bool>("handOver");
+    QTest::addColumn<int>("parameter");
+    QTest::newRow("200 refused, handed over") << RigLine::Pty << false << true << 200;
+    QTest::newRow("200 refused, started alone") << RigLine::Pty << false << false << 200;
+    QTest::newRow("200 paused, pty") << RigLine::Pty << true << true << 200;
+    QTest::newRow("200 paused, usb, started alone") << RigLine::Usb << true << false << 200;
+    QTest::newRow("202 refused") << RigLine::Usb << false << true << 202;
+}
+
+void TestOperationPage::failedStateReadIsShownAsFailure()
+{
+    QFETCH(RigLine, line);
+    QFETCH(bool, pause);
+    QFETCH(bool, handOver);
+    QFETCH(int, parameter);
+    ErrorBoxes boxes;
+    QVERIFY(rig->plug(line, OperationRig::servedState()).isEmpty());
+    regsim::FaultSpec fault;
+    fault.command = 0x5C;
+    fault.parameter = parameter;
+    if (pause)
+    {
+        fault.pause = true;
+        fault.pauseStatus = 0x08;
+    }
+    else
+    {
+        fault.result = 0x0103;
+    }
+    rig->sim->armFault(fault);
+    rig->open(QString(), handOver);
+    nakopaWizard* w = rig->wizard.get();
+    if (!handOver)
+    {
+        w->next();
+        w->next();
+        QTRY_VERIFY_WITH_TIMEOUT(w->button(QWizard::NextButton)->isEnabled(), 20000);
+        w->next();
+    }
+    QCOMPARE(w->currentId(), int(nakopaWizard::OperationPage));
+    QTRY_VERIFY_WITH_TIMEOUT(!errorText().isEmpty(), 10000);
+
+    const QString what = parameter == 200
+                             ? QStringLiteral("Не удалось прочитать статус ФН (параметр 200):\n")
+                             : QStringLiteral("Не удалось прочитать срок действия ФН (параметр 202):\n");
+    const QString registers =
+        pause ? QStringLiteral("Операция прервана пользователем.\nККТ приостановила команду:\n") +
+                    ErrorCRWidget::statusText(0x08, w->equipment()).trimmed()
+              : QStringLiteral("Ошибка ФН.");
+    QCOMPARE(errorText(), what + registers + QStringLiteral("\nНажмите «Обновить», чтобы прочитать снова."));
+    // Nothing of a state made of zeros.
+    QVERIFY(!label("labelStatusFN")->isVisible());
+    QVERIFY(!rig->page->findChild<QWidget*>("groupBoxActions")->isVisible());
+    QTRY_VERIFY(w->button(QWizard::CustomButton1)->isEnabled());
+    QVERIFY(!w->button(QWizard::NextButton)->isEnabled());
+    // A way on: again, or (started alone) back to the choice of register.
+    QTRY_COMPARE(w->button(QWizard::BackButton)->isVisible(), !handOver);
+    QCOMPARE(w->button(QWizard::BackButton)->isEnabled(), !handOver);
+    // The page's own wait does not replace the message.
+    QTest::qWait(NoAnswerMs + 300);
+    QVERIFY(errorText().startsWith(what));
+
+    w->button(QWizard::CustomButton1)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(rig->page->status(), int(OperationPage4::StatusDone), 15000);
+    QCOMPARE(errorText(), QString());
+    QVERIFY(label("labelStatusFN")->isVisible());
+    QVERIFY(label("labelStatusFN")->text().contains(QStringLiteral("Фаза жизни: фискальный режим")));
+    QTRY_VERIFY(w->button(QWizard::NextButton)->isEnabled());
     QCOMPARE(boxes.count(), 0);
 }
 

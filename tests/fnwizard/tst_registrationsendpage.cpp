@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -35,6 +36,9 @@ enum class Case
     RefusedReport,
     PauseDuringReport,
     Silence,
+    ReportLost,
+    SilentRegister,
+    StatusRefused,
     PhaseOneAfterStatus,
     Warnings,
     OtherSession
@@ -77,6 +81,8 @@ private slots:
 
     void registrationThenReregistration_data();
     void registrationThenReregistration();
+    void lateReportAnswer_data();
+    void lateReportAnswer();
     void cases_data();
     void cases();
     void screenshots_data();
@@ -89,6 +95,8 @@ private:
     // Types what a registration needs and goes on from page 3 to page 12.
     void goToSendPage(bool registration, const QVariantMap& changes = QVariantMap());
     bool waitForPage3();
+    // «В начало», then on from the start page to page 3 and its read-out.
+    bool restartToPage3();
     QString errorText() const;
     QString statusLabel() const { return page12()->findChild<QLabel*>("labelStatusFN")->text(); }
     RegistrationPage5_4* page12() const
@@ -217,6 +225,17 @@ void TestRegistrationSendPage::goToSendPage(bool registration, const QVariantMap
         road << w->currentId();
     }
     QCOMPARE(road, registration ? (QList<int>{6, 12}) : (QList<int>{5, 6, 12}));
+}
+
+bool TestRegistrationSendPage::restartToPage3()
+{
+    rig->wizard->button(QWizard::CustomButton2)->click();
+    if (!QTest::qWaitFor(
+            [this] { return rig->wizard->currentId() == nakopaWizard::CommunicationInterfacePage; }, 5000))
+        return false;
+    rig->wizard->next();
+    rig->wizard->next();
+    return waitForPage3();
 }
 
 QString TestRegistrationSendPage::errorText() const
@@ -356,11 +375,7 @@ void TestRegistrationSendPage::registrationThenReregistration()
     QVERIFY(toStart->isEnabled());
 
     // Again from the start: the register is registered now; re-registered without a new ФН.
-    toStart->click();
-    QTRY_COMPARE(rig->wizard->currentId(), int(nakopaWizard::CommunicationInterfacePage));
-    rig->wizard->next();
-    rig->wizard->next();
-    QVERIFY(waitForPage3());
+    QVERIFY(restartToPage3());
     goToSendPage(false, {{"checkBoxChangeUserRecvizit", true}, {"checkBoxChangeSetup", true}});
     QTRY_COMPARE_WITH_TIMEOUT(page->step(), RegistrationPage5_4::Step::Done, 15000);
     QCOMPARE(chain(), (QStringList{"57:11", "57:10", "53:18", "5C:200", "5C:202"}));
@@ -379,6 +394,67 @@ void TestRegistrationSendPage::registrationThenReregistration()
     QCOMPARE(boxes.count(), 0);
 }
 
+// The report answered late, after the layer's time-out and, at 9 s, after the page's own wait
+// too: either way the page shows success, the ФН counts one registration more, nothing is sent
+// twice, and the wizard goes on from the start.
+void TestRegistrationSendPage::lateReportAnswer_data()
+{
+    QTest::addColumn<RigLine>("line");
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("3 s, pty") << RigLine::Pty << 3000;
+    QTest::newRow("9 s, pty") << RigLine::Pty << 9000;
+    QTest::newRow("3 s, usb") << RigLine::Usb << 3000;
+    QTest::newRow("9 s, usb") << RigLine::Usb << 9000;
+}
+
+void TestRegistrationSendPage::lateReportAnswer()
+{
+    QFETCH(RigLine, line);
+    QFETCH(int, delayMs);
+    // The page's wait as the program has it.
+    RegistrationPage5_4::setNoAnswerInterval(RegistrationPage5_4::NoAnswerMs);
+    auto restore = qScopeGuard([] { RegistrationPage5_4::setNoAnswerInterval(NoAnswerMs); });
+    ErrorBoxes boxes;
+    QVERIFY(openAtOperationPage(line, readyState(), true));
+    QAbstractButton* toStart = rig->wizard->button(QWizard::CustomButton2);
+    for (const bool registration : {true, false})
+    {
+        if (!registration)
+            QVERIFY(restartToPage3());
+        const int made = rig->sim->state().registrationsMade;
+        regsim::FaultSpec late;
+        late.command = 0x53;
+        late.delayMs = delayMs;
+        rig->sim->armFault(late);
+        goToSendPage(registration, registration ? QVariantMap() : QVariantMap{{"checkBoxChangeSetup", true}});
+        RegistrationPage5_4* page = page12();
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), RegistrationPage5_4::Step::Done, delayMs + 15000);
+        QCOMPARE(chain(),
+                 (QStringList{"57:11", "57:10", registration ? "53:1" : "53:18", "5C:200", "5C:202"}));
+        QCOMPARE(rig->sim->documentLog().size(), 1);
+        QCOMPARE(int(rig->sim->state().registrationsMade), made + 1);
+        QVERIFY(child("labelSuccess")->isVisible());
+        QVERIFY(errorText().isEmpty());
+        QVERIFY(statusLabel().contains(
+            QStringLiteral("сделано регистраций: %1\nПредупреждения: нет").arg(made + 1)));
+        // Past the page's wait the ФН was asked, and the page says what it holds.
+        const QString note = QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял: ");
+        QCOMPARE(statusLabel().startsWith(note), delayMs > RegistrationPage5_4::NoAnswerMs);
+        if (delayMs > RegistrationPage5_4::NoAnswerMs)
+            QVERIFY(statusLabel().startsWith(
+                registration ? QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял: регистрация "
+                                              "выполнена.")
+                             : QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял: изменение "
+                                              "параметров регистрации выполнено.")));
+        QVERIFY(toStart->isEnabled());
+    }
+    QVERIFY(restartToPage3());
+    QVERIFY(rig->page->findChild<QLabel*>("labelStatusFN")
+                ->text()
+                .contains(QStringLiteral("сделано регистраций: 2")));
+    QCOMPARE(boxes.count(), 0);
+}
+
 void TestRegistrationSendPage::cases_data()
 {
     QTest::addColumn<Case>("which");
@@ -391,6 +467,9 @@ void TestRegistrationSendPage::cases_data()
     QTest::newRow("pause, pty") << Case::PauseDuringReport << RigLine::Pty;
     QTest::newRow("pause, usb") << Case::PauseDuringReport << RigLine::Usb;
     QTest::newRow("silence") << Case::Silence << RigLine::Pty;
+    QTest::newRow("report lost") << Case::ReportLost << RigLine::Pty;
+    QTest::newRow("register silent from the report on") << Case::SilentRegister << RigLine::Usb;
+    QTest::newRow("status read refused") << Case::StatusRefused << RigLine::Pty;
     QTest::newRow("phase 1 after the status") << Case::PhaseOneAfterStatus << RigLine::Pty;
     QTest::newRow("warnings 0x81") << Case::Warnings << RigLine::Usb;
     QTest::newRow("another page's session") << Case::OtherSession << RigLine::Pty;
@@ -431,9 +510,30 @@ void TestRegistrationSendPage::cases()
         fault.pauseStatus = 0x08;
         break;
     case Case::Silence:
-        // Carried out, but the answer comes only after the page has given up.
+        // Carried out, but the answer comes only after the page has stopped waiting for it.
         fault.command = 0x53;
         fault.delayMs = NoAnswerMs + 1500;
+        break;
+    case Case::ReportLost:
+        // The report never reaches the ФН, and nothing answers it.
+        fault.command = 0x53;
+        fault.silent = true;
+        break;
+    case Case::SilentRegister:
+    {
+        fault.command = 0x53;
+        fault.silent = true;
+        regsim::FaultSpec reads;
+        reads.command = 0x5C;
+        reads.silent = true;
+        reads.times = 0;
+        rig->sim->armFault(reads);
+        break;
+    }
+    case Case::StatusRefused:
+        fault.command = 0x5C;
+        fault.parameter = 200;
+        fault.result = 1;
         break;
     case Case::PhaseOneAfterStatus:
     {
@@ -517,13 +617,46 @@ void TestRegistrationSendPage::cases()
         break;
     }
     case Case::Silence:
-        QTRY_COMPARE_WITH_TIMEOUT(errorText(), QStringLiteral("ККТ не отвечает."), NoAnswerMs + 5000);
-        QTest::qWait(2500);
-        QCOMPARE(chain(), (QStringList{"57:11", "57:10", "53:1"}));
+        // The report is not sent again: the ФН, asked, holds it, and that is what is shown.
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), RegistrationPage5_4::Step::Done, NoAnswerMs + 10000);
+        QCOMPARE(chain(), (QStringList{"57:11", "57:10", "53:1", "5C:200", "5C:202"}));
         QCOMPARE(rig->sim->documentLog().size(), 1);
-        QCOMPARE(errorText(), QStringLiteral("ККТ не отвечает."));
-        QCOMPARE(page->step(), RegistrationPage5_4::Step::Failed);
-        QVERIFY(!toStart->isEnabled());
+        QCOMPARE(int(rig->sim->state().registrationsMade), 1);
+        QVERIFY(statusLabel().startsWith(
+            QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял: регистрация выполнена.\n"
+                           "Фаза жизни: фискальный режим")));
+        QVERIFY(child("labelSuccess")->isVisible());
+        QVERIFY(errorText().isEmpty());
+        QVERIFY(toStart->isEnabled());
+        break;
+    case Case::ReportLost:
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), RegistrationPage5_4::Step::Failed, NoAnswerMs + 10000);
+        QCOMPARE(chain(), (QStringList{"57:11", "57:10", "5C:200"}));
+        QVERIFY(rig->sim->documentLog().isEmpty());
+        QVERIFY(errorText().startsWith(
+            QStringLiteral("ККТ не ответила на отчёт, и ФН его не принял: регистрация не выполнена.\n"
+                           "Фаза жизни: готовность к фискализации")));
+        QVERIFY(!child("labelSuccess")->isVisible());
+        QVERIFY(toStart->isEnabled());
+        break;
+    case Case::SilentRegister:
+        QTRY_VERIFY_WITH_TIMEOUT(!errorText().isEmpty(), 2 * NoAnswerMs + 10000);
+        QCOMPARE(errorText(), QStringLiteral("ККТ не ответила на отчёт. Принят ли он ФН, неизвестно:\n"
+                                             "ККТ не отвечает.\nПрежде чем отправлять отчёт снова, проверьте "
+                                             "состояние ФН: «В начало» прочитает его заново."));
+        QVERIFY(page->step() != RegistrationPage5_4::Step::Done);
+        QVERIFY(!child("labelSuccess")->isVisible());
+        QVERIFY(toStart->isEnabled());
+        break;
+    case Case::StatusRefused:
+        // The report was taken; the ФН's state is not made up of zeros.
+        QTRY_COMPARE_WITH_TIMEOUT(page->step(), RegistrationPage5_4::Step::Done, 15000);
+        QCOMPARE(statusLabel(),
+                 QStringLiteral("Отчёт принят. Состояние ФН прочитать не удалось: Ошибка в данных "
+                                "энергонезависимой памяти. Блокировка выполнения команды."));
+        QVERIFY(!statusLabel().contains(QStringLiteral("Фаза жизни")));
+        QVERIFY(child("labelSuccess")->isVisible());
+        QVERIFY(toStart->isEnabled());
         break;
     case Case::PhaseOneAfterStatus:
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), RegistrationPage5_4::Step::Done, 15000);

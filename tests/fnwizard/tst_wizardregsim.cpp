@@ -8,6 +8,7 @@
 #include "recordingpage.h"
 #include "registersimulator.h"
 #include "tabout.h"
+#include "tcommonprotocollayer.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -175,16 +176,25 @@ void TestWizardRegsim::silentRegisterLeftToThePage()
         if (qobject_cast<TAbout*>(object))
             about = object;
     QVERIFY(about);
-    // The identification object reports its command written off; the wizard shows nothing.
-    QSignalSpy layerErrors(about, qOverload<quint16>(&TProtocol::signalError));
+    // The layer's time-out keeps the command for a late answer; the wizard shows nothing.
+    QSignalSpy layerErrors(wizard->protocolLayer(), &TCommonProtocolLayer::signalError);
+    QSignalSpy aboutErrors(about, qOverload<quint16>(&TProtocol::signalError));
     emit wizard->signalAbout(nakopaWizard::SessionAbout);
     QVERIFY(layerErrors.wait(5000));
     QCOMPARE(layerErrors.first().first().value<quint16>(), quint16(0x1011));
+    QVERIFY(wizard->protocolLayer()->isAnswerOverdue());
+    QVERIFY(aboutErrors.isEmpty());
     QVERIFY(page->errors.isEmpty());
     QCOMPARE(boxes.count(), 0);
-    // Given up without a word, and nothing waits behind it.
+    // The page's own wait ends: the command is given up with it, and nothing waits behind it.
+    wizard->slotError(0x1011);
+    QCOMPARE(page->errors, QStringList{QStringLiteral("ККТ не отвечает.")});
+    QCOMPARE(aboutErrors.size(), 1);
+    QVERIFY(!wizard->protocolLayer()->isAnswerOverdue());
     emit wizard->signalAbout(nakopaWizard::SessionAbout);
     QVERIFY(waitForAbout(2));
+    QCOMPARE(page->errors.size(), 1);
+    QCOMPARE(boxes.count(), 0);
 }
 
 void TestWizardRegsim::backToStartReadsAgain()
