@@ -293,7 +293,12 @@ void TError::present(const Box& box)
     openBox = nullptr;
 }
 
-void TError::show(BoxIcon icon, const QString& title, const QString& text)
+void TError::setAction(quint16 code, const QString& text, std::function<void()> action)
+{
+    qmapActions.insert(code, qMakePair(text, std::move(action)));
+}
+
+void TError::show(BoxIcon icon, const QString& title, const QString& text, quint16 code)
 {
     Box box;
     box.icon = icon;
@@ -301,6 +306,12 @@ void TError::show(BoxIcon icon, const QString& title, const QString& text)
     box.text = text;
     box.owner = parent();
     box.plainText = boxStyle == BoxStyle::Plain;
+    const auto action = qmapActions.constFind(code);
+    if (code != 0 && action != qmapActions.constEnd())
+    {
+        box.actionText = action->first;
+        box.action = action->second;
+    }
     present(box);
 }
 
@@ -314,7 +325,7 @@ void TError::slotError(quint16 quint16Error)
     breakIfDocumentStopped(quint16Error);
     const QString message =
         boxStyle == BoxStyle::Plain ? text(quint16Error) : "<h3>" + text(quint16Error) + "</h3>";
-    show(BoxIcon::Critical, errorTitle(), message + codeLine(quint16Error));
+    show(BoxIcon::Critical, errorTitle(), message + codeLine(quint16Error), quint16Error);
 }
 
 void TError::slotError(quint16 quint16Error, QByteArray& qbaAnswer)

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -38,6 +39,10 @@ public:
         bool plainText = false;
         // Further distinct messages merged into this box while it was open.
         int merged = 0;
+        // A way on from this error, offered as a second button beside OK; run after the box
+        // has closed when the person chose it.
+        QString actionText;
+        std::function<void()> action;
     };
 
     // Code to text. kassadesk's table is built in; a program with a table of its own passes it.
@@ -77,6 +82,9 @@ public:
     // For a page that shows the error itself: the code's text alone, or for a code without one
     // "Неизвестная ошибка" and the code line.
     QString errorText(quint16 code) const;
+    // Offers a way on with every box of the code (for example the connection wizard).
+    void setAction(quint16 code, const QString& text, std::function<void()> action);
+
     // The lines that some codes take from the answer data; empty for all others.
     QString detailLines(quint16 code, const QByteArray& answer) const;
 
@@ -92,11 +100,12 @@ public slots:
 
 private:
     void breakIfDocumentStopped(quint16 code);
-    void show(BoxIcon icon, const QString& title, const QString& text);
+    void show(BoxIcon icon, const QString& title, const QString& text, quint16 code = 0);
 
     QMap<quint16, QString> qmapErrors;
     BoxStyle boxStyle = BoxStyle::Heading;
     QMap<quint16, QString> qmapTicketChecks;
+    QMap<quint16, QPair<QString, std::function<void()>>> qmapActions;
 };
 
 #endif // TERROR_H

@@ -2,19 +2,15 @@
 
 #include "nakopawizard.h"
 #include "tnakopahandover.h"
+#include "trussianui.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int runNakopa(QApplication& application, const QStringList& arguments)
 {
-    // Qt's own texts (the wizard's buttons) in the system's language, when Qt has them.
-    auto* translator = new QTranslator(&application);
-    if (translator->load(QStringLiteral("qt_") + QLocale::system().name(),
-                         QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
+    // Qt's own texts (the wizard's buttons) and the calendars in Russian, whatever the
+    // system's language: the rest of the program speaks Russian too.
+    TRussianUi::install(application);
 
     const TNakopaHandOver handOver(arguments);
     int exitCode = 0;

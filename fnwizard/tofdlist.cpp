@@ -1,4 +1,5 @@
 #include "tofdlist.h"
+#include "tuserfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,15 +41,20 @@ bool TOfdList::load()
         qCInfo(lcOfdList) << "reading the directory of the working folder" << qstrPath;
     }
     boolUnloadable = false;
-    QFile file(qstrPath);
-    if (!file.open(QIODevice::ReadOnly))
+    qstrLoadError.clear();
+    // A regular file only, within a bound: a pipe or a device in its place would hang the wizard.
+    const TUserFile file(qstrPath, MaxFileSize);
+    if (!file.ok())
     {
-        boolUnloadable = qstrPath == qstrOwn && file.exists();
+        boolUnloadable = qstrPath == qstrOwn && file.status() != TUserFile::Status::Missing;
         if (boolUnloadable)
-            qCWarning(lcOfdList) << "cannot read" << qstrPath << file.errorString();
+        {
+            qstrLoadError = file.errorText();
+            qCWarning(lcOfdList) << "cannot read" << qstrPath << file.reason();
+        }
         return false;
     }
-    const QJsonDocument document = QJsonDocument::fromBinaryData(file.readAll(), QJsonDocument::Validate);
+    const QJsonDocument document = QJsonDocument::fromBinaryData(file.bytes(), QJsonDocument::Validate);
     if (!document.isObject() && qstrPath == qstrOwn)
     {
         boolUnloadable = true;

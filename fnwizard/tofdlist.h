@@ -35,6 +35,10 @@ public:
     // The last load found a file at fileName() that is there but cannot be read, or whose
     // contents are not a directory: saving would replace what the user may want to keep.
     bool fileIsUnloadable() const { return boolUnloadable; }
+    // Why that file could not be read, naming it; empty otherwise.
+    QString loadError() const { return qstrLoadError; }
+    // The largest directory read: thousands of servers fit many times over.
+    static constexpr qint64 MaxFileSize = 8 * 1024 * 1024;
 
     static QString fileName();
     static QString workingFolderFileName();
@@ -42,6 +46,7 @@ public:
 private:
     QList<TOfdEntry> qlistEntries;
     bool boolUnloadable = false;
+    QString qstrLoadError;
 };
 
 #endif // TOFDLIST_H

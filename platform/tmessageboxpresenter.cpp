@@ -22,6 +22,10 @@ QMessageBox* TMessageBoxPresenter::createMessageBox(const TError::Box& box)
         new QMessageBox(icon, box.title, box.text, QMessageBox::Ok, qobject_cast<QWidget*>(box.owner));
     if (box.plainText)
         messageBox->setTextFormat(Qt::PlainText);
+    // Addresses, file names and codes can be copied from the box.
+    messageBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (box.action)
+        messageBox->addButton(box.actionText, QMessageBox::AcceptRole);
     return messageBox;
 }
 
@@ -30,7 +34,12 @@ void TMessageBoxPresenter::present(const TError::Box& box)
     QMessageBox* messageBox = createMessageBox(box);
     shownBox = messageBox;
     messageBox->exec();
+    const bool actionChosen = box.action && messageBox->clickedButton() &&
+                              messageBox->clickedButton() != messageBox->button(QMessageBox::Ok) &&
+                              messageBox->buttonRole(messageBox->clickedButton()) == QMessageBox::AcceptRole;
     delete messageBox;
+    if (actionChosen)
+        box.action();
 }
 
 void TMessageBoxPresenter::update(const TError::Box& box)

@@ -1,4 +1,5 @@
 #include "tproviderstore.h"
+#include "tuserfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,10 +93,16 @@ bool TProviderStore::load(bool boolBinary)
         qstrPath = workingFolderFileName(boolBinary);
         qCInfo(lcSuppliers) << "reading the supplier list of the working folder" << qstrPath;
     }
-    QFile file(qstrPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // A regular file only, within a bound: a pipe or a device in its place would hang the page.
+    const TUserFile file(qstrPath, MaxFileSize);
+    qstrLoadError = file.ok() || file.status() == TUserFile::Status::Missing ? QString() : file.errorText();
+    if (!file.ok())
+    {
+        if (!qstrLoadError.isEmpty())
+            qCWarning(lcSuppliers) << "cannot read" << qstrPath << file.reason();
         return false;
-    const QByteArray qbaData = file.readAll();
+    }
+    const QByteArray qbaData = file.bytes();
     QJsonObject root;
     boolDamaged = !qbaData.isEmpty() && !parse(qbaData, boolBinary, root);
     if (boolDamaged)

@@ -22,6 +22,11 @@ public:
     // False when no file could be opened (the list is then left as it was). A file that opens
     // but is not a supplier list loads as an empty list and marks the store damaged.
     bool load(bool boolBinary);
+    // Why the last load could not read a file that is there (a folder, a pipe, too large),
+    // naming it; empty when it read one or there was none.
+    QString loadError() const { return qstrLoadError; }
+    // The largest list read: thousands of suppliers fit many times over.
+    static constexpr qint64 MaxFileSize = 8 * 1024 * 1024;
     // False when the list could not be written whole; the file on disk is then unchanged.
     bool save(bool boolBinary) const;
 
@@ -50,6 +55,7 @@ private:
     QList<TProvider> qlistProviders;
     bool boolDamaged = false;
     QString qstrLoaded;
+    QString qstrLoadError;
 };
 
 #endif // TPROVIDERSTORE_H

@@ -1,6 +1,7 @@
 #include "registrationparametersfile.h"
 
 #include "tfiledialogs.h"
+#include "tuserfile.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -50,22 +51,17 @@ FnpFileResult chooseAndLoadRegistrationParameters(QWidget* parent, TRegistration
 FnpFileResult loadRegistrationParameters(const QString& path, TRegistrationParameters& record,
                                          QString* description)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A regular file only, within a bound: a pipe named *.fnp would hang the wizard, and a file
+    // too large to be ours is said to be that, not damaged.
+    const TUserFile file(path, FnpMaxFileSize);
+    if (!file.ok())
     {
         if (description)
-            *description = file.errorString();
+            *description = file.errorText();
+        qCWarning(lcFnp) << "cannot read" << path << file.reason();
         return FnpFileResult::OpenFailed;
     }
-    // Looked at before reading: a huge file is not ours and would only cost memory.
-    if (file.size() > FnpMaxFileSize)
-    {
-        qCWarning(lcFnp) << "too large for a parameter file:" << path << file.size();
-        return FnpFileResult::Damaged;
-    }
-    const QByteArray bytes = file.read(FnpMaxFileSize + 1);
-    if (bytes.size() > FnpMaxFileSize)
-        return FnpFileResult::Damaged;
+    const QByteArray bytes = file.bytes();
     const QJsonDocument document = QJsonDocument::fromBinaryData(bytes, QJsonDocument::Validate);
     if (!document.isObject())
     {
@@ -93,13 +89,13 @@ FnpFileResult saveRegistrationParameters(const QString& path, const TRegistratio
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     {
         if (description)
-            *description = file.errorString();
+            *description = TUserFile::describe(QStringLiteral("Файл"), path, TUserFile::reasonOf(file));
         return FnpFileResult::OpenFailed;
     }
     if (file.write(bytes) != bytes.size())
     {
         if (description)
-            *description = file.errorString();
+            *description = TUserFile::describe(QStringLiteral("Файл"), path, TUserFile::reasonOf(file));
         file.cancelWriting();
         file.commit();
         return FnpFileResult::WriteFailed;
@@ -107,7 +103,7 @@ FnpFileResult saveRegistrationParameters(const QString& path, const TRegistratio
     if (!file.commit())
     {
         if (description)
-            *description = file.errorString();
+            *description = TUserFile::describe(QStringLiteral("Файл"), path, TUserFile::reasonOf(file));
         qCWarning(lcFnp) << "cannot replace" << path << file.errorString();
         return FnpFileResult::WriteFailed;
     }

@@ -48,18 +48,23 @@ void FormPrintFile::setFileChooser(FileChooser chooser)
 
 void FormPrintFile::slotOpenTextFile()
 {
-    QString qstrPath =
-        chooseFile(this, QStringLiteral("Открыть файл"), QStringLiteral("Text files ( *.txt )"));
+    QString qstrPath = chooseFile(this, QStringLiteral("Открыть файл"),
+                                  QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)"));
     if (qstrPath.isEmpty())
         return;
     // A failed read leaves the label, OK and the bytes of the last good file as they were.
     const quint16 error = objTextReader.loadFile(qstrPath);
     if (error != 0)
     {
-        emit signalError(error);
+        // The file's name and the reason before the code's own text.
+        QString qstrWhat = QStringLiteral("Файл «%1»: ").arg(QDir::toNativeSeparators(qstrPath));
+        if (!objTextReader.reason().isEmpty())
+            qstrWhat += objTextReader.reason() + QStringLiteral(". ");
+        emit signalExError(qstrWhat.toHtmlEscaped(), error);
         return;
     }
     ui->labelTextFile->setText(QFileInfo(qstrPath).absoluteFilePath());
+    ui->labelEncoding->setText(objTextReader.encodingNote());
     if (pRequestLock->isLocked())
     {
         // OK comes back enabled when the register has finished.

@@ -5,6 +5,7 @@
 #include "trequestlock.h"
 #include "ui_formreportegais.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QRegExpValidator>
 
@@ -56,7 +57,25 @@ void FormReportEGAIS::updateOk()
 {
     if (pRequestLock->isLocked())
         return;
-    ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(ui->lineEditKEP->hasAcceptableInput());
+    const bool whole = ui->lineEditKEP->hasAcceptableInput();
+    // The rule that holds OK, under the field and on the button.
+    QString qstrWhy;
+    if (!whole)
+    {
+        const QString text = ui->lineEditKEP->text();
+        const bool onlyHex = QRegExp(QStringLiteral("[0-9A-Fa-f]*")).exactMatch(text);
+        qstrWhy = onlyHex
+                      ? QStringLiteral("КЭП должна состоять ровно из 128 шестнадцатеричных цифр; "
+                                       "введено %1 из 128.")
+                            .arg(text.size())
+                      : QStringLiteral("КЭП должна состоять ровно из 128 шестнадцатеричных цифр (0–9, A–F) "
+                                       "без пробелов и других знаков.");
+    }
+    ui->labelKEPRule->setText(qstrWhy);
+    ui->labelKEPRule->setVisible(!whole);
+    QPushButton* ok = ui->buttonBox->button(QDialogButtonBox::Ok);
+    ok->setToolTip(whole ? QString() : QStringLiteral("Кнопка недоступна: ") + qstrWhy);
+    ok->setEnabled(whole);
 }
 
 void FormReportEGAIS::slotGoToPage()

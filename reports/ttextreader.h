@@ -18,11 +18,23 @@ public:
 
     // 0, or the error code: 0x100C empty or missing, 0x1021 too large (left unread),
     // 0x100B not readable.
+    // Only a regular file is opened: a pipe, a device or a folder is refused unread.
     quint16 loadFile(QString& path);
     QByteArray& bytes() { return qbaText; }
+    // Why the last load failed, beyond what its code says; empty when the code says it all.
+    QString reason() const { return qstrReason; }
+    // How the last good file's bytes were taken, for the page to say.
+    QString encodingNote() const { return qstrEncoding; }
+
+    // The register prints IBM-866: text that is valid UTF-8 with characters beyond ASCII is
+    // converted (a character it lacks becomes one substitute byte); anything else goes as it is.
+    // converted tells which happened.
+    static QByteArray forPrinting(const QByteArray& bytes, bool* converted);
 
 private:
     QByteArray qbaText;
+    QString qstrReason;
+    QString qstrEncoding;
 };
 
 #endif // TTEXTREADER_H

@@ -61,6 +61,13 @@ QString FormAboutProgramm::manifestUrl()
 
 void FormAboutProgramm::slotFind()
 {
+    // A build without an update source has nothing to ask: say so, not a network failure.
+    if (manifestAddress().isEmpty())
+    {
+        showStatus(QStringLiteral(":/main/info-16.png"),
+                   QStringLiteral("Эта сборка не проверяет обновления"));
+        return;
+    }
     startSearch(true);
 }
 

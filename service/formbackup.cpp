@@ -3,7 +3,11 @@
 #include "tdialogviewbacup.h"
 #include "ui_formbackup.h"
 
+#include "tprotocol.h"
+
 #include <QDateTime>
+#include <QLocale>
+#include <QMessageBox>
 
 FormBackup::FormBackup(QWidget* parent) : TBaseWidget(parent), ui(new Ui::FormBackup)
 {
@@ -21,8 +25,25 @@ void FormBackup::slotBackup()
     emit signalAbout(SessionAboutBackup);
 }
 
+bool FormBackup::confirm(const QString& qstrQuestion, const QString& qstrWhatIsLost)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"),
+                    QStringLiteral("<h3>%1</h3>").arg(qstrQuestion), QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setInformativeText(qstrWhatIsLost);
+    // A stray Enter must not wipe the register.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void FormBackup::slotRestore()
 {
+    if (!confirm(QStringLiteral("Восстановить настройки ККТ из резервной копии?"),
+                 QStringLiteral("Все текущие настройки ККТ будут заменены настройками из сохранённой "
+                                "резервной копии этой ККТ. Изменения, сделанные после сохранения копии, "
+                                "будут потеряны.")))
+        return;
     emit signalAbout(SessionAboutRestore);
 }
 
@@ -35,6 +56,12 @@ void FormBackup::slotView()
 
 void FormBackup::slotReset()
 {
+    if (!confirm(QStringLiteral("Выполнить технологический сброс ККТ?"),
+                 QStringLiteral("Все настройки ККТ, включая логотип, вернутся к заводским значениям. "
+                                "Сохраните резервную копию настроек, если она понадобится. "
+                                "Резервные копии на компьютере не изменятся.")))
+        return;
+    boolResetAccepted = false;
     QQueue<quint16> tests;
     tests.enqueue(TechnicalResetTest);
     emit signalTest(SessionReset, tests);
@@ -86,9 +113,32 @@ void FormBackup::slotSessionCompleted(quint16 quint16Session)
     switch (quint16Session)
     {
     case SessionReset:
+        emit signalCompleted();
+        // The register answers a refused test with its code alone: say what happened.
+        if (boolResetAccepted)
+        {
+            QString qstrDone = QStringLiteral("Технологический сброс ККТ выполнен");
+            emit signalInformation(qstrDone);
+        }
+        else
+            report(QStringLiteral("ККТ не выполнила технологический сброс"));
+        boolResetAccepted = false;
+        break;
+    case SessionWriteSettings:
+        emit signalCompleted();
+        // A refused write has been reported by the writer itself.
+        if (boolRestoreAccepted)
+        {
+            QString qstrDone = QStringLiteral("Настройки ККТ восстановлены из резервной копии от %1")
+                                   .arg(QLocale(QLocale::Russian)
+                                            .toString(QDateTime::fromSecsSinceEpoch(qint64RestoreDate),
+                                                      QLocale::ShortFormat));
+            emit signalInformation(qstrDone);
+        }
+        boolRestoreAccepted = false;
+        break;
     case SessionAboutBackup:
     case SessionAboutRestore:
-    case SessionWriteSettings:
         emit signalCompleted();
         break;
     case SessionReadSettings:
@@ -158,6 +208,7 @@ void FormBackup::restore()
     }
     bool ok = false;
     const QByteArray qbaBlock = objStore.settingsBlob(index, &ok);
+    qint64RestoreDate = objStore.entries().value(index).getDate();
     objStore.clear();
     if (!ok)
     {
@@ -165,11 +216,24 @@ void FormBackup::restore()
         report(QStringLiteral("Резервная копия настроек повреждена"));
         return;
     }
+    boolRestoreAccepted = false;
     QQueue<quint16> parameters;
     parameters.enqueue(SettingsParameter);
     QQueue<QByteArray> values;
     values.enqueue(qbaBlock);
     emit signalSettings(SessionWriteSettings, parameters, values);
+}
+
+void FormBackup::slotCommandAccepted()
+{
+    // The writer and the test command serve other pages too: only this page's sessions count.
+    const auto* command = qobject_cast<const TProtocol*>(sender());
+    if (!command)
+        return;
+    if (command->getSession() == SessionReset)
+        boolResetAccepted = true;
+    else if (command->getSession() == SessionWriteSettings)
+        boolRestoreAccepted = true;
 }
 
 void FormBackup::report(const QString& qstrError)

@@ -53,8 +53,13 @@ public slots:
                    QString& qstrVersion, QString& qstrBuild);
     void slotSettingsBackup(quint16 quint16Session, QByteArray& qbaBackup);
     void slotSessionCompleted(quint16 quint16Session);
+    // Joined to the completion of the settings writer and the test command: notes that the
+    // register carried out this page's write or reset (refusals end the session without it).
+    void slotCommandAccepted();
 
 private:
+    // Asks before something on the register is replaced; true for Yes.
+    bool confirm(const QString& qstrQuestion, const QString& qstrWhatIsLost);
     void readSettings();
     void restore();
     // Stores the entry read in the running backup and tells the user how it went.
@@ -72,6 +77,11 @@ private:
     bool boolBackupRunning = false;
     bool boolBlockReceived = false;
     TBackupEntry objPendingEntry;
+    // Whether the running reset or restore write was carried out by the register.
+    bool boolResetAccepted = false;
+    bool boolRestoreAccepted = false;
+    // The date of the copy being written back, for the outcome message.
+    qint64 qint64RestoreDate = 0;
 };
 
 #endif // FORMBACKUP_H

@@ -3,6 +3,8 @@
 #include "ui_forminfoandresource.h"
 
 #include <QDateTime>
+#include <QLabel>
+#include <QPair>
 #include <QStringList>
 
 #include <cstring>
@@ -33,6 +35,29 @@ QString fieldText(const char* field, int size)
 QString yesNo(bool set, const char* whenSet, const char* whenClear)
 {
     return QString::fromUtf8(set ? whenSet : whenClear);
+}
+
+const char* readName(quint16 number)
+{
+    switch (number)
+    {
+    case 200:
+        return "состояние ФН";
+    case 201:
+        return "итоги регистрации";
+    case 202:
+        return "срок действия ФН";
+    case 203:
+        return "версия ФН";
+    case 204:
+        return "статус информационного обмена";
+    case 205:
+        return "количество ФД без квитанции";
+    case 206:
+        return "параметры смены";
+    default:
+        return "";
+    }
 }
 } // namespace
 
@@ -81,6 +106,18 @@ void FormInfoAndResource::showFiscalizationSection(bool visible)
     showRow(ui->labelQuantityRegistration1, ui->labelQuantityRegistration, visible);
 }
 
+void FormInfoAndResource::hideFiscalParts()
+{
+    showRow(ui->labelNumberShift1, ui->labelNumberShift, false);
+    showRow(ui->labelNumberCheck1, ui->labelNumberCheck, false);
+    showRow(ui->labelDateTimeLastDocument1, ui->labelDateTimeLastDocument, false);
+    showRow(ui->labelNumberLastDocument1, ui->labelNumberLastDocument, false);
+    showRow(ui->labelTitleDateTimeSift, ui->labelDateTimeSift, false);
+    showRow(ui->labelTitleNumberDocument, ui->labelNumberDocument, false);
+    showFiscalizationSection(false);
+    showExchangeSection(false);
+}
+
 void FormInfoAndResource::showExchangeSection(bool visible)
 {
     ui->labelTitleInformationExchange->setVisible(visible);
@@ -95,6 +132,7 @@ void FormInfoAndResource::readSettings(quint16 session, std::initializer_list<qu
     QQueue<quint16> queue;
     for (quint16 number : numbers)
         queue << number;
+    qlistAsked << queue;
     emit signalGetSettings(session, queue);
 }
 
@@ -104,6 +142,9 @@ void FormInfoAndResource::slotGetResource()
     quint8WorkModes = 0;
     boolStatusRead = false;
     boolFiscalizationRead = false;
+    qlistAsked.clear();
+    qsetAnswered.clear();
+    boolShownThisRun = false;
     emit signalAbout(SessionAbout);
 }
 
@@ -124,14 +165,94 @@ void FormInfoAndResource::slotSessionCompleted(quint16 quint16Session)
     case SessionStatus:
         if (boolStatusRead && quint8Phase >= 3)
             readSettings(SessionFiscalization, {206, 202, 201});
+        else
+            finishRun();
         break;
     case SessionFiscalization:
         if (boolFiscalizationRead && !(quint8WorkModes & 0x02))
             readSettings(SessionExchange, {204, 205});
+        else
+            finishRun();
+        break;
+    case SessionExchange:
+        finishRun();
         break;
     default:
         break;
     }
+}
+
+void FormInfoAndResource::finishRun()
+{
+    QStringList refused;
+    for (quint16 number : qAsConst(qlistAsked))
+    {
+        if (qsetAnswered.contains(number))
+            continue;
+        refused << QStringLiteral("%1 (%2)").arg(number).arg(QString::fromUtf8(readName(number)));
+        // What the refused read would have filled must not show an older run's values.
+        QList<QPair<QLabel*, QLabel*>> rows;
+        switch (number)
+        {
+        case 200:
+            rows = {{ui->label_81, ui->labelStatusPhaseOfLife}, {ui->label1, ui->labelCurrentDocument},
+                    {ui->label2, ui->labelDocumentData},        {ui->label_82, ui->labelStatusShift},
+                    {ui->label_107, ui->labelNumberFN},         {ui->label_103, ui->labelWarningFlags}};
+            // Without the phase nothing says which sections apply: the later ones were not read.
+            hideFiscalParts();
+            break;
+        case 201:
+            ui->labelTitleFiscalization->setVisible(true);
+            rows = {{ui->label, ui->labelNumberFD},
+                    {ui->labelDateTimeFN1, ui->labelDateTimeFN},
+                    {ui->labelINN1, ui->labelINN},
+                    {ui->labelRN1, ui->labelRN},
+                    {ui->labelTaxationSystem1, ui->labelTaxationSystem},
+                    {ui->labelMode1, ui->labelMode},
+                    {ui->labelAgent1, ui->labelAgent}};
+            showRow(ui->labelTitleExMode, ui->labelExMode, false);
+            showExchangeSection(false);
+            break;
+        case 202:
+            rows = {{ui->labelValidatyFN1, ui->labelValidatyFN},
+                    {ui->labelRemainingAmountRegistration1, ui->labelRemainingAmountRegistration},
+                    {ui->labelQuantityRegistration1, ui->labelQuantityRegistration}};
+            break;
+        case 203:
+            rows = {{ui->label_Flag_a, ui->labelVersionFN}, {ui->label_Flag_d, ui->labelTypeVersion}};
+            break;
+        case 204:
+            ui->labelTitleInformationExchange->setVisible(true);
+            rows = {{ui->labelQuantityMessagesForOFD1, ui->labelQuantityMessagesForOFD},
+                    {ui->labelNumberDocumentForOFD1, ui->labelNumberDocumentForOFD}};
+            showRow(ui->labelDateTimeDocumentForOFD1, ui->labelDateTimeDocumentForOFD, false);
+            break;
+        case 205:
+            ui->labelTitleInformationExchange->setVisible(true);
+            rows = {{ui->labelQuantityUnacknowledgedDocuments1, ui->labelQuantityUnacknowledgedDocuments}};
+            break;
+        case 206:
+            rows = {{ui->labelNumberShift1, ui->labelNumberShift},
+                    {ui->labelNumberCheck1, ui->labelNumberCheck}};
+            showRow(ui->labelTitleDateTimeSift, ui->labelDateTimeSift, false);
+            showRow(ui->labelTitleNumberDocument, ui->labelNumberDocument, false);
+            break;
+        default:
+            break;
+        }
+        for (const auto& row : qAsConst(rows))
+        {
+            row.second->setText(QStringLiteral("не прочитано"));
+            showRow(row.first, row.second, true);
+        }
+    }
+    ui->labelReadNote->setText(refused.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("ККТ не выдала: %1. Показано то, что прочитано.")
+                                         .arg(refused.join(QStringLiteral(", "))));
+    ui->labelReadNote->setVisible(!refused.isEmpty());
+    if (!boolShownThisRun)
+        slotGoToPage();
 }
 
 void FormInfoAndResource::slotECRStatus(quint16 quint16Status)
@@ -157,6 +278,7 @@ void FormInfoAndResource::slotGetVersionFN(quint16 quint16Session, LS::TVersionF
 {
     if (quint16Session != SessionStatus)
         return;
+    qsetAnswered.insert(203);
     ui->labelVersionFN->setText(fieldText(obj.charVersion, int(sizeof obj.charVersion)));
     ui->labelTypeVersion->setText(yesNo(obj.quint8Type != 0, "серийная", "отладочная"));
 }
@@ -165,6 +287,7 @@ void FormInfoAndResource::slotGetStatusFN(quint16 quint16Session, LS::TStatusFN&
 {
     if (quint16Session != SessionStatus)
         return;
+    qsetAnswered.insert(200);
     switch (obj.quint8Phase)
     {
     case 0:
@@ -213,14 +336,7 @@ void FormInfoAndResource::slotGetStatusFN(quint16 quint16Session, LS::TStatusFN&
         ui->labelStatusShift->setText(yesNo(obj.quint8Shift, "открыта", "закрыта"));
 
     const bool fiscal = obj.quint8Phase >= 3;
-    if (!fiscal)
-    {
-        showRow(ui->labelNumberShift1, ui->labelNumberShift, false);
-        showRow(ui->labelNumberCheck1, ui->labelNumberCheck, false);
-        showRow(ui->labelDateTimeLastDocument1, ui->labelDateTimeLastDocument, false);
-        showRow(ui->labelNumberLastDocument1, ui->labelNumberLastDocument, false);
-    }
-    else
+    if (fiscal)
     {
         ui->labelDateTimeLastDocument->setText(registerDateTime(obj.quint32LastDocumentTime));
         ui->labelNumberLastDocument->setText(QString::number(obj.quint32LastDocumentNumber));
@@ -239,10 +355,8 @@ void FormInfoAndResource::slotGetStatusFN(quint16 quint16Session, LS::TStatusFN&
     boolStatusRead = true;
     if (!fiscal)
     {
-        showFiscalizationSection(false);
-        showExchangeSection(false);
-        showRow(ui->labelTitleDateTimeSift, ui->labelDateTimeSift, false);
-        showRow(ui->labelTitleNumberDocument, ui->labelNumberDocument, false);
+        hideFiscalParts();
+        boolShownThisRun = true;
         slotGoToPage();
     }
 }
@@ -252,6 +366,7 @@ void FormInfoAndResource::slotGetCurrentShiftParametersFN(quint16 quint16Session
 {
     if (quint16Session != SessionFiscalization)
         return;
+    qsetAnswered.insert(206);
     ui->labelNumberShift->setText(QString::number(obj.quint16ShiftNumber));
     ui->labelNumberCheck->setText(QString::number(obj.quint16ReceiptNumber));
     showRow(ui->labelNumberShift1, ui->labelNumberShift, true);
@@ -281,6 +396,7 @@ void FormInfoAndResource::slotGetValidityFN(quint16 quint16Session, LS::TValidit
 {
     if (quint16Session != SessionFiscalization)
         return;
+    qsetAnswered.insert(202);
     const bool fiscal = quint8Phase == 3;
     if (fiscal)
         ui->labelValidatyFN->setText(registerDate(obj.quint32Validity));
@@ -296,6 +412,7 @@ void FormInfoAndResource::slotGetFiscalizationResultFN(quint16 quint16Session,
 {
     if (quint16Session != SessionFiscalization)
         return;
+    qsetAnswered.insert(201);
     ui->labelTitleFiscalization->setVisible(true);
     ui->labelNumberFD->setText(QString::number(obj.quint32DocumentNumber));
     ui->labelDateTimeFN->setText(registerDateTime(obj.quint32Time));
@@ -352,7 +469,10 @@ void FormInfoAndResource::slotGetFiscalizationResultFN(quint16 quint16Session,
     quint8WorkModes = modes;
     boolFiscalizationRead = true;
     if (autonomous)
+    {
+        boolShownThisRun = true;
         slotGoToPage();
+    }
 }
 
 void FormInfoAndResource::slotGetStatusInformationExchangeFN(quint16 quint16Session,
@@ -360,6 +480,7 @@ void FormInfoAndResource::slotGetStatusInformationExchangeFN(quint16 quint16Sess
 {
     if (quint16Session != SessionExchange)
         return;
+    qsetAnswered.insert(204);
     ui->labelTitleInformationExchange->setVisible(true);
     ui->labelQuantityMessagesForOFD->setText(QString::number(obj.quint16Messages));
     ui->labelNumberDocumentForOFD->setText(QString::number(obj.quint32FirstDocumentNumber));
@@ -375,7 +496,9 @@ void FormInfoAndResource::slotGetQuantityUnacknowledgedDocumentsFN(quint16 quint
 {
     if (quint16Session != SessionExchange)
         return;
+    qsetAnswered.insert(205);
     ui->labelQuantityUnacknowledgedDocuments->setText(QString::number(quint16Value));
     showRow(ui->labelQuantityUnacknowledgedDocuments1, ui->labelQuantityUnacknowledgedDocuments, true);
+    boolShownThisRun = true;
     slotGoToPage();
 }

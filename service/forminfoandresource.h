@@ -5,7 +5,9 @@
 #include "tbasewidget.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QQueue>
+#include <QSet>
 #include <QString>
 
 class QLabel;
@@ -60,7 +62,13 @@ private:
     void showRow(QLabel* caption, QLabel* value, bool visible);
     void showFiscalizationSection(bool visible);
     void showExchangeSection(bool visible);
+    // What a ФН before its fiscal phase has not: the shift and last-document rows, the
+    // registration and the exchange sections.
+    void hideFiscalParts();
     void readSettings(quint16 session, std::initializer_list<quint16> numbers);
+    // Called where the chain stops: names the reads the register did not answer, marks what
+    // they would have filled, and brings the page forward if no answer did.
+    void finishRun();
 
     Ui::FormInfoAndResource* ui;
     quint8 quint8Phase = 0;
@@ -68,6 +76,10 @@ private:
     // Whether this run's 200 and 201 were answered: the chain decides only on values read.
     bool boolStatusRead = false;
     bool boolFiscalizationRead = false;
+    // This run's numbers asked for and answered, and whether the page came forward already.
+    QList<quint16> qlistAsked;
+    QSet<quint16> qsetAnswered;
+    bool boolShownThisRun = false;
     QString qstrModelName;
 };
 

@@ -2,6 +2,7 @@
 #include "ui_formsetdatetime.h"
 
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QtEndian>
@@ -45,6 +46,26 @@ void FormSetDateTime::slotDateTime(quint16 quint16Session, time_t ttDateTime)
     if (quint16Session != SessionRead)
         return;
     const QDateTime reading = readingOf(quint32(ttDateTime));
+    // The calendar clamps a date outside its range without a word; the reading as text and a
+    // warning keep the register's own value in sight before anything is written back.
+    const QString text = reading.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    const QDate first = ui->calendarWidget->minimumDate();
+    const QDate last = ui->calendarWidget->maximumDate();
+    if (reading.date() < first || reading.date() > last)
+    {
+        ui->labelClockReading->setStyleSheet(QStringLiteral("color: rgb(170, 0, 0);"));
+        ui->labelClockReading->setText(
+            QStringLiteral("Часы ККТ показывают %1: эта дата вне диапазона календаря (%2 – %3). "
+                           "Календарь показывает ближайшую допустимую дату; выберите верную дату "
+                           "перед записью в ККТ.")
+                .arg(text, first.toString(QStringLiteral("dd.MM.yyyy")),
+                     last.toString(QStringLiteral("dd.MM.yyyy"))));
+    }
+    else
+    {
+        ui->labelClockReading->setStyleSheet(QString());
+        ui->labelClockReading->setText(QStringLiteral("Часы ККТ показывают %1").arg(text));
+    }
     ui->calendarWidget->setSelectedDate(reading.date());
     ui->timeEdit->setTime(reading.time());
     ui->analogClock->slotSetTime(reading.time());

@@ -1,4 +1,5 @@
 #include "formsetgraphiccliche.h"
+#include "tuserfile.h"
 #include "ui_formsetgraphiccliche.h"
 
 #include <QFileDialog>
@@ -90,13 +91,27 @@ void FormSetGraphicCliche::slotSessionCompletedGetLogo(quint16 quint16Session)
     slotGoToPage();
 }
 
+namespace
+{
+// Far above any picture the register can hold, even as an uncompressed colour bitmap.
+constexpr qint64 MaxPictureFileSize = 16 * 1024 * 1024;
+} // namespace
+
 void FormSetGraphicCliche::slotOpenFile()
 {
-    const QString path = chooseFile(this, QStringLiteral("Открыть файл"), QStringLiteral("Images ( *.bmp )"));
+    const QString path =
+        chooseFile(this, QStringLiteral("Открыть файл"), QStringLiteral("Изображения BMP (*.bmp)"));
     if (path.isEmpty())
         return;
+    // Read as a regular file within a bound first: a pipe or a device would hang the window.
+    const TUserFile file(path, MaxPictureFileSize);
+    if (!file.ok())
+    {
+        emit signalExError(file.errorText().toHtmlEscaped() + QStringLiteral(". "), quint16(0x1004));
+        return;
+    }
     QImage picture;
-    if (!picture.load(path))
+    if (!picture.loadFromData(file.bytes()))
     {
         emit signalError(quint16(0x1004));
         return;

@@ -1,4 +1,5 @@
 #include "formsoftwareupdate.h"
+#include "tuserfile.h"
 #include "ui_formsoftwareupdate.h"
 
 #include "lmathf.h"
@@ -413,8 +414,8 @@ void FormSoftwareUpdate::splitVersion(int intBcd, quint32* version, quint32* bui
 void FormSoftwareUpdate::slotSaveUpdate()
 {
     const QString source = dataFolder() + plainName(pSettings->value(KeyFile).toString());
-    const QString target =
-        saveChooser()(this, QStringLiteral("Сохранить файл"), source, QStringLiteral("DFU(*.dfu)"));
+    const QString target = saveChooser()(this, QStringLiteral("Сохранить файл"), source,
+                                         QStringLiteral("Файлы прошивки DFU (*.dfu)"));
     if (target.isEmpty())
         return;
     QFile file(source);
@@ -438,10 +439,18 @@ void FormSoftwareUpdate::slotStartFoundUpdate()
 
 void FormSoftwareUpdate::slotStartUpdateFromFile()
 {
-    const QString path =
-        openChooser()(this, QStringLiteral("Открыть файл"), QString(), QStringLiteral("DFU files ( *.dfu )"));
-    if (!path.isEmpty())
-        prepareInstallation(path, false);
+    const QString path = openChooser()(this, QStringLiteral("Открыть файл"), QString(),
+                                       QStringLiteral("Файлы прошивки DFU (*.dfu)"));
+    if (path.isEmpty())
+        return;
+    // The DFU service opens the file by name: a pipe or a device there would hang it.
+    const QString problem = TUserFile::problemOf(path, 64 * 1024 * 1024);
+    if (!problem.isEmpty())
+    {
+        showError(problem);
+        return;
+    }
+    prepareInstallation(path, false);
 }
 
 void FormSoftwareUpdate::prepareInstallation(const QString& qstrPath, bool boolSendTest)

@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "tuserfile.h"
+
 namespace
 {
 const QString KeyDataFolder = QStringLiteral("dFolder");
@@ -96,31 +98,24 @@ TBackupStore::LoadResult TBackupStore::load(bool binary)
     qstrError.clear();
     qstrSetAside.clear();
     const QString path = filePath(binary);
-    QFile file(path);
-    if (!file.exists())
+    qstrLastPath = path;
+    // Only a regular file is read, and only up to a bound: a pipe or a device put in its place
+    // would hang the window.
+    const TUserFile file(path, MaxFileSize);
+    if (file.status() == TUserFile::Status::Missing)
     {
         qstrBlockedPath.clear();
         qlistEntries.clear();
         return LoadResult::Missing;
     }
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.ok())
     {
-        qstrError = file.errorString();
+        qstrError = file.reason();
         qstrBlockedPath = path;
         qlistEntries.clear();
         return LoadResult::Unreadable;
     }
-    const QByteArray bytes = file.readAll();
-    const bool readWhole = file.error() == QFileDevice::NoError;
-    const QString readError = file.errorString();
-    file.close();
-    if (!readWhole)
-    {
-        qstrError = readError;
-        qstrBlockedPath = path;
-        qlistEntries.clear();
-        return LoadResult::Unreadable;
-    }
+    const QByteArray bytes = file.bytes();
 
     QList<TBackupEntry> entries;
     if (parse(bytes, binary, entries))
@@ -163,6 +158,7 @@ bool TBackupStore::save(bool binary)
 {
     qstrError.clear();
     const QString path = filePath(binary);
+    qstrLastPath = path;
     if (!qstrBlockedPath.isEmpty() && qstrBlockedPath == path && QFile::exists(path))
     {
         qstrError =
@@ -172,21 +168,21 @@ bool TBackupStore::save(bool binary)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
     {
-        qstrError = file.errorString();
+        qstrError = TUserFile::reasonOf(file);
         return false;
     }
     // The settings block holds the e-mail account's password: the owner's alone.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = serialize(qlistEntries, binary);
-    if (file.write(bytes) != bytes.size())
+    if (file.write(bytes) != bytes.size() || !file.flush())
     {
-        qstrError = file.errorString();
+        qstrError = TUserFile::reasonOf(file);
         file.cancelWriting();
         return false;
     }
     if (!file.commit())
     {
-        qstrError = file.errorString();
+        qstrError = TUserFile::reasonOf(file);
         return false;
     }
     return true;
@@ -199,7 +195,8 @@ QString TBackupStore::loadProblem(LoadResult result) const
     case LoadResult::Damaged:
         return QStringLiteral("Файл резервных копий повреждён и сохранён под именем %1").arg(qstrSetAside);
     case LoadResult::Unreadable:
-        return QStringLiteral("Не удалось прочитать файл резервных копий: %1").arg(qstrError);
+        return QStringLiteral("Не удалось прочитать файл резервных копий «%1»: %2")
+            .arg(QDir::toNativeSeparators(qstrLastPath), qstrError);
     case LoadResult::Loaded:
     case LoadResult::Missing:
         break;
@@ -209,7 +206,8 @@ QString TBackupStore::loadProblem(LoadResult result) const
 
 QString TBackupStore::saveProblem() const
 {
-    return QStringLiteral("Не удалось сохранить файл резервных копий: %1").arg(qstrError);
+    return QStringLiteral("Не удалось сохранить файл резервных копий «%1»: %2")
+        .arg(QDir::toNativeSeparators(qstrLastPath), qstrError);
 }
 
 int TBackupStore::indexOf(const TBackupEntry& key) const

@@ -29,6 +29,9 @@ public:
 
     TBackupStore();
 
+    // The largest backup list read: far above what many registers' copies take.
+    static constexpr qint64 MaxFileSize = 32 * 1024 * 1024;
+
     static QString fileName(bool binary);
     // The download folder (settings key "dFolder"), ending in "/".
     QString folder() const;
@@ -74,6 +77,8 @@ private:
     // Read for the folder key only; open for the store's lifetime.
     QSettings qsettings;
     QString qstrError;
+    // The file of the last load() or save(), named in their messages.
+    QString qstrLastPath;
     QString qstrSetAside;
     // The file that a failed read must keep from being overwritten.
     QString qstrBlockedPath;

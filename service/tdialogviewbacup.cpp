@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLocale>
+
+#include "trussianui.h"
 #include <QPushButton>
 #include <QTableWidgetItem>
 
@@ -53,7 +55,7 @@ void TDialogViewBacup::fillTable()
         for (int row = 0; row < objStore.count(); ++row)
         {
             const TBackupEntry& entry = objStore.entry(row);
-            const QString when = QLocale::system().toString(
+            const QString when = TRussianUi::locale().toString(
                 QDateTime::fromSecsSinceEpoch(entry.getDate()).toLocalTime(), QLocale::LongFormat);
             const QString texts[] = {when, entry.getName(), entry.getNumber(),
                                      entry.getVersion() + QLatin1Char('.') + entry.getBuild(),

@@ -4,13 +4,12 @@
 #include "mainwindow.h"
 #include "tecdsaverifier.h"
 #include "tmessageboxpresenter.h"
+#include "trussianui.h"
 #include "updateconfig.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QSplashScreen>
-#include <QTranslator>
 
 #include <memory>
 
@@ -45,16 +44,12 @@ int main(int argc, char* argv[])
         }
     }
 
+    // Qt's own dialogs and the calendars in Russian, whatever the system's language.
+    TRussianUi::install(application);
+
     // The window comes up with its main page; the other pages are built right after.
     MainStackedWidget::setPagesAfterExposure(true);
     MainWindow window;
-
-    // Qt's own dialogs in Russian: the translation beside the working folder, else the one the
-    // system's Qt installed (on Linux there is no folder beside the program).
-    QTranslator translator;
-    if (!translator.load(QStringLiteral("qt_ru"), QStringLiteral("./translations")))
-        translator.load(QStringLiteral("qt_ru"), QLibraryInfo::location(QLibraryInfo::TranslationsPath));
-    QCoreApplication::installTranslator(&translator);
 
     window.setWindowTitle(QCoreApplication::applicationName());
     window.show();

@@ -1,5 +1,6 @@
 #include "mainstackedwidget.h"
 
+#include "errorcodes.h"
 #include "formabout.h"
 #include "formaboutprogramm.h"
 #include "formagent.h"
@@ -128,6 +129,13 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
     objDocumentAgent.setOwnerId(OwnerId::AgentReceipt);
     objDocumentAgentCorrection.setOwnerId(OwnerId::AgentCorrection);
     objError.setParent(this);
+    // Without a connection every command ends in this error: its box leads to the wizard. The
+    // wizard opens after the box has gone, from the event loop.
+    objError.setAction(ErrorCode::InterfaceNotConnected, QStringLiteral("Открыть мастер подключения"),
+                       [this]() {
+                           QMetaObject::invokeMethod(this, &MainStackedWidget::slotGoToSelectInterface,
+                                                     Qt::QueuedConnection);
+                       });
 
     pDialogCommandIsExecuted = new TDialogCommandIsExecuted(this);
     if (!boolPagesAfterExposure)
@@ -407,6 +415,9 @@ void MainStackedWidget::connectPageSignals(QObject* object)
     connect(page, &TBaseWidget::signalInformation, this, &MainStackedWidget::slotInformation);
     connect(page, qOverload<quint16>(&TBaseWidget::signalError), this,
             qOverload<quint16>(&MainStackedWidget::slotError));
+    // Errors told as text: a file that cannot be opened, a copy that is not there.
+    connect(page, qOverload<QString>(&TBaseWidget::signalError), this,
+            qOverload<QString>(&MainStackedWidget::slotError));
     connect(page, &TBaseWidget::signalExError, this, &MainStackedWidget::signalExError);
     connect(page, &TBaseWidget::signalCompleted, this, qOverload<>(&MainStackedWidget::slotNoEvents));
 }
@@ -694,11 +705,16 @@ void MainStackedWidget::slotGetDocumentationServer(quint16 quint16Session, QStri
     {
     case TUrlOpener::Opened:
         break;
+    // The address in the box, to be copied into a browser by hand.
     case TUrlOpener::NotWebAddress:
-        slotError(QStringLiteral("Адрес документации должен быть адресом http или https с именем сервера."));
+        slotError(QStringLiteral("Адрес документации должен быть адресом http или https с именем сервера."
+                                 "<br>Адрес, полученный от ККТ: %1")
+                      .arg(qstrValue.toHtmlEscaped()));
         break;
     case TUrlOpener::OpenFailed:
-        slotError(QStringLiteral("Не удалось открыть адрес документации."));
+        slotError(QStringLiteral("Не удалось открыть адрес документации.<br>Откройте его в браузере "
+                                 "вручную: %1")
+                      .arg(qstrValue.toHtmlEscaped()));
         break;
     }
 }

@@ -23,6 +23,11 @@ signals:
     void signalExError(QString qstrText, quint16 quint16Error);
     void signalCompleted();
 
+protected:
+    // Before each showing: the page's spin boxes, combo boxes and sliders take the wheel only
+    // while focused, so that scrolling the page never changes a value on the way.
+    bool event(QEvent* pEvent) override;
+
 public slots:
     // Brings the page to the front. Pages call it when the last answer of their opening
     // chain has arrived, so that a page is shown only with its data filled in.

@@ -595,9 +595,10 @@ void TStackWiring::joinBackupPage(QWidget* page)
     QObject::connect(backupPage, &FormBackup::signalSettings, &s.objSettings, &TSettings::slotSettings);
     QObject::connect(&s.objSettings, &TProtocol::signalSessionCompleted, backupPage,
                      &FormBackup::slotSessionCompleted);
-    // The page's errors given as text; only this page has them.
-    QObject::connect(backupPage, qOverload<QString>(&TBaseWidget::signalError), &s,
-                     qOverload<QString>(&MainStackedWidget::slotError));
+    // Whether the reset and the restore were carried out, for the page's outcome message.
+    QObject::connect(&s.objTestCR, &TProtocol::signalCompleted, backupPage, &FormBackup::slotCommandAccepted);
+    QObject::connect(&s.objSettings, &TProtocol::signalCompleted, backupPage,
+                     &FormBackup::slotCommandAccepted);
 }
 
 void TStackWiring::joinProgramSettingsPage(QWidget* page)

@@ -86,6 +86,7 @@ private slots:
 
     void startsAt_data();
     void startsAt();
+    void buttonsInRussianUnderC();
     void startsCompanionOnly_data();
     void startsCompanionOnly();
 
@@ -422,6 +423,29 @@ void TestNakopaWizard::startsAt()
         // kassadesk takes no arguments.
         QCOMPARE(readArguments(record), QStringList());
     }
+}
+
+void TestNakopaWizard::buttonsInRussianUnderC()
+{
+    // The tests run under the C locale: the program's Russian must not depend on it.
+    QCOMPARE(QLocale::system().language(), QLocale::C);
+    qputenv("KD_RECORDARGS_FILE", QFile::encodeName(tmp.filePath(QStringLiteral("russian-args"))));
+    TProcessLauncher::setProgramPath(QStringLiteral("kassadesk"), QStringLiteral(KD_RECORDARGS));
+    QStringList texts;
+    QTimer::singleShot(0, this,
+                       [&]()
+                       {
+                           nakopaWizard* wizard = shownWizard();
+                           if (!wizard)
+                               return QCoreApplication::exit(7);
+                           for (QWizard::WizardButton button : {QWizard::NextButton, QWizard::CancelButton})
+                               texts << wizard->buttonText(button).remove(QLatin1Char('&'));
+                           wizard->reject();
+                       });
+    QCOMPARE(runNakopa(*qApp, QStringList()), 0);
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts.at(0).contains(QStringLiteral("Далее")), qPrintable(texts.join('|')));
+    QVERIFY2(texts.at(1).contains(QStringLiteral("Отмена")), qPrintable(texts.join('|')));
 }
 
 void TestNakopaWizard::startsCompanionOnly_data()

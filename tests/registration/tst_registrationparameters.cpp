@@ -92,6 +92,7 @@ private slots:
     void readConverts();
     void damagedFileLeavesRecord_data();
     void damagedFileLeavesRecord();
+    void oversizedFileSaysSo();
     void missingFileReportsWhy();
     void chosenFromTheOpenDialog();
     void failedSaveKeepsOldFile_data();
@@ -204,10 +205,21 @@ void TestRegistrationParameters::damagedFileLeavesRecord_data()
     QByteArray cut = binary(object);
     cut.chop(4);
     QTest::newRow("cut binary object") << cut;
-    // A valid object, but larger than any parameter file.
+}
+
+void TestRegistrationParameters::oversizedFileSaysSo()
+{
+    // A valid object, but larger than any parameter file: called too large, not damaged.
     QJsonObject huge;
     huge.insert(QStringLiteral("user1"), QString(600 * 1024, QLatin1Char('x')));
-    QTest::newRow("above 1 MiB") << binary(huge);
+    const QString path = writeFile(QStringLiteral("huge.fnp"), binary(huge));
+    QVERIFY(!path.isEmpty());
+    TRegistrationParameters record = filledRecord();
+    const QJsonObject before = written(record);
+    QString description;
+    QCOMPARE(loadRegistrationParameters(path, record, &description), FnpFileResult::OpenFailed);
+    QCOMPARE(written(record), before);
+    QVERIFY2(description.contains(QStringLiteral("Файл больше 1048576 байт")), qPrintable(description));
 }
 
 void TestRegistrationParameters::damagedFileLeavesRecord()

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QtEndian>
@@ -82,6 +83,8 @@ private slots:
     void archivePrinting_data();
     void archivePrinting();
     void textFile();
+    void textFileEncodings_data();
+    void textFileEncodings();
     void egais_data();
     void egais();
     void egaisLastReport();
@@ -495,7 +498,8 @@ void TestArchivePrintRegsim::textFile()
     FormPrintFile::setFileChooser(
         [&chosen](QWidget*, const QString& caption, const QString& filter)
         {
-            if (caption != QStringLiteral("Открыть файл") || filter != QStringLiteral("Text files ( *.txt )"))
+            if (caption != QStringLiteral("Открыть файл") ||
+                filter != QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)"))
                 return QString();
             return chosen;
         });
@@ -550,6 +554,64 @@ void TestArchivePrintRegsim::textFile()
     QCOMPARE(errors.count(), 3);
 }
 
+void TestArchivePrintRegsim::textFileEncodings_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("printed");
+    QTest::addColumn<QString>("note");
+    QTextCodec* ibm866 = QTextCodec::codecForName("IBM 866");
+    QVERIFY(ibm866);
+    const QString lines = QStringLiteral("Строка первая\r\nВторая строка: ёЁ №5\r\n");
+    const QByteArray twin = ibm866->fromUnicode(lines);
+    QTest::newRow("UTF-8 prints as its IBM-866 twin") << lines.toUtf8() << twin << "UTF-8";
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") + lines.toUtf8() << twin << "UTF-8";
+    // Characters the register lacks: one substitute byte each, the emoji too.
+    QTest::newRow("UTF-8 with characters IBM-866 lacks")
+        << QStringLiteral("Цена 5€ \U0001F600").toUtf8()
+        << ibm866->fromUnicode(QStringLiteral("Цена 5")) + QByteArray("? ?") << "UTF-8";
+    QTest::newRow("the IBM-866 twin goes as it is") << twin << twin << "как есть";
+    QByteArray binary;
+    for (int i = 1; i < 256; ++i)
+        binary.append(char(i));
+    QTest::newRow("binary goes as it is") << binary << binary << "как есть";
+    QTest::newRow("ASCII goes as it is")
+        << QByteArray("plain text\n") << QByteArray("plain text\n") << "как есть";
+}
+
+void TestArchivePrintRegsim::textFileEncodings()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, printed);
+    QFETCH(QString, note);
+    ErrorBoxes errors;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.txt"));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(file), qint64(file.size()));
+    }
+    FormPrintFile::setFileChooser([path](QWidget*, const QString&, const QString&) { return path; });
+    QVERIFY(clickItem(QStringLiteral("Файл")));
+    QWidget* page = stack->currentWidget();
+    page->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
+    FormPrintFile::setFileChooser(nullptr);
+    auto* encoding = page->findChild<QLabel*>(QStringLiteral("labelEncoding"));
+    QVERIFY(encoding);
+    QVERIFY2(encoding->text().contains(note), qPrintable(encoding->text()));
+    QPushButton* ok = okButton(page, "buttonBox");
+    QVERIFY(ok->isEnabled());
+    ok->click();
+    QByteArray header(4, '\0');
+    header[0] = 1;
+    header[2] = char(printed.size() & 0xFF);
+    header[3] = char(printed.size() >> 8);
+    QTRY_COMPARE_WITH_TIMEOUT(lastCommandData(0xA2).toHex(' '), (header + printed).toHex(' '), 10000);
+    QVERIFY(rig->waitIdle());
+    QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+}
+
 void TestArchivePrintRegsim::egais_data()
 {
     QTest::addColumn<QByteArray>("zone");
@@ -586,11 +648,21 @@ void TestArchivePrintRegsim::egais()
     QCOMPARE(kep->text().size(), 128);
     QVERIFY(kep->text().contains(QLatin1Char(' ')));
     QVERIFY(!ok->isEnabled());
+    // The page says which rule holds OK, under the field and on the button.
+    auto* rule = page->findChild<QLabel*>(QStringLiteral("labelKEPRule"));
+    QVERIFY(rule && !rule->isHidden());
+    QVERIFY2(rule->text().contains(QStringLiteral("128 шестнадцатеричных цифр")) &&
+                 rule->text().contains(QStringLiteral("без пробелов")),
+             qPrintable(rule->text()));
+    QVERIFY(ok->toolTip().contains(rule->text()));
     kep->setText(QString(127, QLatin1Char('a')));
     QVERIFY(!ok->isEnabled());
+    QVERIFY2(rule->text().contains(QStringLiteral("введено 127 из 128")), qPrintable(rule->text()));
     const QString signature = QString(64, QLatin1Char('A')) + QString(64, QLatin1Char('0'));
     kep->setText(signature);
     QVERIFY(ok->isEnabled());
+    QVERIFY(rule->isHidden());
+    QVERIFY(ok->toolTip().isEmpty());
 
     page->findChild<QLineEdit*>(QStringLiteral("lineEditShift"))->setText(QStringLiteral("999999"));
     page->findChild<QLineEdit*>(QStringLiteral("lineEditCheck"))->clear();

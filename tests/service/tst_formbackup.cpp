@@ -3,6 +3,7 @@
 // the register got is read from the simulator's log, what the user saw from the error table's
 // boxes, and what was kept from the backup file itself.
 
+#include "boxanswerer.h"
 #include "errorboxes.h"
 #include "programstore.h"
 #include "regsimline.h"
@@ -81,9 +82,18 @@ private slots:
     void refusedReadStoresNothing();
     void damagedFileMovedAsideBeforeBackup();
     void unreadableFileNotReplaced();
+    void noKeepsTheRegistersSettings_data();
+    void noKeepsTheRegistersSettings();
+    void refusedResetSaysSo();
 
 private:
     void click(QPushButton* button) { button->click(); }
+    // A click on a button that asks first, answered Yes.
+    void clickYes(QPushButton* button)
+    {
+        BoxAnswerer yes({QMessageBox::Yes});
+        button->click();
+    }
     QPushButton* button(const char* name) const { return page->findChild<QPushButton*>(name); }
     // Waits for the page's chain to end in a box; true when one came.
     bool waitBoxes(int count);
@@ -166,6 +176,8 @@ void TestFormBackup::init()
     connect(testCR.get(), &TProtocol::signalSessionCompleted, p, &FormBackup::slotSessionCompleted);
     connect(p, &FormBackup::signalSettings, settings.get(), &TSettings::slotSettings);
     connect(settings.get(), &TProtocol::signalSessionCompleted, p, &FormBackup::slotSessionCompleted);
+    connect(testCR.get(), &TProtocol::signalCompleted, p, &FormBackup::slotCommandAccepted);
+    connect(settings.get(), &TProtocol::signalCompleted, p, &FormBackup::slotCommandAccepted);
     connect(p, qOverload<QString>(&TBaseWidget::signalError), error.get(),
             qOverload<QString>(&TError::slotError));
     connect(p, qOverload<quint16>(&TBaseWidget::signalError), error.get(),
@@ -279,11 +291,22 @@ void TestFormBackup::resetThenRestoreBringsTheSettingsBack()
     QVERIFY2(backup(), qPrintable(boxes->texts()));
     const QByteArray block = sim->parameter(85);
 
-    // The reset goes out at once, with no question.
+    // The reset asks first, naming what goes, then says it was done.
     completed = 0;
     sim->clearCommandLog();
-    click(button("pushButtonReset"));
+    {
+        BoxAnswerer yes({QMessageBox::Yes});
+        click(button("pushButtonReset"));
+        QCOMPARE(yes.seen.size(), 1);
+        QVERIFY2(yes.seen.at(0).informative.contains(QStringLiteral("заводским")),
+                 qPrintable(yes.texts().join('|')));
+        QCOMPARE(yes.seen.at(0).defaultButton, QMessageBox::No);
+    }
     QVERIFY(waitCompleted(1));
+    QVERIFY(waitBoxes(2));
+    QCOMPARE(boxes->boxes.last().icon, TError::BoxIcon::Information);
+    QVERIFY2(boxes->boxes.last().text.contains(QStringLiteral("Технологический сброс ККТ выполнен")),
+             qPrintable(boxes->texts()));
     QCOMPARE(sent(0x65), QList<QByteArray>{u16(4)});
     for (const auto& parameter : ChangedParameters)
         QCOMPARE(sim->parameter(parameter.first), regsim::defaultParameterValue(parameter.first));
@@ -292,13 +315,71 @@ void TestFormBackup::resetThenRestoreBringsTheSettingsBack()
 
     completed = 0;
     sim->clearCommandLog();
-    click(button("pushButtonRestore"));
+    {
+        BoxAnswerer yes({QMessageBox::Yes});
+        click(button("pushButtonRestore"));
+        QCOMPARE(yes.seen.size(), 1);
+        QVERIFY(yes.seen.at(0).informative.contains(QStringLiteral("будут заменены")));
+    }
     QVERIFY(waitCompleted(2));
-    QCOMPARE(boxes->count(), 1); // only the backup's own
+    QVERIFY(waitBoxes(3));
+    QCOMPARE(boxes->boxes.last().icon, TError::BoxIcon::Information);
+    QVERIFY2(
+        boxes->boxes.last().text.contains(QStringLiteral("Настройки ККТ восстановлены из резервной копии")),
+        qPrintable(boxes->texts()));
     QCOMPARE(sent(0x57), QList<QByteArray>{u16(85) + u16(quint16(block.size())) + block});
     for (const auto& parameter : ChangedParameters)
         QCOMPARE(sim->parameter(parameter.first), parameter.second);
     QCOMPARE(sim->parameter(85), block);
+}
+
+void TestFormBackup::noKeepsTheRegistersSettings_data()
+{
+    QTest::addColumn<QByteArray>("buttonName");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("Тех.сброс") << QByteArray("pushButtonReset") << "Выполнить технологический сброс ККТ?";
+    QTest::newRow("Восстановить") << QByteArray("pushButtonRestore")
+                                  << "Восстановить настройки ККТ из резервной копии?";
+}
+
+void TestFormBackup::noKeepsTheRegistersSettings()
+{
+    QFETCH(QByteArray, buttonName);
+    QFETCH(QString, question);
+    changeParameters();
+    QVERIFY2(backup(), qPrintable(boxes->texts()));
+    QCOMPARE(sim->setParameter(62, u16(9000)), quint16(0));
+    const QByteArray block = sim->parameter(85);
+    sim->clearCommandLog();
+    completed = 0;
+    {
+        BoxAnswerer no({QMessageBox::No});
+        click(button(buttonName.constData()));
+        QCOMPARE(no.seen.size(), 1);
+        QVERIFY2(no.seen.at(0).text.contains(question), qPrintable(no.texts().join('|')));
+    }
+    // Nothing goes to the register and nothing is reported.
+    QTest::qWait(300);
+    QVERIFY(sim->commandLog().isEmpty());
+    QCOMPARE(completed, 0);
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(sim->parameter(85), block);
+}
+
+void TestFormBackup::refusedResetSaysSo()
+{
+    regsim::FaultSpec fault;
+    fault.command = 0x65;
+    fault.result = 20;
+    sim->armFault(fault);
+    {
+        BoxAnswerer yes({QMessageBox::Yes});
+        click(button("pushButtonReset"));
+    }
+    QVERIFY(waitBoxes(1));
+    QCOMPARE(boxes->boxes.last().title, QStringLiteral("Ошибка"));
+    QVERIFY2(boxes->boxes.last().text.contains(QStringLiteral("ККТ не выполнила технологический сброс")),
+             qPrintable(boxes->texts()));
 }
 
 void TestFormBackup::secondBackupReplacesTheFirstAndStandsFirst()
@@ -345,7 +426,7 @@ void TestFormBackup::unprogrammedFactoryNumberRefusesBoth()
     sim->modifyState([](regsim::RegisterState& s) { s.factoryNumber.clear(); });
     click(button("pushButtonBackup"));
     QVERIFY(waitBoxes(1));
-    click(button("pushButtonRestore"));
+    clickYes(button("pushButtonRestore"));
     QVERIFY(waitBoxes(2));
     QCOMPARE(boxes->countOf(0x101E), 2);
     QVERIFY(boxes->boxes.first().text.contains(QStringLiteral("Заводской номер ККТ не запрограммирован")));
@@ -360,7 +441,7 @@ void TestFormBackup::restoreWithoutEntryWritesNothing()
     TBackupStore other;
     other.insert(TBackupEntry(QStringLiteral("Тальвир-55Ф"), FactoryNumber, "1", "1", "AQID", "", 1));
     QVERIFY(other.save(true));
-    click(button("pushButtonRestore"));
+    clickYes(button("pushButtonRestore"));
     QVERIFY(waitBoxes(1));
     QCOMPARE(boxes->boxes.first().title, QStringLiteral("Ошибка"));
     QCOMPARE(boxes->boxes.first().text, QStringLiteral("<h3>Модель ККТ: %1\nЗаводской номер: %2\n"
@@ -378,7 +459,7 @@ void TestFormBackup::refusedWriteReportedFileUntouched()
     fault.parameter = 85;
     fault.result = 20;
     sim->armFault(fault);
-    click(button("pushButtonRestore"));
+    clickYes(button("pushButtonRestore"));
     QVERIFY2(waitBoxes(2), qPrintable(boxes->texts()));
     QCOMPARE(boxes->countOf(20), 1);
     QCOMPARE(readFile(backupPath()), file);
@@ -389,7 +470,7 @@ void TestFormBackup::damagedEntryRefusesRestore()
     TBackupStore damaged;
     damaged.insert(TBackupEntry(Model, FactoryNumber, "19", "1207", "AQID*AAA", "", 1));
     QVERIFY(damaged.save(true));
-    click(button("pushButtonRestore"));
+    clickYes(button("pushButtonRestore"));
     QVERIFY(waitBoxes(1));
     QVERIFY2(boxes->boxes.first().text.contains(QStringLiteral("Резервная копия настроек повреждена")),
              qPrintable(boxes->texts()));
@@ -439,7 +520,7 @@ void TestFormBackup::unreadableFileNotReplaced()
     QVERIFY2(boxes->boxes.first().text.contains(QStringLiteral("Не удалось прочитать файл резервных копий")),
              qPrintable(boxes->texts()));
     QVERIFY(QFileInfo(backupPath()).isDir());
-    click(button("pushButtonRestore"));
+    clickYes(button("pushButtonRestore"));
     QVERIFY(waitBoxes(2));
     QVERIFY(sent(0x57).isEmpty());
 }

@@ -330,13 +330,25 @@ void TestFormInfoAndResource::refusedReads_data()
     QTest::addColumn<int>("parameter");
     QTest::addColumn<int>("lastSession");
     QTest::addColumn<QList<quint16>>("reads");
-    QTest::addColumn<int>("shownTimes");
-    QTest::newRow("205: page stays hidden")
-        << 205 << 29 << QList<quint16>{203, 200, 206, 202, 201, 204, 205} << 0;
-    QTest::newRow("200: chain stops") << 200 << 27 << QList<quint16>{203, 200} << 0;
-    QTest::newRow("201: chain stops") << 201 << 28 << QList<quint16>{203, 200, 206, 202, 201} << 0;
+    // A label the refused read fills, and one a read of this run filled.
+    QTest::addColumn<QString>("unread");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QStringList>("hidden");
+    QTest::newRow("205: page comes forward") << 205 << 29 << QList<quint16>{203, 200, 206, 202, 201, 204, 205}
+                                             << "labelQuantityUnacknowledgedDocuments"
+                                             << "labelQuantityMessagesForOFD" << QStringList{};
+    QTest::newRow("200: chain stops, later sections hidden")
+        << 200 << 27 << QList<quint16>{203, 200} << "labelStatusPhaseOfLife"
+        << "labelVersionFN"
+        << QStringList{"labelTitleFiscalization", "labelINN", "labelTitleInformationExchange",
+                       "labelQuantityUnacknowledgedDocuments", "labelNumberShift"};
+    QTest::newRow("201: chain stops, exchange hidden")
+        << 201 << 28 << QList<quint16>{203, 200, 206, 202, 201} << "labelINN"
+        << "labelNumberShift"
+        << QStringList{"labelTitleInformationExchange", "labelQuantityUnacknowledgedDocuments"};
     QTest::newRow("203: chain goes on")
-        << 203 << 29 << QList<quint16>{203, 200, 206, 202, 201, 204, 205} << 1;
+        << 203 << 29 << QList<quint16>{203, 200, 206, 202, 201, 204, 205} << "labelVersionFN"
+        << "labelINN" << QStringList{};
 }
 
 void TestFormInfoAndResource::refusedReads()
@@ -344,12 +356,16 @@ void TestFormInfoAndResource::refusedReads()
     QFETCH(int, parameter);
     QFETCH(int, lastSession);
     QFETCH(QList<quint16>, reads);
-    QFETCH(int, shownTimes);
+    QFETCH(QString, unread);
+    QFETCH(QString, read);
+    QFETCH(QStringList, hidden);
 
-    // A first run leaves a phase and modes remembered that would let the chain go on.
+    // A first run leaves every label filled and a phase and modes remembered that would let
+    // the chain go on.
     start(nullptr);
     runChain(29);
     QCOMPARE(shown, 1);
+    QVERIFY(label(QStringLiteral("labelReadNote"))->isHidden());
     shown = 0;
 
     regsim::FaultSpec fault;
@@ -362,7 +378,24 @@ void TestFormInfoAndResource::refusedReads()
     // The log holds what the register carried out: the refused read is not in it.
     reads.removeOne(quint16(parameter));
     QCOMPARE(parametersRead(), reads);
-    QCOMPARE(shown, shownTimes);
+    // The page comes forward once with what was read and names the refused read.
+    QCOMPARE(shown, 1);
+    QLabel* note = label(QStringLiteral("labelReadNote"));
+    QVERIFY(!note->isHidden());
+    QVERIFY2(note->text().contains(QString::number(parameter)), qPrintable(note->text()));
+    // The refused read's rows say so instead of keeping the first run's values.
+    QCOMPARE(label(unread)->text(), QStringLiteral("не прочитано"));
+    QVERIFY(!label(unread)->isHidden());
+    QVERIFY(!label(read)->isHidden());
+    QVERIFY(!label(read)->text().isEmpty());
+    QVERIFY(label(read)->text() != QStringLiteral("не прочитано"));
+    for (const QString& name : hidden)
+        QVERIFY2(label(name)->isHidden(), qPrintable(name));
+
+    // A run the register answers whole takes the note away.
+    runChain(29);
+    QVERIFY(note->isHidden());
+    QVERIFY(label(unread)->text() != QStringLiteral("не прочитано"));
 }
 
 void TestFormInfoAndResource::registerTimes_data()

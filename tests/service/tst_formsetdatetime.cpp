@@ -8,12 +8,15 @@
 #include "analogclock.h"
 #include "errorboxes.h"
 #include "formsetdatetime.h"
+#include "trussianui.h"
 
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QtTest>
 
 #include <ctime>
@@ -52,6 +55,9 @@ private slots:
     void synchroniseEvenWhenRefused_data();
     void synchroniseEvenWhenRefused();
     void typedTimeMovesTheHands();
+    void clockOutsideCalendar_data();
+    void clockOutsideCalendar();
+    void calendarInRussianUnderC();
 
 private:
     QTemporaryDir tmp;
@@ -61,6 +67,8 @@ private:
 void TestFormSetDateTime::initTestCase()
 {
     Q_INIT_RESOURCE(kassadesk);
+    // As the program's start does.
+    TRussianUi::install(*qApp);
     QVERIFY(tmp.isValid());
     useTemporaryProgramStore(tmp.path());
     zoneBefore = qgetenv("TZ");
@@ -211,3 +219,56 @@ void TestFormSetDateTime::typedTimeMovesTheHands()
 
 QTEST_MAIN(TestFormSetDateTime)
 #include "tst_formsetdatetime.moc"
+
+void TestFormSetDateTime::clockOutsideCalendar_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<bool>("outside");
+    QTest::newRow("1970") << qint64(0) << "01.01.1970 00:00:00" << true;
+    QTest::newRow("1999-12-31 23:59:30")
+        << countOf(1999, 12, 31, 23, 59) + 30 << "31.12.1999 23:59:30" << true;
+    QTest::newRow("2020-03-01 00:00") << countOf(2020, 3, 1, 0, 0) << "01.03.2020 00:00:00" << false;
+}
+
+void TestFormSetDateTime::clockOutsideCalendar()
+{
+    QFETCH(qint64, count);
+    QFETCH(QString, reading);
+    QFETCH(bool, outside);
+    useZone("Europe/Moscow");
+
+    ErrorBoxes errors;
+    StackRegsim rig(Wire::RS232);
+    rig.sim->setRegisterTime(count, false);
+    QVERIFY(rig.join());
+    auto* page = qobject_cast<FormSetDateTime*>(rig.stack->widget(MainStackedWidget::SetDateTimePage));
+    QVERIFY(rig.open(QStringLiteral("Дата, время"), MainStackedWidget::SetDateTimePage));
+    auto* note = page->findChild<QLabel*>(QStringLiteral("labelClockReading"));
+    QVERIFY(note);
+    // The register's own value as text, whatever the calendar can select.
+    QVERIFY2(note->text().contains(reading), qPrintable(note->text()));
+    QCOMPARE(note->text().contains(QStringLiteral("вне диапазона календаря")), outside);
+    QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+}
+
+void TestFormSetDateTime::calendarInRussianUnderC()
+{
+    // The tests run under the C locale.
+    QCOMPARE(QLocale::system().language(), QLocale::C);
+    useZone("Europe/Moscow");
+    ErrorBoxes errors;
+    StackRegsim rig(Wire::RS232);
+    rig.sim->setRegisterTime(countOf(2020, 3, 1, 12, 0), false);
+    QVERIFY(rig.join());
+    auto* page = rig.stack->widget(MainStackedWidget::SetDateTimePage);
+    QVERIFY(rig.open(QStringLiteral("Дата, время"), MainStackedWidget::SetDateTimePage));
+    rig.stack->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.stack.get()));
+    auto* calendar = page->findChild<QCalendarWidget*>(QStringLiteral("calendarWidget"));
+    QCOMPARE(calendar->locale().language(), QLocale::Russian);
+    auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(month);
+    QCOMPARE(month->text().toLower(), QStringLiteral("март"));
+    QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+}

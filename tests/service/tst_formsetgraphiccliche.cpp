@@ -81,7 +81,8 @@ void TestFormSetGraphicCliche::initTestCase()
     FormSetGraphicCliche::setFileChooser(
         [this](QWidget*, const QString& title, const QString& filter)
         {
-            if (title != QStringLiteral("Открыть файл") || filter != QStringLiteral("Images ( *.bmp )"))
+            if (title != QStringLiteral("Открыть файл") ||
+                filter != QStringLiteral("Изображения BMP (*.bmp)"))
                 return QString();
             return chosen;
         });

@@ -14,6 +14,8 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -64,6 +66,8 @@ private slots:
     void rateSwitch_data();
     void rateSwitch();
     void otherSessionsChangeNothing();
+    void wheelTurnsOnlyFocusedValues_data();
+    void wheelTurnsOnlyFocusedValues();
 
 private:
     QTemporaryDir tmp;
@@ -355,6 +359,62 @@ void TestFormSetParameters::otherSessionsChangeNothing()
             [&sizes](quint16, QQueue<quint16>& numbers, QQueue<QByteArray>&) { sizes << numbers.size(); });
     page.slotWriteSettings();
     QCOMPARE(sizes, QList<int>{0});
+}
+
+void TestFormSetParameters::wheelTurnsOnlyFocusedValues_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("Время ожидания готовности") << QByteArray("horizontalSliderDelayPrinterReady");
+    QTest::newRow("Признак предмета расчёта") << QByteArray("comboBoxPrintProductFlag");
+}
+
+void TestFormSetParameters::wheelTurnsOnlyFocusedValues()
+{
+    QFETCH(QByteArray, name);
+    ErrorBoxes errors;
+    StackRegsim rig(Wire::RS232);
+    QVERIFY(rig.join());
+    auto* page = rig.stack->widget(MainStackedWidget::SetParametersPage);
+    QVERIFY(rig.open(QStringLiteral("Параметры"), MainStackedWidget::SetParametersPage));
+    // Small enough that the page scrolls.
+    rig.stack->resize(640, 240);
+    rig.stack->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.stack.get()));
+    auto* widget = page->findChild<QWidget*>(QString::fromLatin1(name));
+    QVERIFY(widget);
+    auto value = [widget]()
+    {
+        if (auto* slider = qobject_cast<QSlider*>(widget))
+            return slider->value();
+        return qobject_cast<QComboBox*>(widget)->currentIndex();
+    };
+    auto* bar = page->findChild<QScrollArea*>()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum() / 2);
+    auto turn = [widget](int delta)
+    {
+        const QPoint at = widget->rect().center();
+        QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &wheel);
+    };
+
+    // Unfocused: the value stays and the page scrolls instead.
+    const int before = value();
+    const int scrolled = bar->value();
+    turn(-120);
+    turn(-120);
+    QCOMPARE(value(), before);
+    QVERIFY(bar->value() != scrolled);
+    QVERIFY(!widget->hasFocus());
+
+    // Focused on purpose: the wheel is the widget's again.
+    QApplication::setActiveWindow(rig.stack.get());
+    widget->setFocus();
+    QTRY_VERIFY(widget->hasFocus());
+    turn(-120);
+    QVERIFY(value() != before);
+    QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 }
 
 QTEST_MAIN(TestFormSetParameters)

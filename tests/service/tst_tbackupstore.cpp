@@ -419,9 +419,15 @@ void TestBackupStore::folderNamedLikeTheFileReportsError()
     store.insert(entry("A", "1"));
     QVERIFY(!store.save(true));
     QVERIFY(!store.lastError().isEmpty());
-    QVERIFY(store.saveProblem().startsWith("Не удалось сохранить файл резервных копий: "));
+    // The file named, the reason in Russian.
+    QVERIFY2(store.saveProblem().startsWith(QStringLiteral("Не удалось сохранить файл резервных копий «%1»: ")
+                                                .arg(QDir::toNativeSeparators(path(true)))),
+             qPrintable(store.saveProblem()));
+    QVERIFY2(!store.lastError().contains(QRegularExpression("[A-Za-z]")), qPrintable(store.lastError()));
     QCOMPARE(store.load(true), TBackupStore::LoadResult::Unreadable);
-    QVERIFY(!store.loadProblem(TBackupStore::LoadResult::Unreadable).isEmpty());
+    QVERIFY2(store.loadProblem(TBackupStore::LoadResult::Unreadable)
+                 .contains(QStringLiteral("«%1»: это папка").arg(QDir::toNativeSeparators(path(true)))),
+             qPrintable(store.loadProblem(TBackupStore::LoadResult::Unreadable)));
     store.insert(entry("A", "1"));
     QVERIFY(!store.save(true));
     QVERIFY(QFileInfo(path(true)).isDir());

@@ -116,9 +116,12 @@ void TestDialogViewBacup::rowsShowTheEntriesNewestFirst()
         headers << rows->horizontalHeaderItem(column)->text();
     QCOMPARE(headers, (QStringList{"Дата и время РК", "Модель ККТ", "Заводской номер ККТ", "Версия ПО ККТ",
                                    "Описание РК"}));
+    // In Russian whatever the system's language (the tests run under C).
     QCOMPARE(rows->item(0, 0)->text(),
-             QLocale::system().toString(QDateTime::fromSecsSinceEpoch(1765700000).toLocalTime(),
-                                        QLocale::LongFormat));
+             QLocale(QLocale::Russian)
+                 .toString(QDateTime::fromSecsSinceEpoch(1765700000).toLocalTime(), QLocale::LongFormat));
+    QVERIFY2(rows->item(0, 0)->text().contains(QStringLiteral("декабря")),
+             qPrintable(rows->item(0, 0)->text()));
     QCOMPARE(rows->item(0, 1)->text(), QStringLiteral("Тальвир-77Ф"));
     QCOMPARE(rows->item(0, 2)->text(), QStringLiteral("00000001"));
     QCOMPARE(rows->item(0, 3)->text(), QStringLiteral("19.1207"));
@@ -217,7 +220,10 @@ void TestDialogViewBacup::failedSaveToldAndDialogStays()
     deleteButton(dialog)->click();
     box(dialog, QDialogButtonBox::Ok)->click();
     QCOMPARE(boxes.count(), 1);
-    QVERIFY(boxes.boxes.first().text.contains(QStringLiteral("Не удалось сохранить файл резервных копий: ")));
+    QVERIFY2(
+        boxes.boxes.first().text.contains(QStringLiteral("Не удалось сохранить файл резервных копий «%1»: ")
+                                              .arg(QDir::toNativeSeparators(path()))),
+        qPrintable(boxes.texts()));
     QVERIFY(dialog.isVisible());
 }
 

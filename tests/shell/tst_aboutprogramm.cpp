@@ -100,17 +100,15 @@ void TestAboutProgramm::withoutAddressNothingIsAsked()
     QVERIFY(button->isEnabled());
     QVERIFY(label(&page, "labelCheckUpdate")->isHidden());
 
-    // The button: the search state at once, then the failure with the error icon and no box.
+    // The button says at once that this build has no update source, with the information
+    // icon: no search, no failure, no box.
     button->click();
-    QVERIFY(!button->isEnabled());
-    QCOMPARE(label(&page, "labelCheckUpdate")->text(), QStringLiteral("Поиск обновлений..."));
-    QVERIFY(label(&page, "labelPng")->movie() &&
-            label(&page, "labelPng")->movie()->state() == QMovie::Running);
-    QTRY_VERIFY(button->isEnabled());
-    QCOMPARE(label(&page, "labelCheckUpdate")->text(), QStringLiteral("Ошибка загрузки"));
+    QVERIFY(button->isEnabled());
+    QCOMPARE(label(&page, "labelCheckUpdate")->text(), QStringLiteral("Эта сборка не проверяет обновления"));
     QVERIFY(label(&page, "labelCheckUpdate")->isVisible() && label(&page, "labelPng")->isVisible());
+    QVERIFY(!label(&page, "labelPng")->movie());
     QCOMPARE(label(&page, "labelPng")->pixmap(Qt::ReturnByValue).toImage(),
-             QPixmap(QStringLiteral(":/main/error32.png")).toImage());
+             QPixmap(QStringLiteral(":/main/info-16.png")).toImage());
     QCOMPARE(update.count() + noUpdate.count(), 0);
     QTest::qWait(50);
     QCOMPARE(answerer.seen.size(), 0);

@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeLine>
+#include <QTimer>
 
 static QtMessageHandler previousHandler = nullptr;
 static void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -196,6 +197,21 @@ void TestMainStackedWidget::unconnectedCommandGivesInterfaceError()
     stack.protocolLayer()->slotCommand(0x11, data, 1);
     QCOMPARE(boxesContaining("Код ошибки 1000H"), 2);
     QCOMPARE(stack.getTypeInterface(), quint8(0));
+
+    // The box offers the way on: its button opens the connection wizard once the box is gone.
+    QCOMPARE(boxes.first().actionText, QStringLiteral("Открыть мастер подключения"));
+    QVERIFY(bool(boxes.first().action));
+    bool opened = false;
+    connect(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalWizardCreated, this,
+            [&opened](QWidget* wizard)
+            {
+                opened = true;
+                QMetaObject::invokeMethod(wizard, "reject", Qt::QueuedConnection);
+            });
+    boxes.first().action();
+    // After the box's own handling, from the event loop.
+    QVERIFY(!opened);
+    QTRY_VERIFY(opened);
 }
 
 void TestMainStackedWidget::progressDialogFollowsTheLayer()
@@ -491,6 +507,9 @@ void TestMainStackedWidget::documentationAddress()
     if (opened)
         QCOMPARE(recorder.urls.first(), QUrl(address));
     QCOMPARE(boxesContaining("Адрес документации"), error ? 1 : 0);
+    // The address tried is in the box, to be copied.
+    if (error)
+        QCOMPARE(boxesContaining(QStringLiteral("Адрес, полученный от ККТ: ") + address.toHtmlEscaped()), 1);
 }
 
 void TestMainStackedWidget::handOverUnconnected()

@@ -1,0 +1,65 @@
+#ifndef TUSERFILE_H
+#define TUSERFILE_H
+
+// Reading a file that a person named (picked in a dialog, typed, or left in a folder): only a
+// regular file is opened, never a pipe, a device or a folder, so that the window can't hang on
+// it, and never more than the caller's bound. The failures come with a Russian text that names
+// the file and the reason; the same texts serve the savers.
+
+#include <QByteArray>
+#include <QString>
+
+class QFileDevice;
+
+class TUserFile
+{
+public:
+    enum class Status
+    {
+        Read,
+        Missing,
+        Folder,
+        NotRegular, // a pipe, a device, a socket
+        TooLarge,
+        Unreadable
+    };
+
+    // Reads the whole file at `path` when it is a regular file of at most `maxSize` bytes.
+    // On failure `bytes()` is empty and `errorText()` says why, naming the file.
+    TUserFile(const QString& path, qint64 maxSize);
+
+    bool ok() const { return enumStatus == Status::Read; }
+    Status status() const { return enumStatus; }
+    const QByteArray& bytes() const { return qbaBytes; }
+    QString errorText() const { return qstrError; }
+    // Only the reason, without the file's name.
+    QString reason() const { return qstrReason; }
+
+    // For a file that another component opens by its name: empty when `path` is a regular file
+    // of at most `maxSize` bytes, otherwise the text that says why not.
+    static QString problemOf(const QString& path, qint64 maxSize);
+
+    // "Файл больше N байт", the bound as the person reads it.
+    static QString tooLargeText(qint64 maxSize);
+    // The system's reason for a failed open, read or write of `file` in Russian; "Недостаточно
+    // места на диске" for a full disk. Falls back to the system's own text for a rare one.
+    static QString reasonOf(const QFileDevice& file);
+    // The same for an errno value.
+    static QString reasonOfErrno(int error);
+    // "<what> «<path>»: <reason>".
+    static QString describe(const QString& what, const QString& path, const QString& reason);
+
+private:
+    void read(const QString& path, qint64 maxSize);
+    void fail(Status status, const QString& reason);
+    // Missing, Folder, NotRegular or TooLarge from a look at the path; Read when it may be opened.
+    static Status look(const QString& path, qint64 maxSize, QString& reason);
+
+    QString qstrPath;
+    Status enumStatus = Status::Unreadable;
+    QByteArray qbaBytes;
+    QString qstrReason;
+    QString qstrError;
+};
+
+#endif // TUSERFILE_H

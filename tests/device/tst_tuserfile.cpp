@@ -1,0 +1,120 @@
+// Reading a file that a person named: only a regular file within the bound is read; a pipe,
+// a folder and the endless device are refused at once with a text that names the file; and
+// the reasons of failed writes come in Russian, a full disk among them.
+
+#include "specialfiles.h"
+#include "tuserfile.h"
+
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/mount.h>
+
+Q_DECLARE_METATYPE(SpecialFiles::Kind)
+Q_DECLARE_METATYPE(TUserFile::Status)
+
+class TestTUserFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void specialFilesRefused_data();
+    void specialFilesRefused();
+    void boundAndRegularFiles_data();
+    void boundAndRegularFiles();
+    void fullDiskNamed();
+
+private:
+    QTemporaryDir tmp;
+};
+
+void TestTUserFile::specialFilesRefused_data()
+{
+    QTest::addColumn<SpecialFiles::Kind>("kind");
+    QTest::addColumn<TUserFile::Status>("status");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << SpecialFiles::Kind::Pipe << TUserFile::Status::NotRegular << "не обычный файл";
+    QTest::newRow("folder") << SpecialFiles::Kind::Folder << TUserFile::Status::Folder << "это папка";
+    QTest::newRow("/dev/zero") << SpecialFiles::Kind::EndlessDevice << TUserFile::Status::NotRegular
+                               << "не обычный файл";
+}
+
+void TestTUserFile::specialFilesRefused()
+{
+    QFETCH(SpecialFiles::Kind, kind);
+    QFETCH(TUserFile::Status, status);
+    QFETCH(QString, reason);
+    const QString path = tmp.filePath(QStringLiteral("special.txt"));
+    QVERIFY(SpecialFiles::make(kind, path));
+    {
+        SpecialFiles::Watchdog watchdog(path, std::chrono::seconds(5));
+        const TUserFile file(path, 1024);
+        QVERIFY2(!watchdog.hasFired(), "the open waited on the pipe");
+        QCOMPARE(file.status(), status);
+        QVERIFY(file.bytes().isEmpty());
+        QVERIFY2(file.errorText().contains(QDir::toNativeSeparators(path)), qPrintable(file.errorText()));
+        QVERIFY2(file.errorText().contains(reason), qPrintable(file.errorText()));
+        // The names-only check says the same.
+        QCOMPARE(TUserFile::problemOf(path, 1024), file.errorText());
+    }
+    SpecialFiles::remove(path);
+}
+
+void TestTUserFile::boundAndRegularFiles_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<TUserFile::Status>("status");
+    QTest::newRow("empty") << 0 << TUserFile::Status::Read;
+    QTest::newRow("at the bound") << 100 << TUserFile::Status::Read;
+    QTest::newRow("one byte more") << 101 << TUserFile::Status::TooLarge;
+    QTest::newRow("missing") << -1 << TUserFile::Status::Missing;
+}
+
+void TestTUserFile::boundAndRegularFiles()
+{
+    QFETCH(int, size);
+    QFETCH(TUserFile::Status, status);
+    const QString path = tmp.filePath(QStringLiteral("plain.bin"));
+    QFile::remove(path);
+    const QByteArray bytes(qMax(size, 0), 'x');
+    if (size >= 0)
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes), qint64(bytes.size()));
+    }
+    const TUserFile file(path, 100);
+    QCOMPARE(file.status(), status);
+    if (status == TUserFile::Status::Read)
+        QCOMPARE(file.bytes(), bytes);
+    else
+        QVERIFY(file.bytes().isEmpty());
+    if (status == TUserFile::Status::TooLarge)
+        QVERIFY2(file.errorText().contains(QStringLiteral("Файл больше 100 байт")),
+                 qPrintable(file.errorText()));
+    if (status == TUserFile::Status::Missing)
+        QVERIFY2(file.errorText().contains(QStringLiteral("не найден")), qPrintable(file.errorText()));
+}
+
+void TestTUserFile::fullDiskNamed()
+{
+    // A small file system of its own, which only root may mount.
+    QTemporaryDir mountPoint;
+    QVERIFY(mountPoint.isValid());
+    const QByteArray where = QFile::encodeName(mountPoint.path());
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("no small file system can be mounted here");
+    QSaveFile file(mountPoint.filePath(QStringLiteral("big.dat")));
+    bool wrote = false;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        wrote = file.write(QByteArray(256 * 1024, 'x')) == 256 * 1024 && file.commit();
+    const QString reason = TUserFile::reasonOf(file);
+    file.cancelWriting();
+    ::umount(where.constData());
+    QVERIFY(!wrote);
+    QCOMPARE(reason, QStringLiteral("Недостаточно места на диске"));
+    QCOMPARE(TUserFile::reasonOfErrno(ENOSPC), QStringLiteral("Недостаточно места на диске"));
+}
+
+QTEST_GUILESS_MAIN(TestTUserFile)
+#include "tst_tuserfile.moc"
