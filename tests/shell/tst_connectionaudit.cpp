@@ -226,10 +226,11 @@ void TestConnectionAudit::completionFanOut()
     // The pages that close the dialog on a reading's completion, and the background ОФД task.
     QCOMPARE(SignalCount::receivers(commandOf<TGetSettings>(stack), completed),
              1 + built({M::CountersPage, M::EmailPage, M::SoftwareUpdatePage}));
-    // The parameters page hears them to know that its rate was taken.
+    // The parameters page hears them to know that its rate was taken; the backup page to tell
+    // that a restore was carried out.
     QCOMPARE(SignalCount::receivers(commandOf<TSettings>(stack), completed),
              built({M::SetParametersPage, M::SetDateTimePage, M::EmailPage, M::SetCRNumberPage, M::SetKPPPage,
-                    M::SetAddressOFDPage, M::UpdateParametersPage}));
+                    M::SetAddressOFDPage, M::UpdateParametersPage, M::BackupPage}));
     // The tasks end at the stack; the shift report through its task.
     QCOMPARE(SignalCount::receivers(stack.targetShiftReport(), completed), 1);
     QCOMPARE(SignalCount::receivers(stack.targetTestCR(), completed), 1);
@@ -265,9 +266,8 @@ void TestConnectionAudit::pagesGetTheirCommonJoins()
             index == MainStackedWidget::MultiAgentsCorrectionPage ||
             index == MainStackedWidget::InputCashPage || index == MainStackedWidget::OutputCashPage;
         QVERIFY2(counts.value(SignalCount::normalized("signalCompleted()")) == (twice ? 2 : 1), name);
-        QVERIFY2(counts.value(SignalCount::normalized("signalError(QString)")) ==
-                     (index == MainStackedWidget::BackupPage ? 1 : 0),
-                 name);
+        // Every page's errors given as text reach the stack's box.
+        QVERIFY2(counts.value(SignalCount::normalized("signalError(QString)")) == 1, name);
     }
     QVERIFY(pages >= 1);
     QCOMPARE(SignalCount::receivers(stack.getProgramSettingsPage(), "signalInspectorMode(int)"), 1);

@@ -12,7 +12,8 @@
 inline qint64 threadWakes(const QByteArray& name)
 {
     qint64 total = -1;
-    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& task : tasks)
     {
         QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
