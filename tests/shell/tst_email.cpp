@@ -15,7 +15,7 @@
 #include "tdialogurl.h"
 #include "tdocument.h"
 #include "thostresolver.h"
-#include "windowpulse.h"
+#include "windowthreadwatch.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -463,11 +463,10 @@ void TestEmail::delivery()
     if (flood)
         QVERIFY(resetMemoryPeak());
     const qint64 residentKb = statusKb("VmRSS");
-    WindowPulse pulse;
-    pulse.start();
+    WindowThreadWatch watch;
     sendByCaller(stack, page, account, addresses);
     QTRY_VERIFY_WITH_TIMEOUT(errors.count() > 0 || !stack.popup()->messageText().isEmpty(), 20000);
-    pulse.stop();
+    const bool live = watch.finish();
     if (flood)
     {
         // A reply is held to 100 lines of 4096 bytes and the socket takes 64 KiB ahead: whatever
@@ -479,8 +478,7 @@ void TestEmail::delivery()
     // time, the window goes on.
     const bool waits = target == Target::SilentListener || flood || host == QLatin1String("smtp.invalid");
     if (waits)
-        QVERIFY2(pulse.live(),
-                 qPrintable(QStringLiteral("the window stood still for %1 ms").arg(pulse.longestGapMs())));
+        QVERIFY2(live, qPrintable(watch.report()));
 
     if (box.isEmpty())
     {

@@ -22,22 +22,25 @@ void TestWindowThreadWatch::tellsLiveFromStuck_data()
     QTest::newRow("waits in the event loop") << 0 << true;
     QTest::newRow("sleeps") << 1 << false;
     QTest::newRow("spins events inside a call") << 2 << false;
+    QTest::newRow("a slot spins events of its own") << 3 << false;
+    QTest::newRow("a real loop waits") << 4 << true;
 }
 
 void TestWindowThreadWatch::tellsLiveFromStuck()
 {
     QFETCH(int, how);
     QFETCH(bool, live);
-    WindowThreadWatch watch;
+    WindowThreadWatch watch(how >= 3 ? WindowThreadWatch::ReturnsToLoop : WindowThreadWatch::Ticks);
+    QEventLoop loop;
     switch (how)
     {
     case 0:
         QTest::qWait(300);
         break;
     case 1:
-        QThread::msleep(300);
+        QThread::msleep(WindowThreadWatch::BuildLimitMs + 200);
         break;
-    default:
+    case 2:
         watch.call(
             []()
             {
@@ -46,6 +49,23 @@ void TestWindowThreadWatch::tellsLiveFromStuck()
                 while (clock.elapsed() < 300)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
             });
+        break;
+    case 3:
+        // The nested loop of a socket slot: ticks come on time, the thread never goes back to wait.
+        QTimer::singleShot(0, &loop,
+                           [&loop]()
+                           {
+                               QElapsedTimer clock;
+                               clock.start();
+                               while (clock.elapsed() < WindowThreadWatch::BuildLimitMs + 400)
+                                   QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                               loop.quit();
+                           });
+        loop.exec();
+        break;
+    default:
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
         break;
     }
     const bool finished = watch.finish();

@@ -9,12 +9,17 @@
 // thread stands still waiting (sleeping, blocked on a lock, a socket, a port): the time it
 // computes (slow under the sanitizers) or waits for a processor on a loaded machine is left out
 // where the system tells it (schedstat), but counts against a ceiling of ten times the limit.
+// A slot that spins a nested loop of its own (processEvents) lets the timer tick on time but keeps
+// the thread from going back to waiting for events: with ReturnsToLoop the longest stretch between
+// two such returns counts as a gap too (the test then waits in a real loop, QSignalSpy::wait, not
+// in QTRY_*, which spins events itself).
 // Use:
 //     WindowThreadWatch watch;
 //     watch.call([&] { stack.slotServiceFN(); });
 //     ... wait on signals ...
 //     QVERIFY2(watch.finish(), qPrintable(watch.report()));
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
@@ -35,11 +40,23 @@ public:
     static constexpr int BuildLimitMs = LimitMs;
 #endif
 
-    explicit WindowThreadWatch(int limitMs = BuildLimitMs) : intLimitMs(limitMs)
+    enum Watch
+    {
+        Ticks,
+        ReturnsToLoop
+    };
+
+    explicit WindowThreadWatch(Watch what = Ticks, int limitMs = BuildLimitMs) : intLimitMs(limitMs)
     {
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(TickMs);
         QObject::connect(&timer, &QTimer::timeout, this, [this]() { tick(); });
+        if (what == ReturnsToLoop)
+        {
+            boolWatchReturns = true;
+            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                             this, [this]() { backToWaiting(); });
+        }
         restart();
     }
 
@@ -52,6 +69,7 @@ public:
         qstrWhere.clear();
         clockTotal.start();
         clockSinceTick.start();
+        clockSinceWait.start();
         intBusyMs = busyMs();
         timer.start();
     }
@@ -62,6 +80,8 @@ public:
         if (timer.isActive())
         {
             tick();
+            if (boolWatchReturns)
+                backToWaiting();
             timer.stop();
         }
         return intLongestMs <= intLimitMs && intNestedTicks == 0;
@@ -139,15 +159,30 @@ private:
         ++intTicks;
     }
 
+    void backToWaiting()
+    {
+        if (!timer.isActive())
+            return;
+        // Wall time: a nested loop that spins counts whole, whether it computes or waits.
+        const qint64 gap = clockSinceWait.restart();
+        if (gap > intLongestMs)
+        {
+            intLongestMs = gap;
+            qstrWhere = QStringLiteral(" (without going back to its event loop)");
+        }
+    }
+
     int intLimitMs;
     QTimer timer;
     QElapsedTimer clockTotal;
     QElapsedTimer clockSinceTick;
+    QElapsedTimer clockSinceWait;
     qint64 intLongestMs = 0;
     qint64 intBusyMs = 0;
     int intTicks = 0;
     int intNestedTicks = 0;
     bool boolInCall = false;
+    bool boolWatchReturns = false;
     QString qstrWhere;
 };
 

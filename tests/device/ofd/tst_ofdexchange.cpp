@@ -8,7 +8,7 @@
 #include "tgetsettings.h"
 #include "treadmessageforofd.h"
 #include "twriteticketfromofd.h"
-#include "windowgapwatch.h"
+#include "windowthreadwatch.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -359,14 +359,14 @@ void tst_OfdExchange::windowStaysLiveWhileTheServerThinks()
     QSignalSpy written(&bench->tickets[0], &TWriteTicketFromOFD::signalSessionCompleted);
 
     // Waits on signals only, in a real event loop, as the program's own loop waits.
-    WindowGapWatch watch;
+    WindowThreadWatch watch(WindowThreadWatch::ReturnsToLoop);
     bench->task.slotConnectFR();
     QVERIFY(received.wait(Patience));
     QElapsedTimer sinceSent;
     sinceSent.start();
     QVERIFY(written.wait(3 * Thinking));
     const qint64 took = sinceSent.elapsed();
-    QVERIFY2(watch.keptLive(), watch.report().constData());
+    QVERIFY2(watch.finish(), qPrintable(watch.report()));
     QCOMPARE(bench->writes(), QList<QByteArray>{ticketData(OfdServer::sessionTicketFor(bytes))});
     // Well before the server's time and the longest collection added up.
     QVERIFY2(took < Thinking + QTCPClient::DefaultCollectWait / 2, qPrintable(QString::number(took)));
