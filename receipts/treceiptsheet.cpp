@@ -417,14 +417,7 @@ void TReceiptSheet::sendPortion(const Emitter& emitter)
         return;
     objCheck.iSendMode = 1;
     boolOpenAtSend = quint8OpenDocument == (boolCorrection ? CorrectionOpen : ReceiptOpen);
-    pLock->lock();
-    // A request that fails at once (no link, a document too long) is reported inside the
-    // emission; its lines then stay unsent.
-    boolSending = true;
-    boolSendFailed = false;
-    emitter();
-    boolSending = false;
-    if (boolSendFailed)
+    if (!emitRequest(emitter))
     {
         forgetRequisitesUnlessAccepted();
         return;
@@ -438,12 +431,7 @@ void TReceiptSheet::sendWhole(const Emitter& emitter)
     const QVector<int> rows = unsentRows();
     objCheck.iSendMode = 0;
     boolOpenAtSend = quint8OpenDocument == (boolCorrection ? CorrectionOpen : ReceiptOpen);
-    pLock->lock();
-    boolSending = true;
-    boolSendFailed = false;
-    emitter();
-    boolSending = false;
-    if (boolSendFailed)
+    if (!emitRequest(emitter))
     {
         forgetRequisitesUnlessAccepted();
         return;
@@ -456,13 +444,20 @@ void TReceiptSheet::sendWhole(const Emitter& emitter)
 void TReceiptSheet::sendCancel(const Emitter& emitter)
 {
     objCheck.iSendMode = 0;
+    if (emitRequest(emitter))
+        whole = Whole::Cancel;
+}
+
+bool TReceiptSheet::emitRequest(const Emitter& emitter)
+{
     pLock->lock();
+    // A request that fails at once (no link, a document too long) is reported inside the
+    // emission; its lines then stay unsent.
     boolSending = true;
     boolSendFailed = false;
     emitter();
     boolSending = false;
-    if (!boolSendFailed)
-        whole = Whole::Cancel;
+    return !boolSendFailed;
 }
 
 bool TReceiptSheet::checkFirst()

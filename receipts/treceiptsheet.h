@@ -241,6 +241,8 @@ private:
     // The register holds no line of this receipt, so the next document carries the
     // settlement requisites again.
     void forgetRequisitesUnlessAccepted();
+    // Locks the page and emits a request; false when it failed inside the emission.
+    bool emitRequest(const Emitter& emitter);
     // Reads the ФН status to learn what became of a lost or broken-off document.
     void askAfterLoss();
     // What the ФН holds after a lost or broken-off document: the lines marked by it, told in words.
