@@ -1,12 +1,33 @@
 // nakopa: the fiscal-storage wizard.
 #include "nakopastartup.h"
 #include "nakopavariants.h"
+#include "programinfo.h"
 #include "tmessageboxpresenter.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("nakopa: the fiscal storage (ФН) wizard for the fiscal cash register (ККТ). "
+                       "kassadesk starts it with the connected register; started alone it opens at its "
+                       "first page."));
+    parser.addPositionalArgument(QStringLiteral("caller"),
+                                 QStringLiteral("The program to start again at the end (kassadesk)."),
+                                 QStringLiteral("[caller port name identifier]"));
+    parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("The register's port."), QString());
+    parser.addPositionalArgument(QStringLiteral("name"), QStringLiteral("The register's equipment name."),
+                                 QString());
+    parser.addPositionalArgument(QStringLiteral("identifier"), QStringLiteral("The register's identifier."),
+                                 QString());
+    // A handed-over value that begins with a dash is still a value.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const int answered =
+        answerInfoOptions(argc, argv, parser, QStringLiteral("nakopa"), QStringLiteral(KD_VERSION));
+    if (answered >= 0)
+        return answered;
+
     Q_INIT_RESOURCE(nakopa);
     QApplication application(argc, argv);
     installNakopaVariants();

@@ -4,14 +4,33 @@
 #   scripts/run.sh --device   kassadesk alone, with your own settings, for a real register
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-. "$top/scripts/deps.sh"
+
+usage() {
+  cat <<'EOF'
+Usage: scripts/run.sh [--device] [kassadesk options]
+Installs the Debian packages that are missing, builds in build/ (or $KD_BUILD_DIR) and starts
+kassadesk.
+  (no option)   kassadesk connected to a simulated register (no hardware needed)
+  --device      kassadesk alone, with your own settings, for a real register
+  -h, --help    print this text and exit, without building
+A real register on USB needs the udev rule, installed once:
+  sudo install -m 0644 platform/udev/60-talvir-kkt.rules /etc/udev/rules.d/
+EOF
+}
 
 mode=demo
-if [ "${1:-}" = "--device" ]; then
-  mode=device
-  shift
-fi
+case "${1:-}" in
+  -h | --help)
+    usage
+    exit 0
+    ;;
+  --device)
+    mode=device
+    shift
+    ;;
+esac
 
+. "$top/scripts/deps.sh"
 kd_install_packages $KD_BUILD_PACKAGES
 kd_ccache_env "$top"
 
@@ -19,13 +38,6 @@ build="${KD_BUILD_DIR:-$top/build}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKD_BUILD_TESTS=OFF -DKD_BUILD_BENCH=OFF \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build "$build" -j "$(nproc)"
-
-# Let a user who is not root open the register's USB interface.
-rule="$top/platform/udev/60-talvir-kkt.rules"
-if [ -d /etc/udev/rules.d ] && ! cmp -s "$rule" /etc/udev/rules.d/60-talvir-kkt.rules; then
-  kd_sudo install -m 0644 "$rule" /etc/udev/rules.d/60-talvir-kkt.rules || true
-  command -v udevadm >/dev/null 2>&1 && kd_sudo udevadm control --reload-rules 2>/dev/null || true
-fi
 
 kassadesk="$build/shell/kassadesk"
 if [ "$mode" = device ]; then

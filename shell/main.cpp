@@ -2,6 +2,7 @@
 #include "formaboutprogramm.h"
 #include "mainstackedwidget.h"
 #include "mainwindow.h"
+#include "programinfo.h"
 #include "tecdsaverifier.h"
 #include "tmessageboxpresenter.h"
 #include "trussianui.h"
@@ -15,6 +16,15 @@
 
 int main(int argc, char* argv[])
 {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("kassadesk: the control panel for the fiscal cash register (ККТ) over RS-232, USB, "
+                       "Ethernet or Wi-Fi. The register is chosen in the program's connection wizard."));
+    const int answered =
+        answerInfoOptions(argc, argv, parser, QStringLiteral("kassadesk"), QStringLiteral(KD_VERSION));
+    if (answered >= 0)
+        return answered;
+
     Q_INIT_RESOURCE(kassadesk);
     QApplication application(argc, argv);
 

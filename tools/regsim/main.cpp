@@ -11,6 +11,8 @@
 #include "udptransport.h"
 #include "usbsocketserver.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,36 +22,49 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 using namespace regsim;
 
 namespace
 {
 
-const char* const kUsage =
-    "Usage: regsim [options]\n"
+// The options' texts; --help adds the usage line and --version before them.
+const char* const kDescription =
     "Plays one register on the transports given (every address is explicit).\n"
-    "  --tcp HOST:PORT        Wi-Fi module, TCP mode\n"
-    "  --udp HOST:PORT        Wi-Fi module, UDP mode\n"
-    "  --pty                  serial line on a pseudo-terminal (its path is printed)\n"
-    "  --baud RATE            the register's serial rate (default 115200)\n"
-    "  --locator HOST:PORT    Ethernet module locator (UDP)\n"
-    "  --module HOST:PORT     Ethernet module TCP port (six greeting bytes first)\n"
-    "  --usb-socket PATH      the register's USB side on a Unix socket: programs whose\n"
-    "                         stand-in libusb has REGSIM_USB_SOCKET=PATH share it;\n"
-    "                         test 3 or SIGUSR1 starts its boot loader, which their\n"
-    "                         stand-in libusb-1.0 offers (SIGUSR2: back to the firmware)\n"
-    "  --control PATH         JSON control channel on a Unix socket\n"
-    "  --state FILE           load the state at start, save it on every change\n"
-    "                         (a fresh register is an agent of all seven kinds)\n"
-    "  --tape FILE            append what the register prints to this text file\n"
-    "                         (default with --state: tape.txt beside the state file)\n"
-    "  --factory-number N     the register's factory number\n"
-    "  --stored-number N      what parameter 10 reads, when not the factory number\n"
-    "  --firmware V.B         the firmware version and build it identifies with\n"
-    "  --keepalive MS         interval of the 0x06 bytes while a command works\n"
-    "  --work MS              how long every command works before its answer\n"
-    "Port 0 picks a free port; the line \"regsim: <transport> <address>\" tells which.\n";
+    "Port 0 picks a free port; the line \"regsim: <transport> <address>\" tells which.";
+
+struct Option
+{
+    const char* name;
+    const char* value; // null: a switch
+    const char* text;
+};
+
+const Option kOptions[] = {
+    {"tcp", "HOST:PORT", "Wi-Fi module, TCP mode."},
+    {"udp", "HOST:PORT", "Wi-Fi module, UDP mode."},
+    {"pty", nullptr, "Serial line on a pseudo-terminal (its path is printed)."},
+    {"baud", "RATE", "The register's serial rate (default 115200)."},
+    {"locator", "HOST:PORT", "Ethernet module locator (UDP)."},
+    {"module", "HOST:PORT", "Ethernet module TCP port (six greeting bytes first)."},
+    {"usb-socket", "PATH",
+     "The register's USB side on a Unix socket: programs whose stand-in libusb has "
+     "REGSIM_USB_SOCKET=PATH share it; test 3 or SIGUSR1 starts its boot loader, which their "
+     "stand-in libusb-1.0 offers (SIGUSR2: back to the firmware)."},
+    {"control", "PATH", "JSON control channel on a Unix socket."},
+    {"state", "FILE",
+     "Load the state at start, save it on every change (a fresh register is an agent of all seven "
+     "kinds)."},
+    {"tape", "FILE",
+     "Append what the register prints to this text file (default with --state: tape.txt beside "
+     "the state file)."},
+    {"factory-number", "N", "The register's factory number."},
+    {"stored-number", "N", "What parameter 10 reads, when not the factory number."},
+    {"firmware", "V.B", "The firmware version and build it identifies with."},
+    {"keepalive", "MS", "Interval of the 0x06 bytes while a command works."},
+    {"work", "MS", "How long every command works before its answer."},
+};
 
 void say(const QString& line)
 {
@@ -63,107 +78,78 @@ int fail(const QString& message)
     return 2;
 }
 
+// QCommandLineParser asks the application object for the program's name in its texts; the
+// simulator has none otherwise, so one lives just for the text.
+QString usageText(const QCommandLineParser& parser, int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    return parser.helpText();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QStringList args;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
 
-    QString tcpAddress, udpAddress, locatorAddress, moduleAddress, controlPath, usbSocketPath, stateFile,
-        tapeFile, factoryNumber, storedNumber, firmware;
-    bool pty = false;
-    int baud = 115200, keepAlive = -1, work = -1;
-    for (int i = 0; i < args.size(); ++i)
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    for (const Option& o : kOptions)
     {
-        const QString& a = args[i];
-        auto value = [&](QString* out)
-        {
-            if (i + 1 >= args.size())
-                return false;
-            *out = args[++i];
+        QCommandLineOption option(QString::fromLatin1(o.name), QString::fromLatin1(o.text));
+        if (o.value)
+            option.setValueName(QString::fromLatin1(o.value));
+        parser.addOption(option);
+    }
+    if (!parser.parse(args))
+    {
+        std::fputs(usageText(parser, argc, argv).toLocal8Bit().constData(), stderr);
+        return fail(parser.errorText());
+    }
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all")))
+    {
+        std::fputs(usageText(parser, argc, argv).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption))
+    {
+        std::printf("regsim %s\n", KD_VERSION);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+    {
+        std::fputs(usageText(parser, argc, argv).toLocal8Bit().constData(), stderr);
+        return fail(QStringLiteral("unknown argument %1").arg(parser.positionalArguments().constFirst()));
+    }
+
+    auto text = [&parser](const char* name) { return parser.value(QString::fromLatin1(name)); };
+    // A number option given with something else is refused, as a missing value is.
+    auto number = [&parser](const char* name, int* out)
+    {
+        if (!parser.isSet(QString::fromLatin1(name)))
             return true;
-        };
-        auto number = [&](int* out)
-        {
-            QString text;
-            bool ok = false;
-            if (value(&text))
-                *out = text.toInt(&ok);
-            return ok;
-        };
-        bool ok = true;
-        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
-        {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        else if (a == QLatin1String("--tcp"))
-        {
-            ok = value(&tcpAddress);
-        }
-        else if (a == QLatin1String("--udp"))
-        {
-            ok = value(&udpAddress);
-        }
-        else if (a == QLatin1String("--locator"))
-        {
-            ok = value(&locatorAddress);
-        }
-        else if (a == QLatin1String("--module"))
-        {
-            ok = value(&moduleAddress);
-        }
-        else if (a == QLatin1String("--control"))
-        {
-            ok = value(&controlPath);
-        }
-        else if (a == QLatin1String("--usb-socket"))
-        {
-            ok = value(&usbSocketPath);
-        }
-        else if (a == QLatin1String("--firmware"))
-        {
-            ok = value(&firmware);
-        }
-        else if (a == QLatin1String("--tape"))
-            ok = value(&tapeFile);
-        else if (a == QLatin1String("--state"))
-        {
-            ok = value(&stateFile);
-        }
-        else if (a == QLatin1String("--factory-number"))
-        {
-            ok = value(&factoryNumber);
-        }
-        else if (a == QLatin1String("--stored-number"))
-        {
-            ok = value(&storedNumber);
-        }
-        else if (a == QLatin1String("--pty"))
-        {
-            pty = true;
-        }
-        else if (a == QLatin1String("--baud"))
-        {
-            ok = number(&baud);
-        }
-        else if (a == QLatin1String("--keepalive"))
-        {
-            ok = number(&keepAlive);
-        }
-        else if (a == QLatin1String("--work"))
-        {
-            ok = number(&work);
-        }
-        else
-        {
-            std::fputs(kUsage, stderr);
-            return fail(QStringLiteral("unknown option %1").arg(a));
-        }
-        if (!ok)
-            return fail(QStringLiteral("%1 needs a value").arg(a));
+        bool ok = false;
+        *out = parser.value(QString::fromLatin1(name)).toInt(&ok);
+        return ok;
+    };
+    const QString tcpAddress = text("tcp"), udpAddress = text("udp"), locatorAddress = text("locator"),
+                  moduleAddress = text("module"), controlPath = text("control"),
+                  usbSocketPath = text("usb-socket"), factoryNumber = text("factory-number"),
+                  storedNumber = text("stored-number"), firmware = text("firmware"),
+                  stateFile = text("state");
+    QString tapeFile = text("tape");
+    const bool pty = parser.isSet(QStringLiteral("pty"));
+    int baud = 115200, keepAlive = -1, work = -1;
+    const std::pair<const char*, int*> numbers[] = {
+        {"baud", &baud}, {"keepalive", &keepAlive}, {"work", &work}};
+    for (const auto& [name, out] : numbers)
+    {
+        if (!number(name, out))
+            return fail(QStringLiteral("--%1 wants a number").arg(QString::fromLatin1(name)));
     }
 
     // Signals are taken by sigwait below; the transport threads must not get them.
@@ -298,7 +284,7 @@ int main(int argc, char** argv)
     }
     if (!tcp && !udp && !serial && !locator && !module && !control && !usb)
     {
-        std::fputs(kUsage, stderr);
+        std::fputs(usageText(parser, argc, argv).toLocal8Bit().constData(), stderr);
         return fail(QStringLiteral("no transport given"));
     }
     say(QStringLiteral("ready, factory number %1").arg(simulator.factoryNumber()));
