@@ -18,7 +18,7 @@
 
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcClose, "nakopa.close", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcClose, "nakopa.close", QtCriticalMsg)
 
 namespace
 {

@@ -36,7 +36,7 @@
 #include <QSettings>
 #include <QTableWidgetItem>
 
-Q_LOGGING_CATEGORY(lcWizard, "nakopa.wizard")
+Q_LOGGING_CATEGORY(lcWizard, "nakopa.wizard", QtCriticalMsg)
 
 namespace
 {

@@ -17,7 +17,7 @@
 
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcOperation, "nakopa.operation", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcOperation, "nakopa.operation", QtCriticalMsg)
 
 namespace
 {

@@ -18,7 +18,7 @@
 
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcArchive, "nakopa.archive", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcArchive, "nakopa.archive", QtCriticalMsg)
 
 namespace
 {

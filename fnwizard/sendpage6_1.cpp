@@ -11,7 +11,7 @@
 #include <QLoggingCategory>
 #include <QWizard>
 
-Q_LOGGING_CATEGORY(lcSend, "nakopa.send", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSend, "nakopa.send", QtCriticalMsg)
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcHandOver, "nakopa.handover")
+Q_LOGGING_CATEGORY(lcHandOver, "nakopa.handover", QtCriticalMsg)
 
 namespace
 {

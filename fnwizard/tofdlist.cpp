@@ -10,7 +10,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-Q_LOGGING_CATEGORY(lcOfdList, "nakopa.ofd", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcOfdList, "nakopa.ofd", QtCriticalMsg)
 
 namespace
 {

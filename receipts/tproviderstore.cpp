@@ -12,7 +12,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-Q_LOGGING_CATEGORY(lcSuppliers, "kassadesk.suppliers", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSuppliers, "kassadesk.suppliers", QtCriticalMsg)
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcImport, "nakopa.import", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcImport, "nakopa.import", QtCriticalMsg)
 
 namespace
 {

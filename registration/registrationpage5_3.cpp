@@ -10,7 +10,7 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcSummary, "nakopa.summary", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSummary, "nakopa.summary", QtCriticalMsg)
 
 namespace
 {

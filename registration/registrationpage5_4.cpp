@@ -15,7 +15,7 @@
 
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcRegistrationSend, "nakopa.registration", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcRegistrationSend, "nakopa.registration", QtCriticalMsg)
 
 namespace
 {

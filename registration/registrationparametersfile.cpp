@@ -9,7 +9,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
-Q_LOGGING_CATEGORY(lcFnp, "nakopa.fnp", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcFnp, "nakopa.fnp", QtCriticalMsg)
 
 QString fnpOpenFailedTitle()
 {
