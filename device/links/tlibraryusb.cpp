@@ -1,6 +1,9 @@
 #include "tlibraryusb.h"
 
+#include "linklog.h"
+
 #include <QMutex>
+#include <QStringList>
 
 #include <array>
 #include <atomic>
@@ -76,6 +79,22 @@ TLibraryUSB::TLibraryUSB(QObject* parent) : QLibrary(parent)
         if (!entries()[i].load(std::memory_order_acquire))
             entries()[i].store(resolve(kEntryNames[i]), std::memory_order_release);
     }
+    // Told once: a missing entry point answers "not there" and no register is found on USB;
+    // this says why.
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    QStringList missing;
+    for (int i = 0; i < EntryCount; ++i)
+    {
+        if (!entries()[i].load(std::memory_order_acquire))
+            missing << QLatin1String(kEntryNames[i]);
+    }
+    if (!isLoaded())
+        qCWarning(lcUsb).noquote() << "libusb-0.1 not loaded:" << errorString();
+    else if (!missing.isEmpty())
+        qCWarning(lcUsb).noquote() << fileName() << "lacks" << missing.join(QStringLiteral(", "));
 }
 
 TLibraryUSB::~TLibraryUSB() = default;

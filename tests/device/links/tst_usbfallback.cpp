@@ -5,6 +5,8 @@
 #include "tusb.h"
 #include "usbthread.h"
 
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <dlfcn.h>
@@ -13,6 +15,15 @@ class TestUsbFallback : public QObject
 {
     Q_OBJECT
 private slots:
+    // The first library object tells which entry points are missing.
+    void tellsWhatIsMissing()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("kd.link.usb.warning=true"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("lacks .*usb_find_devices")));
+        TLibraryUSB library;
+        QLoggingCategory::setFilterRules(QString());
+    }
+
     void loadsTheLibraryByName()
     {
         TLibraryUSB library;

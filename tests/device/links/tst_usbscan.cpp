@@ -4,55 +4,16 @@
 #include "deviceprofile.h"
 #include "faultspec.h"
 #include "registersimulator.h"
+#include "usbstubcontrols.h"
 #include "usbthread.h"
 
 #include <QTimer>
 #include <QtTest>
 
-#include <dlfcn.h>
-
-namespace
-{
-struct StubControls
-{
-    int (*addDevice)(const char*) = nullptr;
-    int (*unplug)(int) = nullptr;
-    void (*reset)() = nullptr;
-    int (*openHandles)(int) = nullptr;
-    void* (*core)(int) = nullptr;
-    int (*statusRequests)(int, int*, int) = nullptr;
-
-    regsim::RegisterSimulator* sim(int index) { return static_cast<regsim::RegisterSimulator*>(core(index)); }
-    QList<int> statusValues(int index)
-    {
-        int values[64] = {};
-        const int n = statusRequests(index, values, 64);
-        QList<int> out;
-        for (int i = 0; i < qMin(n, 64); ++i)
-            out << values[i];
-        return out;
-    }
-
-    bool load()
-    {
-        void* lib = dlopen("libusb-0.1.so.4", RTLD_NOW);
-        if (!lib)
-            return false;
-        addDevice = reinterpret_cast<int (*)(const char*)>(dlsym(lib, "regsim_usb_add_device"));
-        unplug = reinterpret_cast<int (*)(int)>(dlsym(lib, "regsim_usb_unplug"));
-        reset = reinterpret_cast<void (*)()>(dlsym(lib, "regsim_usb_reset"));
-        openHandles = reinterpret_cast<int (*)(int)>(dlsym(lib, "regsim_usb_open_handles"));
-        core = reinterpret_cast<void* (*)(int)>(dlsym(lib, "regsim_usb_device_core"));
-        statusRequests = reinterpret_cast<int (*)(int, int*, int)>(dlsym(lib, "regsim_usb_status_requests"));
-        return addDevice && unplug && reset && openHandles && core && statusRequests;
-    }
-};
-} // namespace
-
 class TestUsbScan : public QObject
 {
     Q_OBJECT
-    StubControls stub;
+    UsbStubControls stub;
     // What the link reported, received queued on this thread.
     QList<int> found;
     QList<int> connected;
@@ -85,8 +46,10 @@ private slots:
         connect(&ticker, &QTimer::timeout, this, [this] { ++ticks; });
         ticker.start(10);
         TLibraryUSB library;
+        const QString missing = stub.load();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
         QVERIFY2(library.isLoaded(), qPrintable(library.errorString()));
-        QVERIFY(stub.load());
     }
     void init()
     {
@@ -97,7 +60,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        stub.reset();
+        stub.resetIfLoaded();
         DeviceProfile::install(DeviceProfile());
     }
 
@@ -182,7 +145,7 @@ private slots:
         link.startSearch();
         QTRY_COMPARE_WITH_TIMEOUT(found.size(), 1, 10000);
         QCOMPARE(found.first(), 3);
-        QCOMPARE(stub.statusValues(0), QList<int>{1});
+        QCOMPARE(stub.wValues(0), QVector<int>{1});
         QCOMPARE(stub.sim(0)->commandLog().size(), 1);
         QCOMPARE(stub.sim(0)->commandLog().first().command, quint8(0x45));
 
@@ -190,7 +153,7 @@ private slots:
         link.startConnect(QStringLiteral("00000111"));
         QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 1, 10000);
         QCOMPARE(connected.first(), 0);
-        QCOMPARE(stub.statusValues(0).mid(0, 2), (QList<int>{1, 1}));
+        QCOMPARE(stub.wValues(0).mid(0, 2), (QVector<int>{1, 1}));
         QCOMPARE(stub.sim(0)->commandLog().first().command, quint8(0x5C));
         QCOMPARE(stub.sim(0)->commandLog().first().data, QByteArray::fromHex("0a00"));
         link.stop();

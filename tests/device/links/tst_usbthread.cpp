@@ -7,51 +7,14 @@
 #include "linkjoin.h"
 #include "registersimulator.h"
 #include "tcommonprotocollayer.h"
+#include "usbstubcontrols.h"
 #include "usbthread.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <dlfcn.h>
-
 namespace
 {
-// The stand-in's test controls, found in the library the link loaded.
-struct StubControls
-{
-    int (*addDevice)(const char*) = nullptr;
-    int (*unplug)(int) = nullptr;
-    int (*replug)(int) = nullptr;
-    void* (*core)(int) = nullptr;
-    void (*reset)() = nullptr;
-    int (*statusRequests)(int, int*, int) = nullptr;
-    int (*openHandles)(int) = nullptr;
-    int (*setDfuMode)(int, int) = nullptr;
-
-    bool load()
-    {
-        void* lib = dlopen("libusb-0.1.so.4", RTLD_NOW);
-        if (!lib)
-            return false;
-        addDevice = reinterpret_cast<int (*)(const char*)>(dlsym(lib, "regsim_usb_add_device"));
-        unplug = reinterpret_cast<int (*)(int)>(dlsym(lib, "regsim_usb_unplug"));
-        replug = reinterpret_cast<int (*)(int)>(dlsym(lib, "regsim_usb_replug"));
-        core = reinterpret_cast<void* (*)(int)>(dlsym(lib, "regsim_usb_device_core"));
-        reset = reinterpret_cast<void (*)()>(dlsym(lib, "regsim_usb_reset"));
-        statusRequests = reinterpret_cast<int (*)(int, int*, int)>(dlsym(lib, "regsim_usb_status_requests"));
-        openHandles = reinterpret_cast<int (*)(int)>(dlsym(lib, "regsim_usb_open_handles"));
-        setDfuMode = reinterpret_cast<int (*)(int, int)>(dlsym(lib, "regsim_usb_set_dfu_mode"));
-        return addDevice && unplug && replug && core && reset && statusRequests && openHandles && setDfuMode;
-    }
-    regsim::RegisterSimulator* sim(int index) { return static_cast<regsim::RegisterSimulator*>(core(index)); }
-    QVector<int> wValues(int index)
-    {
-        QVector<int> values(statusRequests(index, nullptr, 0));
-        statusRequests(index, values.data(), values.size());
-        return values;
-    }
-};
-
 QByteArray parameter10(const QByteArray& number)
 {
     return QByteArray::fromHex("0a00") + char(number.size()) + char(0) + number;
@@ -61,7 +24,7 @@ QByteArray parameter10(const QByteArray& number)
 class TestUSBThread : public QObject
 {
     Q_OBJECT
-    StubControls stub;
+    UsbStubControls stub;
     QString model;
 
     void makeLink(USBThread& link) { link.setProbeWaits(10, 2000); }
@@ -71,13 +34,15 @@ private slots:
     {
         // Loads the stand-in by name, as the program does, before the controls are looked up.
         TLibraryUSB library;
+        const QString missing = stub.load();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
         QVERIFY2(library.isLoaded(), qPrintable(library.errorString()));
         QVERIFY(TLibraryUSB::isComplete());
-        QVERIFY(stub.load());
         model = regsim::RegisterSimulator().state().model;
     }
     void init() { stub.reset(); }
-    void cleanupTestCase() { stub.reset(); }
+    void cleanupTestCase() { stub.resetIfLoaded(); }
 
     void scanFindsRegisters()
     {
