@@ -15,7 +15,8 @@
 
 namespace
 {
-QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env, int* exitCode)
+QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+            int* exitCode)
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -61,17 +62,18 @@ void TestInstall::initTestCase()
     for (const char* name : {"LD_LIBRARY_PATH", "DESTDIR", "DISPLAY", "WAYLAND_DISPLAY"})
         env.remove(QString::fromLatin1(name));
     int code = 0;
-    const QString output =
-        run(QStringLiteral(KD_CMAKE), {"--install", QStringLiteral(KD_BUILD_DIR), "--prefix", prefix}, env, &code);
+    const QString output = run(QStringLiteral(KD_CMAKE),
+                               {"--install", QStringLiteral(KD_BUILD_DIR), "--prefix", prefix}, env, &code);
     QVERIFY2(code == 0, qPrintable(output));
 }
 
 void TestInstall::installsTheDebianLayout()
 {
-    for (const char* path : {"bin/kassadesk", "bin/nakopa", "lib/kassadesk/libSTDFUService.so",
-                             "lib/udev/rules.d/60-talvir-kkt.rules", "share/applications/kassadesk.desktop",
-                             "share/applications/nakopa.desktop", "share/icons/hicolor/48x48/apps/kassadesk.png",
-                             "share/icons/hicolor/48x48/apps/nakopa.png"})
+    for (const char* path :
+         {"bin/kassadesk", "bin/nakopa", "lib/kassadesk/libSTDFUService.so",
+          "lib/udev/rules.d/60-talvir-kkt.rules", "share/applications/kassadesk.desktop",
+          "share/applications/nakopa.desktop", "share/icons/hicolor/48x48/apps/kassadesk.png",
+          "share/icons/hicolor/48x48/apps/nakopa.png"})
         QVERIFY2(QFileInfo::exists(prefix + "/" + path), path);
     // The service is the program's own, not on the system's library path, and not beside it.
     QVERIFY(!QFileInfo::exists(prefix + "/bin/libSTDFUService.so"));
@@ -142,7 +144,8 @@ void TestInstall::installedProgramRunsAndFindsItsDfuService()
     QTRY_VERIFY2_WITH_TIMEOUT(!simulator.commandLog().isEmpty(), qPrintable(kassadesk.readAll()), 60000);
     // The firmware page has loaded the service from the private folder.
     const QString service = QFileInfo(prefix + "/lib/kassadesk/libSTDFUService.so").canonicalFilePath();
-    QTRY_VERIFY2_WITH_TIMEOUT(mappedFiles(kassadesk.processId()).contains(service), qPrintable(service), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(mappedFiles(kassadesk.processId()).contains(service), qPrintable(service),
+                              60000);
     QCOMPARE(kassadesk.state(), QProcess::Running);
 }
 

@@ -44,21 +44,23 @@ void TestProgramInfo::answersWithoutDisplay_data()
     {
         const QString name = QString::fromLatin1(p.name);
         const QString path = QString::fromLatin1(p.path);
-        QTest::addRow("%s --help", p.name) << path << QStringList{"--help"}
-                                           << QStringList{name, "--help", QString::fromLatin1(p.ownOption)};
+        QTest::addRow("%s --help", p.name)
+            << path << QStringList{"--help"} << QStringList{name, "--help", QString::fromLatin1(p.ownOption)};
         QTest::addRow("%s -h", p.name) << path << QStringList{"-h"} << QStringList{name, "--version"};
-        QTest::addRow("%s --help-all", p.name) << path << QStringList{"--help-all"} << QStringList{name, "--help"};
-        QTest::addRow("%s --version", p.name) << path << QStringList{"--version"}
-                                              << QStringList{name + " " + version};
+        QTest::addRow("%s --help-all", p.name)
+            << path << QStringList{"--help-all"} << QStringList{name, "--help"};
+        QTest::addRow("%s --version", p.name)
+            << path << QStringList{"--version"} << QStringList{name + " " + version};
         QTest::addRow("%s -v", p.name) << path << QStringList{"-v"} << QStringList{name + " " + version};
     }
     // Qt's own one-dash options stay Qt's: -reverse is not read as -r -e -v …
-    QTest::newRow("kassadesk with Qt's options") << QString::fromLatin1(KD_KASSADESK)
-                                                 << QStringList{"-reverse", "-style", "fusion", "--help"}
-                                                 << QStringList{"kassadesk", "--help"};
+    QTest::newRow("kassadesk with Qt's options")
+        << QString::fromLatin1(KD_KASSADESK) << QStringList{"-reverse", "-style", "fusion", "--help"}
+        << QStringList{"kassadesk", "--help"};
     // A hand-over's values are values, even after the caller's name.
-    QTest::newRow("nakopa asked first") << QString::fromLatin1(KD_NAKOPA) << QStringList{"--version", "kassadesk"}
-                                        << QStringList{"nakopa " + version};
+    QTest::newRow("nakopa asked first")
+        << QString::fromLatin1(KD_NAKOPA) << QStringList{"--version", "kassadesk"}
+        << QStringList{"nakopa " + version};
 }
 
 void TestProgramInfo::answersWithoutDisplay()

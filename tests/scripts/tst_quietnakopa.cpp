@@ -24,7 +24,8 @@ void collect(QtMsgType, const QMessageLogContext& context, const QString& text)
 void settle(QObject* object)
 {
     bool reached = false;
-    QMetaObject::invokeMethod(object, [&reached]() { reached = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        object, [&reached]() { reached = true; }, Qt::QueuedConnection);
     QTRY_VERIFY(reached);
 }
 } // namespace
