@@ -2,7 +2,8 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcOfdRelay, "kd.ofd.relay", QtWarningMsg)
+// Silent by default, as the programs are; "kd.ofd*" turns it on with the background task's.
+Q_LOGGING_CATEGORY(lcOfdRelay, "kd.ofd.relay", QtCriticalMsg)
 
 TOfdTcpRelay::TOfdTcpRelay(QObject* parent)
     : TOfdRelay(parent), pClient(new QTCPClient(this)), pServerTimer(new QTimer(this))
