@@ -25,6 +25,7 @@
 #include "sendpage6_1.h"
 #include "setupdialog.h"
 #include "startpage1.h"
+#include "tofdtcprelay.h"
 #include "twindowmenu.h"
 #include "tworkingpage.h"
 #include "ui_nakopawizard.h"
@@ -125,7 +126,7 @@ QWizardPage* nakopaWizard::makePage(int id)
     case OperationPage4::PageTransmission:
         return new SendPage6_0(this);
     case SendPage:
-        return new SendPage6_1(this);
+        return new SendPage6_1(this, new TOfdTcpRelay);
     default:
         return nullptr;
     }

@@ -34,19 +34,11 @@ OFDDialog::~OFDDialog()
 void OFDDialog::fillTable()
 {
     if (!objOfdList.load())
-        return;
-    QTableWidget* table = ui->tableWidgetSelectOFD;
-    table->setRowCount(objOfdList.size());
-    for (int i = 0; i < objOfdList.size(); ++i)
     {
-        const TOfdEntry& entry = objOfdList.at(i);
-        table->setItem(i, 0, new QTableWidgetItem(entry.name()));
-        table->setItem(i, 1, new QTableWidgetItem(entry.id()));
-        table->setItem(i, 2, new QTableWidgetItem(entry.address()));
-        table->setItem(i, 3, new QTableWidgetItem(QString::number(entry.port())));
+        ui->tableWidgetSelectOFD->setLoadError(objOfdList.loadError());
+        return;
     }
-    table->resizeColumnsToContents();
-    table->selectRow(0);
+    ui->tableWidgetSelectOFD->fill(objOfdList.rows());
 }
 
 void OFDDialog::hideColumn(int intColumn)

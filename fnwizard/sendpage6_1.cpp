@@ -17,31 +17,12 @@ namespace
 {
 constexpr quint16 ErrorTransfer = 0x101E;
 
-// How a socket error reads after "сервер host:port".
-QString socketFailure(QAbstractSocket::SocketError error)
-{
-    switch (error)
-    {
-    case QAbstractSocket::ConnectionRefusedError:
-        return QStringLiteral("отказал в соединении");
-    case QAbstractSocket::HostNotFoundError:
-        return QStringLiteral("не найден");
-    case QAbstractSocket::RemoteHostClosedError:
-        return QStringLiteral("закрыл соединение");
-    case QAbstractSocket::SocketTimeoutError:
-        return QStringLiteral("не отвечает");
-    case QAbstractSocket::NetworkError:
-        return QStringLiteral("недоступен: нет сети");
-    default:
-        return QStringLiteral("недоступен");
-    }
-}
-
 struct Intervals
 {
     int server = SendPage6_1::ServerWaitMs;
     int device = SendPage6_1::NoAnswerMs;
-    int collect = SendPage6_1::CollectMs;
+    // 0: the relay's own.
+    int collect = 0;
 };
 
 Intervals& intervals()
@@ -51,8 +32,8 @@ Intervals& intervals()
 }
 } // namespace
 
-SendPage6_1::SendPage6_1(TWizardAccessors* wizard, QWidget* parent)
-    : QWizardPage(parent), ui(new Ui::SendPage6_1), pWizard(wizard), objClient(this)
+SendPage6_1::SendPage6_1(TWizardAccessors* wizard, TOfdRelay* relay, QWidget* parent)
+    : QWizardPage(parent), ui(new Ui::SendPage6_1), pWizard(wizard), pRelay(relay)
 {
     ui->setupUi(this);
     ui->labelSuccess->hide();
@@ -60,14 +41,16 @@ SendPage6_1::SendPage6_1(TWizardAccessors* wizard, QWidget* parent)
     ui->labelStatus->hide();
     ui->error->hide();
 
-    objServerTimer.setSingleShot(true);
+    pRelay->setParent(this);
+    pRelay->setAttempts(MaxReconnects + 1);
+    // One connection for many messages: a server that closes without a ticket failed it.
+    pRelay->setEmptyAnswerFails(true);
     objDeviceTimer.setSingleShot(true);
-    connect(&objServerTimer, &QTimer::timeout, this, &SendPage6_1::slotTimerWaitServerAnswerUpdate);
     connect(&objDeviceTimer, &QTimer::timeout, this, &SendPage6_1::slotNoAnswer);
-    connect(&objClient, &QTCPClient::signalConnected, this, &SendPage6_1::slotConnectedToOFD);
-    connect(&objClient, &QTCPClient::signalReadyRead, this, &SendPage6_1::slotReadyRead);
-    connect(&objClient, &QTCPClient::signalAnswer, this, &SendPage6_1::slotServerAnswer);
-    connect(&objClient, &QTCPClient::signalError, this, &SendPage6_1::slotSocketError);
+    connect(pRelay, &TOfdRelay::signalOpened, this, &SendPage6_1::slotConnectedToOFD);
+    connect(pRelay, &TOfdRelay::signalAnswer, this, &SendPage6_1::slotServerAnswer);
+    connect(pRelay, &TOfdRelay::signalAttemptFailed, this, &SendPage6_1::slotTimerWaitServerAnswerUpdate);
+    connect(pRelay, &TOfdRelay::signalGivenUp, this, &SendPage6_1::slotServerGivenUp);
 }
 
 SendPage6_1::~SendPage6_1()
@@ -80,7 +63,7 @@ void SendPage6_1::setIntervals(int serverMs, int deviceMs, int collectMs)
     Intervals& values = intervals();
     values.server = serverMs > 0 ? serverMs : ServerWaitMs;
     values.device = deviceMs > 0 ? deviceMs : NoAnswerMs;
-    values.collect = collectMs > 0 ? collectMs : CollectMs;
+    values.collect = collectMs > 0 ? collectMs : 0;
 }
 
 void SendPage6_1::attach(TReadMessageForOFD& read, TWriteTicketFromOFD& write, TGetSettings& settings)
@@ -108,9 +91,9 @@ void SendPage6_1::initializePage()
         w->button(QWizard::CustomButton2)->setEnabled(false);
     }
     stopExchange(State::Idle);
-    objServerTimer.setInterval(intervals().server);
+    pRelay->setServerWait(intervals().server);
+    pRelay->setCollectWait(intervals().collect);
     objDeviceTimer.setInterval(intervals().device);
-    objClient.setCollectWait(intervals().collect);
     qstrServerGivenUp.clear();
     ui->labelAttempt->clear();
     ui->labelAttempt->hide();
@@ -126,7 +109,6 @@ void SendPage6_1::initializePage()
     ui->labelProgress->show();
     ui->labelProgressSplit->show();
     ui->progressBar->show();
-    quint16Reconnects = 0;
     emit completeChanged();
     // Nothing counted as waiting: the status tells whether anything is to be sent after all.
     if (quint16Remaining == 0)
@@ -174,10 +156,8 @@ bool SendPage6_1::isComplete() const
 
 void SendPage6_1::stopExchange(State end)
 {
-    objServerTimer.stop();
     objDeviceTimer.stop();
-    objClient.stopCollecting();
-    objClient.disconnectFromHost();
+    pRelay->close();
     enumState = end;
 }
 
@@ -197,101 +177,51 @@ bool SendPage6_1::waitsForRegister() const
 void SendPage6_1::connectToServer()
 {
     enumState = State::Connecting;
-    ++quint32Attempt;
     const quint16 port = quint16(field(QStringLiteral("spinBoxPort")).toUInt());
     const QString host = field(QStringLiteral("lineEditAddress")).toString();
-    qCInfo(lcSend).noquote() << "connecting to" << host << port << "reconnects" << quint16Reconnects;
-    objClient.connectToHost(host, port);
-    objServerTimer.start();
+    qCInfo(lcSend).noquote() << "connecting to" << host << port;
+    pRelay->open(host, port);
 }
 
 void SendPage6_1::slotConnectedToOFD()
 {
     if (enumState != State::Connecting)
         return;
-    objServerTimer.stop();
     readNextMessage();
-}
-
-void SendPage6_1::slotReadyRead()
-{
-    if (enumState == State::Collecting)
-        return;
-    if (enumState != State::WaitingServer)
-    {
-        // Nothing was asked: these bytes must not open the next answer.
-        objClient.readAvailable();
-        return;
-    }
-    objServerTimer.stop();
-    enumState = State::Collecting;
-    // The answer comes by signal; a server that closes after its answer ends it at once.
-    objClient.startCollecting();
 }
 
 void SendPage6_1::slotServerAnswer(QByteArray qbaAnswer)
 {
-    if (enumState != State::Collecting)
+    if (enumState != State::WaitingServer)
         return;
-    if (qbaAnswer.isEmpty() || qbaAnswer.size() > MaxTicketBytes)
-    {
-        qCWarning(lcSend) << "server answer of" << qbaAnswer.size() << "bytes not taken";
-        failedAttempt(qbaAnswer.isEmpty() ? QStringLiteral("закрыл соединение без ответа")
-                                          : QStringLiteral("прислал слишком длинный ответ"));
-        return;
-    }
     enumState = State::WritingTicket;
     objDeviceTimer.start();
     emit signalWriteTicketFromOFD(SessionTicket, TicketType, qbaAnswer);
 }
 
-void SendPage6_1::slotTimerWaitServerAnswerUpdate()
+void SendPage6_1::slotTimerWaitServerAnswerUpdate(int intAttempt, int intAttempts, const QString& qstrReason)
 {
-    if (waitsForServer())
-        failedAttempt(QStringLiteral("не отвечает"));
-}
-
-void SendPage6_1::slotSocketError()
-{
-    // Errors count only while the page waits for the server; later it finds a closed
-    // connection when it has something to send.
     if (!waitsForServer())
         return;
-    // Handled once the socket has finished telling it, so that it can be reconnected.
-    const quint32 attempt = quint32Attempt;
-    const QString reason = socketFailure(objClient.lastError());
-    QMetaObject::invokeMethod(
-        this,
-        [this, attempt, reason]()
-        {
-            if (attempt == quint32Attempt && waitsForServer())
-                failedAttempt(reason);
-        },
-        Qt::QueuedConnection);
-}
-
-void SendPage6_1::failedAttempt(const QString& reason)
-{
-    objServerTimer.stop();
     objDeviceTimer.stop();
-    objClient.stopCollecting();
-    objClient.disconnectFromHost();
-    ++quint16Reconnects;
-    const int attempts = MaxReconnects + 1;
     const QString line = QStringLiteral("Попытка %1 из %2: сервер %3 %4")
-                             .arg(quint16Reconnects)
-                             .arg(attempts)
-                             .arg(serverName(), reason);
+                             .arg(intAttempt)
+                             .arg(intAttempts)
+                             .arg(serverName(), qstrReason);
     qCInfo(lcSend).noquote() << line;
     ui->labelAttempt->setText(line);
     ui->labelAttempt->show();
-    if (quint16Reconnects <= MaxReconnects)
-    {
-        connectToServer();
+    // The relay connects again, unless it gives the server up.
+    enumState = State::Connecting;
+}
+
+void SendPage6_1::slotServerGivenUp(const QString& qstrReason)
+{
+    if (!waitsForServer())
         return;
-    }
     qCWarning(lcSend) << "server given up after" << MaxReconnects << "reconnects";
-    qstrServerGivenUp = QStringLiteral("Сервер %1 %2 (попыток: %3).").arg(serverName(), reason).arg(attempts);
+    qstrServerGivenUp =
+        QStringLiteral("Сервер %1 %2 (попыток: %3).").arg(serverName(), qstrReason).arg(pRelay->attempts());
     stopExchange(State::Failed);
     emit signalError(ErrorTransfer);
 }
@@ -321,14 +251,10 @@ void SendPage6_1::slotMessageForOFD(qint32 qint32Number, qint32 qint32Date, QByt
         endPass();
         return;
     }
-    // The server closed after its last answer: a new connection reads this message again.
-    if (!objClient.isConnected() || objClient.write(qbaMessage) != qbaMessage.size())
-    {
-        failedAttempt(QStringLiteral("закрыл соединение"));
-        return;
-    }
+    // A server that closed after its last answer fails this attempt; the new connection reads
+    // this message again.
     enumState = State::WaitingServer;
-    objServerTimer.start();
+    pRelay->send(qbaMessage);
 }
 
 void SendPage6_1::slotReadMessageCompleted()
@@ -342,8 +268,8 @@ void SendPage6_1::slotWriteTicketCompleted(quint16 quint16Session)
     if (quint16Session != SessionTicket || enumState != State::WritingTicket)
         return;
     objDeviceTimer.stop();
-    quint16Reconnects = 0;
     // The server took this one: earlier failed attempts are history.
+    pRelay->resetAttempts();
     ui->labelAttempt->hide();
     if (quint16Remaining > 0)
         --quint16Remaining;
@@ -356,8 +282,7 @@ void SendPage6_1::slotWriteTicketCompleted(quint16 quint16Session)
 
 void SendPage6_1::endPass()
 {
-    objServerTimer.stop();
-    objClient.disconnectFromHost();
+    pRelay->close();
     enumState = State::ReadingStatus;
     QQueue<quint16> qque;
     qque.enqueue(ExchangeStatusParameter);
@@ -389,7 +314,6 @@ void SendPage6_1::slotGetStatusInformationExchangeFN(quint16 quint16Session,
     ui->progressBar->setValue(0);
     quint16Remaining = count;
     quint16PassStart = count;
-    quint16Reconnects = 0;
     connectToServer();
 }
 

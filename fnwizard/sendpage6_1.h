@@ -2,17 +2,17 @@
 #define SENDPAGE6_1_H
 
 // Page 14: relays the messages that the ФН keeps for the ОФД. One connection to the server;
-// message by message it reads the message from the ФН (0xA1), sends it unchanged, collects the
-// server's answer and writes it back as a ticket (0xA2). When its count is used up it reads the
-// exchange status again: while messages still wait it makes another pass, as long as each pass
-// lowers their number; when none is left it shows success.
+// message by message it reads the message from the ФН (0xA1), has the relay send it unchanged
+// and bring the server's answer, and writes the answer back as a ticket (0xA2). When its count is
+// used up it reads the exchange status again: while messages still wait it makes another pass,
+// as long as each pass lowers their number; when none is left it shows success.
 //
 // One state machine: every event is taken only in the state that waits for it, so a late
-// answer, a socket error outside a wait or a timer of an earlier step changes nothing, and
-// after an error nothing more is sent.
+// answer or a timer of an earlier step changes nothing, and after an error nothing more is sent.
+// The relay, given by the wizard, is the page's only way to the server.
 
 #include "lsrecords.h"
-#include "qtcpclient.h"
+#include "tofdrelay.h"
 #include "tworkingpage.h"
 
 #include <QByteArray>
@@ -34,19 +34,14 @@ class SendPage6_1 : public QWizardPage, public TWorkingPage
 {
     Q_OBJECT
 public:
-    static constexpr quint16 SessionTicket = 44;
+    static constexpr quint16 SessionTicket = TOfdRelay::SessionTicket;
     static constexpr quint16 SessionStatus = 53;
     static constexpr quint16 ExchangeStatusParameter = 204;
     static constexpr quint16 TicketType = 0;
     static constexpr int ServerWaitMs = 5000;
     static constexpr int NoAnswerMs = 7000;
-    // The longest the server's answer is collected once its first bytes are in; a whole
-    // answer ends the collection at once.
-    static constexpr int CollectMs = QTCPClient::DefaultCollectWait;
     // Attempts after the first before the server is given up.
     static constexpr quint16 MaxReconnects = 10;
-    // What one 0xA2 carries after its type and length.
-    static constexpr int MaxTicketBytes = 65528;
 
     enum class State
     {
@@ -54,18 +49,18 @@ public:
         Connecting,
         ReadingMessage,
         WaitingServer,
-        Collecting,
         WritingTicket,
         ReadingStatus,
         Done,
         Failed
     };
 
-    explicit SendPage6_1(TWizardAccessors* wizard, QWidget* parent = nullptr);
+    // The page takes the relay as its child.
+    SendPage6_1(TWizardAccessors* wizard, TOfdRelay* relay, QWidget* parent = nullptr);
     ~SendPage6_1() override;
 
-    // The waits for the server, for the register and for the server's whole answer (tests
-    // shorten them); 0 restores a wait.
+    // The waits for the server, for the register and for the server's whole answer once its
+    // first bytes are in (a whole answer ends it at once); tests shorten them, 0 restores a wait.
     static void setIntervals(int serverMs, int deviceMs, int collectMs);
 
     // The wizard's wiring of the two ОФД commands and the status read to this page.
@@ -82,7 +77,7 @@ public:
 
     State state() const { return enumState; }
     quint16 remaining() const { return quint16Remaining; }
-    quint16 reconnects() const { return quint16Reconnects; }
+    quint16 reconnects() const { return quint16(pRelay->failedAttempts()); }
     // "host:port" of the server the page talks to.
     QString serverName() const;
 
@@ -99,24 +94,22 @@ public slots:
     void slotWriteTicketCompleted(quint16 quint16Session);
     void slotGetStatusInformationExchangeFN(quint16 quint16Session, LS::TStatusInformationExchangeFN& obj);
     void slotConnectedToOFD();
-    void slotReadyRead();
     void slotServerAnswer(QByteArray qbaAnswer);
-    void slotTimerWaitServerAnswerUpdate();
-    void slotSocketError();
+    // An attempt failed for the reason given ("не отвечает"): said on the page; the relay
+    // tries again or gives the server up.
+    void slotTimerWaitServerAnswerUpdate(int intAttempt, int intAttempts, const QString& qstrReason);
+    void slotServerGivenUp(const QString& qstrReason);
     void slotNoAnswer();
 
 private:
     void connectToServer();
     void readNextMessage();
-    // The server failed this attempt for the reason given ("не отвечает"): another one,
-    // or the server is given up.
-    void failedAttempt(const QString& reason);
     // Once the work has stopped on an error: «Обновить» repeats it, «Назад» leads to the
     // server's address, «В начало» to the choice of operation.
     void offerWaysOn(bool offered);
     void endPass();
     void showSuccess(quint16 quint16Count);
-    // Both timers stopped, the connection closed, no step waiting.
+    // The timer stopped, the connection closed, no step waiting.
     void stopExchange(State end);
     bool waitsForServer() const;
     bool waitsForRegister() const;
@@ -127,14 +120,10 @@ private:
     quint16 quint16Remaining = 0;
     // The number waiting when this pass began; a pass must lower it.
     quint16 quint16PassStart = 0;
-    QTCPClient objClient;
+    TOfdRelay* const pRelay;
     QByteArray qbaMessage;
     bool boolMessageCame = false;
-    QTimer objServerTimer;
     QTimer objDeviceTimer;
-    quint16 quint16Reconnects = 0;
-    // Counts connection attempts, so that a socket error told late is not taken for a newer one.
-    quint32 quint32Attempt = 0;
     // Said of the server with the final error once it has been given up; empty otherwise.
     QString qstrServerGivenUp;
 };

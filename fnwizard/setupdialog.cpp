@@ -1,23 +1,18 @@
 #include "setupdialog.h"
 #include "ui_setupdialog.h"
 
-#include "ntabledelegate0.h"
-#include "ntabledelegate1.h"
-#include "ntabledelegate3.h"
 #include "ofdport.h"
 #include "settingskeys.h"
+#include "tcelldelegate.h"
 #include "terror.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QSettings>
 
 namespace
 {
-constexpr int Columns = 4;
-
 bool askWithBox(QWidget* parent, const QString& qstrTitle, const QString& qstrText)
 {
     return QMessageBox::question(parent, qstrTitle, qstrText, QMessageBox::Yes | QMessageBox::No,
@@ -41,14 +36,17 @@ SetupDialog::SetupDialog(QWidget* parent)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    QTableWidget* table = ui->tableWidgetSelectOFD;
+    TDirectoryTable* table = ui->tableWidgetSelectOFD;
     table->horizontalHeader()->setVisible(true);
     table->horizontalHeader()->setSectionsClickable(false);
     table->verticalHeader()->setSectionsClickable(false);
-    table->setItemDelegateForColumn(0, new NTableDelegate0(table));
-    table->setItemDelegateForColumn(1, new NTableDelegate1(table));
-    table->setItemDelegateForColumn(2, new NTableDelegate0(table));
-    table->setItemDelegateForColumn(3, new NTableDelegate3(table));
+    table->setItemDelegateForColumn(0, TCellDelegate::nameCell(table));
+    table->setItemDelegateForColumn(1, TCellDelegate::innCell(table));
+    table->setItemDelegateForColumn(2, TCellDelegate::nameCell(table));
+    table->setItemDelegateForColumn(3,
+                                    new TCellDelegate(
+                                        table, [](QObject* editor) { return new OfdPort::Validator(editor); },
+                                        TCellDelegate::DefaultMaxLength, OfdPort::opening));
 
     ui->checkBoxSynchonization->setChecked(store().value(SettingsKeys::DateSync, true).toBool());
     fillTable();
@@ -58,8 +56,9 @@ SetupDialog::SetupDialog(QWidget* parent)
     connect(table, &QTableWidget::cellChanged, this, &SetupDialog::slotCellChangedt);
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SetupDialog::updateDelete);
-    connect(ui->toolButtonNew, &QToolButton::clicked, this, &SetupDialog::slotNew);
-    connect(ui->toolButtonDelete, &QToolButton::clicked, this, &SetupDialog::slotDelete);
+    connect(table, &TDirectoryTable::rowsEdited, this, &SetupDialog::updateDelete);
+    connect(ui->toolButtonNew, &QToolButton::clicked, table, &TDirectoryTable::addRow);
+    connect(ui->toolButtonDelete, &QToolButton::clicked, table, &TDirectoryTable::removeChosenRow);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &SetupDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
@@ -77,26 +76,17 @@ void SetupDialog::setQuestion(Question newQuestion)
 void SetupDialog::fillTable()
 {
     if (!objOfdList.load())
-        return;
-    QTableWidget* table = ui->tableWidgetSelectOFD;
-    table->setRowCount(objOfdList.size());
-    for (int i = 0; i < objOfdList.size(); ++i)
     {
-        const TOfdEntry& entry = objOfdList.at(i);
-        table->setItem(i, 0, new QTableWidgetItem(entry.name()));
-        table->setItem(i, 1, new QTableWidgetItem(entry.id()));
-        table->setItem(i, 2, new QTableWidgetItem(entry.address()));
-        table->setItem(i, 3, new QTableWidgetItem(QString::number(entry.port())));
+        ui->tableWidgetSelectOFD->setLoadError(objOfdList.loadError());
+        return;
     }
-    table->resizeColumnsToContents();
-    table->selectRow(0);
+    ui->tableWidgetSelectOFD->fill(objOfdList.rows());
 }
 
 // "Удалить (Del)" removes the selected row, so it needs one.
 void SetupDialog::updateDelete()
 {
-    ui->toolButtonDelete->setEnabled(ui->tableWidgetSelectOFD->rowCount() > 0 &&
-                                     ui->tableWidgetSelectOFD->selectionModel()->hasSelection());
+    ui->toolButtonDelete->setEnabled(ui->tableWidgetSelectOFD->hasChosenRow());
 }
 
 void SetupDialog::slotCellChangedt(int, int)
@@ -104,50 +94,21 @@ void SetupDialog::slotCellChangedt(int, int)
     updateDelete();
 }
 
-void SetupDialog::slotNew()
-{
-    QTableWidget* table = ui->tableWidgetSelectOFD;
-    const int row = table->rowCount();
-    table->setRowCount(row + 1);
-    for (int column = 0; column < Columns; ++column)
-        table->setItem(row, column, new QTableWidgetItem);
-    table->selectRow(row);
-    table->setFocus(Qt::OtherFocusReason);
-}
-
-void SetupDialog::slotDelete()
-{
-    QTableWidget* table = ui->tableWidgetSelectOFD;
-    const QModelIndexList rows = table->selectionModel()->selectedRows();
-    if (!rows.isEmpty())
-        table->removeRow(rows.first().row());
-    updateDelete();
-}
-
 void SetupDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_N && event->modifiers() == Qt::ControlModifier)
-        slotNew();
-    else if (event->key() == Qt::Key_Delete)
-        slotDelete();
+    ui->tableWidgetSelectOFD->takeKey(event);
 }
 
 bool SetupDialog::saveTable()
 {
-    QTableWidget* table = ui->tableWidgetSelectOFD;
-    auto text = [table](int row, int column)
-    {
-        const QTableWidgetItem* item = table->item(row, column);
-        return item ? item->text() : QString();
-    };
     objOfdList.clear();
-    for (int row = 0; row < table->rowCount(); ++row)
+    for (const QStringList& row : ui->tableWidgetSelectOFD->rowTexts())
     {
         TOfdEntry entry;
-        entry.setName(text(row, 0));
-        entry.setId(text(row, 1));
-        entry.setAddress(text(row, 2));
-        entry.setPort(OfdPort::fromText(text(row, 3)));
+        entry.setName(row.value(0));
+        entry.setId(row.value(1));
+        entry.setAddress(row.value(2));
+        entry.setPort(OfdPort::fromText(row.value(3)));
         objOfdList.append(entry);
     }
     return objOfdList.save();

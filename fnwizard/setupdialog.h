@@ -39,8 +39,6 @@ protected:
 
 private slots:
     void slotCellChangedt(int intRow, int intColumn);
-    void slotNew();
-    void slotDelete();
 
 private:
     void fillTable();

@@ -97,6 +97,14 @@ bool TOfdList::save() const
     return true;
 }
 
+QList<QStringList> TOfdList::rows() const
+{
+    QList<QStringList> texts;
+    for (const TOfdEntry& entry : qlistEntries)
+        texts << QStringList{entry.name(), entry.id(), entry.address(), QString::number(entry.port())};
+    return texts;
+}
+
 void TOfdList::read(const QJsonObject& json)
 {
     qlistEntries.clear();

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TOfdList
 {
@@ -31,6 +32,8 @@ public:
     void append(const TOfdEntry& entry) { qlistEntries.append(entry); }
     void clear() { qlistEntries.clear(); }
     QList<TOfdEntry> entries() const { return qlistEntries; }
+    // Each entry as the directory tables show it: name, INN, address, port.
+    QList<QStringList> rows() const;
 
     // The last load found a file at fileName() that is there but cannot be read, or whose
     // contents are not a directory: saving would replace what the user may want to keep.

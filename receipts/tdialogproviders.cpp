@@ -1,46 +1,38 @@
 #include "tdialogproviders.h"
 #include "ui_tdialogproviders.h"
 
-#include "ntabledelegate0.h"
-#include "ntabledelegate1.h"
-#include "ntabledelegate2.h"
 #include "refusalbox.h"
-
-#include <QKeyEvent>
+#include "tcelldelegate.h"
 
 TDialogProviders::TDialogProviders(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ui(new Ui::TDialogProviders)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    QTableWidget* table = ui->tableWidgetSelectOFD;
+    TDirectoryTable* table = ui->tableWidgetSelectOFD;
     table->horizontalHeader()->setVisible(true);
     table->horizontalHeader()->setSectionsClickable(false);
     table->verticalHeader()->setSectionsClickable(false);
-    table->setItemDelegateForColumn(0, new NTableDelegate0(table));
-    table->setItemDelegateForColumn(1, new NTableDelegate1(table));
-    table->setItemDelegateForColumn(2, new NTableDelegate2(table));
+    table->setItemDelegateForColumn(0, TCellDelegate::nameCell(table));
+    table->setItemDelegateForColumn(1, TCellDelegate::innCell(table));
+    // Phones: digits and "+", up to 38 characters.
+    table->setItemDelegateForColumn(
+        2, new TCellDelegate(table, TCellDelegate::pattern(QStringLiteral("[0-9+]{0,38}")), 38));
 
     if (objProviders.load(true))
     {
-        table->setRowCount(objProviders.count());
-        for (int i = 0; i < objProviders.count(); ++i)
-        {
-            const TProvider provider = objProviders.at(i);
-            table->setItem(i, 0, new QTableWidgetItem(provider.name()));
-            table->setItem(i, 1, new QTableWidgetItem(provider.id()));
-            table->setItem(i, 2, new QTableWidgetItem(provider.phone()));
-        }
-        if (table->rowCount() > 0)
-        {
-            table->resizeColumnsToContents();
-            table->selectRow(0);
-        }
+        QList<QStringList> rows;
+        for (const TProvider& provider : objProviders.list())
+            rows << QStringList{provider.name(), provider.id(), provider.phone()};
+        table->fill(rows);
     }
+    else
+        table->setLoadError(objProviders.loadError());
     table->resizeColumnsToContents();
-    ui->toolButtonDelete->setEnabled(table->rowCount() > 0);
+    slotCellChangedt(0, 0);
 
     connect(table, &QTableWidget::cellChanged, this, &TDialogProviders::slotCellChangedt);
+    connect(table, &TDirectoryTable::rowsEdited, this, [this]() { slotCellChangedt(0, 0); });
     connect(ui->toolButtonNew, &QToolButton::clicked, this, &TDialogProviders::slotNew);
     connect(ui->toolButtonDelete, &QToolButton::clicked, this, &TDialogProviders::slotDelete);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &TDialogProviders::accept);
@@ -52,6 +44,7 @@ TDialogProviders::~TDialogProviders()
     delete ui;
 }
 
+// "Удалить" needs a row, chosen or not.
 void TDialogProviders::slotCellChangedt(int, int)
 {
     ui->toolButtonDelete->setEnabled(ui->tableWidgetSelectOFD->rowCount() > 0);
@@ -59,47 +52,24 @@ void TDialogProviders::slotCellChangedt(int, int)
 
 void TDialogProviders::slotNew()
 {
-    QTableWidget* table = ui->tableWidgetSelectOFD;
-    const int row = table->rowCount();
-    table->setRowCount(row + 1);
-    for (int column = 0; column < 3; ++column)
-        table->setItem(row, column, new QTableWidgetItem);
-    table->selectRow(row);
-    table->setFocus(Qt::OtherFocusReason);
+    ui->tableWidgetSelectOFD->addRow();
 }
 
 void TDialogProviders::slotDelete()
 {
-    QTableWidget* table = ui->tableWidgetSelectOFD;
-    if (table->rowCount() > 0)
-    {
-        const QList<QTableWidgetItem*> selected = table->selectedItems();
-        if (!selected.isEmpty())
-            table->removeRow(selected.first()->row());
-    }
-    if (table->rowCount() == 0)
-        ui->toolButtonDelete->setEnabled(false);
+    ui->tableWidgetSelectOFD->removeChosenRow();
 }
 
 void TDialogProviders::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_N && event->modifiers() == Qt::ControlModifier)
-        slotNew();
-    else if (event->key() == Qt::Key_Delete)
-        slotDelete();
+    ui->tableWidgetSelectOFD->takeKey(event);
 }
 
 void TDialogProviders::accept()
 {
-    QTableWidget* table = ui->tableWidgetSelectOFD;
-    auto text = [table](int row, int column)
-    {
-        const QTableWidgetItem* item = table->item(row, column);
-        return item ? item->text() : QString();
-    };
     QList<TProvider> list;
-    for (int row = 0; row < table->rowCount(); ++row)
-        list << TProvider(text(row, 0), text(row, 1), text(row, 2));
+    for (const QStringList& row : ui->tableWidgetSelectOFD->rowTexts())
+        list << TProvider(row.value(0), row.value(1), row.value(2));
     objProviders = list;
     // The cashier's edits stay on screen until they are on disk.
     if (!objProviders.save(true))

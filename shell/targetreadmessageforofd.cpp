@@ -14,41 +14,37 @@ constexpr quint8 PhasePostFiscal = 7;
 constexpr quint8 AutonomousMode = 0x02;
 } // namespace
 
-static_assert(TargetReadMessageForOFD::MaxTicket == TWriteTicketFromOFD::MaxData,
-              "the task refuses exactly what one 0xA2 frame cannot carry");
-
 TargetReadMessageForOFD::TargetReadMessageForOFD(QObject* parent)
     : TBaseTarget(parent),
       pSettings(new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()))
 {
     objTimerFN.setSingleShot(false);
     objTimerFN.setInterval(DefaultPollInterval);
-    objTimerWaitServerAnswer.setSingleShot(true);
-    objTimerWaitServerAnswer.setInterval(DefaultServerWait);
+    objRelay.setServerWait(DefaultServerWait);
+    // The server's whole wait runs its course, whatever the socket said meanwhile.
+    objRelay.setSocketErrorsEndAttempt(false);
     connect(&objTimerFN, &QTimer::timeout, this, &TargetReadMessageForOFD::slotTimerFNUpdate);
-    connect(&objTimerWaitServerAnswer, &QTimer::timeout, this,
+    connect(&objRelay, &TOfdRelay::signalOpened, this, &TargetReadMessageForOFD::slotConnectedToOFD);
+    connect(&objRelay, &TOfdRelay::signalAnswer, this, &TargetReadMessageForOFD::slotServerAnswer);
+    connect(&objRelay, &TOfdRelay::signalGivenUp, this,
             &TargetReadMessageForOFD::slotTimerWaitServerAnswerUpdate);
-    connect(&objTCPClient, &QTCPClient::signalConnected, this, &TargetReadMessageForOFD::slotConnectedToOFD);
-    connect(&objTCPClient, &QTCPClient::signalReadyRead, this, &TargetReadMessageForOFD::slotReadyRead);
-    connect(&objTCPClient, &QTCPClient::signalAnswer, this, &TargetReadMessageForOFD::slotServerAnswer);
 }
 
 TargetReadMessageForOFD::~TargetReadMessageForOFD()
 {
     objTimerFN.stop();
-    objTimerWaitServerAnswer.stop();
-    objTCPClient.disconnectFromHost();
+    objRelay.close();
     delete pSettings;
 }
 
 void TargetReadMessageForOFD::setServerWait(int milliseconds)
 {
-    objTimerWaitServerAnswer.setInterval(milliseconds);
+    objRelay.setServerWait(milliseconds);
 }
 
 void TargetReadMessageForOFD::setCollectTime(int milliseconds)
 {
-    objTCPClient.setCollectWait(milliseconds);
+    objRelay.setCollectWait(milliseconds);
 }
 
 void TargetReadMessageForOFD::setSecondLength(int milliseconds)
@@ -88,9 +84,7 @@ void TargetReadMessageForOFD::slotDisconnectFR()
 void TargetReadMessageForOFD::abortExchange()
 {
     boolExchange = false;
-    objTimerWaitServerAnswer.stop();
-    objTCPClient.stopCollecting();
-    objTCPClient.disconnectFromHost();
+    objRelay.close();
 }
 
 void TargetReadMessageForOFD::startPolling(int interval)
@@ -201,64 +195,38 @@ void TargetReadMessageForOFD::slotMessageForOFD(qint32 qint32Number, qint32 qint
     qbaMessage = qbaMessageOFD;
     boolExchange = true;
     objTimerFN.stop();
-    objTimerWaitServerAnswer.start();
     qCInfo(lcOfd) << "document" << qint32Number << "to" << qstrHostOFD << quint16PortOFD;
-    objTCPClient.connectToHost(qstrHostOFD, quint16PortOFD);
+    objRelay.open(qstrHostOFD, quint16PortOFD);
 }
 
 void TargetReadMessageForOFD::slotConnectedToOFD()
 {
     if (!boolExchange || qbaMessage.isEmpty())
         return;
-    qCDebug(lcOfd) << "message" << qbaMessage.toHex();
-    objTCPClient.write(qbaMessage);
-    objTimerWaitServerAnswer.start();
-}
-
-void TargetReadMessageForOFD::slotReadyRead()
-{
-    if (!boolExchange)
-    {
-        // Nothing was asked: bytes after the exchange are not a ticket.
-        objTCPClient.readAvailable();
-        return;
-    }
-    objTimerWaitServerAnswer.stop();
-    // The answer comes by signal; the client tells no further readyRead meanwhile.
-    objTCPClient.startCollecting();
+    objRelay.send(qbaMessage);
 }
 
 void TargetReadMessageForOFD::slotServerAnswer(QByteArray answer)
 {
-    // A collection is stopped with the exchange it belongs to, so any answer here is awaited.
+    // An exchange is closed with the relay, so any answer here is awaited.
     if (!boolExchange)
         return;
     boolExchange = false;
-    if (answer.size() > MaxTicket)
-    {
-        // Outside input that no 0xA2 frame can carry: a failed attempt, like a silent server.
-        qCWarning(lcOfd) << "ticket of" << answer.size() << "bytes refused";
-        objTCPClient.disconnectFromHost();
-        startPolling(intIntervalServer);
-        return;
-    }
     startPolling(intIntervalFN);
-    qCDebug(lcOfd) << "ticket" << answer.toHex();
     if (!answer.isEmpty())
     {
         QByteArray ticket = answer;
         emit signalWriteTicketFromOFD(SessionTicket, TWriteTicketFromOFD::TicketOFD, ticket);
     }
     // Closed in any case, so the next message opens a connection of its own and is written.
-    objTCPClient.disconnectFromHost();
+    objRelay.close();
 }
 
+// The server did not answer in time, or answered what no ticket can be.
 void TargetReadMessageForOFD::slotTimerWaitServerAnswerUpdate()
 {
-    qCWarning(lcOfd) << "no answer from" << qstrHostOFD << quint16PortOFD;
+    qCWarning(lcOfd) << "no ticket from" << qstrHostOFD << quint16PortOFD;
     boolExchange = false;
-    objTCPClient.stopCollecting();
-    objTCPClient.disconnectFromHost();
     startPolling(intIntervalServer);
 }
 

@@ -4,11 +4,12 @@
 // The background ОФД exchange: while the ФН is in fiscal or post-fiscal mode and the register
 // is not autonomous, it polls the register for a message for the ОФД, relays it unchanged over
 // TCP to the ОФД server named by the register's parameters 61 and 62, and writes the server's
-// answer back into the ФН as a ticket.
+// answer back into the ФН as a ticket. One attempt per message: a failed one waits for the
+// next poll, the message being still in the ФН.
 
 #include "lsrecords.h"
-#include "qtcpclient.h"
 #include "tbasetarget.h"
+#include "tofdtcprelay.h"
 
 #include <QByteArray>
 #include <QQueue>
@@ -23,13 +24,11 @@ class TargetReadMessageForOFD : public TBaseTarget
 public:
     static constexpr quint16 SessionParameters = 17;
     static constexpr quint16 SessionFiscalization = 21;
-    static constexpr quint16 SessionTicket = 44;
+    static constexpr quint16 SessionTicket = TOfdRelay::SessionTicket;
     static constexpr int DefaultPollInterval = 60000;
     static constexpr int DefaultServerWait = 300000;
     static constexpr quint16 DefaultPollSeconds = 60;
     static constexpr quint16 DefaultServerSeconds = 300;
-    // A ticket must fit one 0xA2 frame together with its type and length.
-    static constexpr int MaxTicket = 65528;
 
     explicit TargetReadMessageForOFD(QObject* parent = nullptr);
     ~TargetReadMessageForOFD() override;
@@ -42,7 +41,7 @@ public:
 
     int pollInterval() const { return objTimerFN.interval(); }
     bool isPolling() const { return objTimerFN.isActive(); }
-    bool isWaitingForServer() const { return objTimerWaitServerAnswer.isActive(); }
+    bool isWaitingForServer() const { return objRelay.isWaitingForServer(); }
     int intervalFN() const { return intIntervalFN; }
     int intervalServer() const { return intIntervalServer; }
     QString hostOFD() const { return qstrHostOFD; }
@@ -78,7 +77,6 @@ public slots:
     void slotTimerFNUpdate();
     void slotTimerWaitServerAnswerUpdate();
     void slotConnectedToOFD();
-    void slotReadyRead();
     void slotServerAnswer(QByteArray answer);
 
 private:
@@ -89,13 +87,12 @@ private:
     QByteArray qbaMessage;
     QString qstrHostOFD;
     quint16 quint16PortOFD = 0;
-    QTCPClient objTCPClient;
+    TOfdTcpRelay objRelay;
     qint32 qint32Number = 0;
     qint32 qint32Date = 0;
     QTimer objTimerFN;
     int intIntervalFN = DefaultPollInterval;
     int intIntervalServer = DefaultServerWait;
-    QTimer objTimerWaitServerAnswer;
     LS::TStatusFN objStatusFN{};
     LS::TFiscalizationResultFN objFiscalizationResultFN{};
     QSettings* pSettings = nullptr;

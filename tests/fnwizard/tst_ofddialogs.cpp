@@ -7,6 +7,7 @@
 #include "setupdialog.h"
 #include "tofdlist.h"
 #include "twindowmenu.h"
+#include "unreadablefilebox.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
+Q_DECLARE_METATYPE(SpecialFiles::Kind)
 
 namespace
 {
@@ -113,6 +115,8 @@ private slots:
     void unwritableFolderKeepsTheDialogOpen();
     void unloadableFileReplacedOnlyWhenAgreed();
     void windowMenuOpensTheSettings();
+    void unreadableFileIsShown_data();
+    void unreadableFileIsShown();
 
 private:
     std::unique_ptr<QTemporaryDir> tmp;
@@ -442,6 +446,33 @@ void TestOfdDialogs::windowMenuOpensTheSettings()
     QCOMPARE(opened, 1);
     QCOMPARE(saved().size(), 2);
     QVERIFY(wizard.findChildren<SetupDialog*>().isEmpty());
+}
+
+void TestOfdDialogs::unreadableFileIsShown_data()
+{
+    QTest::addColumn<SpecialFiles::Kind>("kind");
+    QTest::addColumn<bool>("setup");
+    for (SpecialFiles::Kind kind :
+         {SpecialFiles::Kind::Pipe, SpecialFiles::Kind::Folder, SpecialFiles::Kind::EndlessDevice})
+    {
+        QTest::addRow("settings, %s", SpecialFiles::name(kind)) << kind << true;
+        QTest::addRow("choice, %s", SpecialFiles::name(kind)) << kind << false;
+    }
+}
+
+// A directory that is there but cannot be read is said once, naming the file and why; the
+// dialog opens empty.
+void TestOfdDialogs::unreadableFileIsShown()
+{
+    QFETCH(SpecialFiles::Kind, kind);
+    QFETCH(bool, setup);
+    checkUnreadableFileBox(kind, TOfdList::fileName(),
+                           [setup]() -> QDialog*
+                           {
+                               if (setup)
+                                   return new SetupDialog;
+                               return new OFDDialog;
+                           });
 }
 
 QTEST_MAIN(TestOfdDialogs)

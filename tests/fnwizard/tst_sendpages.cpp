@@ -6,6 +6,7 @@
 #include "ofddialogsend.h"
 #include "ofdserver.h"
 #include "operationrig.h"
+#include "qtcpclient.h"
 #include "screenshots.h"
 #include "sendpage6_0.h"
 #include "sendpage6_1.h"

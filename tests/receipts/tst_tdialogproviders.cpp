@@ -4,6 +4,7 @@
 #include "tdialogoperator.h"
 #include "tdialogproviders.h"
 #include "tproviderstore.h"
+#include "unreadablefilebox.h"
 
 #include <QComboBox>
 #include <QTableWidget>
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
+Q_DECLARE_METATYPE(SpecialFiles::Kind)
 
 namespace
 {
@@ -65,6 +67,8 @@ private slots:
     void okSavesForTheNextCashierDialog();
     void cancelLeavesTheFile();
     void unwritableTargetKeepsTheRows();
+    void unreadableListIsShown_data();
+    void unreadableListIsShown();
 
 private:
     std::unique_ptr<QTemporaryDir> tmp;
@@ -264,6 +268,21 @@ void TestDialogProviders::unwritableTargetKeepsTheRows()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(table->item(2, 0)->text(), QStringLiteral("Не пропадёт"));
+}
+
+void TestDialogProviders::unreadableListIsShown_data()
+{
+    QTest::addColumn<SpecialFiles::Kind>("kind");
+    for (SpecialFiles::Kind kind :
+         {SpecialFiles::Kind::Pipe, SpecialFiles::Kind::Folder, SpecialFiles::Kind::EndlessDevice})
+        QTest::addRow("%s", SpecialFiles::name(kind)) << kind;
+}
+
+// A supplier list that is there but cannot be read is said once, naming the file and why.
+void TestDialogProviders::unreadableListIsShown()
+{
+    QFETCH(SpecialFiles::Kind, kind);
+    checkUnreadableFileBox(kind, TProviderStore::fileName(true), []() { return new TDialogProviders; });
 }
 
 QTEST_MAIN(TestDialogProviders)
