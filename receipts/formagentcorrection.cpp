@@ -3,20 +3,11 @@
 
 #include "tdialogagentproduct.h"
 #include "tdialogoperator.h"
-#include "tdialogpayment.h"
 #include "tdocument.h"
 #include "treceiptsheet.h"
 
-namespace
-{
-// Agent kinds by bit: bank paying agent and subagent, paying agent and subagent, the others.
-constexpr quint8 BankKinds = 0x03;
-constexpr quint8 PayingKinds = 0x0C;
-constexpr quint8 OtherKinds = 0x70;
-} // namespace
-
 FormAgentCorrection::FormAgentCorrection(QWidget* parent)
-    : TBaseWidget(parent), ui(new Ui::FormAgentCorrection)
+    : TReceiptPage(OwnerId::AgentCorrection, parent), ui(new Ui::FormAgentCorrection)
 {
     ui->setupUi(this);
     ui->labelOperation->hide();
@@ -26,65 +17,14 @@ FormAgentCorrection::FormAgentCorrection(QWidget* parent)
 
 FormAgentCorrection::~FormAgentCorrection()
 {
+    // The sheet holds the form's widgets.
     pSheet.reset();
     delete ui;
 }
 
-TRequestLock* FormAgentCorrection::requestLock() const
-{
-    return pSheet->requestLock();
-}
-
 void FormAgentCorrection::slotGoToAgentCorrectionPage()
 {
-    pSheet->open();
-}
-
-void FormAgentCorrection::slotResetPrintSum()
-{
-    pSheet->userBreak();
-}
-
-void FormAgentCorrection::slotCompleted()
-{
-    pSheet->completed();
-}
-
-void FormAgentCorrection::slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj)
-{
-    pSheet->status(quint16Session, obj);
-}
-
-void FormAgentCorrection::slotGetVersionFFDCR(quint16 quint16Session, quint8 quint8Data)
-{
-    pSheet->version(quint16Session, quint8Data);
-}
-
-void FormAgentCorrection::slotGetFiscalizationResultFN(quint16 quint16Session,
-                                                       LS::TFiscalizationResultFN& obj)
-{
-    pSheet->registration(quint16Session, obj);
-}
-
-void FormAgentCorrection::slotAutomatNumber(quint16 quint16Session, QString& qstr)
-{
-    pSheet->automatNumber(quint16Session, qstr);
-}
-
-void FormAgentCorrection::slotAddressFN(quint16 quint16Session, QString& qstr)
-{
-    pSheet->address(quint16Session, qstr);
-}
-
-void FormAgentCorrection::slotPlaceFN(quint16 quint16Session, QString& qstr)
-{
-    pSheet->place(quint16Session, qstr);
-}
-
-void FormAgentCorrection::slotSessionCompleted(quint16 quint16Session)
-{
-    if (pSheet->sessionCompleted(quint16Session))
-        askCashier();
+    open();
 }
 
 void FormAgentCorrection::askCashier()
@@ -106,72 +46,30 @@ void FormAgentCorrection::askCashier()
     slotGoToPage();
 }
 
-void FormAgentCorrection::slotProduct()
+bool FormAgentCorrection::askGoods(LS::TGoods& goods, QStringList& columns)
 {
     TDialogAgentProduct dialog(nullptr, false, true, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    LS::TGoods goods;
-    if (dialog.getGoods(goods))
-        return;
-    pSheet->addLine(goods, {goods.qstrVAT, goods.qstrName, QString::number(goods.dQuantity, 'f', 3),
-                            QString::number(goods.dPrice, 'f', 2), QString::number(goods.dTotal, 'f', 2)});
-    if (TReceiptSheet::portionMode())
-        pSheet->sendPortion([this]() { emitByKind(true); });
+    if (dialog.exec() != QDialog::Accepted || dialog.getGoods(goods))
+        return false;
+    columns = goodsColumns(goods);
+    return true;
 }
 
-void FormAgentCorrection::slotCancellationGoods()
+void FormAgentCorrection::takeRequisites()
 {
-    pSheet->cancelLine();
-}
-
-void FormAgentCorrection::emitByKind(bool boolPortion)
-{
-    setActiveOwnerId(OwnerId::AgentCorrection);
-    const quint8 sign = objCheck.quint8AgentSign;
-    if (sign & BankKinds)
-        boolPortion ? emit signalPartionCorrectionBankAgent(objCheck) : emit signalBankAgent(objCheck);
-    if (sign & PayingKinds)
-        boolPortion ? emit signalPartionCorrectionAgent(objCheck) : emit signalAgent(objCheck);
-    if (sign & OtherKinds)
-        boolPortion ? emit signalPartionCorrectionOtherAgent(objCheck) : emit signalOtherAgent(objCheck);
-}
-
-void FormAgentCorrection::slotPayment()
-{
-    // A document whose answer was lost may be with the ФН: it tells first.
-    if (pSheet->checkFirst())
-        return;
-    TDialogPayment dialog(objCheck, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    // Taken as they stand: the register judges a document that lacks what its kind needs.
     TReceiptSheet::takeAgentRequisites(objCheck, ui->lineEditOperation->text());
-    pSheet->takePayment(dialog.getPayment());
-    // The basis goes with the closing document only, never with a portion.
     pSheet->takeBasis(ui->dateEdit->date(), ui->comboBoxTypeCorrection->currentIndex(),
                       ui->lineEditDocumentNumber->text());
-    pSheet->sendWhole([this]() { emitByKind(false); });
 }
 
-void FormAgentCorrection::slotCancellationCheck()
+void FormAgentCorrection::emitDocument(bool boolPortion)
 {
-    if (pSheet->checkFirst())
-        return;
-    pSheet->sendCancel(
-        [this]()
-        {
-            setActiveOwnerId(OwnerId::AgentCorrection);
-            emit signalCancelReceipt();
-        });
-}
-
-void FormAgentCorrection::slotUserBreakReceipt()
-{
-    pSheet->registerBreak();
-}
-
-void FormAgentCorrection::slotDocumentRefused(quint16 quint16Error)
-{
-    pSheet->refused(quint16Error);
+    takeOwnership();
+    const quint8 sign = objCheck.quint8AgentSign;
+    if (sign & AgentKinds::Bank)
+        boolPortion ? emit signalPartionCorrectionBankAgent(objCheck) : emit signalBankAgent(objCheck);
+    if (sign & AgentKinds::Paying)
+        boolPortion ? emit signalPartionCorrectionAgent(objCheck) : emit signalAgent(objCheck);
+    if (sign & AgentKinds::Other)
+        boolPortion ? emit signalPartionCorrectionOtherAgent(objCheck) : emit signalOtherAgent(objCheck);
 }

@@ -5,22 +5,14 @@
 // kind and requisites from the agent goods dialog. Sent whole or, in portion mode, line by
 // line, to the multi-agent document object.
 
-#include "lsreceipt.h"
-#include "tbasewidget.h"
-
-#include <QQueue>
-
-#include <memory>
-
-class TReceiptSheet;
-class TRequestLock;
+#include "treceiptpage.h"
 
 namespace Ui
 {
 class FormMultiAgents;
 }
 
-class FormMultiAgents : public TBaseWidget
+class FormMultiAgents : public TReceiptPage
 {
     Q_OBJECT
 public:
@@ -37,41 +29,19 @@ public:
     explicit FormMultiAgents(QWidget* parent = nullptr);
     ~FormMultiAgents() override;
 
-    const LS::TCheck& check() const { return objCheck; }
-    TRequestLock* requestLock() const;
-
 signals:
     void signalMultiAgentsReceipt(LS::TCheck& objCheck);
     void signalPartionMultiAgentsReceipt(LS::TCheck& objCheck);
-    void signalCancelReceipt();
-    void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
-    // A line for the program's popup: the document the ФН accepted.
-    void signalOSD(QString& qstrText);
 
 public slots:
     void slotMultiAgents();
-    void slotResetPrintSum();
-    void slotCompleted();
-    void slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj);
-    void slotGetFiscalizationResultFN(quint16 quint16Session, LS::TFiscalizationResultFN& obj);
-    void slotAutomatNumber(quint16 quint16Session, QString& qstr);
-    void slotAddressFN(quint16 quint16Session, QString& qstr);
-    void slotPlaceFN(quint16 quint16Session, QString& qstr);
-    void slotSessionCompleted(quint16 quint16Session);
-    void slotProduct();
-    void slotCancellationGoods();
-    void slotPayment();
-    void slotCancellationCheck();
-    void slotUserBreakReceipt();
-    // The multi-agent document object refused a document or gave it up.
-    void slotDocumentRefused(quint16 quint16Error);
 
 private:
-    void askCashier();
+    void askCashier() override;
+    bool askGoods(LS::TGoods& goods, QStringList& columns) override;
+    void emitDocument(bool boolPortion) override;
 
     Ui::FormMultiAgents* ui;
-    LS::TCheck objCheck;
-    std::unique_ptr<TReceiptSheet> pSheet;
 };
 
 #endif // FORMMULTIAGENTS_H
