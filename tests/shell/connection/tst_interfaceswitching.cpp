@@ -177,6 +177,8 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined_data()
 #ifdef KD_HAVE_USBSTUB
     // The register leaves the bus with no device-change notice: the link's transfers tell.
     QTest::newRow("USB, the register gone from the bus") << Wire::USB << false;
+    // The simulator's USB side ends, as when its process is killed, and comes back on its socket.
+    QTest::newRow("USB, the simulator's USB side killed") << Wire::USBSocket << false;
 #endif
 }
 
@@ -205,6 +207,7 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
     reg.tcp.reset();
     reg.pty.reset();
     reg.udp.reset();
+    reg.usbSide.reset();
 #ifdef KD_HAVE_USBSTUB
     if (wire == Wire::USB)
         regsim_usb_unplug(reg.usbIndex);
@@ -263,6 +266,10 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
         // Back on the bus, with a new device number.
         regsim_usb_replug(reg.usbIndex);
 #endif
+    }
+    else if (wire == Wire::USBSocket)
+    {
+        QVERIFY2(reg.startUsbSide(&error), qPrintable(error));
     }
     else
     {
