@@ -323,13 +323,19 @@ void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/usb_connection.png"));
     QCOMPARE(stack.connectedIdentifier(), QStringLiteral("00000077"));
 
-    // A change while the register is still there changes nothing.
+    // A change while the register is still there changes nothing. The bus is looked at on the
+    // link's thread, which reports back.
+    QSignalSpy presence(stack.interfaceSwitcher()->usbThread(), &USBThread::sendDevicePresence);
     stack.slotUSBDeviceNodesChanged();
+    QVERIFY(presence.wait(5000));
+    QCOMPARE(presence.at(0).at(0).toInt(), 1);
     QCOMPARE(stack.getTypeInterface(), quint8(2));
 
     regsim_usb_unplug(reg.usbIndex);
     stack.slotUSBDeviceNodesChanged();
-    QCOMPARE(stack.getTypeInterface(), quint8(0));
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(0), 5000);
+    QCOMPARE(presence.count(), 2);
+    QCOMPARE(presence.at(1).at(0).toInt(), 0);
     QCOMPARE(parted.count(), 1);
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
     QVERIFY(!stack.interfaceSwitcher()->usbThread()->isRunning());
