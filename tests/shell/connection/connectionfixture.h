@@ -24,6 +24,7 @@
 #endif
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QSettings>
 #include <QTemporaryDir>
