@@ -1,149 +1,113 @@
 #include "tdevicechangenotifier.h"
 
-#include <QDir>
 #include <QSocketNotifier>
 
-#include <cstring>
-
-#ifdef Q_OS_LINUX
-#include <linux/netlink.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#ifdef KD_HAVE_LIBUDEV
+#include <libudev.h>
 #endif
 
 namespace
 {
-const char* const UsbDeviceFolder = "/sys/bus/usb/devices";
-}
-
-TDeviceChangeNotifier::TDeviceChangeNotifier(QObject* parent) : QObject(parent)
+#ifdef KD_HAVE_LIBUDEV
+// udev's monitor on the udev group: the kernel's event once udev has run its rules for it.
+class UdevMonitorSource : public TDeviceChangeNotifier::EventSource
 {
-    qtimerSettle.setSingleShot(true);
-    qtimerSettle.setInterval(DefaultSettleInterval);
-    connect(&qtimerSettle, &QTimer::timeout, this, &TDeviceChangeNotifier::deviceNodesChanged);
-    qtimerPoll.setInterval(DefaultPollInterval);
-    connect(&qtimerPoll, &QTimer::timeout, this, &TDeviceChangeNotifier::slotPoll);
-}
+public:
+    ~UdevMonitorSource() override
+    {
+        if (pMonitor)
+            udev_monitor_unref(pMonitor);
+        if (pUdev)
+            udev_unref(pUdev);
+    }
+
+    bool open()
+    {
+        pUdev = udev_new();
+        if (!pUdev)
+            return false;
+        pMonitor = udev_monitor_new_from_netlink(pUdev, "udev");
+        if (!pMonitor)
+            return false;
+        // Filtered in the kernel, so the program is not woken for the rest of the machine's devices.
+        if (udev_monitor_filter_add_match_subsystem_devtype(pMonitor, "usb", "usb_device") < 0 ||
+            udev_monitor_filter_add_match_subsystem_devtype(pMonitor, "tty", nullptr) < 0)
+            return false;
+        return udev_monitor_enable_receiving(pMonitor) >= 0 && udev_monitor_get_fd(pMonitor) >= 0;
+    }
+
+    int fd() const override { return udev_monitor_get_fd(pMonitor); }
+
+    bool next(TDeviceChangeNotifier::Event& event) override
+    {
+        // The monitor's socket does not block: nothing waiting gives no device.
+        udev_device* device = udev_monitor_receive_device(pMonitor);
+        if (!device)
+            return false;
+        event.action = udev_device_get_action(device);
+        event.subsystem = udev_device_get_subsystem(device);
+        event.devtype = udev_device_get_devtype(device);
+        udev_device_unref(device);
+        return true;
+    }
+
+private:
+    udev* pUdev = nullptr;
+    udev_monitor* pMonitor = nullptr;
+};
+#endif
+} // namespace
+
+TDeviceChangeNotifier::TDeviceChangeNotifier(QObject* parent) : QObject(parent) {}
 
 TDeviceChangeNotifier::~TDeviceChangeNotifier()
 {
     stop();
 }
 
-TDeviceChangeNotifier::Mode TDeviceChangeNotifier::start(const QString& qstrPollFolder)
+TDeviceChangeNotifier::Mode TDeviceChangeNotifier::start()
 {
-    stop();
-#ifdef Q_OS_LINUX
-    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_KOBJECT_UEVENT);
-    if (fd >= 0)
-    {
-        sockaddr_nl addr;
-        std::memset(&addr, 0, sizeof addr);
-        addr.nl_family = AF_NETLINK;
-        addr.nl_groups = 1; // the kernel's own events
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
-        {
-            intSocket = fd;
-            pNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-            connect(pNotifier, &QSocketNotifier::activated, this,
-                    &TDeviceChangeNotifier::slotReadKernelEvents);
-            modeCurrent = KernelEvents;
-            return modeCurrent;
-        }
-        ::close(fd);
-    }
+#ifdef KD_HAVE_LIBUDEV
+    auto monitor = std::make_unique<UdevMonitorSource>();
+    if (monitor->open())
+        return start(std::move(monitor));
 #endif
-    const QString folder = qstrPollFolder.isEmpty() ? QString::fromLatin1(UsbDeviceFolder) : qstrPollFolder;
-    if (QDir(folder).exists())
-        return startPolling(folder);
-    return modeCurrent;
+    stop();
+    return Off;
 }
 
-TDeviceChangeNotifier::Mode TDeviceChangeNotifier::startPolling(const QString& folder)
+TDeviceChangeNotifier::Mode TDeviceChangeNotifier::start(std::unique_ptr<EventSource> source)
 {
     stop();
-    qstrFolder = folder;
-    qsetLastDevices = listFolder();
-    qtimerPoll.start();
-    modeCurrent = Polling;
-    return modeCurrent;
+    if (!source || source->fd() < 0)
+        return Off;
+    pSource = std::move(source);
+    pNotifier = new QSocketNotifier(pSource->fd(), QSocketNotifier::Read, this);
+    connect(pNotifier, &QSocketNotifier::activated, this, &TDeviceChangeNotifier::readEvents);
+    return DeviceEvents;
 }
 
 void TDeviceChangeNotifier::stop()
 {
-    qtimerPoll.stop();
-    qtimerSettle.stop();
     delete pNotifier;
     pNotifier = nullptr;
-#ifdef Q_OS_LINUX
-    if (intSocket >= 0)
-        ::close(intSocket);
-#endif
-    intSocket = -1;
-    modeCurrent = Off;
+    pSource.reset();
 }
 
-void TDeviceChangeNotifier::slotNotify()
+bool TDeviceChangeNotifier::isDeviceAddOrRemove(const Event& event)
 {
-    qtimerSettle.start();
+    const bool wanted =
+        (event.subsystem == "usb" && event.devtype == "usb_device") || event.subsystem == "tty";
+    return wanted && (event.action == "add" || event.action == "remove");
 }
 
-bool TDeviceChangeNotifier::isUsbAddOrRemove(const char* data, int size)
+void TDeviceChangeNotifier::readEvents()
 {
-    if (!data || size <= 0)
-        return false;
-    bool usb = false;
-    bool addOrRemove = false;
-    int pos = 0;
-    while (pos < size)
-    {
-        const void* nul = std::memchr(data + pos, '\0', size_t(size - pos));
-        const int end = nul ? int(static_cast<const char*>(nul) - data) : size;
-        const QByteArray field = QByteArray::fromRawData(data + pos, end - pos);
-        if (field == "SUBSYSTEM=usb")
-            usb = true;
-        else if (field == "ACTION=add" || field == "ACTION=remove")
-            addOrRemove = true;
-        pos = end + 1;
-    }
-    return usb && addOrRemove;
-}
-
-void TDeviceChangeNotifier::slotReadKernelEvents()
-{
-#ifdef Q_OS_LINUX
-    char buffer[8192];
-    for (;;)
-    {
-        sockaddr_nl from;
-        socklen_t fromLength = sizeof from;
-        std::memset(&from, 0, sizeof from);
-        const ssize_t n = ::recvfrom(intSocket, buffer, sizeof buffer, MSG_DONTWAIT,
-                                     reinterpret_cast<sockaddr*>(&from), &fromLength);
-        if (n <= 0)
-            break;
-        // Only the kernel (port 0) speaks on this group; anything else is not a device event.
-        if (from.nl_pid != 0)
-            continue;
-        if (isUsbAddOrRemove(buffer, int(n)))
-            slotNotify();
-    }
-#endif
-}
-
-QSet<QString> TDeviceChangeNotifier::listFolder() const
-{
-    const QStringList names =
-        QDir(qstrFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    return QSet<QString>(names.begin(), names.end());
-}
-
-void TDeviceChangeNotifier::slotPoll()
-{
-    const QSet<QString> now = listFolder();
-    if (now != qsetLastDevices)
-    {
-        qsetLastDevices = now;
-        slotNotify();
-    }
+    // Everything waiting is read, so that a plug-in's events read together give one notice.
+    bool changed = false;
+    Event event;
+    while (pSource && pSource->next(event))
+        changed = isDeviceAddOrRemove(event) || changed;
+    if (changed)
+        emit deviceNodesChanged();
 }

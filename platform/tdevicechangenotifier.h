@@ -3,13 +3,15 @@
 
 // Tells the page stack that USB devices came or went, so that the USB link in use is tested again.
 // On Windows the main window hears this from the system's device-change message; elsewhere this
-// object listens to the kernel's device events (netlink) or, where it may not, looks at the list
-// of USB devices every second or two. A burst of events from one plug-in gives one notice.
+// object listens to udev's monitor, whose events come after udev has applied its rules (the
+// register's node is ours to open by then). The events waiting at one wake give one notice.
+//
+// Lives on the GUI thread; the monitor's socket is read there when it is readable, never waited on.
 
+#include <QByteArray>
 #include <QObject>
-#include <QSet>
-#include <QString>
-#include <QTimer>
+
+#include <memory>
 
 class QSocketNotifier;
 
@@ -20,52 +22,49 @@ public:
     enum Mode
     {
         Off,
-        KernelEvents,
-        Polling
+        DeviceEvents
     };
 
-    static constexpr int DefaultSettleInterval = 300;
-    static constexpr int DefaultPollInterval = 1500;
+    // One device event: "add", "remove", …; the subsystem and the device type (may be empty).
+    struct Event
+    {
+        QByteArray action;
+        QByteArray subsystem;
+        QByteArray devtype;
+    };
+
+    // Where the events come from: udev's monitor in the program, a source of their own in tests.
+    class EventSource
+    {
+    public:
+        virtual ~EventSource() = default;
+        // Readable when an event waits.
+        virtual int fd() const = 0;
+        // The next waiting event; false when none waits now (never blocks).
+        virtual bool next(Event& event) = 0;
+    };
 
     explicit TDeviceChangeNotifier(QObject* parent = nullptr);
     ~TDeviceChangeNotifier() override;
 
-    // Starts listening: kernel events when allowed, else polling of the device folder (the
-    // system's USB device folder unless another is given); Off when neither is there.
-    Mode start(const QString& qstrPollFolder = QString());
-    // Polling only, of the given folder (tests point it at a folder of their own).
-    Mode startPolling(const QString& qstrFolder);
+    // Starts listening to udev's monitor; Off when it cannot be opened.
+    Mode start();
+    // Starts listening to the given source instead (tests).
+    Mode start(std::unique_ptr<EventSource> source);
     void stop();
-    Mode mode() const { return modeCurrent; }
+    Mode mode() const { return pSource ? DeviceEvents : Off; }
 
-    void setSettleInterval(int milliseconds) { qtimerSettle.setInterval(milliseconds); }
-    void setPollInterval(int milliseconds) { qtimerPoll.setInterval(milliseconds); }
-
-    // True for a kernel event message (ACTION@DEVPATH, then NUL-separated KEY=VALUE fields) that
-    // adds or removes a device of the "usb" subsystem. Reads only the given bytes.
-    static bool isUsbAddOrRemove(const char* data, int size);
+    // True for a USB device or a terminal that came or went.
+    static bool isDeviceAddOrRemove(const Event& event);
 
 signals:
     void deviceNodesChanged();
 
-public slots:
-    // One notice after the burst has settled.
-    void slotNotify();
-
-private slots:
-    void slotReadKernelEvents();
-    void slotPoll();
-
 private:
-    QSet<QString> listFolder() const;
+    void readEvents();
 
-    Mode modeCurrent = Off;
-    int intSocket = -1;
+    std::unique_ptr<EventSource> pSource;
     QSocketNotifier* pNotifier = nullptr;
-    QString qstrFolder;
-    QSet<QString> qsetLastDevices;
-    QTimer qtimerSettle;
-    QTimer qtimerPoll;
 };
 
 #endif // TDEVICECHANGENOTIFIER_H

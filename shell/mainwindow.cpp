@@ -45,7 +45,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
             &MainStackedWidget::slotUSBDeviceNodesChanged);
 
 #ifndef Q_OS_WIN
-    // Without the Windows device-change message, the kernel's device events (or a poll) say the same.
+    // Without the Windows device-change message, udev's device events say the same.
     pDeviceChange = new TDeviceChangeNotifier(this);
     connect(pDeviceChange, &TDeviceChangeNotifier::deviceNodesChanged, this,
             &MainWindow::signalUSBDeviceNodesChanged);

@@ -70,6 +70,7 @@ TInterfaceSwitcher::TInterfaceSwitcher(TCommonProtocolLayer* layer, QObject* par
     connect(&qtimerIdle, &QTimer::timeout, this, &TInterfaceSwitcher::checkLayerIdle);
     connect(&objUSBReconnection, &TUSBReconnection::signalFound, this, &TInterfaceSwitcher::joinFoundUSB);
     connect(&objUSBReconnection, &TUSBReconnection::signalGaveUp, this, &TInterfaceSwitcher::rejoinGaveUp);
+    connect(&objUSBThread, &USBThread::sendDevicePresence, this, &TInterfaceSwitcher::usbPresence);
 }
 
 TInterfaceSwitcher::~TInterfaceSwitcher()
@@ -597,6 +598,17 @@ void TInterfaceSwitcher::holdUSBReconnection(bool boolHold)
     boolLostWhileHeld = false;
 }
 
+void TInterfaceSwitcher::usbPresence(int intPresent)
+{
+    // 1 present, negative: the bus could not be read; only a register surely gone is let go.
+    if (intPresent != 0 || enumType != InterfaceType::USB || link(InterfaceType::USB) != &objUSBThread)
+        return;
+    qCInfo(lcInterface) << "USB register removed";
+    disconnectInterface();
+    setNoInterface();
+    boolLostWhileHeld = boolUSBHeld;
+}
+
 void TInterfaceSwitcher::usbDeviceNodesChanged()
 {
     switch (enumType)
@@ -609,14 +621,9 @@ void TInterfaceSwitcher::usbDeviceNodesChanged()
             objUSBReconnection.start();
         break;
     case InterfaceType::USB:
-        // 1 present, negative: the bus could not be read; only a register surely gone is let go.
-        if (objUSBThread.isDevicePresent() == 0)
-        {
-            qCInfo(lcInterface) << "USB register removed";
-            disconnectInterface();
-            setNoInterface();
-            boolLostWhileHeld = boolUSBHeld;
-        }
+        // The link's thread looks on the bus and reports back (usbPresence).
+        if (link(InterfaceType::USB) == &objUSBThread)
+            objUSBThread.checkPresence();
         break;
     default:
         break;

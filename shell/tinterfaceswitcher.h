@@ -130,6 +130,8 @@ private:
     // Forgets the connect under way, if any; its link ends it after the probe in hand.
     void abandonConnect();
     void joinFoundUSB();
+    // The USB link's answer to a presence check after a device change.
+    void usbPresence(int intPresent);
     // The joined link lost its register under it.
     void linkLost(InterfaceType type);
     // The chain found nothing.

@@ -41,6 +41,12 @@ int USBThread::isDevicePresent()
     return usb.isDevicePresent();
 }
 
+void USBThread::checkPresence()
+{
+    atomicPresenceAsked.store(true);
+    wakeLoop();
+}
+
 void USBThread::stop()
 {
     TInterfaceThread::stop();
@@ -276,6 +282,18 @@ void USBThread::run()
     {
         if (!serveRequests())
             return;
+        if (atomicPresenceAsked.exchange(false))
+        {
+            // The bus scan opens other registers too: it runs here, not on the window's thread.
+            // A register whose loss was told already is not looked for.
+            const int present = boolLossTold ? 0 : usb.isDevicePresent();
+            if (present == 0 && !boolLossTold)
+            {
+                qCInfo(lcUsb) << "register" << getDeviceID() << "no longer on the bus";
+                boolLossTold = true;
+            }
+            emit sendDevicePresence(present);
+        }
         if (boolLossTold)
         {
             // Nothing more to ask of a register that has gone: the owner parts the link.

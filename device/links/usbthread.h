@@ -25,12 +25,22 @@ public:
     bool isOpen() override;
     void stop() override;
     int writeCommand() override;
+    // Scans the bus for the open register on the calling thread (tests; the window asks by
+    // checkPresence instead).
     int isDevicePresent();
+    // Any thread: the link's thread looks on the bus for the open register at the top of its
+    // next pass and reports by sendDevicePresence; nothing while no loop runs.
+    void checkPresence();
 
     // Probe waits of the scan and the open: after the abort code, and for the answer.
     void setProbeWaits(int abortMs, int answerMs);
     // Input/output errors in a row that mean the register is gone.
     static constexpr int IoErrorsForLoss = 3;
+
+signals:
+    // From the link's thread, for checkPresence: 1 present, 0 gone (the loop then polls no
+    // more), negative when the bus could not be read.
+    void sendDevicePresence(int intPresent);
 
 public slots:
     // Kept for the next status request, which carries it; not a frame of its own.
@@ -75,6 +85,8 @@ private:
     // (loop thread only).
     int intIoErrors = 0;
     bool boolLossTold = false;
+    // checkPresence asked, not yet served by the loop.
+    std::atomic<bool> atomicPresenceAsked{false};
     // Where the answer bytes handed up so far end: between frames or inside one (loop thread).
     FrameScanner scannerAnswer;
 

@@ -1,138 +1,185 @@
-// The notice that USB devices came or went.
+// The notice that USB devices came or went: which events count, one notice for the events read
+// together, and udev's monitor opened in the program.
+//
+// Real udev events cannot be made here: CI has no udev daemon, and a made-up event on the udev
+// group would reach every program of the machine. The events go through the notifier's source
+// seam instead, over a socket pair that the notifier watches as it watches udev's.
 #include "tdevicechangenotifier.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include <linux/netlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(TDeviceChangeNotifier::Event)
+
+namespace
+{
+// One event a message: "action subsystem [devtype]".
+class PairSource : public TDeviceChangeNotifier::EventSource
+{
+public:
+    PairSource(int fd, int* read) : intFd(fd), pRead(read) {}
+    ~PairSource() override { ::close(intFd); }
+    int fd() const override { return intFd; }
+    bool next(TDeviceChangeNotifier::Event& event) override
+    {
+        char buffer[256];
+        const ssize_t n = ::recv(intFd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n <= 0)
+            return false;
+        const QList<QByteArray> fields = QByteArray(buffer, int(n)).split(' ');
+        event.action = fields.value(0);
+        event.subsystem = fields.value(1);
+        event.devtype = fields.value(2);
+        ++*pRead;
+        return true;
+    }
+
+private:
+    int intFd;
+    int* pRead;
+};
+
+TDeviceChangeNotifier::Event deviceEvent(const char* action, const char* subsystem, const char* devtype = "")
+{
+    return TDeviceChangeNotifier::Event{action, subsystem, devtype};
+}
+} // namespace
 
 class TestDeviceChangeNotifier : public QObject
 {
     Q_OBJECT
 private slots:
-    void kernelEvent_data();
-    void kernelEvent();
-    void burstGivesOneNotice();
-    void pollingSeesDevicesComeAndGo();
-    void pollingQuietWithoutChange();
-    void startsListening();
+    void init();
+    void cleanup();
+    void whichEventsCount_data();
+    void whichEventsCount();
+    void eventsReadTogetherGiveOneNotice();
+    void otherEventsAreQuiet();
+    void stopClosesTheSource();
+    void opensUdevMonitor();
+
+private:
+    // The test's end of the pair; the notifier's source holds the other.
+    bool send(const QByteArray& message);
+    int intTestEnd = -1;
+    // Events the notifier has read.
+    int intRead = 0;
+    TDeviceChangeNotifier* pNotifier = nullptr;
 };
 
-static QByteArray uevent(const QList<QByteArray>& fields, bool terminated = true)
+void TestDeviceChangeNotifier::init()
 {
-    QByteArray data;
-    for (const QByteArray& f : fields)
-        data += f + '\0';
-    if (!terminated)
-        data.chop(1);
-    return data;
+    int fds[2];
+    QVERIFY(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) == 0);
+    intTestEnd = fds[0];
+    intRead = 0;
+    pNotifier = new TDeviceChangeNotifier;
+    QCOMPARE(pNotifier->start(std::make_unique<PairSource>(fds[1], &intRead)),
+             TDeviceChangeNotifier::DeviceEvents);
+    QCOMPARE(pNotifier->mode(), TDeviceChangeNotifier::DeviceEvents);
 }
 
-void TestDeviceChangeNotifier::kernelEvent_data()
+void TestDeviceChangeNotifier::cleanup()
 {
-    QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<bool>("usb");
-    const QByteArray head = "add@/devices/pci0000:00/0000:00:14.0/usb1/1-2";
-    QTest::newRow("usb add") << uevent({head, "ACTION=add", "DEVPATH=/devices/x/usb1/1-2", "SUBSYSTEM=usb",
-                                        "DEVTYPE=usb_device", "SEQNUM=4211"})
-                             << true;
-    QTest::newRow("usb remove") << uevent({"remove@/devices/x", "ACTION=remove", "SUBSYSTEM=usb"}) << true;
-    QTest::newRow("usb bind") << uevent({"bind@/devices/x", "ACTION=bind", "SUBSYSTEM=usb"}) << false;
-    QTest::newRow("tty add") << uevent({"add@/devices/x/tty/ttyUSB0", "ACTION=add", "SUBSYSTEM=tty"})
-                             << false;
-    QTest::newRow("usb-serial is not usb")
-        << uevent({"add@/x", "ACTION=add", "SUBSYSTEM=usb-serial"}) << false;
-    QTest::newRow("last field unterminated")
-        << uevent({"add@/x", "ACTION=add", "SUBSYSTEM=usb"}, false) << true;
-    QTest::newRow("cut inside the field") << uevent({"add@/x", "ACTION=add", "SUBSYSTEM=us"}, false) << false;
-    QTest::newRow("value as prefix") << uevent({"add@/x", "ACTION=added", "SUBSYSTEM=usb"}) << false;
-    QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("only NULs") << QByteArray(16, '\0') << false;
+    delete pNotifier;
+    pNotifier = nullptr;
+    ::close(intTestEnd);
 }
 
-void TestDeviceChangeNotifier::kernelEvent()
+bool TestDeviceChangeNotifier::send(const QByteArray& message)
 {
-    QFETCH(QByteArray, data);
-    QFETCH(bool, usb);
-    // A copy of exactly the message's bytes, so that the sanitizer sees any read past them.
-    std::vector<char> bytes(data.begin(), data.end());
-    QCOMPARE(TDeviceChangeNotifier::isUsbAddOrRemove(bytes.data(), int(bytes.size())), usb);
+    return ::send(intTestEnd, message.constData(), size_t(message.size()), MSG_NOSIGNAL) == message.size();
 }
 
-void TestDeviceChangeNotifier::burstGivesOneNotice()
+void TestDeviceChangeNotifier::whichEventsCount_data()
 {
-    TDeviceChangeNotifier notifier;
-    notifier.setSettleInterval(50);
-    QSignalSpy spy(&notifier, &TDeviceChangeNotifier::deviceNodesChanged);
-    notifier.slotNotify();
-    notifier.slotNotify();
-    notifier.slotNotify();
-    QTRY_COMPARE(spy.count(), 1);
-    QTest::qWait(120);
+    QTest::addColumn<TDeviceChangeNotifier::Event>("event");
+    QTest::addColumn<bool>("counts");
+    QTest::newRow("USB device added") << deviceEvent("add", "usb", "usb_device") << true;
+    QTest::newRow("USB device removed") << deviceEvent("remove", "usb", "usb_device") << true;
+    QTest::newRow("terminal added") << deviceEvent("add", "tty") << true;
+    QTest::newRow("terminal removed") << deviceEvent("remove", "tty") << true;
+    QTest::newRow("USB interface") << deviceEvent("add", "usb", "usb_interface") << false;
+    QTest::newRow("USB device bound") << deviceEvent("bind", "usb", "usb_device") << false;
+    QTest::newRow("USB device changed") << deviceEvent("change", "usb", "usb_device") << false;
+    QTest::newRow("usb-serial is not usb") << deviceEvent("add", "usb-serial") << false;
+    QTest::newRow("action as prefix") << deviceEvent("added", "usb", "usb_device") << false;
+    QTest::newRow("input device") << deviceEvent("add", "input") << false;
+    QTest::newRow("empty") << deviceEvent("", "") << false;
+}
+
+void TestDeviceChangeNotifier::whichEventsCount()
+{
+    QFETCH(TDeviceChangeNotifier::Event, event);
+    QFETCH(bool, counts);
+    QCOMPARE(TDeviceChangeNotifier::isDeviceAddOrRemove(event), counts);
+}
+
+void TestDeviceChangeNotifier::eventsReadTogetherGiveOneNotice()
+{
+    QSignalSpy spy(pNotifier, &TDeviceChangeNotifier::deviceNodesChanged);
+    // A register plugged in: its device, its interface, its terminal, all waiting at one wake.
+    QVERIFY(send("add usb usb_device"));
+    QVERIFY(send("add usb usb_interface"));
+    QVERIFY(send("add tty"));
+    QVERIFY(spy.wait(5000));
+    QCOMPARE(intRead, 3);
     QCOMPARE(spy.count(), 1);
-    notifier.slotNotify();
-    QTRY_COMPARE(spy.count(), 2);
+    // Pulled out later: a notice of its own.
+    QVERIFY(send("remove usb usb_device"));
+    QTRY_COMPARE(intRead, 4);
+    QCOMPARE(spy.count(), 2);
 }
 
-void TestDeviceChangeNotifier::pollingSeesDevicesComeAndGo()
+void TestDeviceChangeNotifier::otherEventsAreQuiet()
 {
-    QTemporaryDir devices;
-    QVERIFY(devices.isValid());
-    QVERIFY(QDir(devices.path()).mkdir("1-1"));
-    TDeviceChangeNotifier notifier;
-    notifier.setSettleInterval(10);
-    notifier.setPollInterval(20);
-    QSignalSpy spy(&notifier, &TDeviceChangeNotifier::deviceNodesChanged);
-    QCOMPARE(notifier.startPolling(devices.path()), TDeviceChangeNotifier::Polling);
-
-    QVERIFY(QDir(devices.path()).mkdir("1-2"));
-    QVERIFY(QDir(devices.path()).mkdir("1-2:1.0"));
-    QTRY_VERIFY(spy.count() >= 1);
-    const int afterPlug = spy.count();
-    QVERIFY(QDir(devices.path()).rmdir("1-2:1.0"));
-    QVERIFY(QDir(devices.path()).rmdir("1-2"));
-    QTRY_VERIFY(spy.count() > afterPlug);
-
-    notifier.stop();
-    QCOMPARE(notifier.mode(), TDeviceChangeNotifier::Off);
-    const int stopped = spy.count();
-    QVERIFY(QDir(devices.path()).mkdir("1-3"));
-    QTest::qWait(100);
-    QCOMPARE(spy.count(), stopped);
-}
-
-void TestDeviceChangeNotifier::pollingQuietWithoutChange()
-{
-    QTemporaryDir devices;
-    QVERIFY(QDir(devices.path()).mkdir("usb1"));
-    TDeviceChangeNotifier notifier;
-    notifier.setSettleInterval(10);
-    notifier.setPollInterval(10);
-    QSignalSpy spy(&notifier, &TDeviceChangeNotifier::deviceNodesChanged);
-    notifier.startPolling(devices.path());
-    QTest::qWait(100);
+    QSignalSpy spy(pNotifier, &TDeviceChangeNotifier::deviceNodesChanged);
+    QVERIFY(send("change usb usb_device"));
+    QVERIFY(send("add input"));
+    QVERIFY(send("bind usb usb_interface"));
+    // Everything read, and nothing told.
+    QTRY_COMPARE(intRead, 3);
     QCOMPARE(spy.count(), 0);
+    QVERIFY(send("add usb usb_device"));
+    QVERIFY(spy.wait(5000));
+    QCOMPARE(intRead, 4);
+    QCOMPARE(spy.count(), 1);
 }
 
-void TestDeviceChangeNotifier::startsListening()
+void TestDeviceChangeNotifier::stopClosesTheSource()
 {
-    // A device folder that exists, so the fallback is always there to be taken: kernel events
-    // where the sandbox allows them, else the poll of that folder.
-    QTemporaryDir devices;
-    QVERIFY(devices.isValid());
+    pNotifier->stop();
+    QCOMPARE(pNotifier->mode(), TDeviceChangeNotifier::Off);
+    // The source is closed with the monitor: nothing can reach the notifier any more.
+    QVERIFY(!send("add usb usb_device"));
+    QCOMPARE(errno, EPIPE);
+}
+
+void TestDeviceChangeNotifier::opensUdevMonitor()
+{
     TDeviceChangeNotifier notifier;
-    const TDeviceChangeNotifier::Mode mode = notifier.start(devices.path());
-    QVERIFY(mode == TDeviceChangeNotifier::KernelEvents || mode == TDeviceChangeNotifier::Polling);
-    QCOMPARE(notifier.mode(), mode);
-    if (mode == TDeviceChangeNotifier::Polling)
+    QCOMPARE(notifier.start(), TDeviceChangeNotifier::DeviceEvents);
+    // udev's monitor is a netlink socket for device events: find it among the open descriptors.
+    int monitors = 0;
+    for (int fd = 3; fd < 1024; ++fd)
     {
-        notifier.setSettleInterval(10);
-        notifier.setPollInterval(20);
-        QSignalSpy spy(&notifier, &TDeviceChangeNotifier::deviceNodesChanged);
-        QVERIFY(QDir(devices.path()).mkdir("1-4"));
-        QTRY_VERIFY(spy.count() >= 1);
+        int domain = 0;
+        int protocol = 0;
+        socklen_t length = sizeof domain;
+        if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &length) != 0 || domain != AF_NETLINK)
+            continue;
+        length = sizeof protocol;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &length) == 0 &&
+            protocol == NETLINK_KOBJECT_UEVENT)
+            ++monitors;
     }
+    QCOMPARE(monitors, 1);
     notifier.stop();
     QCOMPARE(notifier.mode(), TDeviceChangeNotifier::Off);
 }

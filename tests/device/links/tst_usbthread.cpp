@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+
 namespace
 {
 QByteArray parameter10(const QByteArray& number)
@@ -290,15 +292,29 @@ private slots:
         USBThread link;
         makeLink(link);
         QCOMPARE(link.connectToDevice("00000111"), 0);
-        QCOMPARE(link.isDevicePresent(), 1);
+        // Asked of the link's thread, which scans the bus between two passes and reports back.
+        // Connected before the spy, so it has run when the spy's wait returns.
+        std::atomic<QThread*> answeredOn{nullptr};
+        connect(
+            &link, &USBThread::sendDevicePresence, this,
+            [&answeredOn]() { answeredOn = QThread::currentThread(); }, Qt::DirectConnection);
+        QSignalSpy presence(&link, &USBThread::sendDevicePresence);
+        auto check = [&]()
+        {
+            presence.clear();
+            link.checkPresence();
+            return presence.wait(5000) ? presence.at(0).at(0).toInt() : -100;
+        };
+        QCOMPARE(check(), 1);
+        QCOMPARE(answeredOn.load(), static_cast<QThread*>(&link));
         // Another register leaving does not matter.
         stub.unplug(1);
-        QCOMPARE(link.isDevicePresent(), 1);
+        QCOMPARE(check(), 1);
+        // Gone, whether the scan or a failed transfer tells it first.
         stub.unplug(0);
-        QCOMPARE(link.isDevicePresent(), 0);
-        // The loop goes on failing its transfers until the link is stopped.
+        QCOMPARE(check(), 0);
+        // Gone: the loop polls no more and waits to be stopped.
         QVERIFY(link.isRunning());
-        QTest::qWait(50);
         link.stop();
         QVERIFY(!link.isRunning());
     }

@@ -2,8 +2,9 @@
 #define CONNECTIONFIXTURE_H
 
 // One simulated register behind the interface under test, and the page stack's links aimed at
-// it: a pseudo-terminal for RS-232, the stand-in libusb-0.1, the loopback locator and module
-// port for Ethernet, a loopback TCP or UDP port for Wi-Fi. Nothing leaves the machine.
+// it: a pseudo-terminal for RS-232, the stand-in libusb-0.1 (with a register of its own, or the
+// simulator's USB side on a Unix socket, as the regsim program serves it), the loopback locator
+// and module port for Ethernet, a loopback TCP or UDP port for Wi-Fi. Nothing leaves the machine.
 
 #include "../stackconnect.h"
 #include "locatorresponder.h"
@@ -16,14 +17,17 @@
 #include "tcptransport.h"
 #include "tselectcrwizardpage.h"
 #include "udptransport.h"
+#include "usbsocketserver.h"
 
 #ifdef KD_HAVE_USBSTUB
 #include "regsimusb.h"
 #endif
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
 #include <QtTest>
@@ -37,13 +41,15 @@ enum class Wire
     USB = 2,
     Ethernet = 3,
     WiFiTcp = 4,
-    WiFiUdp = 5
+    WiFiUdp = 5,
+    // USB to the simulator's USB side on a Unix socket.
+    USBSocket = 6
 };
 Q_DECLARE_METATYPE(Wire)
 
 inline quint8 interfaceType(Wire wire)
 {
-    return wire == Wire::WiFiUdp ? 4 : quint8(wire);
+    return wire == Wire::WiFiUdp ? 4 : wire == Wire::USBSocket ? 2 : quint8(wire);
 }
 
 // The radio button of the wizard's first page for a wire.
@@ -74,6 +80,15 @@ public:
             ok = usbIndex >= 0;
 #endif
             break;
+        case Wire::USBSocket:
+#ifdef KD_HAVE_USBSTUB
+            regsim_usb_reset();
+            core.setFactoryNumber(number);
+            ok = usbFolder.isValid() && startUsbSide(&error);
+            // The stand-in libusb lists the register there while its USB side answers.
+            qputenv("REGSIM_USB_SOCKET", QFile::encodeName(usbSocketPath()));
+#endif
+            break;
         case Wire::Ethernet:
             core.setFactoryNumber(number);
             locator = std::make_unique<regsim::LocatorResponder>();
@@ -101,6 +116,22 @@ public:
         if (wire == Wire::USB)
             regsim_usb_reset();
 #endif
+        if (wire == Wire::USBSocket)
+        {
+            usbSide.reset();
+            qunsetenv("REGSIM_USB_SOCKET");
+        }
+    }
+
+    // The simulator's USB side, on the same socket each time.
+    QString usbSocketPath() const
+    {
+        return usbFolder.filePath(QStringLiteral("usb"));
+    }
+    bool startUsbSide(QString* error)
+    {
+        usbSide = std::make_unique<regsim::UsbSocketServer>(&core);
+        return usbSide->start(usbSocketPath(), error);
     }
 
     // The register itself, whichever transport carries it.
@@ -155,6 +186,8 @@ public:
     std::unique_ptr<regsim::ModulePort> module;
     std::unique_ptr<regsim::TcpTransport> tcp;
     std::unique_ptr<regsim::UdpTransport> udp;
+    QTemporaryDir usbFolder;
+    std::unique_ptr<regsim::UsbSocketServer> usbSide;
     QStringList ports;
     int usbIndex = -1;
 };

@@ -177,6 +177,8 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined_data()
 #ifdef KD_HAVE_USBSTUB
     // The register leaves the bus with no device-change notice: the link's transfers tell.
     QTest::newRow("USB, the register gone from the bus") << Wire::USB << false;
+    // The simulator's USB side ends, as when its process is killed, and comes back on its socket.
+    QTest::newRow("USB, the simulator's USB side killed") << Wire::USBSocket << false;
 #endif
 }
 
@@ -205,6 +207,7 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
     reg.tcp.reset();
     reg.pty.reset();
     reg.udp.reset();
+    reg.usbSide.reset();
 #ifdef KD_HAVE_USBSTUB
     if (wire == Wire::USB)
         regsim_usb_unplug(reg.usbIndex);
@@ -264,6 +267,10 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
         regsim_usb_replug(reg.usbIndex);
 #endif
     }
+    else if (wire == Wire::USBSocket)
+    {
+        QVERIFY2(reg.startUsbSide(&error), qPrintable(error));
+    }
     else
     {
         reg.pty = std::make_unique<regsim::PtyTransport>(&reg.core);
@@ -316,13 +323,19 @@ void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/usb_connection.png"));
     QCOMPARE(stack.connectedIdentifier(), QStringLiteral("00000077"));
 
-    // A change while the register is still there changes nothing.
+    // A change while the register is still there changes nothing. The bus is looked at on the
+    // link's thread, which reports back.
+    QSignalSpy presence(stack.interfaceSwitcher()->usbThread(), &USBThread::sendDevicePresence);
     stack.slotUSBDeviceNodesChanged();
+    QVERIFY(presence.wait(5000));
+    QCOMPARE(presence.at(0).at(0).toInt(), 1);
     QCOMPARE(stack.getTypeInterface(), quint8(2));
 
     regsim_usb_unplug(reg.usbIndex);
     stack.slotUSBDeviceNodesChanged();
-    QCOMPARE(stack.getTypeInterface(), quint8(0));
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(0), 5000);
+    QCOMPARE(presence.count(), 2);
+    QCOMPARE(presence.at(1).at(0).toInt(), 0);
     QCOMPARE(parted.count(), 1);
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
     QVERIFY(!stack.interfaceSwitcher()->usbThread()->isRunning());
