@@ -89,10 +89,14 @@ int RegistrationPage5_4::nextId() const
     return -1;
 }
 
-void RegistrationPage5_4::setBackToStartEnabled(bool enabled)
+void RegistrationPage5_4::offerWays(bool toStart, bool back)
 {
-    if (QWizard* w = wizard())
-        w->button(QWizard::CustomButton2)->setEnabled(enabled);
+    QWizard* w = wizard();
+    if (!w)
+        return;
+    // A final page shows «Назад» only when the wizard is told to.
+    w->setOption(QWizard::NoBackButtonOnLastPage, !back);
+    w->button(QWizard::CustomButton2)->setEnabled(toStart);
 }
 
 // ---- the chain
@@ -104,7 +108,7 @@ void RegistrationPage5_4::initializePage()
     ui->errorCR->hide();
     if (QWizard* w = wizard())
         w->setOption(QWizard::HaveCustomButton2, true);
-    setBackToStartEnabled(false);
+    offerWays(false, false);
     ui->labelSuccess->hide();
     ui->labelTitleFN->hide();
     ui->labelStatusFN->hide();
@@ -115,6 +119,7 @@ void RegistrationPage5_4::initializePage()
     boolWaitingLate = false;
     intPhaseBefore = -1;
     intMadeBefore = -1;
+    qstrClockRefused.clear();
     // What the ФН held before the report, to tell afterwards whether it took the report.
     if (auto* accessors = dynamic_cast<TWizardAccessors*>(wizard()))
     {
@@ -144,6 +149,8 @@ void RegistrationPage5_4::cleanupPage()
     objNoAnswer.stop();
     ui->waitWidget->stop();
     stepNow = Step::Idle;
+    if (QWizard* w = wizard())
+        w->setOption(QWizard::NoBackButtonOnLastPage, true);
     QWizardPage::cleanupPage();
 }
 
@@ -178,7 +185,7 @@ void RegistrationPage5_4::resumeAfterLateAnswer()
     ui->labelTitleFN->hide();
     ui->labelStatusFN->hide();
     ui->waitWidget->start();
-    setBackToStartEnabled(false);
+    offerWays(false, false);
 }
 
 void RegistrationPage5_4::slotSessionCompleted(ushort quint16Session)
@@ -255,8 +262,8 @@ void RegistrationPage5_4::finishChain()
         ui->error->viewError(
             QStringLiteral("ККТ не ответила на отчёт, и ФН его не принял: %1.\n").arg(reportName(false)) +
             statusText(objStatus, objValidity) +
-            QStringLiteral("\nОтчёт можно отправить снова: «В начало»."));
-        setBackToStartEnabled(true);
+            QStringLiteral("\nОтчёт можно отправить снова: «Назад» или «В начало»."));
+        offerWays(true, true);
         return;
     case Outcome::Unknown:
         stepNow = Step::Failed;
@@ -272,7 +279,7 @@ void RegistrationPage5_4::showOutcomeUnknown(const QString& reason)
     ui->error->viewError(QStringLiteral("ККТ не ответила на отчёт. Принят ли он ФН, неизвестно:\n") + reason +
                          QStringLiteral("\nПрежде чем отправлять отчёт снова, проверьте состояние ФН: "
                                         "«В начало» прочитает его заново."));
-    setBackToStartEnabled(true);
+    offerWays(true, false);
 }
 
 void RegistrationPage5_4::showAcceptedUnread(const QString& reason)
@@ -285,7 +292,7 @@ void RegistrationPage5_4::showAcceptedUnread(const QString& reason)
     ui->labelSuccess->show();
     ui->labelTitleFN->show();
     ui->labelStatusFN->show();
-    setBackToStartEnabled(true);
+    offerWays(true, false);
 }
 
 void RegistrationPage5_4::slotReadRefused(ushort quint16Session, quint16 quint16Number, quint16 quint16Result)
@@ -324,6 +331,9 @@ void RegistrationPage5_4::slotGetValidityFN(ushort quint16Session, LS::TValidity
 void RegistrationPage5_4::slotViewInformation()
 {
     QString text = statusText(objStatus, objValidity);
+    if (!qstrClockRefused.isEmpty())
+        text =
+            QStringLiteral("Дата и время ККТ не установлены: ") + qstrClockRefused + QLatin1Char('\n') + text;
     if (boolCheckingReport)
         text =
             QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял: %1.\n").arg(reportName(true)) +
@@ -335,7 +345,7 @@ void RegistrationPage5_4::slotViewInformation()
     ui->labelSuccess->show();
     ui->labelTitleFN->show();
     ui->labelStatusFN->show();
-    setBackToStartEnabled(true);
+    offerWays(true, false);
 }
 
 // ---- the report
@@ -503,12 +513,25 @@ void RegistrationPage5_4::viewError(QString text)
     objNoAnswer.stop();
     ui->waitWidget->stop();
     ui->error->viewError(text);
+    // Until the report has been sent the fields may still be changed; once it has been taken,
+    // only a fresh read of the ФН from the start is safe.
+    const bool beforeReport =
+        stepNow == Step::WritingClock || stepNow == Step::WritingNumber || stepNow == Step::Reporting;
     if (boolReportingTimeout)
+    {
+        // A late answer still goes on with the chain and takes these ways away again.
+        offerWays(true, beforeReport);
         return;
+    }
     // A refused clock still lets the register be registered; anything else ends the visit.
     boolWaitingLate = false;
-    if (stepNow != Step::WritingClock)
-        stepNow = Step::Failed;
+    if (stepNow == Step::WritingClock)
+    {
+        qstrClockRefused = text;
+        return;
+    }
+    stepNow = Step::Failed;
+    offerWays(true, beforeReport);
     qCInfo(lcRegistrationSend) << "error shown:" << text;
 }
 

@@ -99,7 +99,9 @@ private:
     QStringList lines(const char* prefix, int count) const;
     void writeParameter(Step next, quint16 number, const QByteArray& value);
     void readParameter(Step next, quint16 session, quint16 number);
-    void setBackToStartEnabled(bool enabled);
+    // The ways on from the page: «В начало», and «Назад» to the summary while the report has
+    // not reached the ФН, so that the fields can be changed and the report sent again.
+    void offerWays(bool toStart, bool back);
     // A step ends and the next begins: an error shown for the page's own time-out gives way.
     void resumeAfterLateAnswer();
     // The chain has read the ФН's state: the result, or after an unanswered report the outcome.
@@ -133,6 +135,8 @@ private:
     // The ФН as the operation page read it before this visit; -1: not known.
     int intPhaseBefore = -1;
     int intMadeBefore = -1;
+    // The register refused to set its clock; the visit goes on, and the result says so.
+    QString qstrClockRefused;
 };
 
 #endif // REGISTRATIONPAGE5_4_H

@@ -4,6 +4,7 @@
 
 #include "lmathf.h"
 #include "terror.h"
+#include "trussianui.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -81,7 +82,8 @@ int& bootLoaderWait()
 QString longDateTime(const QVariant& value)
 {
     const QDateTime when = value.toDateTime();
-    return when.isValid() ? QLocale::system().toString(when, QLocale::LongFormat)
+    // In Russian like the rest of the page, not in the system's language.
+    return when.isValid() ? TRussianUi::locale().toString(when, QLocale::LongFormat)
                           : QStringLiteral("не определено");
 }
 } // namespace

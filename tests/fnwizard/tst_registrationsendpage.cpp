@@ -34,6 +34,7 @@ enum class Case
     RefusedNumber,
     RefusedClock,
     RefusedReport,
+    UnansweredClock,
     PauseDuringReport,
     Silence,
     ReportLost,
@@ -98,6 +99,9 @@ private:
     // «В начало», then on from the start page to page 3 and its read-out.
     bool restartToPage3();
     QString errorText() const;
+    // After a failure before the report reached the ФН: «Назад» is offered, leads to the summary,
+    // the changes are made there and the page, entered again, registers the register.
+    bool sendAgainFromSummary(const QVariantMap& changes);
     QString statusLabel() const { return page12()->findChild<QLabel*>("labelStatusFN")->text(); }
     RegistrationPage5_4* page12() const
     {
@@ -236,6 +240,29 @@ bool TestRegistrationSendPage::restartToPage3()
     rig->wizard->next();
     rig->wizard->next();
     return waitForPage3();
+}
+
+bool TestRegistrationSendPage::sendAgainFromSummary(const QVariantMap& changes)
+{
+    nakopaWizard* w = rig->wizard.get();
+    QAbstractButton* back = w->button(QWizard::BackButton);
+    if (!back->isVisible() || !back->isEnabled())
+    {
+        qWarning() << "no way back after the failure";
+        return false;
+    }
+    back->click();
+    if (w->currentId() != 6)
+        return false;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        w->setField(it.key(), it.value());
+    w->next();
+    if (w->currentId() != nakopaWizard::RegistrationSendPage || back->isVisible())
+        return false;
+    if (!QTest::qWaitFor([this] { return page12()->step() == RegistrationPage5_4::Step::Done; }, 15000))
+        return false;
+    return int(rig->sim->state().phase) == 3 && child("labelSuccess")->isVisible() &&
+           w->button(QWizard::CustomButton2)->isEnabled();
 }
 
 QString TestRegistrationSendPage::errorText() const
@@ -464,6 +491,7 @@ void TestRegistrationSendPage::cases_data()
     QTest::newRow("refused number") << Case::RefusedNumber << RigLine::Pty;
     QTest::newRow("refused clock") << Case::RefusedClock << RigLine::Pty;
     QTest::newRow("refused report") << Case::RefusedReport << RigLine::Pty;
+    QTest::newRow("clock write unanswered") << Case::UnansweredClock << RigLine::Pty;
     QTest::newRow("pause, pty") << Case::PauseDuringReport << RigLine::Pty;
     QTest::newRow("pause, usb") << Case::PauseDuringReport << RigLine::Usb;
     QTest::newRow("silence") << Case::Silence << RigLine::Pty;
@@ -503,6 +531,11 @@ void TestRegistrationSendPage::cases()
         break;
     case Case::RefusedReport:
         changes.insert("lineEditRN", QStringLiteral("0000000001010355"));
+        break;
+    case Case::UnansweredClock:
+        fault.command = 0x57;
+        fault.parameter = 11;
+        fault.silent = true;
         break;
     case Case::PauseDuringReport:
         fault.command = 0x53;
@@ -575,13 +608,20 @@ void TestRegistrationSendPage::cases()
         QTest::qWait(NoAnswerMs + 500);
         QCOMPARE(chain(), QStringList{"57:11"});
         QCOMPARE(errorText(), QStringLiteral("Неверный формат поля команды."));
-        QVERIFY(!toStart->isEnabled());
         QVERIFY(!child("labelSuccess")->isVisible());
+        // Nothing reached the ФН: back to the fields, or from the start.
+        QVERIFY(toStart->isEnabled());
+        QVERIFY(sendAgainFromSummary(QVariantMap()));
         break;
     case Case::RefusedClock:
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), RegistrationPage5_4::Step::Done, 15000);
         QCOMPARE(chain(), (QStringList{"57:10", "53:1", "5C:200", "5C:202"}));
         QCOMPARE(int(rig->sim->state().phase), 3);
+        // Registered, and the unset clock is not passed over in silence.
+        QVERIFY(statusLabel().startsWith(
+            QStringLiteral("Дата и время ККТ не установлены: Неверный формат поля команды.\nФаза жизни: ")));
+        QVERIFY(toStart->isEnabled());
+        QVERIFY(!rig->wizard->button(QWizard::BackButton)->isVisible());
         break;
     case Case::RefusedReport:
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -589,7 +629,16 @@ void TestRegistrationSendPage::cases()
         QTest::qWait(NoAnswerMs + 500);
         QCOMPARE(errorText(), QStringLiteral("Ошибка ввода регистрационных данных (ИНН, РН ККТ, ЗН ККТ)."));
         QCOMPARE(chain(), (QStringList{"57:11", "57:10", "53:1"}));
-        QVERIFY(!toStart->isEnabled());
+        QVERIFY(toStart->isEnabled());
+        // The wrong number is put right on the way back, and the report goes through.
+        QVERIFY(sendAgainFromSummary(QVariantMap{{"lineEditRN", RN}}));
+        break;
+    case Case::UnansweredClock:
+        QTRY_COMPARE_WITH_TIMEOUT(errorText(), QStringLiteral("ККТ не отвечает."), NoAnswerMs + 10000);
+        QCOMPARE(chain(), QStringList());
+        QVERIFY(toStart->isEnabled());
+        QVERIFY(rig->wizard->button(QWizard::BackButton)->isVisible());
+        QVERIFY(rig->wizard->button(QWizard::BackButton)->isEnabled());
         break;
     case Case::PauseDuringReport:
     {
@@ -638,6 +687,8 @@ void TestRegistrationSendPage::cases()
                            "Фаза жизни: готовность к фискализации")));
         QVERIFY(!child("labelSuccess")->isVisible());
         QVERIFY(toStart->isEnabled());
+        // The ФН has not taken it: the fields may be changed and the report sent again.
+        QVERIFY(rig->wizard->button(QWizard::BackButton)->isVisible());
         break;
     case Case::SilentRegister:
         QTRY_VERIFY_WITH_TIMEOUT(!errorText().isEmpty(), 2 * NoAnswerMs + 10000);
@@ -647,6 +698,8 @@ void TestRegistrationSendPage::cases()
         QVERIFY(page->step() != RegistrationPage5_4::Step::Done);
         QVERIFY(!child("labelSuccess")->isVisible());
         QVERIFY(toStart->isEnabled());
+        // Whether the ФН holds the report is not known: no way to send it again at once.
+        QVERIFY(!rig->wizard->button(QWizard::BackButton)->isVisible());
         break;
     case Case::StatusRefused:
         // The report was taken; the ФН's state is not made up of zeros.

@@ -253,6 +253,24 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // The times of the last search and installation read in Russian whatever the system's
+    // language (this test runs under the C locale).
+    void lastTimesInRussian()
+    {
+        const QDateTime searched(QDate(2026, 12, 15), QTime(9, 5, 7));
+        store().setValue(QStringLiteral("lsUpdate"), searched);
+        store().remove(QStringLiteral("liUpdate"));
+        QVERIFY(openWith(1, 234));
+        const QString last = page()->findChild<QLabel*>(QStringLiteral("labelLastSearch"))->text();
+        QVERIFY2(last.startsWith(QStringLiteral("Последний поиск обновлений: ")), qPrintable(last));
+        QVERIFY2(last.contains(QStringLiteral("15 декабря 2026")), qPrintable(last));
+        QVERIFY2(last.contains(QStringLiteral("9:05:07")), qPrintable(last));
+        for (const char* english : {"December", "Tuesday"})
+            QVERIFY2(!last.contains(QLatin1String(english)), qPrintable(last));
+        QCOMPARE(page()->findChild<QLabel*>(QStringLiteral("labelLastInstall"))->text(),
+                 QStringLiteral("Обновления устанавливались: не определено"));
+    }
+
     void installs_data()
     {
         QTest::addColumn<QString>("file"); // empty: the update found in the default data folder
