@@ -338,9 +338,9 @@ void idleFigure(xcb_connection_t* x, const std::string& home, const char* name,
     // a quiet second; a program that never has one is measured after 20 s all the same.
     for (int i = 0; i < 20; ++i)
     {
-        const long long before = bench::processWakes(pid).switches;
+        const bench::ProcessWakes before = bench::processWakes(pid);
         sleep(1);
-        if (bench::processWakes(pid).switches - before <= 1)
+        if (bench::processWakes(pid).since(before) <= 1)
             break;
     }
     const bench::ProcessWakes before = bench::processWakes(pid);
@@ -351,10 +351,12 @@ void idleFigure(xcb_connection_t* x, const std::string& home, const char* name,
     const double cpu1 = cpuSeconds(pid);
     const double wall = bench::nowSeconds() - start;
     finish(pid);
-    const double rate = double(after.switches - before.switches) / wall;
-    char measured[128];
-    std::snprintf(measured, sizeof measured, "%.2f wake-ups/s (%d threads, %.0f s), %.3f %% of a core", rate,
-                  after.threads, wall, (cpu1 - cpu0) / wall * 100);
+    int ended = 0;
+    const double rate = double(after.since(before, &ended)) / wall;
+    char measured[160];
+    std::snprintf(measured, sizeof measured,
+                  "%.2f wake-ups/s (%d threads, %d ended, %.0f s), %.3f %% of a core", rate, after.threads,
+                  ended, wall, (cpu1 - cpu0) / wall * 100);
     bench::figure(what.c_str(), measured, "-", rate, goal);
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace bench
@@ -19,6 +20,26 @@ struct ProcessWakes
 {
     long long switches = 0; // summed over the threads alive at the reading
     int threads = 0;
+    std::map<std::string, long long> byThread; // task id: its switches
+
+    // Wake-ups between an earlier reading and this one. A thread started since counts all of
+    // its own; one that ended since took its count with it, so it counts the one wake-up that
+    // ended it, at least (`ended` tells how many there were).
+    long long since(const ProcessWakes& earlier, int* ended = nullptr) const
+    {
+        long long total = 0;
+        for (const auto& each : byThread)
+        {
+            const auto before = earlier.byThread.find(each.first);
+            total += each.second - (before == earlier.byThread.end() ? 0 : before->second);
+        }
+        int gone = 0;
+        for (const auto& each : earlier.byThread)
+            gone += byThread.count(each.first) ? 0 : 1;
+        if (ended)
+            *ended = gone;
+        return total + gone;
+    }
 };
 
 inline ProcessWakes processWakes(pid_t pid)
@@ -35,17 +56,21 @@ inline ProcessWakes processWakes(pid_t pid)
         std::ifstream status(tasks + "/" + entry->d_name + "/status");
         std::string line;
         bool seen = false;
+        long long switches = 0;
         while (std::getline(status, line))
         {
             // "voluntary_ctxt_switches:" and "nonvoluntary_ctxt_switches:" both end so.
             const size_t colon = line.find("ctxt_switches:");
             if (colon == std::string::npos)
                 continue;
-            wakes.switches += std::stoll(line.substr(colon + std::strlen("ctxt_switches:")));
+            switches += std::stoll(line.substr(colon + std::strlen("ctxt_switches:")));
             seen = true;
         }
-        if (seen)
-            ++wakes.threads;
+        if (!seen)
+            continue;
+        ++wakes.threads;
+        wakes.switches += switches;
+        wakes.byThread[entry->d_name] = switches;
     }
     closedir(dir);
     return wakes;

@@ -296,10 +296,12 @@ void idleFigure(const QString& what, const char* goal)
     const double wall = bench::nowSeconds() - start;
     const double share = (processCpuSeconds() - cpu) / wall * 100;
     // The quit timer itself wakes the main thread once.
-    const double rate = double(qMax<long long>(0, after.switches - before.switches - 1)) / wall;
-    char measured[128];
-    std::snprintf(measured, sizeof measured, "%.2f wake-ups/s (%d threads, %.0f s), %.3f %% of a core", rate,
-                  after.threads, wall, share);
+    int ended = 0;
+    const double rate = double(qMax<long long>(0, after.since(before, &ended) - 1)) / wall;
+    char measured[160];
+    std::snprintf(measured, sizeof measured,
+                  "%.2f wake-ups/s (%d threads, %d ended, %.0f s), %.3f %% of a core", rate, after.threads,
+                  ended, wall, share);
     const QByteArray name = ("idle, every thread of the bench process, " + what).toUtf8();
     bench::figure(name.constData(), measured, "-", rate, goal);
 }
