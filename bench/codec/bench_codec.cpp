@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr int Repetitions = 7;
+const int Repetitions = bench::repetitions(21);
 
 // The bare client's own CRC-16/CCITT-FALSE table, written apart from the codec's.
 struct BareCrc

@@ -21,7 +21,7 @@ namespace
 
 constexpr uint32_t kFlash = 0x08000000;
 constexpr size_t kImage = 512 * 1024;
-constexpr int kRepetitions = 21;
+const int kRepetitions = bench::repetitions(21);
 
 // Of the last flashing through the service and by hand; printed, for the two to be compared.
 unsigned long g_transfers = 0, g_bareTransfers = 0;

@@ -2,8 +2,13 @@
 // 20, the wizard, the protocol layer and the link, against a bare client that sends the same
 // type-87 frames, each after the last answer, to a simulated register of its own on a
 // pseudo-terminal of its own (a line has one reader); the same over the stand-in libusb, the bare
-// client making the library's own calls to a second register.
+// client making the library's own calls to a second register. The goal is set against the floor:
+// the bare client behind the two thread hops that a link on its own thread makes.
+// Then page 14 sending 7 messages to a fast ОФД server on loopback, against the same exchanges
+// made by a bare client (0xA1, the server, 0xA2 for each) and against 5 s a message.
+// The wizard's thread waits in its event loop, woken by the pages' own signals.
 
+#include "archivestate.h"
 #include "bareclients.h"
 #include "benchstats.h"
 #include "frameparser.h"
@@ -17,12 +22,20 @@
 #include "regsimtags.h"
 #include "regsimusb.h"
 
+#include "sendpage6_1.h"
+
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,30 +43,17 @@
 
 namespace
 {
-constexpr int Repetitions = 5;
+const int Repetitions = bench::repetitions(11);
 constexpr quint32 Documents = 200;
+constexpr int OfdMessages = 7;
+// What page 14 cost a message before it read the server's answer by its length.
+constexpr double OldSecondsPerMessage = 5;
 const char* const Number = "00000042";
 const char* const BareNumber = "00000043";
 
 regsim::RegisterState archiveState()
 {
-    regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
-    state.factoryNumber = QString::fromLatin1(Number);
-    state.version = 2;
-    state.build = 5;
-    for (quint32 n = 2; n <= Documents; ++n)
-    {
-        regsim::ArchiveDocument d;
-        d.ffdType = 3;
-        d.number = n;
-        d.time = state.registrationTime + n * 60;
-        d.fiscalSign = 7000 + n;
-        d.shift = 1;
-        d.tags = regsim::makeTagItemU8(1054, 1) + regsim::makeTagItem(1020, regsim::encodeVln(100 * n));
-        state.archive.append(d);
-    }
-    state.documentCounter = Documents;
-    return state;
+    return bench::archiveState(Number, Documents);
 }
 
 QByteArray readFrame(quint32 number)
@@ -62,12 +62,22 @@ QByteArray readFrame(quint32 number)
     return codec.buildCommandFrame(0x53, regsim::makeTagDocument(87, regsim::makeTagItemU32(1040, number)));
 }
 
-bool waitFor(const std::function<bool()>& done, int ms)
+// Sleeps in the event loop until `done`, looked at each time the page says its state changed
+// (completeChanged), or until `ms` have passed.
+bool waitFor(QWizardPage* page, const std::function<bool()>& done, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (done())
+        return true;
+    QEventLoop loop;
+    const auto look = [&]
+    {
+        if (done())
+            loop.quit();
+    };
+    const auto connection = QObject::connect(page, &QWizardPage::completeChanged, &loop, look);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
     return done();
 }
 
@@ -88,7 +98,8 @@ public:
         wizard->startWithDevice(port, QStringLiteral("Тальвир-77Ф"), QString::fromLatin1(Number));
         wizard->show();
         auto* operation = qobject_cast<OperationPage4*>(wizard->page(nakopaWizard::OperationPage));
-        if (!waitFor([operation] { return operation->status() == OperationPage4::StatusDone; }, 15000))
+        if (!waitFor(
+                operation, [operation] { return operation->status() == OperationPage4::StatusDone; }, 15000))
             return QStringLiteral("the operation page did not read the register");
         operation->findChild<QRadioButton*>("radioButtonReadDataFromArchiveFN")->setChecked(true);
         wizard->next();
@@ -120,14 +131,15 @@ public:
 private:
     bool waitDone()
     {
-        return waitFor([this] { return page->state() == ReadPage8_2::StateIdle; }, 60000) &&
+        return waitFor(
+                   page, [this] { return page->state() == ReadPage8_2::StateIdle; }, 60000) &&
                page->documents().size() == int(Documents);
     }
     ReadPage8_2* page = nullptr;
 };
 
 // The bare client's run: seconds per document, negative on a failure.
-double bareRun(bench::BareClient& client)
+template <class Client> double bareRun(Client& client)
 {
     const double start = bench::nowSeconds();
     for (quint32 n = 1; n <= Documents; ++n)
@@ -136,12 +148,242 @@ double bareRun(bench::BareClient& client)
     return (bench::nowSeconds() - start) / Documents;
 }
 
-void report(const char* name, const std::vector<double>& m, const std::vector<double>& b, const char* goal)
+// Seconds per document as documents a second.
+std::vector<double> rates(const std::vector<double>& seconds)
 {
-    char measured[64], baseline[64];
-    std::snprintf(measured, sizeof measured, "%.0f docs/s", 1 / bench::median(m));
-    std::snprintf(baseline, sizeof baseline, "%.0f docs/s", 1 / bench::median(b));
-    bench::figure(name, measured, baseline, bench::median(b) / bench::median(m), goal);
+    std::vector<double> perSecond;
+    for (double each : seconds)
+        perSecond.push_back(1 / each);
+    return perSecond;
+}
+
+// The page against bare and floor, the floor against bare: documents a second, the ratio of
+// the rates.
+void report(const char* name, const std::vector<std::vector<double>>& f)
+{
+    const auto rate = [](const std::vector<double>& docs)
+    { return bench::withSpread(rates(docs), 1, "docs/s", "%.0f"); };
+    const double m = bench::median(f[0]), b = bench::median(f[1]), h = bench::median(f[2]);
+    const std::string what(name);
+    bench::figure(name, rate(f[0]).c_str(), rate(f[1]).c_str(), b / m, "- (against bare: see the floor)");
+    bench::figure((what + ", floor against bare").c_str(), rate(f[2]).c_str(), rate(f[1]).c_str(), b / h,
+                  "- (floor: bare client behind the two thread hops)");
+    bench::figure((what + ", page against the floor").c_str(), rate(f[0]).c_str(), rate(f[2]).c_str(), h / m,
+                  ">= 0.90");
+}
+
+// Runs the page, the bare client and the floor in turn; false on a failure.
+bool archiveCases(WizardCase& measured, bench::BareClient& bare, bench::HopClient::Wake wake,
+                  std::vector<std::vector<double>>& f)
+{
+    bench::HopClient floor(wake, &bare);
+    return bench::rotate(
+        Repetitions,
+        {[&] { return measured.run(); }, [&] { return bareRun(bare); }, [&] { return bareRun(floor); }}, f);
+}
+
+// ---- page 14 against a fast ОФД server
+
+QByteArray u16(quint16 value)
+{
+    QByteArray bytes(2, '\0');
+    bytes[0] = char(value & 0xFF);
+    bytes[1] = char(value >> 8);
+    return bytes;
+}
+
+// An ОФД session message: its 30-byte header tells the body's length.
+constexpr int SessionHeader = 30;
+QByteArray sessionMessage(const QByteArray& body)
+{
+    QByteArray header = QByteArray::fromHex("2A08410A81A20100") + QByteArray("9999078900001234");
+    header.append(u16(quint16(body.size()))).append(QByteArray(4, '\0'));
+    return header + body;
+}
+
+int sessionLength(const QByteArray& bytes)
+{
+    if (bytes.size() < SessionHeader)
+        return -1;
+    return SessionHeader + (quint8(bytes[24]) | (quint8(bytes[25]) << 8));
+}
+
+QList<regsim::OfdMessage> ofdQueue()
+{
+    QList<regsim::OfdMessage> queue;
+    for (quint32 n = 2; n < quint32(2 + OfdMessages); ++n)
+        queue.append(regsim::OfdMessage{
+            n, 1774751400u + n,
+            sessionMessage(QByteArray("document ") + QByteArray::number(n) + QByteArray(400, 'd'))});
+    return queue;
+}
+
+// The server on a thread of its own, as a remote one would be: each whole session message
+// answered at once with a session ticket.
+class FastOfdServer : public QThread
+{
+public:
+    FastOfdServer()
+    {
+        start();
+        ready.acquire();
+    }
+    ~FastOfdServer() override
+    {
+        quit();
+        wait();
+    }
+    quint16 port() const { return listening; }
+
+    static QByteArray ticketFor(const QByteArray& message)
+    {
+        return sessionMessage(QByteArray("ticket:") + message.mid(SessionHeader, 16));
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        listening = server.serverPort();
+        QObject::connect(&server, &QTcpServer::newConnection,
+                         [&server]
+                         {
+                             while (QTcpSocket* socket = server.nextPendingConnection())
+                             {
+                                 auto buffer = std::make_shared<QByteArray>();
+                                 QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                                  [socket, buffer]
+                                                  {
+                                                      *buffer += socket->readAll();
+                                                      for (int whole = sessionLength(*buffer);
+                                                           whole > 0 && buffer->size() >= whole;
+                                                           whole = sessionLength(*buffer))
+                                                      {
+                                                          socket->write(ticketFor(buffer->left(whole)));
+                                                          buffer->remove(0, whole);
+                                                      }
+                                                  });
+                                 QObject::connect(socket, &QTcpSocket::disconnected, socket,
+                                                  &QObject::deleteLater);
+                             }
+                         });
+        ready.release();
+        exec();
+    }
+
+private:
+    QSemaphore ready;
+    quint16 listening = 0;
+};
+
+regsim::RegisterState ofdState(const char* number, quint16 serverPort)
+{
+    regsim::RegisterState state = archiveState();
+    state.factoryNumber = QString::fromLatin1(number);
+    state.ofdQueue = ofdQueue();
+    regsim::RegisterSimulator parameters(state);
+    parameters.setParameter(61, QByteArray("127.0.0.1"));
+    parameters.setParameter(62, u16(serverPort));
+    return parameters.state();
+}
+
+// The wizard from its operation page to page 14, which sends on arrival.
+class SendCase
+{
+public:
+    SendCase(regsim::RegisterSimulator& sim, quint16 serverPort) : sim(sim), serverPort(serverPort) {}
+
+    QString open(const QString& port)
+    {
+        QSettings store(QStringLiteral("Quorvane"), QStringLiteral("nakopa"));
+        store.setValue("interface", 1);
+        store.setValue("dateSync", false);
+        wizard.reset(new nakopaWizard);
+        wizard->rs232Thread()->setProbeWaits(20, 300);
+        wizard->startWithDevice(port, QStringLiteral("Тальвир-77Ф"), QString::fromLatin1(Number));
+        wizard->show();
+        operation = qobject_cast<OperationPage4*>(wizard->page(nakopaWizard::OperationPage));
+        send = qobject_cast<SendPage6_1*>(wizard->page(nakopaWizard::SendPage));
+        if (!operation || !send)
+            return QStringLiteral("the wizard has no send page");
+        return QString();
+    }
+
+    // Seconds from the arrival on page 14 to all messages sent and the register's queue empty;
+    // negative on a failure.
+    double run()
+    {
+        sim.setState(ofdState(Number, serverPort));
+        for (int i = 0; i < 4 && wizard->currentId() != nakopaWizard::OperationPage; ++i)
+            wizard->back();
+        if (wizard->currentId() != nakopaWizard::OperationPage)
+            return -1;
+        wizard->button(QWizard::CustomButton1)->click();
+        if (!waitFor(
+                operation, [this] { return operation->status() == OperationPage4::StatusDone; }, 15000))
+            return -1;
+        operation->findChild<QRadioButton*>("radioButtonTransmissionFD")->setChecked(true);
+        wizard->next();
+        const double start = bench::nowSeconds();
+        wizard->next();
+        const auto ended = [this]
+        { return send->state() == SendPage6_1::State::Done || send->state() == SendPage6_1::State::Failed; };
+        if (wizard->currentId() != nakopaWizard::SendPage || !waitFor(send, ended, 60000) ||
+            send->state() != SendPage6_1::State::Done || !sim.state().ofdQueue.isEmpty())
+            return -1;
+        return bench::nowSeconds() - start;
+    }
+
+    std::unique_ptr<nakopaWizard> wizard;
+
+private:
+    regsim::RegisterSimulator& sim;
+    quint16 serverPort;
+    OperationPage4* operation = nullptr;
+    SendPage6_1* send = nullptr;
+};
+
+// The same exchanges without the program: for each message 0xA1 to the register, the message to
+// the server over one connection, its whole answer, 0xA2 with it; then 0xA1 once more, which
+// finds none left. Seconds, negative on a failure.
+double bareSend(bench::BareClient& line, regsim::RegisterSimulator& sim, quint16 serverPort)
+{
+    sim.setState(ofdState(BareNumber, serverPort));
+    const QList<regsim::OfdMessage> queue = ofdQueue();
+    FrameParser codec;
+    const QByteArray readMessage = codec.buildCommandFrame(0xA1, QByteArray());
+    const double start = bench::nowSeconds();
+    std::unique_ptr<bench::BareClient> server = bench::bareSocket(SOCK_STREAM, serverPort, 0);
+    if (!server)
+        return -1;
+    auto* socket = static_cast<bench::BareFd*>(server.get());
+    for (const regsim::OfdMessage& message : queue)
+    {
+        if (line.exchange(readMessage) != 1)
+            return -1;
+        if (::write(socket->fd, message.message.constData(), size_t(message.message.size())) !=
+            message.message.size())
+            return -1;
+        QByteArray ticket;
+        while (sessionLength(ticket) < 0 || ticket.size() < sessionLength(ticket))
+        {
+            char buffer[4096];
+            pollfd p{socket->fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                return -1;
+            const ssize_t n = ::read(socket->fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return -1;
+            ticket.append(buffer, int(n));
+        }
+        const QByteArray write = u16(0) + u16(quint16(ticket.size())) + ticket;
+        if (line.exchange(codec.buildCommandFrame(0xA2, write)) != 1)
+            return -1;
+    }
+    if (line.exchange(readMessage) != 1 || !sim.state().ofdQueue.isEmpty())
+        return -1;
+    return bench::nowSeconds() - start;
 }
 } // namespace
 
@@ -192,12 +434,11 @@ int main(int argc, char** argv)
             RS232Thread::setPortListProvider([port] { return QStringList{port}; });
             WizardCase measured;
             const QString why = measured.open(port, 1);
-            std::vector<double> m, b;
+            std::vector<std::vector<double>> f;
             if (!why.isEmpty())
                 bench::failed(PtyName, why.toUtf8().constData());
-            else if (bench::alternate(
-                         Repetitions, [&] { return measured.run(); }, [&] { return bareRun(*bare); }, m, b))
-                report(PtyName, m, b, "-");
+            else if (archiveCases(measured, *bare, bench::HopClient::Wake::Pipe, f))
+                report(PtyName, f);
             else
                 bench::failed(PtyName, "a read failed");
             measured.wizard.reset();
@@ -226,18 +467,63 @@ int main(int argc, char** argv)
             bareSim->setState(bareState);
             WizardCase measured;
             const QString why = measured.open(QStringLiteral("001"), 2);
-            std::vector<double> m, b;
+            std::vector<std::vector<double>> f;
             if (!why.isEmpty())
                 bench::failed(UsbName, why.toUtf8().constData());
-            else if (bench::alternate(
-                         Repetitions, [&] { return measured.run(); }, [&] { return bareRun(*bare); }, m, b))
-                report(UsbName, m, b, "-");
+            else if (archiveCases(measured, *bare, bench::HopClient::Wake::Condition, f))
+                report(UsbName, f);
             else
                 bench::failed(UsbName, "a read failed");
             measured.wizard.reset();
         }
         bare.reset();
         regsim_usb_reset();
+    }
+    const char* const OfdName = "page 14: 7 messages to a fast ОФД server on loopback, RS-232 (pty)";
+    {
+        FastOfdServer server;
+        regsim::RegisterSimulator sim(ofdState(Number, server.port()));
+        regsim::RegisterSimulator bareSim(ofdState(BareNumber, server.port()));
+        regsim::PtyTransport pty(&sim);
+        regsim::PtyTransport barePty(&bareSim);
+        QString error;
+        std::unique_ptr<bench::BareClient> bare;
+        if (server.port() != 0 && pty.start(115200, &error) && barePty.start(115200, &error))
+            bare = bench::barePty(barePty.slavePath());
+        if (!bare)
+        {
+            bench::failed(OfdName, "no pseudo-terminal or no server");
+        }
+        else
+        {
+            const QString port = pty.slavePath();
+            RS232Thread::setPortListProvider([port] { return QStringList{port}; });
+            SendCase measured(sim, server.port());
+            const QString why = measured.open(port);
+            std::vector<double> m, b;
+            if (!why.isEmpty())
+            {
+                bench::failed(OfdName, why.toUtf8().constData());
+            }
+            else if (bench::alternate(
+                         Repetitions, [&] { return measured.run(); },
+                         [&] { return bareSend(*bare, bareSim, server.port()); }, m, b))
+            {
+                bench::timeFigure(OfdName, m, b, "- (against bare; the old floor is the next row)", 1e3,
+                                  "ms");
+                char old[64];
+                std::snprintf(old, sizeof old, "%.0f ms (5 s a message)",
+                              OfdMessages * OldSecondsPerMessage * 1e3);
+                bench::figure((std::string(OfdName) + ", against the old fixed wait").c_str(),
+                              bench::withSpread(m, 1e3, "ms", "%.0f").c_str(), old,
+                              bench::median(m) / (OfdMessages * OldSecondsPerMessage), "<= 0.1");
+            }
+            else
+            {
+                bench::failed(OfdName, "a send failed");
+            }
+            measured.wizard.reset();
+        }
     }
     return 0;
 }

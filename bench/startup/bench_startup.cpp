@@ -1,10 +1,14 @@
-// kassadesk's own program, started as the user starts it, to its main window exposed on the X
-// server (run under Xvfb: bench/run-benches.sh does), beside a bare QMainWindow with a
-// QTextEdit; then the processor time and GUI-thread wake-ups of kassadesk left unconnected.
-// The window is seen from outside, through the X server's own events, so neither program is
-// changed for the bench.
+// kassadesk's and nakopa's own programs, started as the user starts them, to their main window
+// exposed on the X server (run under Xvfb: bench/run-benches.sh does), beside a bare
+// QMainWindow with a QTextEdit started in the same run; with the most memory each held (max
+// RSS). Then kassadesk as the demonstration starts it, on the register simulator (its own
+// program), left idle: the wake-ups of every thread of the process, unconnected and on each link
+// it can reach on loopback, over KD_BENCH_IDLE_SECONDS (default 30).
+// The windows are seen from outside, through the X server's own events, and the connection
+// through the program's own log lines, so no program is changed for the bench.
 
 #include "benchstats.h"
+#include "processwakes.h"
 
 #include <xcb/xcb.h>
 
@@ -12,16 +16,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
-constexpr int Repetitions = 7;
+const int Repetitions = bench::repetitions(11);
+const int IdleSeconds = bench::fromEnvironment("KD_BENCH_IDLE_SECONDS", 30);
+const char* const KassadeskTitle = "Кассадеск";
+const char* const NakopaTitle = "Сервисная программа для ФР Тальвир версия ФФД 1.05";
+const char* const Factory = "00000042";
 
 // The window's title as UTF-8 (WM_NAME holds compound text for Cyrillic).
 std::string titleOf(xcb_connection_t* x, xcb_window_t window)
@@ -50,19 +62,42 @@ std::string titleOf(xcb_connection_t* x, xcb_window_t window)
     return title;
 }
 
-pid_t spawn(const char* program, const std::string& home)
+struct Environment
+{
+    std::string home;
+    // Added to the child's environment; the child's stderr goes to `log` when set.
+    std::vector<std::pair<std::string, std::string>> extra;
+    std::string log;
+};
+
+pid_t spawn(const std::vector<std::string>& command, const Environment& env)
 {
     const pid_t pid = fork();
     if (pid == 0)
     {
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+        setenv("HOME", env.home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (env.home + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (env.home + "/.local/share").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (env.home + "/.cache").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-        if (chdir(home.c_str()) != 0)
+        for (const auto& each : env.extra)
+            setenv(each.first.c_str(), each.second.c_str(), 1);
+        if (!env.log.empty())
+        {
+            const int fd = open(env.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0)
+            {
+                dup2(fd, 2);
+                close(fd);
+            }
+        }
+        if (chdir(env.home.c_str()) != 0)
             _exit(126);
-        execl(program, program, static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        for (const std::string& word : command)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
         _exit(127);
     }
     return pid;
@@ -70,11 +105,11 @@ pid_t spawn(const char* program, const std::string& home)
 
 // Seconds from the start of the program to an Expose of a top-level window titled `title`;
 // the program is left running in `pid`. Negative when it never came.
-double timeToExposed(xcb_connection_t* x, const char* program, const char* title, const std::string& home,
-                     pid_t& pid)
+double timeToExposed(xcb_connection_t* x, const std::vector<std::string>& command, const char* title,
+                     const Environment& env, pid_t& pid)
 {
     const double start = bench::nowSeconds();
-    pid = spawn(program, home);
+    pid = spawn(command, env);
     const double until = start + 60;
     while (bench::nowSeconds() < until)
     {
@@ -107,35 +142,222 @@ double timeToExposed(xcb_connection_t* x, const char* program, const char* title
     return -1;
 }
 
-void finish(pid_t pid)
+// Ends the program; the most memory it held, in bytes.
+double finish(pid_t pid)
 {
     kill(pid, SIGTERM);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return double(usage.ru_maxrss) * 1024;
 }
 
-// Sum over the process's threads of the time on a processor (ns), and the main thread's
-// voluntary switches (each one a sleep and a wake-up).
-void sample(pid_t pid, double& cpuSeconds, long& wakeups)
+// Processor seconds of the whole process so far.
+double cpuSeconds(pid_t pid)
 {
-    cpuSeconds = 0;
-    wakeups = 0;
-    const std::string base = "/proc/" + std::to_string(pid) + "/task/";
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     std::getline(stat, line);
-    // utime, stime, cutime... after the name; the name may hold blanks.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
+    // utime, stime, ... after the name; the name may hold blanks.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(close + 2));
     std::vector<std::string> all;
+    std::string field;
     while (fields >> field)
         all.push_back(field);
-    if (all.size() > 12)
-        cpuSeconds = double(std::stol(all[11]) + std::stol(all[12])) / double(sysconf(_SC_CLK_TCK));
-    std::ifstream status(base + std::to_string(pid) + "/status");
-    while (std::getline(status, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            wakeups = std::stol(line.substr(24));
+    if (all.size() <= 12)
+        return 0;
+    return double(std::stol(all[11]) + std::stol(all[12])) / double(sysconf(_SC_CLK_TCK));
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Waits until the file holds `text` (the program still running); false after `seconds`.
+bool waitForText(const std::string& path, const std::string& text, pid_t pid, double seconds)
+{
+    const double until = bench::nowSeconds() + seconds;
+    while (bench::nowSeconds() < until)
+    {
+        if (readFile(path).find(text) != std::string::npos)
+            return true;
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid)
+            return false;
+        usleep(20000);
+    }
+    return false;
+}
+
+// One row that could not be measured, with the reason.
+void unmeasured(const char* name, const char* why)
+{
+    std::printf("FIGURE\t%s\tnot measured: %s\t-\t-\t-\t-\n", name, why);
+    std::fflush(stdout);
+}
+
+void startFigures(xcb_connection_t* x, const std::string& home, const std::string& program, const char* title,
+                  const char* name)
+{
+    Environment env{home, {}, {}};
+    std::vector<double> m, b, mMemory, bMemory;
+    pid_t pid = 0;
+    const bool ok = bench::alternate(
+        Repetitions,
+        [&]
+        {
+            const double t = timeToExposed(x, {program}, title, env, pid);
+            mMemory.push_back(finish(pid));
+            return t;
+        },
+        [&]
+        {
+            const double t = timeToExposed(x, {KD_BARE_WINDOW_PROGRAM}, "bare", env, pid);
+            bMemory.push_back(finish(pid));
+            return t;
+        },
+        m, b);
+    const std::string what =
+        std::string(name) + " start to window exposed (Xvfb), vs bare QMainWindow+QTextEdit";
+    if (!ok)
+    {
+        bench::failed(what.c_str(), "a window never showed");
+        return;
+    }
+    bench::timeFigure(what.c_str(), m, b, "<= 1.3x", 1e3, "ms");
+    const std::string memory = std::string(name) + " memory at its window (max RSS), vs the bare window";
+    bench::figure(memory.c_str(), bench::withSpread(mMemory, 1.0 / (1 << 20), "MiB", "%.1f").c_str(),
+                  bench::withSpread(bMemory, 1.0 / (1 << 20), "MiB", "%.1f").c_str(),
+                  bench::median(mMemory) / bench::median(bMemory), "<= 1.2x");
+}
+
+// The register simulator as the demonstration starts it; its "regsim: <what> <where>" lines.
+struct Regsim
+{
+    pid_t pid = -1;
+    std::map<std::string, std::string> where;
+
+    bool start(const std::string& folder)
+    {
+        const std::string out = folder + "/regsim.out";
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0)
+                _exit(126);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+            execl(KD_REGSIM_PROGRAM, KD_REGSIM_PROGRAM, "--tcp", "127.0.0.1:0", "--udp", "127.0.0.1:0",
+                  "--usb-socket", (folder + "/usb.sock").c_str(), "--firmware", "2.5", "--state",
+                  (folder + "/regsim.json").c_str(), "--factory-number", Factory,
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        pid = child;
+        if (!waitForText(out, "regsim: ready", pid, 20))
+            return false;
+        std::istringstream lines(readFile(out));
+        std::string line;
+        while (std::getline(lines, line))
+        {
+            std::istringstream words(line);
+            std::string tag, what, address;
+            if (words >> tag >> what >> address && tag == "regsim:")
+                where[what] = address;
+        }
+        return true;
+    }
+    std::string port(const std::string& what) const
+    {
+        const auto found = where.find(what);
+        return found == where.end() ? std::string() : found->second.substr(found->second.rfind(':') + 1);
+    }
+    ~Regsim()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// kassadesk shown and left alone: wake-ups a second of all its threads over IdleSeconds, once
+// it is joined to the register when `settings` name a link.
+void idleFigure(xcb_connection_t* x, const std::string& home, const char* name,
+                const std::vector<std::string>& settings, const char* goal)
+{
+    const std::string what = std::string("idle, every thread of kassadesk, ") + name;
+    // A settings profile of its own, as the demonstration's.
+    const std::string config = home + "/.config";
+    std::system(("rm -rf '" + config + "'").c_str());
+    mkdir(config.c_str(), 0700);
+    if (!settings.empty())
+    {
+        std::vector<std::string> command{KD_SETTINGS_PROGRAM, "Quorvane", KassadeskTitle};
+        command.insert(command.end(), settings.begin(), settings.end());
+        const pid_t writer = spawn(command, Environment{home, {}, {}});
+        int status = 1;
+        waitpid(writer, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        {
+            bench::failed(what.c_str(), "the settings were not written");
+            return;
+        }
+    }
+    const std::string log = home + "/kassadesk.log";
+    const char* const library = std::getenv("LD_LIBRARY_PATH");
+    Environment env{home,
+                    {{"REGSIM_USB_SOCKET", home + "/usb.sock"},
+                     {"LD_LIBRARY_PATH", std::string(KD_REGSIM_USBSTUB_DIR ":" KD_REGSIM_DFUSTUB_DIR) +
+                                             (library ? std::string(":") + library : std::string())},
+                     {"QT_LOGGING_RULES", "kd.interface.info=true"}},
+                    log};
+    pid_t pid = 0;
+    if (timeToExposed(x, {KD_KASSADESK_PROGRAM}, KassadeskTitle, env, pid) < 0)
+    {
+        finish(pid);
+        bench::failed(what.c_str(), "the window never showed");
+        return;
+    }
+    if (!settings.empty() && !waitForText(log, "joined", pid, 30))
+    {
+        finish(pid);
+        bench::failed(what.c_str(), "it did not join the register");
+        return;
+    }
+    // What follows a start or a join (first status reads, the window's first paints) ends with
+    // a quiet second; a program that never has one is measured after 20 s all the same.
+    for (int i = 0; i < 20; ++i)
+    {
+        const bench::ProcessWakes before = bench::processWakes(pid);
+        sleep(1);
+        if (bench::processWakes(pid).since(before) <= 1)
+            break;
+    }
+    const bench::ProcessWakes before = bench::processWakes(pid);
+    const double cpu0 = cpuSeconds(pid);
+    const double start = bench::nowSeconds();
+    sleep(unsigned(IdleSeconds));
+    const bench::ProcessWakes after = bench::processWakes(pid);
+    const double cpu1 = cpuSeconds(pid);
+    const double wall = bench::nowSeconds() - start;
+    finish(pid);
+    int ended = 0;
+    const double rate = double(after.since(before, &ended)) / wall;
+    char measured[160];
+    std::snprintf(measured, sizeof measured,
+                  "%.2f wake-ups/s (%d threads, %d ended, %.0f s), %.3f %% of a core", rate, after.threads,
+                  ended, wall, (cpu1 - cpu0) / wall * 100);
+    bench::figure(what.c_str(), measured, "-", rate, goal);
 }
 } // namespace
 
@@ -162,48 +384,34 @@ int main()
         return 1;
     const std::string home = folder;
 
-    std::vector<double> m, b;
-    pid_t pid = 0;
-    const bool ok = bench::alternate(
-        Repetitions,
-        [&]
-        {
-            const double t = timeToExposed(x, KD_KASSADESK_PROGRAM, "Кассадеск", home, pid);
-            finish(pid);
-            return t;
-        },
-        [&]
-        {
-            const double t = timeToExposed(x, KD_BARE_WINDOW_PROGRAM, "bare", home, pid);
-            finish(pid);
-            return t;
-        },
-        m, b);
-    if (ok)
-        bench::timeFigure("kassadesk start to window exposed (Xvfb), vs bare QMainWindow+QTextEdit", m, b,
-                          "<= 1.3x", 1e3, "ms");
-    else
-        bench::failed("kassadesk start to window exposed", "a window never showed");
+    startFigures(x, home, KD_KASSADESK_PROGRAM, KassadeskTitle, "kassadesk");
+    startFigures(x, home, KD_NAKOPA_PROGRAM, NakopaTitle, "nakopa");
 
-    // kassadesk shown and unconnected: what it costs while nobody does anything.
-    if (timeToExposed(x, KD_KASSADESK_PROGRAM, "Кассадеск", home, pid) > 0)
     {
-        sleep(2);
-        double cpu0, cpu1;
-        long wake0, wake1;
-        sample(pid, cpu0, wake0);
-        const double start = bench::nowSeconds();
-        sleep(10);
-        sample(pid, cpu1, wake1);
-        const double wall = bench::nowSeconds() - start;
-        char measured[96];
-        std::snprintf(measured, sizeof measured, "%.3f %% of a core, %.1f GUI wake-ups/s",
-                      (cpu1 - cpu0) / wall * 100, double(wake1 - wake0) / wall);
-        bench::figure("idle, kassadesk unconnected (Xvfb, whole process)", measured, "-",
-                      (cpu1 - cpu0) / wall * 100, "0 GUI wake-ups/s (ratio column: % of a core)");
-        finish(pid);
+        Regsim sim;
+        if (!sim.start(home))
+        {
+            bench::failed("idle, every thread of kassadesk", "the register simulator did not start");
+        }
+        else
+        {
+            const std::string id = std::string("ID=") + Factory;
+            // Wi-Fi to 127.0.0.1 (2130706433 as a number).
+            idleFigure(x, home, "unconnected", {}, "<= 0 wake-ups/s");
+            idleFigure(x, home, "USB (stand-in) connected", {"interface=2", id}, "<= 1 wake-up/s");
+            idleFigure(x, home, "Wi-Fi UDP connected",
+                       {"interface=4", id, "ip=2130706433", "port=" + sim.port("udp"), "protocol=0"},
+                       "<= 1 wake-up/s");
+            idleFigure(x, home, "Wi-Fi TCP connected",
+                       {"interface=4", id, "ip=2130706433", "port=" + sim.port("tcp"), "protocol=1"},
+                       "<= 1 wake-up/s");
+            unmeasured("idle, every thread of kassadesk, RS-232 (pty) connected",
+                       "the program opens only the system's serial ports (see bench_wire's row)");
+            unmeasured("idle, every thread of kassadesk, Ethernet connected",
+                       "the program's locator broadcasts, never to loopback (see bench_wire's row)");
+        }
     }
     xcb_disconnect(x);
-    std::system(("rm -rf " + home).c_str());
+    std::system(("rm -rf '" + home + "'").c_str());
     return 0;
 }

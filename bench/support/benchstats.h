@@ -1,14 +1,18 @@
 #ifndef BENCHSTATS_H
 #define BENCHSTATS_H
 
-// What every bench shares: a clock, medians of repeated runs, and the one line per figure that
-// bench/run-benches.sh gathers into the summary table. A figure is always the measured case
-// against a baseline measured in the same run, the two run alternately.
+// What every bench shares: a clock, medians and spreads of repeated runs, and the one line per
+// figure that bench/run-benches.sh gathers into the summary table. A figure is always the
+// measured case against a baseline measured in the same run, the two run alternately.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace bench
@@ -20,13 +24,51 @@ inline double nowSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-inline double median(std::vector<double> values)
+// A whole number from the environment, `fallback` when unset or not a positive number: the
+// benches' repetitions (KD_BENCH_REPETITIONS) and idle windows (KD_BENCH_IDLE_SECONDS) can be
+// shortened for a quick look.
+inline int fromEnvironment(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text)
+        return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end && *end == '\0' && value > 0 && value < 100000 ? int(value) : fallback;
+}
+
+inline int repetitions(int fallback)
+{
+    return fromEnvironment("KD_BENCH_REPETITIONS", fallback);
+}
+
+// The value below which a share q of the sorted values lies (linear between neighbours).
+inline double quantile(std::vector<double> values, double q)
 {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const double at = q * double(values.size() - 1);
+    const size_t low = size_t(at);
+    const size_t high = std::min(low + 1, values.size() - 1);
+    return values[low] + (values[high] - values[low]) * (at - double(low));
+}
+
+inline double median(const std::vector<double>& values)
+{
+    return quantile(values, 0.5);
+}
+
+// "12.31 us (IQR 12.02-12.80, n=15)": the median and the interquartile range of the
+// repetitions, each multiplied by `scale`.
+inline std::string withSpread(const std::vector<double>& values, double scale, const char* unit,
+                              const char* format = "%.2f")
+{
+    const std::string f = std::string(format) + " %s (IQR " + format + "-" + format + ", n=%zu)";
+    char text[128];
+    std::snprintf(text, sizeof text, f.c_str(), median(values) * scale, unit, quantile(values, 0.25) * scale,
+                  quantile(values, 0.75) * scale, values.size());
+    return text;
 }
 
 // Runs every case once per repetition, the order rotated each time so that none is always
@@ -60,28 +102,44 @@ inline bool alternate(int repetitions, const std::function<double()>& measured,
     return ok;
 }
 
-// One line of the summary: FIGURE <name> | <measured> | <baseline> | <ratio> | <goal>.
+// Whether the ratio meets a goal written "<= 1.1x", ">= 0.90" or "<= 0 ...": "yes", "NO", or
+// "-" when the goal is no bound.
+inline const char* met(double ratio, const char* goal)
+{
+    const bool atMost = std::strncmp(goal, "<=", 2) == 0;
+    if (!atMost && std::strncmp(goal, ">=", 2) != 0)
+        return "-";
+    char* end = nullptr;
+    const double bound = std::strtod(goal + 2, &end);
+    if (end == goal + 2)
+        return "-";
+    // The ratio is printed with two decimals: it is judged as printed.
+    const double shown = double(std::llround(ratio * 100)) / 100;
+    return (atMost ? shown <= bound : shown >= bound) ? "yes" : "NO";
+}
+
+// One line of the summary: FIGURE <name> | <measured> | <baseline> | <ratio> | <goal> | <met?>.
 inline void figure(const char* name, const char* measured, const char* baseline, double ratio,
                    const char* goal)
 {
-    std::printf("FIGURE\t%s\t%s\t%s\t%.2f\t%s\n", name, measured, baseline, ratio, goal);
+    std::printf("FIGURE\t%s\t%s\t%s\t%.2f\t%s\t%s\n", name, measured, baseline, ratio, goal,
+                met(ratio, goal));
     std::fflush(stdout);
 }
 
-// Both times are medians in seconds per unit; the ratio is measured over baseline.
+// Both times are seconds per unit, printed as median and spread; the ratio is the measured
+// median over the baseline's.
 inline void timeFigure(const char* name, const std::vector<double>& m, const std::vector<double>& b,
                        const char* goal, double scale = 1e6, const char* unit = "us")
 {
-    char measured[64], baseline[64];
     const double mm = median(m), bb = median(b);
-    std::snprintf(measured, sizeof measured, "%.2f %s", mm * scale, unit);
-    std::snprintf(baseline, sizeof baseline, "%.2f %s", bb * scale, unit);
-    figure(name, measured, baseline, bb > 0 ? mm / bb : 0, goal);
+    figure(name, withSpread(m, scale, unit).c_str(), withSpread(b, scale, unit).c_str(), bb > 0 ? mm / bb : 0,
+           goal);
 }
 
 inline void failed(const char* name, const char* why)
 {
-    std::printf("FIGURE\t%s\tfailed: %s\t-\t-\t-\n", name, why);
+    std::printf("FIGURE\t%s\tfailed: %s\t-\t-\t-\tNO\n", name, why);
     std::fflush(stdout);
 }
 } // namespace bench

@@ -1,9 +1,10 @@
 // Every link beside a bare client of its transport, both talking to the register simulator:
 // - round trip of one parameter read (command 0x5C, parameter 10) through the protocol layer,
 //   against raw termios on a pseudo-terminal, raw sockets, raw libusb-0.1 calls;
-// - 500 archive documents read in a row (type 87, each read started from the last one's
-//   completion, as the archive page does), against the bare client sending the same frames;
-// - processor time of the whole process while the link is connected and idle, and unconnected.
+// - 500 distinct archive documents read in a row (type 87, each read started from the last
+//   one's completion, as the archive page does), against the bare client sending the same frames;
+// - wake-ups of every thread of the process while the link is connected and idle, and with no
+//   link at all, over KD_BENCH_IDLE_SECONDS (default 30).
 // Beside the bare client, each link is also set against its floor: the same bare client behind
 // the two thread hops every exchange of a link makes (the frame handed to a worker thread woken
 // as that link is woken, the answer handed back by a queued call), and the hops alone are
@@ -11,11 +12,14 @@
 // The simulator runs as its own program (tools/regsim), so its threads are not counted; the
 // USB stand-in is a library and runs inside the link's own calls, as a real libusb would.
 
+#include "archivestate.h"
 #include "bareclients.h"
 #include "benchstats.h"
 #include "ethernetthread.h"
 #include "frameparser.h"
 #include "linkjoin.h"
+#include "processwakes.h"
+#include "registersimulator.h"
 #include "rs232thread.h"
 #include "tcommonprotocollayer.h"
 #include "tlibraryusb.h"
@@ -23,11 +27,11 @@
 #include "usbthread.h"
 #include "wifithread.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -48,11 +52,12 @@
 
 namespace
 {
-constexpr int Repetitions = 7;
-constexpr int RoundTrips = 100;
+// Enough repetitions for a median that holds still on a shared machine.
+const int Repetitions = bench::repetitions(15);
+constexpr int RoundTrips = 200;
 constexpr int HopTrips = 2000;
-constexpr int ArchiveReads = 500;
-constexpr int IdleMs = 4000;
+constexpr quint32 ArchiveReads = 500;
+const int IdleSeconds = bench::fromEnvironment("KD_BENCH_IDLE_SECONDS", 30);
 const char* const Number = "00000042";
 const char* const UsbBareNumber = "00000043";
 
@@ -102,15 +107,31 @@ QByteArray parameterRead()
     return QByteArray::fromHex("0a00");
 }
 
-// The archive read's command data, as the command object builds it.
-QByteArray archiveRequest()
+// The archive read's command data for document `number`, as the command object builds it.
+QByteArray archiveRequest(quint32 number)
 {
     TReadArchiveDocumentFN reader;
     QByteArray request;
     QObject::connect(&reader, &TReadArchiveDocumentFN::signalCommand,
                      [&request](quint8, QByteArray& data, quint8) { request = data; });
-    reader.slotReadArchiveDocumentFN(1);
+    reader.slotReadArchiveDocumentFN(number);
     return request;
+}
+
+regsim::RegisterState archiveState(const char* number)
+{
+    return bench::archiveState(number, ArchiveReads);
+}
+
+// A register whose archive holds documents 1 to ArchiveReads, kept in a state file for the
+// simulator program.
+bool writeArchiveState(const QString& path)
+{
+    QString error;
+    if (regsim::RegisterSimulator(archiveState(Number)).saveStateFile(path, &error))
+        return true;
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return false;
 }
 
 using namespace bench;
@@ -153,7 +174,7 @@ public:
                          [this]
                          {
                              if (--archiveLeft > 0)
-                                 reader.slotReadArchiveDocumentFN(1);
+                                 reader.slotReadArchiveDocumentFN(nextDocument());
                              else
                                  loop.quit();
                          });
@@ -179,13 +200,14 @@ public:
         }
         return (bench::nowSeconds() - start) / count;
     }
-    // Documents a second, negative on a failure.
+    // Documents a second over documents 1 to count, negative on a failure.
     double archiveRate(int count)
     {
         ok = true;
         archiveLeft = count;
+        document = 0;
         const double start = bench::nowSeconds();
-        reader.slotReadArchiveDocumentFN(1);
+        reader.slotReadArchiveDocumentFN(nextDocument());
         loop.exec();
         const double seconds = bench::nowSeconds() - start;
         archiveLeft = 0;
@@ -198,6 +220,10 @@ public:
     QEventLoop loop;
     bool ok = false;
     int archiveLeft = 0;
+    quint32 document = 0;
+
+private:
+    quint32 nextDocument() { return ++document; }
 };
 
 template <class Client> double bareRoundTrips(Client& client, const QByteArray& frame, int count)
@@ -209,14 +235,14 @@ template <class Client> double bareRoundTrips(Client& client, const QByteArray& 
     return (bench::nowSeconds() - start) / count;
 }
 
-template <class Client> double bareArchiveRate(Client& client, const QByteArray& frame, int count)
+// The same documents as the link reads, one frame each.
+template <class Client> double bareArchiveRate(Client& client, const QVector<QByteArray>& frames)
 {
-
     const double start = bench::nowSeconds();
-    for (int i = 0; i < count; ++i)
+    for (const QByteArray& frame : frames)
         if (client.exchange(frame) != 1)
             return -1;
-    return count / (bench::nowSeconds() - start);
+    return frames.size() / (bench::nowSeconds() - start);
 }
 
 // Seconds per empty exchange across the two hops; the baseline is a queued call the main thread
@@ -253,31 +279,31 @@ double processCpuSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Share of one core that the whole process uses while the GUI thread runs its event loop, and
-// the GUI thread's wake-ups a second.
-void idleFigure(const QString& what)
+// Wake-ups a second of every thread of this process while the main thread runs its event loop
+// and nobody asks anything, over IdleSeconds; the processor share beside it.
+void idleFigure(const QString& what, const char* goal)
 {
     QEventLoop settle;
-    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
     settle.exec();
-    int wakeups = 0;
-    auto* dispatcher = QAbstractEventDispatcher::instance();
-    const auto counter =
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&wakeups] { ++wakeups; });
     QEventLoop loop;
-    QTimer::singleShot(IdleMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(IdleSeconds * 1000, &loop, &QEventLoop::quit);
+    const bench::ProcessWakes before = bench::processWakes(getpid());
     const double cpu = processCpuSeconds();
     const double start = bench::nowSeconds();
     loop.exec();
+    const bench::ProcessWakes after = bench::processWakes(getpid());
     const double wall = bench::nowSeconds() - start;
-    QObject::disconnect(counter);
     const double share = (processCpuSeconds() - cpu) / wall * 100;
-    char measured[96];
-    // The quit timer itself wakes the loop once.
-    std::snprintf(measured, sizeof measured, "%.3f %% of a core, %.1f GUI wake-ups/s", share,
-                  (wakeups - 1) / wall);
-    const QByteArray name = ("idle, whole process, " + what).toUtf8();
-    bench::figure(name.constData(), measured, "-", share, "<= 0.2 % (ratio column: % of a core)");
+    // The quit timer itself wakes the main thread once.
+    int ended = 0;
+    const double rate = double(qMax<long long>(0, after.since(before, &ended) - 1)) / wall;
+    char measured[160];
+    std::snprintf(measured, sizeof measured,
+                  "%.2f wake-ups/s (%d threads, %d ended, %.0f s), %.3f %% of a core", rate, after.threads,
+                  ended, wall, share);
+    const QByteArray name = ("idle, every thread of the bench process, " + what).toUtf8();
+    bench::figure(name.constData(), measured, "-", rate, goal);
 }
 
 template <class Connect>
@@ -300,7 +326,9 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
     LinkRig rig(link);
     FrameParser codec;
     const QByteArray readFrame = codec.buildCommandFrame(0x5C, parameterRead());
-    const QByteArray archiveFrame = codec.buildCommandFrame(0x53, archiveRequest());
+    QVector<QByteArray> archiveFrames;
+    for (quint32 n = 1; n <= ArchiveReads; ++n)
+        archiveFrames.append(codec.buildCommandFrame(0x53, archiveRequest(n)));
     // The same bare client, run from the worker thread while the main thread waits in its loop.
     auto floor = std::make_unique<HopClient>(wake, bare.get());
     const char* const floorGoal = "- (floor: bare client behind the two thread hops)";
@@ -312,12 +340,11 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
                        [&] { return bareRoundTrips(*floor, readFrame, RoundTrips); }},
                       f))
     {
-        bench::timeFigure(("round trip, " + tag).constData(), f[0], f[1],
-                          tag.startsWith("USB") ? "<= 3x"
-                                                : (tag.startsWith("RS-232") ? "<= 1.3x" : "<= 1.5x"));
+        // The goal is set against the floor: the hops are the price of a link on its own thread.
+        bench::timeFigure(("round trip, " + tag).constData(), f[0], f[1], "- (against bare: see the floor)");
         bench::timeFigure(("round trip, " + tag + ", floor against bare").constData(), f[2], f[1], floorGoal);
         bench::timeFigure(("round trip, " + tag + ", link against the floor").constData(), f[0], f[2],
-                          "- (what the link adds to the hops)");
+                          "<= 1.1x");
     }
     else
     {
@@ -325,32 +352,29 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
     }
 
     if (bench::rotate(Repetitions,
-                      {[&] { return rig.archiveRate(ArchiveReads); },
-                       [&] { return bareArchiveRate(*bare, archiveFrame, ArchiveReads); },
-                       [&] { return bareArchiveRate(*floor, archiveFrame, ArchiveReads); }},
+                      {[&] { return rig.archiveRate(int(ArchiveReads)); },
+                       [&] { return bareArchiveRate(*bare, archiveFrames); },
+                       [&] { return bareArchiveRate(*floor, archiveFrames); }},
                       f))
     {
-        const auto rate = [](double docs)
-        {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.0f docs/s", docs);
-            return QByteArray(text);
-        };
+        const auto rate = [](const std::vector<double>& docs)
+        { return bench::withSpread(docs, 1, "docs/s", "%.0f"); };
         const double m = bench::median(f[0]), b = bench::median(f[1]), h = bench::median(f[2]);
-        const QByteArray what = "500 archive documents in a row, " + tag;
-        bench::figure(what.constData(), rate(m).constData(), rate(b).constData(), m / b, ">= 0.70");
-        bench::figure((what + ", floor against bare").constData(), rate(h).constData(), rate(b).constData(),
+        const QByteArray what = "500 distinct archive documents in a row, " + tag;
+        bench::figure(what.constData(), rate(f[0]).c_str(), rate(f[1]).c_str(), m / b,
+                      "- (against bare: see the floor)");
+        bench::figure((what + ", floor against bare").constData(), rate(f[2]).c_str(), rate(f[1]).c_str(),
                       h / b, floorGoal);
-        bench::figure((what + ", link against the floor").constData(), rate(m).constData(),
-                      rate(h).constData(), m / h, "- (share of the floor's rate)");
+        bench::figure((what + ", link against the floor").constData(), rate(f[0]).c_str(), rate(f[2]).c_str(),
+                      m / h, ">= 0.90");
     }
     else
     {
-        bench::failed(("500 archive documents in a row, " + tag).constData(), "a read failed");
+        bench::failed(("500 distinct archive documents in a row, " + tag).constData(), "a read failed");
     }
     floor.reset();
     bare.reset();
-    idleFigure(QString::fromUtf8(name) + " connected");
+    idleFigure(QString::fromUtf8(name) + " connected", "<= 1 wake-up/s");
 }
 } // namespace
 
@@ -375,18 +399,24 @@ int main(int argc, char** argv)
 
     // One simulated register on every transport for the links; a second one on its own
     // pseudo-terminal for the bare serial client (a line has one reader).
+    // Both keep their archive in a state file of their own.
+    QTemporaryDir states;
+    const QString state = states.filePath("link.json"), bareState = states.filePath("bare.json");
+    if (!states.isValid() || !writeArchiveState(state) || !writeArchiveState(bareState))
+        return 1;
     Regsim sim;
     Regsim bareSerial;
     if (!sim.start({"--pty", "--baud", "115200", "--tcp", "127.0.0.1:0", "--udp", "127.0.0.1:0", "--module",
-                    "127.0.0.1:0", "--locator", "127.0.0.1:0", "--factory-number", Number}) ||
-        !bareSerial.start({"--pty", "--baud", "115200", "--factory-number", Number}))
+                    "127.0.0.1:0", "--locator", "127.0.0.1:0", "--factory-number", Number, "--state",
+                    state}) ||
+        !bareSerial.start({"--pty", "--baud", "115200", "--factory-number", Number, "--state", bareState}))
     {
         std::fprintf(stderr, "the register simulator did not start\n");
         return 1;
     }
 
     if (wanted("idle"))
-        idleFigure("unconnected");
+        idleFigure("no link", "<= 0 wake-ups/s");
     if (wanted("hops"))
     {
         hopFigure("thread hops alone, pipe wake (RS-232)", HopClient::Wake::Pipe);
@@ -409,10 +439,13 @@ int main(int argc, char** argv)
     {
         TLibraryUSB library;
         auto addDevice = reinterpret_cast<int (*)(const char*)>(library.resolve("regsim_usb_add_device"));
-        if (addDevice && TLibraryUSB::isComplete())
+        auto core = reinterpret_cast<void* (*)(int)>(library.resolve("regsim_usb_device_core"));
+        if (addDevice && core && TLibraryUSB::isComplete())
         {
-            addDevice(Number);
-            addDevice(UsbBareNumber);
+            // The stand-in's registers get the same archive as the others.
+            static_cast<regsim::RegisterSimulator*>(core(addDevice(Number)))->setState(archiveState(Number));
+            static_cast<regsim::RegisterSimulator*>(core(addDevice(UsbBareNumber)))
+                ->setState(archiveState(UsbBareNumber));
             USBThread link;
             link.setProbeWaits(10, 2000);
             linkCase(

@@ -1,0 +1,80 @@
+#ifndef PROCESSWAKES_H
+#define PROCESSWAKES_H
+
+// Wake-ups of every thread of a process, read from /proc: each switch onto a processor of a
+// thread that slept (voluntary) or was pre-empted (nonvoluntary) counts one. Linux only.
+
+#include <dirent.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace bench
+{
+struct ProcessWakes
+{
+    long long switches = 0; // summed over the threads alive at the reading
+    int threads = 0;
+    std::map<std::string, long long> byThread; // task id: its switches
+
+    // Wake-ups between an earlier reading and this one. A thread started since counts all of
+    // its own; one that ended since took its count with it, so it counts the one wake-up that
+    // ended it, at least (`ended` tells how many there were).
+    long long since(const ProcessWakes& earlier, int* ended = nullptr) const
+    {
+        long long total = 0;
+        for (const auto& each : byThread)
+        {
+            const auto before = earlier.byThread.find(each.first);
+            total += each.second - (before == earlier.byThread.end() ? 0 : before->second);
+        }
+        int gone = 0;
+        for (const auto& each : earlier.byThread)
+            gone += byThread.count(each.first) ? 0 : 1;
+        if (ended)
+            *ended = gone;
+        return total + gone;
+    }
+};
+
+inline ProcessWakes processWakes(pid_t pid)
+{
+    ProcessWakes wakes;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return wakes;
+    while (const dirent* entry = readdir(dir))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream status(tasks + "/" + entry->d_name + "/status");
+        std::string line;
+        bool seen = false;
+        long long switches = 0;
+        while (std::getline(status, line))
+        {
+            // "voluntary_ctxt_switches:" and "nonvoluntary_ctxt_switches:" both end so.
+            const size_t colon = line.find("ctxt_switches:");
+            if (colon == std::string::npos)
+                continue;
+            switches += std::stoll(line.substr(colon + std::strlen("ctxt_switches:")));
+            seen = true;
+        }
+        if (!seen)
+            continue;
+        ++wakes.threads;
+        wakes.switches += switches;
+        wakes.byThread[entry->d_name] = switches;
+    }
+    closedir(dir);
+    return wakes;
+}
+} // namespace bench
+
+#endif // PROCESSWAKES_H
