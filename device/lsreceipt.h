@@ -12,9 +12,6 @@
 
 namespace LS
 {
-// Work-mode bit of an automat: the settlement requisites then include the automat number.
-constexpr quint8 WorkModeAutomat = 0x04;
-
 struct TGoods
 {
     quint8 quint8VAT = 0;
