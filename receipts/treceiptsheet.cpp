@@ -365,17 +365,7 @@ void TReceiptSheet::cancelLine()
 
 void TReceiptSheet::takePayment(const TPayment& payment)
 {
-    objCheck.dCash = payment.dCash;
-    objCheck.dElectronic = payment.dElectronic;
-    objCheck.dPrepayment = payment.dPrepayment;
-    objCheck.dCredit = payment.dCredit;
-    objCheck.dCounterProvision = payment.dCounterProvision;
-    objCheck.dPaymentSum = payment.dPaymentSum;
-    objCheck.qstrBuyer = payment.qstrBuyer;
-    objCheck.qstrBuyerINN = payment.qstrBuyerINN;
-    objCheck.qstrBuyerContact = payment.qstrBuyerContact;
-    objCheck.quint32ContactKind = quint32(payment.iContactKind);
-    objCheck.qstrAdditionalRequisite = payment.qstrAdditionalRequisite;
+    objCheck.payment() = payment;
 
     const double sums[] = {objCheck.dCash, objCheck.dElectronic, objCheck.dPrepayment, objCheck.dCredit,
                            objCheck.dCounterProvision};
