@@ -10,11 +10,28 @@
 #include <QString>
 #include <QVector>
 
+// How a receipt is paid and to whom it goes: what the payment dialog returns, and the block of
+// the receipt record that it fills, as one piece.
+struct TPayment
+{
+    double dCash = 0.0;
+    double dElectronic = 0.0;
+    double dPrepayment = 0.0;
+    double dCredit = 0.0;
+    double dCounterProvision = 0.0;
+    // The five above, not sent.
+    double dPaymentSum = 0.0;
+    QString qstrBuyer;
+    QString qstrBuyerINN;
+    QString qstrBuyerContact;
+    // 0 e-mail, 1 phone: the index of the payment dialog's contact list.
+    quint32 quint32ContactKind = 0;
+    // For a refund, the fiscal sign of the refunded document.
+    QString qstrAdditionalRequisite;
+};
+
 namespace LS
 {
-// Work-mode bit of an automat: the settlement requisites then include the automat number.
-constexpr quint8 WorkModeAutomat = 0x04;
-
 struct TGoods
 {
     quint8 quint8VAT = 0;
@@ -45,24 +62,17 @@ struct TGoods
     QString qstrSupplierINN;
 };
 
-struct TCheck
+// The payment block is the base, so that a page takes the dialog's result in one assignment.
+struct TCheck : TPayment
 {
+    TPayment& payment() { return *this; }
+    const TPayment& payment() const { return *this; }
+
     QString qstrCashier;
     QString qstrCashierINN;
     int iCalculationSign = 0;
     QVector<TGoods> qvecGoods;
     double dTotal = 0.0;
-    double dCash = 0.0;
-    double dElectronic = 0.0;
-    double dPrepayment = 0.0;
-    double dCredit = 0.0;
-    double dCounterProvision = 0.0;
-    double dPaymentSum = 0.0;
-    QString qstrBuyer;
-    QString qstrBuyerINN;
-    QString qstrBuyerContact;
-    quint32 quint32ContactKind = 0;
-    QString qstrAdditionalRequisite;
     int iCancelRow = 0;
     int iSendMode = 0;
     quint8 quint8TaxSystem = 0;

@@ -7,6 +7,7 @@
 // ended by a zero byte or by the field's end.
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <cstring>
@@ -16,12 +17,37 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the records are the register's l
 
 namespace LS
 {
+// The ФН's life phase (TStatusFN::quint8Phase).
+namespace PhaseFN
+{
+constexpr quint8 Setup = 0;
+constexpr quint8 ReadyForFiscalization = 1;
+constexpr quint8 Fiscal = 3;
+constexpr quint8 PostFiscal = 7;
+constexpr quint8 ArchiveReading = 15;
+} // namespace PhaseFN
+
+// The phase's name as both programs show it; empty for a phase the ФН does not have.
+QString phaseNameFN(quint8 phase);
+
+// Work-mode bits, as the ФН reports them (TFiscalizationResultFN::quint8WorkModes) and as a
+// registration sets them.
+namespace WorkMode
+{
+constexpr quint8 Encryption = 0x01;
+constexpr quint8 Autonomous = 0x02;
+constexpr quint8 Automatic = 0x04;
+constexpr quint8 Services = 0x08;
+constexpr quint8 BSO = 0x10;
+constexpr quint8 Internet = 0x20;
+} // namespace WorkMode
+
 #pragma pack(push, 1)
 
 // Parameter 200.
 struct TStatusFN
 {
-    quint8 quint8Phase;        // 0, 1, 3, 7 or 15
+    quint8 quint8Phase;        // PhaseFN
     quint8 quint8OpenDocument; // kind of the open document, 0 none
     quint8 quint8DocumentData; // 1: document data received
     quint8 quint8Shift;        // 1: open
@@ -38,7 +64,7 @@ struct TFiscalizationResultFN
     char charINN[12];
     char charRegistrationNumber[20];
     quint8 quint8TaxSystems;
-    quint8 quint8WorkModes;
+    quint8 quint8WorkModes; // WorkMode bits
     quint8 quint8AgentKinds;
     quint8 quint8ExtendedModes;
     quint32 quint32DocumentNumber;

@@ -48,7 +48,7 @@ void TDocument::addSettlementRequisites(LS::TCheck& objCheck)
         addText(1009, TDocumentRequisites::read(requisites.getAddressBlock));
     if (objCheck.qstrSettlementPlace.isEmpty())
         addText(1187, TDocumentRequisites::read(requisites.getPlaceText));
-    if ((objCheck.fiscalizationResult.quint8WorkModes & LS::WorkModeAutomat) &&
+    if ((objCheck.fiscalizationResult.quint8WorkModes & LS::WorkMode::Automatic) &&
         objCheck.qstrAutomatNumber.isEmpty())
         addText(1036, TDocumentRequisites::read(requisites.getAutomat));
     objCheck.quint8RequisitesAdded = 1;

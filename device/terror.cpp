@@ -214,9 +214,13 @@ TError::TError(QObject* parent) : QObject(parent)
         qmapTicketChecks.insert(entry.code, QString::fromUtf8(entry.text));
 }
 
-TError::TError(const Table& table, BoxStyle style, QObject* parent)
-    : QObject(parent), qmapErrors(table), boxStyle(style)
+TError::TError(const Variant& variant, QObject* parent) : QObject(parent), boxStyle(variant.style)
 {
+    for (const CodeText& entry : kErrorTexts)
+        if (!variant.dropped.contains(entry.code))
+            qmapErrors.insert(entry.code, QString::fromUtf8(entry.text));
+    for (auto it = variant.reworded.cbegin(); it != variant.reworded.cend(); ++it)
+        qmapErrors.insert(it.key(), it.value());
 }
 
 TError::~TError() = default;

@@ -11,6 +11,7 @@
 // shows a count of them.
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPair>
@@ -45,13 +46,21 @@ public:
         std::function<void()> action;
     };
 
-    // Code to text. kassadesk's table is built in; a program with a table of its own passes it.
+    // Code to text. kassadesk's table is built in; another program passes what it changes.
     using Table = QMap<quint16, QString>;
     // kassadesk: the text in a heading; nakopa: the text as it is.
     enum class BoxStyle
     {
         Heading,
         Plain
+    };
+    // Another program's differences from the built-in table: the codes it does not know, the
+    // codes it words otherwise, and its boxes. It has no ticket-check texts.
+    struct Variant
+    {
+        QList<quint16> dropped;
+        Table reworded;
+        BoxStyle style = BoxStyle::Heading;
     };
 
     // Shows the box modally and returns when the user has closed it.
@@ -69,8 +78,7 @@ public:
     static void present(const Box& box);
 
     explicit TError(QObject* parent = nullptr);
-    // Another program's table and box style; it has no ticket-check texts.
-    TError(const Table& table, BoxStyle style, QObject* parent = nullptr);
+    explicit TError(const Variant& variant, QObject* parent = nullptr);
     ~TError() override;
 
     bool hasText(quint16 code) const { return qmapErrors.contains(code); }

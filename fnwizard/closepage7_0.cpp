@@ -1,5 +1,6 @@
 #include "closepage7_0.h"
 
+#include "lsrecords.h"
 #include "settingskeys.h"
 #include "twizardaccessors.h"
 #include "ui_closepage7_0.h"
@@ -8,8 +9,6 @@
 
 namespace
 {
-// Work-mode bit of a register that works without a cashier.
-constexpr quint8 ModeAutomatic = 0x04;
 const QLatin1String OperatorKey("operator");
 
 QSettings store()
@@ -36,7 +35,7 @@ void ClosePage7_0::initializePage()
 {
     if (QWizard* w = wizard())
         w->setOption(QWizard::HaveCustomButton1, false);
-    boolAutomatic = pWizard->workModes() & ModeAutomatic;
+    boolAutomatic = pWizard->workModes() & LS::WorkMode::Automatic;
     if (boolAutomatic)
     {
         ui->labelOperator->hide();

@@ -3,6 +3,7 @@
 #include "errorcrwidget.h"
 #include "fnstatustexts.h"
 #include "hidepanel.h"
+#include "lsrecords.h"
 #include "registertime.h"
 #include "settingskeys.h"
 #include "tclosefn.h"
@@ -22,7 +23,6 @@ Q_LOGGING_CATEGORY(lcClose, "nakopa.close", QtCriticalMsg)
 
 namespace
 {
-constexpr quint8 ModeAutomatic = 0x04;
 constexpr quint16 ParameterClock = 11;
 constexpr quint16 ParameterStatusFN = 200;
 
@@ -77,7 +77,7 @@ void ClosePage7_1::attach(TSettings& settings, TGetSettings& getSettings, TClose
 
 bool ClosePage7_1::automaticMode() const
 {
-    return pWizard->workModes() & ModeAutomatic;
+    return pWizard->workModes() & LS::WorkMode::Automatic;
 }
 
 void ClosePage7_1::initializePage()
@@ -206,7 +206,7 @@ void ClosePage7_1::slotGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj)
 
 QString ClosePage7_1::statusText(const LS::TStatusFN& status)
 {
-    return QStringLiteral("Фаза жизни: ") + phaseNameFN(status.quint8Phase) + QStringLiteral("\n") +
+    return QStringLiteral("Фаза жизни: ") + LS::phaseNameFN(status.quint8Phase) + QStringLiteral("\n") +
            QStringLiteral("Предупреждения: ") + warningsTextFN(status.quint8Warnings);
 }
 

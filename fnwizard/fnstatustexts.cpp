@@ -2,25 +2,6 @@
 
 #include <QStringList>
 
-QString phaseNameFN(quint8 phase)
-{
-    switch (phase)
-    {
-    case 0:
-        return QStringLiteral("настройка");
-    case 1:
-        return QStringLiteral("готовность к фискализации");
-    case 3:
-        return QStringLiteral("фискальный режим");
-    case 7:
-        return QStringLiteral("постфискальный режим");
-    case 15:
-        return QStringLiteral("чтение данных из архива  ФН");
-    default:
-        return QString();
-    }
-}
-
 QString warningsTextFN(quint8 warnings)
 {
     if (warnings == 0)

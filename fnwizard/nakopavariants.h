@@ -10,12 +10,11 @@
 // Installs nakopa's device profile. Its main calls it once, before the wizard is built.
 void installNakopaVariants();
 
-TError::Table nakopaErrorTable();
+// kassadesk's error table with nakopa's differences, and nakopa's plain boxes.
+TError::Variant nakopaErrorVariant();
 
 // The text a page shows for a code, as the wizard would show it (for a page that puts the
 // code's text into a message of its own).
 QString nakopaErrorText(quint16 code);
-
-constexpr TError::BoxStyle NakopaBoxStyle = TError::BoxStyle::Plain;
 
 #endif // NAKOPAVARIANTS_H

@@ -133,7 +133,7 @@ QWizardPage* nakopaWizard::makePage(int id)
 }
 
 nakopaWizard::nakopaWizard(QWidget* parent)
-    : QWizard(parent), ui(new Ui::nakopaWizard), objError(nakopaErrorTable(), NakopaBoxStyle)
+    : QWizard(parent), ui(new Ui::nakopaWizard), objError(nakopaErrorVariant())
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint |

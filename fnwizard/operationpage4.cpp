@@ -21,10 +21,6 @@ Q_LOGGING_CATEGORY(lcOperation, "nakopa.operation", QtCriticalMsg)
 
 namespace
 {
-// Work-mode bits of the fiscalisation result.
-constexpr quint8 ModeAutonomous = 0x02;
-constexpr quint8 ModeAutomatic = 0x04;
-constexpr quint8 ModeBSO = 0x10;
 // A user or address line holds at most this many characters.
 constexpr int LineWidth = 40;
 
@@ -411,7 +407,7 @@ void OperationPage4::slotSessionCompleted(quint16 quint16Session)
     }
     else if (quint16Session == SessionState)
     {
-        if (objStatus.quint8Phase >= 3)
+        if (objStatus.quint8Phase >= LS::PhaseFN::Fiscal)
         {
             objNoAnswer.start();
             request(SessionRegistration, {206, 202, 201, 213, 207, 208, 216});
@@ -421,11 +417,11 @@ void OperationPage4::slotSessionCompleted(quint16 quint16Session)
     {
         objNoAnswer.start();
         QList<quint16> numbers;
-        if (objFiscalization.quint8WorkModes & ModeAutomatic)
+        if (objFiscalization.quint8WorkModes & LS::WorkMode::Automatic)
             numbers << 212;
         else
             numbers << 211 << 217;
-        if (!(objFiscalization.quint8WorkModes & ModeAutonomous))
+        if (!(objFiscalization.quint8WorkModes & LS::WorkMode::Autonomous))
             numbers << 204 << 65 << 209 << 210 << 75;
         request(SessionExchange, numbers);
     }
@@ -443,7 +439,8 @@ void OperationPage4::slotViewInformation()
     ui->labelKKT->show();
     ui->labelTitleFN->show();
     ui->labelStatusFN->show();
-    if (objStatus.quint8Phase >= 3 && !(objFiscalization.quint8WorkModes & ModeAutonomous))
+    if (objStatus.quint8Phase >= LS::PhaseFN::Fiscal &&
+        !(objFiscalization.quint8WorkModes & LS::WorkMode::Autonomous))
     {
         ui->labelOFD->setText(buildExchangeText());
         ui->labelTitleOFD->show();
@@ -580,9 +577,9 @@ QString OperationPage4::buildStatusText() const
 
     const quint8 phase = objStatus.quint8Phase;
     text += QStringLiteral("\nФаза жизни: ");
-    text += phaseNameFN(phase);
+    text += LS::phaseNameFN(phase);
 
-    if (phase == 3)
+    if (phase == LS::PhaseFN::Fiscal)
     {
         text += QStringLiteral(", дата регистрации: ") +
                 registerDateTimeText(time_t(objFiscalization.quint32Time));
@@ -593,14 +590,15 @@ QString OperationPage4::buildStatusText() const
                 QString::number(objValidity.quint8RegistrationsMade);
         const quint8 modes = objFiscalization.quint8WorkModes;
         QStringList modeNames;
-        const QString before = joinedBits(modes, {{0x01, "шифрование"},
-                                                  {0x02, "автономный"},
-                                                  {0x04, "автоматический"},
-                                                  {0x08, "для сферы услуг"}});
+        const QString before = joinedBits(modes, {{LS::WorkMode::Encryption, "шифрование"},
+                                                  {LS::WorkMode::Autonomous, "автономный"},
+                                                  {LS::WorkMode::Automatic, "автоматический"},
+                                                  {LS::WorkMode::Services, "для сферы услуг"}});
         if (!before.isEmpty())
             modeNames << before;
-        modeNames << ((modes & ModeBSO) ? QStringLiteral("режим БСО") : QStringLiteral("режим чеков"));
-        if (modes & 0x20)
+        modeNames << ((modes & LS::WorkMode::BSO) ? QStringLiteral("режим БСО")
+                                                  : QStringLiteral("режим чеков"));
+        if (modes & LS::WorkMode::Internet)
             modeNames << QStringLiteral("для расчетов в интернет");
         text += QStringLiteral("\nРежим работы: ") + modeNames.join(QStringLiteral(", "));
         text +=
@@ -611,7 +609,7 @@ QString OperationPage4::buildStatusText() const
             text += QStringLiteral("(закрыта), количество чеков: ");
         text += QString::number(objShift.quint16ReceiptNumber);
     }
-    if (phase > 2)
+    if (phase >= LS::PhaseFN::Fiscal)
         text += QStringLiteral("\nДата, время последнего ФД: ") +
                 registerDateTimeText(time_t(objStatus.quint32LastDocumentTime)) +
                 QStringLiteral(", номер последнего ФД: ") +
@@ -641,7 +639,7 @@ void OperationPage4::showOperations()
 {
     const quint8 phase = objStatus.quint8Phase;
     const bool shiftClosed = objStatus.quint8Shift == 0;
-    const bool autonomous = objFiscalization.quint8WorkModes & ModeAutonomous;
+    const bool autonomous = objFiscalization.quint8WorkModes & LS::WorkMode::Autonomous;
     const bool transmission = !autonomous && objExchange.quint16Messages != 0;
     QRadioButton* registration = ui->radioButtonRegistration;
     QRadioButton* withReplacement = ui->radioButtonChangeParametrsWithReplacementFN;
@@ -653,7 +651,7 @@ void OperationPage4::showOperations()
     QRadioButton* checked = nullptr;
     switch (phase)
     {
-    case 1:
+    case LS::PhaseFN::ReadyForFiscalization:
         registration->setVisible(true);
         withReplacement->setVisible(true);
         withoutReplacement->setVisible(false);
@@ -662,7 +660,7 @@ void OperationPage4::showOperations()
         read->setVisible(false);
         checked = registration;
         break;
-    case 3:
+    case LS::PhaseFN::Fiscal:
         registration->setVisible(false);
         withReplacement->setVisible(false);
         withoutReplacement->setVisible(objValidity.quint8RemainingRegistrations != 0 && shiftClosed);
@@ -671,7 +669,7 @@ void OperationPage4::showOperations()
         read->setVisible(true);
         checked = read;
         break;
-    case 7:
+    case LS::PhaseFN::PostFiscal:
         registration->setVisible(false);
         withReplacement->setVisible(false);
         withoutReplacement->setVisible(false);
@@ -680,7 +678,7 @@ void OperationPage4::showOperations()
         read->setVisible(true);
         checked = transmission ? send : read;
         break;
-    case 15:
+    case LS::PhaseFN::ArchiveReading:
         registration->setVisible(false);
         withReplacement->setVisible(false);
         withoutReplacement->setVisible(false);

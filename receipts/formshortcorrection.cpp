@@ -9,11 +9,6 @@
 
 #include <QPushButton>
 
-namespace
-{
-constexpr quint8 FiscalMode = 3;
-} // namespace
-
 FormShortCorrection::FormShortCorrection(QWidget* parent)
     : TBaseWidget(parent), ui(new Ui::FormShortCorrection), pLock(new TRequestLock(this))
 {
@@ -63,7 +58,7 @@ void FormShortCorrection::slotSessionCompleted(quint16 quint16Session)
 {
     if (quint16Session != SessionStatus)
         return;
-    if (quint8Phase == FiscalMode)
+    if (quint8Phase == LS::PhaseFN::Fiscal)
     {
         QQueue<quint16> parameters;
         parameters.enqueue(201);

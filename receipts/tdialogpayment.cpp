@@ -30,19 +30,10 @@ TDialogPayment::TDialogPayment(LS::TCheck& objCheck, QWidget* parent)
     ui->lineEditFP->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]\\d{0,15}")), ui->lineEditFP));
 
-    dCash = objCheck.dCash;
-    dElectronic = objCheck.dElectronic;
-    dPrepayment = objCheck.dPrepayment;
-    dCredit = objCheck.dCredit;
-    dCounterProvision = objCheck.dCounterProvision;
-    dPaymentSum = objCheck.dPaymentSum;
-    qstrBuyer = objCheck.qstrBuyer;
-    qstrBuyerINN = objCheck.qstrBuyerINN;
-    qstrBuyerContact = objCheck.qstrBuyerContact;
-    iContactKind = int(objCheck.quint32ContactKind);
+    objPayment = objCheck.payment();
     dTotal = objCheck.dTotal;
     // The fiscal sign belongs to one refund only.
-    qstrAdditionalRequisite.clear();
+    objPayment.qstrAdditionalRequisite.clear();
 
     const bool boolRefund = objCheck.iCalculationSign == 2 || objCheck.iCalculationSign == 4;
     ui->labelFP->setVisible(boolRefund);
@@ -52,16 +43,17 @@ TDialogPayment::TDialogPayment(LS::TCheck& objCheck, QWidget* parent)
     else if (objCheck.iCalculationSign == 4)
         ui->labelFP->setText(QStringLiteral("ФП документа расхода"));
 
-    ui->doubleSpinBoxCash->setValue(dCash);
-    ui->doubleSpinBoxNonCash->setValue(dElectronic);
-    ui->doubleSpinBoxPrepayment->setValue(dPrepayment);
-    ui->doubleSpinBoxPostpayment->setValue(dCredit);
-    ui->doubleSpinBoxCounterclaims->setValue(dCounterProvision);
+    ui->doubleSpinBoxCash->setValue(objPayment.dCash);
+    ui->doubleSpinBoxNonCash->setValue(objPayment.dElectronic);
+    ui->doubleSpinBoxPrepayment->setValue(objPayment.dPrepayment);
+    ui->doubleSpinBoxPostpayment->setValue(objPayment.dCredit);
+    ui->doubleSpinBoxCounterclaims->setValue(objPayment.dCounterProvision);
     ui->labelTotal->setText(kopecksText(sumOfPayments()));
 
-    slotCurrentIndexChanged(iContactKind);
-    ui->comboBoxTypeAddress->setCurrentIndex(iContactKind == Phone ? Phone : Email);
-    ui->lineEditEmailOrPhone->setText(qstrBuyerContact);
+    const int intContactKind = int(objPayment.quint32ContactKind);
+    slotCurrentIndexChanged(intContactKind);
+    ui->comboBoxTypeAddress->setCurrentIndex(intContactKind == Phone ? Phone : Email);
+    ui->lineEditEmailOrPhone->setText(objPayment.qstrBuyerContact);
 
     for (QDoubleSpinBox* box : amountBoxes())
         connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
@@ -93,32 +85,20 @@ qint64 TDialogPayment::sumOfPayments() const
 
 void TDialogPayment::readPayments()
 {
-    dCash = ui->doubleSpinBoxCash->value();
-    dElectronic = ui->doubleSpinBoxNonCash->value();
-    dPrepayment = ui->doubleSpinBoxPrepayment->value();
-    dCredit = ui->doubleSpinBoxPostpayment->value();
-    dCounterProvision = ui->doubleSpinBoxCounterclaims->value();
-    dPaymentSum = kopecksToMoney(sumOfPayments());
-    iContactKind = ui->comboBoxTypeAddress->currentIndex();
-    qstrBuyerContact = ui->lineEditEmailOrPhone->text();
+    objPayment.dCash = ui->doubleSpinBoxCash->value();
+    objPayment.dElectronic = ui->doubleSpinBoxNonCash->value();
+    objPayment.dPrepayment = ui->doubleSpinBoxPrepayment->value();
+    objPayment.dCredit = ui->doubleSpinBoxPostpayment->value();
+    objPayment.dCounterProvision = ui->doubleSpinBoxCounterclaims->value();
+    objPayment.dPaymentSum = kopecksToMoney(sumOfPayments());
+    objPayment.quint32ContactKind = quint32(ui->comboBoxTypeAddress->currentIndex());
+    objPayment.qstrBuyerContact = ui->lineEditEmailOrPhone->text();
 }
 
 TPayment TDialogPayment::getPayment()
 {
     readPayments();
-    TPayment payment;
-    payment.dCash = dCash;
-    payment.dElectronic = dElectronic;
-    payment.dPrepayment = dPrepayment;
-    payment.dCredit = dCredit;
-    payment.dCounterProvision = dCounterProvision;
-    payment.dPaymentSum = dPaymentSum;
-    payment.qstrBuyer = qstrBuyer;
-    payment.qstrBuyerINN = qstrBuyerINN;
-    payment.qstrBuyerContact = qstrBuyerContact;
-    payment.iContactKind = iContactKind;
-    payment.qstrAdditionalRequisite = qstrAdditionalRequisite;
-    return payment;
+    return objPayment;
 }
 
 void TDialogPayment::slotPaySumTextChanged(double d)
@@ -149,9 +129,9 @@ void TDialogPayment::slotCurrentIndexChanged(int intIndex)
 
 bool TDialogPayment::isHalfTypedEmail() const
 {
-    if (ui->comboBoxTypeAddress->currentIndex() == Phone || qstrBuyerContact.isEmpty())
+    if (ui->comboBoxTypeAddress->currentIndex() == Phone || objPayment.qstrBuyerContact.isEmpty())
         return false;
-    return !QRegularExpression(EmailPattern).match(qstrBuyerContact).hasMatch();
+    return !QRegularExpression(EmailPattern).match(objPayment.qstrBuyerContact).hasMatch();
 }
 
 void TDialogPayment::slotAccepted()
@@ -162,14 +142,15 @@ void TDialogPayment::slotAccepted()
         return;
     }
     readPayments();
-    if (compareMoney(dTotal, dPaymentSum) > 0)
+    if (compareMoney(dTotal, objPayment.dPaymentSum) > 0)
     {
         showRefusal(this, QStringLiteral("Итоговая сумма чека больше суммы оплаты."));
         return;
     }
     // The first letter is the Latin C, as the program has always shown it.
-    const qint64 kopecksNotCash = moneyToKopecks(dElectronic) + moneyToKopecks(dPrepayment) +
-                                  moneyToKopecks(dCredit) + moneyToKopecks(dCounterProvision);
+    const qint64 kopecksNotCash =
+        moneyToKopecks(objPayment.dElectronic) + moneyToKopecks(objPayment.dPrepayment) +
+        moneyToKopecks(objPayment.dCredit) + moneyToKopecks(objPayment.dCounterProvision);
     if (kopecksNotCash > moneyToKopecks(dTotal))
     {
         showRefusal(this, QStringLiteral("Cумма безналичной оплаты больше итоговой сумма чека."));
@@ -187,8 +168,8 @@ void TDialogPayment::slotAccepted()
         showRefusal(this, QStringLiteral("Неверный адрес электронной почты."));
         return;
     }
-    qstrBuyer = ui->lineEditBuyer->text();
-    qstrBuyerINN = ui->lineEditBuyerINN->text();
-    qstrAdditionalRequisite = ui->lineEditFP->text();
+    objPayment.qstrBuyer = ui->lineEditBuyer->text();
+    objPayment.qstrBuyerINN = ui->lineEditBuyerINN->text();
+    objPayment.qstrAdditionalRequisite = ui->lineEditFP->text();
     accept();
 }

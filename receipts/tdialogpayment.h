@@ -5,7 +5,6 @@
 // electronic receipt goes and, for a refund, which document is refunded.
 
 #include "lsreceipt.h"
-#include "tpayment.h"
 
 #include <QDialog>
 #include <QList>
@@ -46,17 +45,7 @@ private:
     bool isHalfTypedEmail() const;
 
     Ui::TDialogPayment* ui;
-    double dCash = 0.0;
-    double dElectronic = 0.0;
-    double dPrepayment = 0.0;
-    double dCredit = 0.0;
-    double dCounterProvision = 0.0;
-    double dPaymentSum = 0.0;
-    QString qstrBuyer;
-    QString qstrBuyerINN;
-    QString qstrBuyerContact;
-    int iContactKind = Email;
-    QString qstrAdditionalRequisite;
+    TPayment objPayment;
     double dTotal = 0.0;
 };
 

@@ -19,7 +19,6 @@
 
 namespace
 {
-constexpr quint8 FiscalMode = 3;
 constexpr quint8 ReceiptOpen = 4;
 // The ФН reports an open correction as its own kind, not as a receipt.
 constexpr quint8 CorrectionOpen = 20;
@@ -261,7 +260,7 @@ bool TReceiptSheet::sessionCompleted(quint16 quint16Session)
 {
     if (quint16Session == s.status)
     {
-        if (quint8Phase == FiscalMode)
+        if (quint8Phase == LS::PhaseFN::Fiscal)
         {
             QQueue<quint16> parameters;
             if (boolCorrection)
@@ -281,7 +280,7 @@ bool TReceiptSheet::sessionCompleted(quint16 quint16Session)
         objCheck.qstrSettlementAddress.clear();
         objCheck.qstrSettlementPlace.clear();
         QQueue<quint16> parameters;
-        if (objCheck.fiscalizationResult.quint8WorkModes & LS::WorkModeAutomat)
+        if (objCheck.fiscalizationResult.quint8WorkModes & LS::WorkMode::Automatic)
             parameters.enqueue(212);
         parameters.enqueue(208);
         parameters.enqueue(216);
@@ -366,17 +365,7 @@ void TReceiptSheet::cancelLine()
 
 void TReceiptSheet::takePayment(const TPayment& payment)
 {
-    objCheck.dCash = payment.dCash;
-    objCheck.dElectronic = payment.dElectronic;
-    objCheck.dPrepayment = payment.dPrepayment;
-    objCheck.dCredit = payment.dCredit;
-    objCheck.dCounterProvision = payment.dCounterProvision;
-    objCheck.dPaymentSum = payment.dPaymentSum;
-    objCheck.qstrBuyer = payment.qstrBuyer;
-    objCheck.qstrBuyerINN = payment.qstrBuyerINN;
-    objCheck.qstrBuyerContact = payment.qstrBuyerContact;
-    objCheck.quint32ContactKind = quint32(payment.iContactKind);
-    objCheck.qstrAdditionalRequisite = payment.qstrAdditionalRequisite;
+    objCheck.payment() = payment;
 
     const double sums[] = {objCheck.dCash, objCheck.dElectronic, objCheck.dPrepayment, objCheck.dCredit,
                            objCheck.dCounterProvision};

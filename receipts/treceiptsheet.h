@@ -39,7 +39,6 @@
 // on the page until the next line.
 
 #include "lsreceipt.h"
-#include "tpayment.h"
 
 #include <QAbstractButton>
 #include <QDate>

@@ -1,5 +1,6 @@
 #include "registrationpage5_0.h"
 
+#include "lsrecords.h"
 #include "registrationparametersfile.h"
 #include "terror.h"
 #include "tregistrationparameters.h"
@@ -13,9 +14,6 @@ Q_LOGGING_CATEGORY(lcImport, "nakopa.import", QtCriticalMsg)
 
 namespace
 {
-// A ФН before fiscalisation holds no registration to import.
-constexpr quint8 PhaseFiscal = 3;
-
 void showFileBox(QWidget* owner, const QString& title, const QString& text)
 {
     TError::Box box;
@@ -46,7 +44,7 @@ void RegistrationPage5_0::initializePage()
 {
     if (QWizard* w = wizard())
         w->setOption(QWizard::HaveCustomButton1, false);
-    const bool fromFN = pWizard->phaseFN() >= PhaseFiscal;
+    const bool fromFN = pWizard->phaseFN() >= LS::PhaseFN::Fiscal;
     // A ФН source chosen for an earlier ФН would import this one's empty values: the choice
     // falls back to a fresh start.
     if (!fromFN && ui->radioButtonImportFN->isChecked())

@@ -1,5 +1,6 @@
 #include "registrationpage5_1.h"
 
+#include "lsrecords.h"
 #include "tregistrationparameters.h"
 #include "twizardaccessors.h"
 #include "ui_registrationpage5_1.h"
@@ -88,11 +89,11 @@ void RegistrationPage5_1::initializePage()
     const TRegistrationParameters& record = pWizard->registrationParameters();
     const quint8 mode = record.mode();
     // In this order: with both bits set the rule leaves autonomous mode.
-    ui->checkBoxCryptoMode->setChecked(mode & ModeCrypto);
-    ui->checkBoxOfflineMode->setChecked(mode & ModeOffline);
+    ui->checkBoxCryptoMode->setChecked(mode & LS::WorkMode::Encryption);
+    ui->checkBoxOfflineMode->setChecked(mode & LS::WorkMode::Autonomous);
     // Kept while hidden, so that it comes back with automatic mode.
     ui->lineEditAutomatNumber->setText(record.automatNumber());
-    if (mode & ModeAutomat)
+    if (mode & LS::WorkMode::Automatic)
     {
         ui->checkBoxAutomatMode->setChecked(true);
         ui->checkBoxSeveralAutomates->setChecked(record.severalAutomates());
@@ -106,9 +107,9 @@ void RegistrationPage5_1::initializePage()
         ui->checkBoxSeveralAutomates->hide();
         showAutomatNumber(false);
     }
-    ui->checkBoxUseServiceSectorMode->setChecked(mode & ModeService);
-    ui->checkBoxBSOMode->setChecked(mode & ModeBSO);
-    ui->checkBoxInternetMode->setChecked(mode & ModeInternet);
+    ui->checkBoxUseServiceSectorMode->setChecked(mode & LS::WorkMode::Services);
+    ui->checkBoxBSOMode->setChecked(mode & LS::WorkMode::BSO);
+    ui->checkBoxInternetMode->setChecked(mode & LS::WorkMode::Internet);
     ui->checkBoxSaleOfExcisableGoods->setChecked(record.saleOfExcisableGoods());
     ui->checkBoxFlagOfGambling->setChecked(record.flagOfGambling());
     ui->checkBoxFlagOfLottery->setChecked(record.flagOfLottery());

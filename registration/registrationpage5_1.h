@@ -17,14 +17,6 @@ class RegistrationPage5_1 : public QWizardPage
 {
     Q_OBJECT
 public:
-    // Work-mode bits of the record.
-    static constexpr quint8 ModeCrypto = 0x01;
-    static constexpr quint8 ModeOffline = 0x02;
-    static constexpr quint8 ModeAutomat = 0x04;
-    static constexpr quint8 ModeService = 0x08;
-    static constexpr quint8 ModeBSO = 0x10;
-    static constexpr quint8 ModeInternet = 0x20;
-
     explicit RegistrationPage5_1(TWizardAccessors* wizard, QWidget* parent = nullptr);
     ~RegistrationPage5_1() override;
 

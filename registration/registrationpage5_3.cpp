@@ -1,5 +1,6 @@
 #include "registrationpage5_3.h"
 
+#include "lsrecords.h"
 #include "registrationparametersfile.h"
 #include "terror.h"
 #include "tfiledialogs.h"
@@ -50,13 +51,6 @@ const Bit AgentBits[] = {
     {"checkBoxAgent", 0x40, "агент"},
 };
 
-constexpr quint8 ModeCrypto = 0x01;
-constexpr quint8 ModeAutonomous = 0x02;
-constexpr quint8 ModeAutomatic = 0x04;
-constexpr quint8 ModeServices = 0x08;
-constexpr quint8 ModeBSO = 0x10;
-constexpr quint8 ModeInternet = 0x20;
-constexpr quint8 PhaseFiscal = 3;
 } // namespace
 
 RegistrationPage5_3::RegistrationPage5_3(TWizardAccessors* wizard, QWidget* parent)
@@ -125,22 +119,22 @@ void RegistrationPage5_3::initializePage()
     if (flag("checkBoxCryptoMode"))
     {
         addItem(modes, QStringLiteral("шифрование"));
-        mode |= ModeCrypto;
+        mode |= LS::WorkMode::Encryption;
     }
     if (flag("checkBoxOfflineMode"))
     {
         addItem(modes, QStringLiteral("автономный режим"));
-        mode |= ModeAutonomous;
+        mode |= LS::WorkMode::Autonomous;
     }
     if (flag("checkBoxUseServiceSectorMode"))
     {
         addItem(modes, QStringLiteral("применение в сфере услуг"));
-        mode |= ModeServices;
+        mode |= LS::WorkMode::Services;
     }
     if (flag("checkBoxBSOMode"))
     {
         addItem(modes, QStringLiteral("режим БСО"));
-        mode |= ModeBSO;
+        mode |= LS::WorkMode::BSO;
     }
     else
     {
@@ -149,7 +143,7 @@ void RegistrationPage5_3::initializePage()
     if (flag("checkBoxInternetMode"))
     {
         addItem(modes, QStringLiteral("применение в Интернет"));
-        mode |= ModeInternet;
+        mode |= LS::WorkMode::Internet;
     }
     record.setSaleOfExcisableGoods(flag("checkBoxSaleOfExcisableGoods"));
     if (record.saleOfExcisableGoods())
@@ -165,7 +159,7 @@ void RegistrationPage5_3::initializePage()
     QString machine;
     if (automatic)
     {
-        mode |= ModeAutomatic;
+        mode |= LS::WorkMode::Automatic;
         addItem(modes, QStringLiteral("автоматический режим, "));
         if (several)
         {
@@ -318,7 +312,7 @@ void RegistrationPage5_3::initializePage()
 
 QString RegistrationPage5_3::defaultFileName() const
 {
-    const int made = pWizard->phaseFN() >= PhaseFiscal ? pWizard->registrationsMade() : 0;
+    const int made = pWizard->phaseFN() >= LS::PhaseFN::Fiscal ? pWizard->registrationsMade() : 0;
     return pWizard->numberFN() + QLatin1Char('-') + QString::number(made);
 }
 

@@ -1,6 +1,7 @@
 #include "registrationpage5_4.h"
 
 #include "errorcodes.h"
+#include "fnstatustexts.h"
 #include "lmathf.h"
 #include "nakopavariants.h"
 #include "registertime.h"
@@ -23,7 +24,6 @@ constexpr quint16 ParameterClock = 11;
 constexpr quint16 ParameterNumber = 10;
 constexpr quint16 ParameterStatusFN = 200;
 constexpr quint16 ParameterValidityFN = 202;
-constexpr quint8 PhaseFiscal = 3;
 
 int& noAnswerInterval()
 {
@@ -210,7 +210,7 @@ void RegistrationPage5_4::slotSessionCompleted(ushort quint16Session)
         readParameter(Step::ReadingStatus, SessionStatus, ParameterStatusFN);
     }
     else if (quint16Session == SessionStatus && stepNow == Step::ReadingStatus &&
-             objStatus.quint8Phase >= PhaseFiscal)
+             objStatus.quint8Phase >= LS::PhaseFN::Fiscal)
     {
         resumeAfterLateAnswer();
         readParameter(Step::ReadingValidity, SessionValidity, ParameterValidityFN);
@@ -226,9 +226,9 @@ void RegistrationPage5_4::slotSessionCompleted(ushort quint16Session)
 RegistrationPage5_4::Outcome RegistrationPage5_4::reportOutcome() const
 {
     // Before the registration the ФН is not yet in its fiscal phase; a re-registration counts.
-    if (intPhaseBefore >= 0 && intPhaseBefore < PhaseFiscal)
-        return objStatus.quint8Phase >= PhaseFiscal ? Outcome::Taken : Outcome::NotTaken;
-    if (intPhaseBefore < 0 || intMadeBefore < 0 || objStatus.quint8Phase < PhaseFiscal)
+    if (intPhaseBefore >= 0 && intPhaseBefore < LS::PhaseFN::Fiscal)
+        return objStatus.quint8Phase >= LS::PhaseFN::Fiscal ? Outcome::Taken : Outcome::NotTaken;
+    if (intPhaseBefore < 0 || intMadeBefore < 0 || objStatus.quint8Phase < LS::PhaseFN::Fiscal)
         return Outcome::Unknown;
     return int(objValidity.quint8RegistrationsMade) > intMadeBefore ? Outcome::Taken : Outcome::NotTaken;
 }
@@ -447,44 +447,13 @@ void RegistrationPage5_4::buildRegistration()
 
 QString RegistrationPage5_4::statusText(const LS::TStatusFN& status, const LS::TValidityFN& validity)
 {
-    QString out = QStringLiteral("Фаза жизни: ");
-    switch (status.quint8Phase)
-    {
-    case 0:
-        out += QStringLiteral("настройка");
-        break;
-    case 1:
-        out += QStringLiteral("готовность к фискализации");
-        break;
-    case 3:
-        out += QStringLiteral("фискальный режим, срок действия: ") +
-               registerDateText(time_t(validity.quint32Validity)) +
+    QString out = QStringLiteral("Фаза жизни: ") + LS::phaseNameFN(status.quint8Phase);
+    if (status.quint8Phase == LS::PhaseFN::Fiscal)
+        out += QStringLiteral(", срок действия: ") + registerDateText(time_t(validity.quint32Validity)) +
                QStringLiteral("\nОсталось регистраций: ") +
                QString::number(validity.quint8RemainingRegistrations) +
                QStringLiteral(", сделано регистраций: ") + QString::number(validity.quint8RegistrationsMade);
-        break;
-    case 7:
-        out += QStringLiteral("постфискальный режим");
-        break;
-    case 15:
-        out += QStringLiteral("чтение данных из архива  ФН");
-        break;
-    default:
-        break;
-    }
-    out += QStringLiteral("\nПредупреждения: ");
-    if (status.quint8Warnings == 0)
-        return out + QStringLiteral("нет");
-    static const QPair<quint8, const char*> warnings[] = {{0x01, "ресурс ФН менее 3 дней"},
-                                                          {0x02, "ресурс ФН менее 30 дней"},
-                                                          {0x04, "память ФН заполнена"},
-                                                          {0x08, "ОФД не отвечает"},
-                                                          {0x80, "критическая ошибка ФН"}};
-    QStringList set;
-    for (const auto& warning : warnings)
-        if (status.quint8Warnings & warning.first)
-            set << QString::fromUtf8(warning.second);
-    return out + set.join(QStringLiteral(", "));
+    return out + QStringLiteral("\nПредупреждения: ") + warningsTextFN(status.quint8Warnings);
 }
 
 quint32 RegistrationPage5_4::clockValue(const QDateTime& localNow)

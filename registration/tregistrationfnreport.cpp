@@ -1,5 +1,7 @@
 #include "tregistrationfnreport.h"
 
+#include "lsrecords.h"
+
 TRegistrationFNReport::TRegistrationFNReport(QObject* parent) : TDocumentFN(parent) {}
 
 TRegistrationFNReport::~TRegistrationFNReport() = default;
@@ -44,14 +46,14 @@ void TRegistrationFNReport::slotRegistrationFN(ushort quint16Session_, LS::TRegi
         addText(1018, obj.qstrINN);
         addText(1013, obj.qstrNumberCR);
     }
-    if (!(obj.quint8Mode & ModeAutonomous))
+    if (!(obj.quint8Mode & LS::WorkMode::Autonomous))
     {
         addText(1060, obj.qstrSiteFNS);
         addText(1046, obj.qstrNameOFD);
         addText(1017, obj.qstrINNOFD);
         addText(1117, obj.qstrEmail);
     }
-    if (obj.quint8Mode & ModeAutomatic)
+    if (obj.quint8Mode & LS::WorkMode::Automatic)
     {
         if (!obj.qstrAutomatNumber.isEmpty())
             addText(1036, obj.qstrAutomatNumber);

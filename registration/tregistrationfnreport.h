@@ -19,9 +19,6 @@ class TRegistrationFNReport : public TDocumentFN
 public:
     // Reasons of a re-registration (1101).
     static constexpr quint16 ReasonReplaceFN = 1;
-    // Work-mode bits that change what is sent.
-    static constexpr quint8 ModeAutonomous = 0x02;
-    static constexpr quint8 ModeAutomatic = 0x04;
 
     explicit TRegistrationFNReport(QObject* parent = nullptr);
     ~TRegistrationFNReport() override;

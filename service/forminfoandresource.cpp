@@ -163,13 +163,13 @@ void FormInfoAndResource::slotSessionCompleted(quint16 quint16Session)
         readSettings(SessionStatus, {203, 200});
         break;
     case SessionStatus:
-        if (boolStatusRead && quint8Phase >= 3)
+        if (boolStatusRead && quint8Phase >= LS::PhaseFN::Fiscal)
             readSettings(SessionFiscalization, {206, 202, 201});
         else
             finishRun();
         break;
     case SessionFiscalization:
-        if (boolFiscalizationRead && !(quint8WorkModes & 0x02))
+        if (boolFiscalizationRead && !(quint8WorkModes & LS::WorkMode::Autonomous))
             readSettings(SessionExchange, {204, 205});
         else
             finishRun();
@@ -288,26 +288,10 @@ void FormInfoAndResource::slotGetStatusFN(quint16 quint16Session, LS::TStatusFN&
     if (quint16Session != SessionStatus)
         return;
     qsetAnswered.insert(200);
-    switch (obj.quint8Phase)
-    {
-    case 0:
-        ui->labelStatusPhaseOfLife->setText(QStringLiteral("настройка"));
-        break;
-    case 1:
-        ui->labelStatusPhaseOfLife->setText(QStringLiteral("готовность к фискализации"));
-        break;
-    case 3:
-        ui->labelStatusPhaseOfLife->setText(QStringLiteral("фискальный режим"));
-        break;
-    case 7:
-        ui->labelStatusPhaseOfLife->setText(QStringLiteral("постфискальный режим"));
-        break;
-    case 15:
-        ui->labelStatusPhaseOfLife->setText(QStringLiteral("чтение данных из архива  ФН"));
-        break;
-    default:
-        break;
-    }
+    // A phase the ФН does not have leaves the label as it was.
+    const QString phase = LS::phaseNameFN(obj.quint8Phase);
+    if (!phase.isEmpty())
+        ui->labelStatusPhaseOfLife->setText(phase);
     static const struct
     {
         quint8 value;
@@ -335,7 +319,7 @@ void FormInfoAndResource::slotGetStatusFN(quint16 quint16Session, LS::TStatusFN&
     if (obj.quint8Shift <= 1)
         ui->labelStatusShift->setText(yesNo(obj.quint8Shift, "открыта", "закрыта"));
 
-    const bool fiscal = obj.quint8Phase >= 3;
+    const bool fiscal = obj.quint8Phase >= LS::PhaseFN::Fiscal;
     if (fiscal)
     {
         ui->labelDateTimeLastDocument->setText(registerDateTime(obj.quint32LastDocumentTime));
@@ -397,7 +381,7 @@ void FormInfoAndResource::slotGetValidityFN(quint16 quint16Session, LS::TValidit
     if (quint16Session != SessionFiscalization)
         return;
     qsetAnswered.insert(202);
-    const bool fiscal = quint8Phase == 3;
+    const bool fiscal = quint8Phase == LS::PhaseFN::Fiscal;
     if (fiscal)
         ui->labelValidatyFN->setText(registerDate(obj.quint32Validity));
     showRow(ui->labelValidatyFN1, ui->labelValidatyFN, fiscal);
@@ -428,20 +412,20 @@ void FormInfoAndResource::slotGetFiscalizationResultFN(quint16 quint16Session,
     showRow(ui->labelTaxationSystem1, ui->labelTaxationSystem, true);
 
     const quint8 modes = obj.quint8WorkModes;
-    const bool autonomous = modes & 0x02;
+    const bool autonomous = modes & LS::WorkMode::Autonomous;
     if (autonomous)
         showExchangeSection(false);
     QStringList modeTexts;
-    if (modes & 0x01)
+    if (modes & LS::WorkMode::Encryption)
         modeTexts << QStringLiteral("шифрование");
     if (autonomous)
         modeTexts << QStringLiteral("автономный режим");
-    if (modes & 0x04)
+    if (modes & LS::WorkMode::Automatic)
         modeTexts << QStringLiteral("автоматический режим");
-    if (modes & 0x08)
+    if (modes & LS::WorkMode::Services)
         modeTexts << QStringLiteral("применение в сфере услуг");
-    modeTexts << yesNo(modes & 0x10, "режим БСО", "режим чеков");
-    if (modes & 0x20)
+    modeTexts << yesNo(modes & LS::WorkMode::BSO, "режим БСО", "режим чеков");
+    if (modes & LS::WorkMode::Internet)
         modeTexts << QStringLiteral("применение в Интернет");
     ui->labelMode->setText(modeTexts.join(QStringLiteral(", ")));
     showRow(ui->labelMode1, ui->labelMode, true);

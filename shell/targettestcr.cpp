@@ -45,7 +45,7 @@ void TargetTestCR::slotSessionCompleted(quint16 quint16Session)
     switch (quint16Session)
     {
     case SessionStatusFN:
-        if (quint8PhaseFN >= 3)
+        if (quint8PhaseFN >= LS::PhaseFN::Fiscal)
         {
             QQueue<quint16> tests;
             tests.enqueue(1);

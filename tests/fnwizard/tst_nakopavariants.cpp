@@ -38,6 +38,8 @@ private slots:
 
     void errorText_data();
     void errorText();
+    void sharedTextsAsKassadesks_data();
+    void sharedTextsAsKassadesks();
     void errorBox_data();
     void errorBox();
     void kassadeskBoxKeepsItsStyle();
@@ -90,6 +92,15 @@ void TestNakopaVariants::errorText_data()
         << 0x0020 << QString::fromUtf8("Неизвестная ошибка\nКод ошибки 0020H");
     QTest::newRow("kassadesk-only code")
         << 0x0073 << QString::fromUtf8("Неизвестная ошибка\nКод ошибки 0073H");
+    for (int code : {0x0074, 0x0075, 0x010A, 0x010B, 0x010C, 0x010D, 0x010E, 0x0118, 0x0119, 0x1021})
+        QTest::newRow(qPrintable(QStringLiteral("kassadesk-only %1").arg(code, 4, 16, QChar('0'))))
+            << code << QString::fromUtf8("Неизвестная ошибка\nКод ошибки %1H").arg(code, 4, 16, QChar('0'));
+    QTest::newRow("testing, ККТ")
+        << 0x0007
+        << QString::fromUtf8("Выполняется тестирование оборудования ККТ. Блокировка выполнения команды.");
+    QTest::newRow("date, no advice") << 0x0008
+                                     << QString::fromUtf8(
+                                            "Дата меньше последней даты, зарегистрированной в ФН.");
     QTest::newRow("line break after ФН")
         << 0x0009
         << QString::fromUtf8(
@@ -109,10 +120,40 @@ void TestNakopaVariants::errorText()
 {
     QFETCH(int, code);
     QFETCH(QString, text);
-    const TError table(nakopaErrorTable(), NakopaBoxStyle);
+    const TError table(nakopaErrorVariant());
     QCOMPARE(table.errorText(quint16(code)), text);
+    QCOMPARE(nakopaErrorText(quint16(code)), text);
     // The 95 codes of the table and the layer's two reports.
     QCOMPARE(table.tableSize(), 97);
+}
+
+// Codes that nakopa does not word otherwise read as in kassadesk.
+void TestNakopaVariants::sharedTextsAsKassadesks_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("success") << 0x0000 << QString::fromUtf8("Выполнено успешно.");
+    QTest::newRow("user break") << 0x000A << QString::fromUtf8("Операция прервана пользователем.");
+    QTest::newRow("inner quotes") << 0x001A
+                                  << QString::fromUtf8(
+                                         "Ошибка использования реквизита \"Признак способа расчёта\".");
+    QTest::newRow("no stop") << 0x0070 << QString::fromUtf8("Уплаченная сумма не равна итоговой сумме чека");
+    QTest::newRow("ФН state") << 0x0102 << QString::fromUtf8("Неверное состояние ФН.");
+    QTest::newRow("ticket refused") << 0x0120
+                                    << QString::fromUtf8("Сообщение от ОФД не может быть принято ФН.");
+    QTest::newRow("out of memory") << 0x1001 << QString::fromUtf8("Недостаточно памяти.");
+    QTest::newRow("leading blank") << 0x100E << QString::fromUtf8(" нет данных.");
+    QTest::newRow("last shared") << 0x101D << QString::fromUtf8("Ошибка чтения файла");
+}
+
+void TestNakopaVariants::sharedTextsAsKassadesks()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    const TError nakopa(nakopaErrorVariant());
+    const TError kassadesk;
+    QCOMPARE(nakopa.errorText(quint16(code)), text);
+    QCOMPARE(kassadesk.errorText(quint16(code)), text);
 }
 
 void TestNakopaVariants::errorBox_data()
@@ -143,7 +184,7 @@ void TestNakopaVariants::errorBox()
     QFETCH(QString, text);
     QFETCH(bool, userBreak);
     ErrorBoxes boxes;
-    TError table(nakopaErrorTable(), NakopaBoxStyle);
+    TError table(nakopaErrorVariant());
     QSignalSpy breaks(&table, &TError::userBreak);
     table.slotError(quint16(code));
     QCOMPARE(boxes.count(), 1);

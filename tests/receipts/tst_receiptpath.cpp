@@ -204,19 +204,8 @@ void TestReceiptPath::saleThroughTheDialogs()
         });
     auto* payment = new TDialogPayment(check, &page);
     QCOMPARE(payment->exec(), int(QDialog::Accepted));
-    const TPayment paid = payment->getPayment();
+    check.payment() = payment->getPayment();
     delete payment;
-    check.dCash = paid.dCash;
-    check.dElectronic = paid.dElectronic;
-    check.dPrepayment = paid.dPrepayment;
-    check.dCredit = paid.dCredit;
-    check.dCounterProvision = paid.dCounterProvision;
-    check.dPaymentSum = paid.dPaymentSum;
-    check.qstrBuyer = paid.qstrBuyer;
-    check.qstrBuyerINN = paid.qstrBuyerINN;
-    check.qstrBuyerContact = paid.qstrBuyerContact;
-    check.quint32ContactKind = quint32(paid.iContactKind);
-    check.qstrAdditionalRequisite = paid.qstrAdditionalRequisite;
     check.iSendMode = 0;
     QCOMPARE(boxes.count(), 0);
 

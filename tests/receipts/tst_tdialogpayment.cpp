@@ -159,7 +159,7 @@ void TestDialogPayment::buyerAndContact()
     const TPayment payment = dialog.getPayment();
     QCOMPARE(payment.qstrBuyer, QString("ООО Ромашка"));
     QCOMPARE(payment.qstrBuyerINN, QString(inn).remove(QRegularExpression("[^0-9]")));
-    QCOMPARE(payment.iContactKind, kind);
+    QCOMPARE(int(payment.quint32ContactKind), kind);
     QCOMPARE(payment.qstrBuyerContact, stored);
 }
 

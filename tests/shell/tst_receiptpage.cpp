@@ -197,7 +197,7 @@ void TestReceiptPage::sale()
     QFETCH(Wire, wire);
     QFETCH(bool, automatic);
     ErrorBoxes errors;
-    Till till(wire, automatic ? LS::WorkModeAutomat : 0);
+    Till till(wire, automatic ? LS::WorkMode::Automatic : 0);
     QVERIFY(till.join());
 
     QVERIFY(till.open());
