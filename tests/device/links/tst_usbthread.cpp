@@ -303,7 +303,10 @@ private slots:
         {
             presence.clear();
             link.checkPresence();
-            return presence.wait(5000) ? presence.at(0).at(0).toInt() : -100;
+            // The link's thread may answer before the wait starts; the spy has it then.
+            if (presence.isEmpty() && !presence.wait(5000))
+                return -100;
+            return presence.at(0).at(0).toInt();
         };
         QCOMPARE(check(), 1);
         QCOMPARE(answeredOn.load(), static_cast<QThread*>(&link));
