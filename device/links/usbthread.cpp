@@ -259,7 +259,7 @@ bool USBThread::answerStep()
     // Only what the transfer filled is handed up.
     qbaAnswer.truncate(qMin<int>(n, count));
     boolAnswerDue = false;
-    scannerAnswer.feed(qbaAnswer);
+    scannerAnswer.follow(qbaAnswer);
     return true;
 }
 
