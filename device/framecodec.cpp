@@ -19,9 +19,10 @@ struct CrcTable
 constexpr CrcTable kCrcTable;
 } // namespace
 
-FrameCodecState& frameCodecState()
+FrameParser& frameCodecState()
 {
-    static FrameCodecState state;
+    // Per thread: one-shot callers on two threads never meet in a half-read frame.
+    static thread_local FrameParser state;
     return state;
 }
 
@@ -51,11 +52,6 @@ QByteArray buildCommandFrame(quint8 command, QByteArray& data)
 void resetAnswerParser()
 {
     frameCodecState().reset();
-}
-
-FrameCheck checkReceivedFrame(FrameCodecState& state)
-{
-    return state.checkReceivedFrame();
 }
 
 int parseAnswerFrame(QByteArray& received)

@@ -62,48 +62,100 @@ FrameCheck FrameParser::checkReceivedFrame()
     return FrameGood;
 }
 
+FrameStep FrameParser::step(const char* bytes, int size, bool signs, bool keep)
+{
+    FrameStep result;
+    const quint8 byte = quint8(bytes[0]);
+    switch (receiveState)
+    {
+    case ReceiveIdle:
+        if (byte == Frame::Start)
+        {
+            receiveBuffer.clear();
+            receivedLength = 0;
+            receiveState = ReceiveLengthLow;
+            result.kind = FrameStep::Begun;
+        }
+        else if (signs && byte == Frame::Paused)
+        {
+            receiveState = ReceivePauseStatus;
+            result.kind = FrameStep::Pause;
+        }
+        else if (signs && byte == Frame::Working)
+        {
+            result.kind = FrameStep::Working;
+        }
+        break;
+    case ReceiveLengthLow:
+        if (keep)
+            receiveBuffer.append(char(byte));
+        receivedLength = byte;
+        receiveState = ReceiveLengthHigh;
+        result.kind = FrameStep::LengthLow;
+        break;
+    case ReceiveLengthHigh:
+        if (keep)
+            receiveBuffer.append(char(byte));
+        receivedLength = quint16(receivedLength + byte * 256);
+        // The length counts everything after itself, the CRC included. A frame that is kept
+        // takes one byte more even when it announces none, for its check to read.
+        frameLeft = receivedLength;
+        receiveState = keep || frameLeft > 0 ? ReceiveFrame : ReceiveIdle;
+        result.kind = FrameStep::LengthKnown;
+        break;
+    case ReceivePauseStatus:
+        if (signs)
+        {
+            receiveState = ReceiveIdle;
+            result.kind = FrameStep::PauseStatus;
+            result.status = byte;
+        }
+        break;
+    case ReceiveFrame:
+    default:
+    {
+        // The frame's bytes of this read at once.
+        result.taken = qMax(1, qMin(frameLeft, size));
+        if (keep)
+            receiveBuffer.append(bytes, result.taken);
+        frameLeft -= result.taken;
+        if (frameLeft > 0)
+        {
+            result.kind = FrameStep::Part;
+            break;
+        }
+        frameLeft = 0;
+        receiveState = ReceiveIdle;
+        result.kind = FrameStep::Complete;
+        break;
+    }
+    }
+    return result;
+}
+
 int FrameParser::parse(const QByteArray& received)
 {
-    for (int i = 0; i < received.size(); ++i)
+    const char* const bytes = received.constData();
+    const int size = received.size();
+    for (int i = 0; i < size;)
     {
-        const quint8 byte = quint8(received[i]);
-        switch (receiveState)
-        {
-        case ReceiveIdle:
-            if (byte == Frame::Start)
-            {
-                receiveBuffer.clear();
-                receivedLength = 0;
-                receiveState = ReceiveLengthLow;
-            }
-            break;
-        case ReceiveLengthLow:
-            receiveBuffer.append(char(byte));
-            receivedLength = byte;
-            receiveState = ReceiveLengthHigh;
-            break;
-        case ReceiveLengthHigh:
-            receiveBuffer.append(char(byte));
-            receivedLength = quint16(receivedLength + byte * 256);
-            receiveState = ReceiveFrame;
-            break;
-        case ReceivePauseStatus:
-            break;
-        case ReceiveFrame:
-        default:
-            receiveBuffer.append(char(byte));
-            if (receiveBuffer.size() < int(receivedLength) + 2)
-                break;
-            {
-                const FrameCheck check = checkReceivedFrame();
-                receiveState = ReceiveIdle;
-                if (check != FrameGood)
-                    return 2;
-                return answerHeader.result == 0 ? 1 : 2;
-            }
-        }
+        const FrameStep done = step(bytes + i, size - i, false);
+        i += done.taken;
+        if (done.kind != FrameStep::Complete)
+            continue;
+        if (checkReceivedFrame() != FrameGood)
+            return 2;
+        return answerHeader.result == 0 ? 1 : 2;
     }
     return 0;
+}
+
+void FrameParser::follow(const QByteArray& bytes)
+{
+    const char* const data = bytes.constData();
+    const int size = bytes.size();
+    for (int i = 0; i < size;)
+        i += step(data + i, size - i, true, false).taken;
 }
 
 bool FrameParser::wouldComplete(const QByteArray& received) const

@@ -1,9 +1,9 @@
 #ifndef FRAMEPARSER_H
 #define FRAMEPARSER_H
 
-// One frame codec's state as a value: the command frame it built last and the answer it is
-// reading. The protocol layer works on the program-wide one (see framecodec.h); every link
-// probe builds and parses in its own, so a probe on another thread never touches the layer's.
+// The register's frame format as one byte state machine: builds command frames and reads the
+// answer stream. Every user owns its instance (the protocol layer, a link following its bytes,
+// each probe), so no two users, on one thread or on two, share a half-read frame.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -50,6 +50,26 @@ enum FrameCheck
     FrameTooShort
 };
 
+// What one step of the machine made of the bytes it took.
+struct FrameStep
+{
+    enum Kind
+    {
+        Skipped,     // a byte between frames that means nothing here
+        Begun,       // a start byte
+        LengthLow,   // the low byte of the length
+        LengthKnown, // the high byte: receivedLength holds the frame's length
+        Pause,       // 0x05: its status byte comes next
+        PauseStatus, // the status byte after 0x05, in `status`
+        Working,     // 0x06: the register is still at work
+        Part,        // bytes of the frame, more to come
+        Complete     // the frame's last bytes; the machine is idle again
+    };
+    Kind kind = Skipped;
+    int taken = 1;
+    quint8 status = 0;
+};
+
 class FrameParser
 {
 public:
@@ -59,6 +79,15 @@ public:
     quint16 setFrameCrc(const quint8* bytes, int count);
 
     void reset() { receiveState = ReceiveIdle; }
+
+    // One step over the bytes at `bytes` (`size` > 0 of them): one byte, or as many of a
+    // frame's remaining bytes as are there. With `signs`, 0x05 and 0x06 between frames are the
+    // register's pause and working signs and the byte after 0x05 is its status; without, they
+    // are skipped like noise and a pause left unfinished holds the machine until reset().
+    // With `keep` the frame's bytes go to the receive buffer; without, the machine only follows
+    // where frames end, and a frame announcing no bytes ends with its length.
+    FrameStep step(const char* bytes, int size, bool signs, bool keep = true);
+
     // 0 no frame complete yet; 1 a frame with a good CRC and result code 0; 2 a frame with a
     // bad CRC or another result code. Stops after the first frame it completes.
     int parse(const QByteArray& received);
@@ -70,6 +99,11 @@ public:
     // when good, takes its answer header.
     FrameCheck checkReceivedFrame();
 
+    // Follows a link's byte stream without keeping it, pause signs included.
+    void follow(const QByteArray& bytes);
+    // Whether what was followed so far ends between frames.
+    bool atBoundary() const { return receiveState == ReceiveIdle; }
+
     QByteArray sendBuffer;
     FrameHeader frameHeader;
     quint16 sendCrc = 0;
@@ -78,6 +112,10 @@ public:
     QByteArray receiveBuffer;
     quint16 receivedLength = 0;
     AnswerHeader answerHeader;
+
+private:
+    // Bytes of the frame under way still to come (the CRC included).
+    int frameLeft = 0;
 };
 
 #endif // FRAMEPARSER_H

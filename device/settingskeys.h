@@ -11,37 +11,43 @@
 
 namespace SettingsKeys
 {
+// A key from a string literal, its length known to the compiler (QLatin1String's own
+// constructor counts with strlen, which not every compiler takes as a constant).
+template <int N> constexpr QLatin1String literal(const char (&text)[N])
+{
+    return QLatin1String(text, N - 1);
+}
 
 // The connection to the register.
-constexpr QLatin1String Interface("interface");
-constexpr QLatin1String ID("ID");
+constexpr QLatin1String Interface = literal("interface");
+constexpr QLatin1String ID = literal("ID");
 // Presence only: allows the USB reconnection after a device change.
-constexpr QLatin1String Key("key");
+constexpr QLatin1String Key = literal("key");
 
 // The Wi-Fi link's transport, address and port.
-constexpr QLatin1String Protocol("protocol");
-constexpr QLatin1String IP("ip");
-constexpr QLatin1String Port("port");
+constexpr QLatin1String Protocol = literal("protocol");
+constexpr QLatin1String IP = literal("ip");
+constexpr QLatin1String Port = literal("port");
 constexpr quint8 DefaultProtocol = 0;
 // 192.168.1.93 as a 32-bit number.
 constexpr quint32 DefaultIP = 0xC0A8015Du;
-constexpr QLatin1String DefaultHost("192.168.1.93");
+constexpr QLatin1String DefaultHost = literal("192.168.1.93");
 constexpr quint16 DefaultPort = 9999;
 
 // Program options.
-constexpr QLatin1String Update("Update");
-constexpr QLatin1String InspectorMode("InspectorMode");
+constexpr QLatin1String Update = literal("Update");
+constexpr QLatin1String InspectorMode = literal("InspectorMode");
 
 // The main window's geometry.
-constexpr QLatin1String Pos("pos");
-constexpr QLatin1String Size("size");
-constexpr QLatin1String WindowState("windowState");
+constexpr QLatin1String Pos = literal("pos");
+constexpr QLatin1String Size = literal("size");
+constexpr QLatin1String WindowState = literal("windowState");
 
 // nakopa's own store, where the hand-over leaves the interface type.
-constexpr QLatin1String NakopaOrganization("Quorvane");
-constexpr QLatin1String NakopaApplication("nakopa");
+constexpr QLatin1String NakopaOrganization = literal("Quorvane");
+constexpr QLatin1String NakopaApplication = literal("nakopa");
 // nakopa's option: set the register's clock from the computer's before the work (true when missing).
-constexpr QLatin1String DateSync("dateSync");
+constexpr QLatin1String DateSync = literal("dateSync");
 
 // The running program's store.
 QSettings programStore();

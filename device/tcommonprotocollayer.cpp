@@ -2,7 +2,6 @@
 
 #include "deviceprofile.h"
 #include "errorcodes.h"
-#include "framecodec.h"
 #include "protocollog.h"
 
 #include <limits>
@@ -22,7 +21,6 @@ TCommonProtocolLayer::TCommonProtocolLayer(QObject* parent) : QObject(parent)
     connect(&qtimerAnswer, &QTimer::timeout, this, &TCommonProtocolLayer::slotUpdateProtocolTimer);
     qtimerDeadline.setSingleShot(true);
     connect(&qtimerDeadline, &QTimer::timeout, this, &TCommonProtocolLayer::slotDeadlinePassed);
-    resetAnswerParser();
 }
 
 TCommonProtocolLayer::~TCommonProtocolLayer() = default;
@@ -62,7 +60,7 @@ int TCommonProtocolLayer::answerDeadline(int announcedLength) const
 
 bool TCommonProtocolLayer::progress() const
 {
-    return frameCodecState().progressFlag != 0;
+    return objFrame.progressFlag != 0;
 }
 
 void TCommonProtocolLayer::restartTimer()
@@ -115,9 +113,9 @@ void TCommonProtocolLayer::slotCommand(quint8 quint8Command, QByteArray& qbaRequ
         emit signalError(ErrorCode::CommandTooLong);
         return;
     }
-    frameCodecState().progressFlag = quint8Ack;
+    objFrame.progressFlag = quint8Ack;
     Command command;
-    command.frame = buildCommandFrame(quint8Command, qbaRequest);
+    command.frame = objFrame.buildCommandFrame(quint8Command, qbaRequest);
     command.owner = sender();
     command.owned = sender() != nullptr;
     qCDebug(lcProtocol) << "frame out" << ProtocolLog::request(command.frame);
@@ -209,7 +207,7 @@ void TCommonProtocolLayer::writeOff(quint16 quint16Error)
     boolOverdue = false;
     qtimerAnswer.stop();
     stopDeadline();
-    resetAnswerParser();
+    objFrame.reset();
     tellLost(lost);
 }
 
@@ -245,7 +243,7 @@ void TCommonProtocolLayer::tellLost(const QList<QPair<Command, quint16>>& lost)
 
 bool TCommonProtocolLayer::finishFrame()
 {
-    FrameCodecState& state = frameCodecState();
+    FrameParser& state = objFrame;
     state.receiveState = ReceiveIdle;
     if (!boolAwaiting)
     {
@@ -256,7 +254,7 @@ bool TCommonProtocolLayer::finishFrame()
     // damaged frame. The real answer may still follow, so the command stays with the register.
     const bool echo = objInFlight.frame.size() == state.receiveBuffer.size() + 1 &&
                       objInFlight.frame.endsWith(state.receiveBuffer);
-    if (echo || checkReceivedFrame(state) != FrameGood)
+    if (echo || state.checkReceivedFrame() != FrameGood)
     {
         qCWarning(lcProtocol) << (echo ? "echo of the command" : "damaged answer")
                               << ProtocolLog::received(objInFlight.frame, state.receiveBuffer);
@@ -311,7 +309,6 @@ bool TCommonProtocolLayer::finishFrame()
 
 void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
 {
-    FrameCodecState& state = frameCodecState();
     // The answer clock is restarted once per read, after it, not for every byte: a read
     // arrives within microseconds, so "20 s from the last byte" holds all the same.
     bool lifeSeen = false;
@@ -328,75 +325,47 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
     };
     const char* const bytes = qba.constData();
     const int size = qba.size();
-    for (int i = 0; i < size; ++i)
+    for (int i = 0; i < size;)
     {
-        const quint8 byte = quint8(bytes[i]);
-        switch (state.receiveState)
+        // Signs of work with no command under way are noise; a pause's status is always taken.
+        const bool signs = boolAwaiting || objFrame.receiveState == ReceivePauseStatus;
+        const FrameStep done = objFrame.step(bytes + i, size - i, signs);
+        i += done.taken;
+        switch (done.kind)
         {
-        case ReceiveIdle:
-            if (byte == Frame::Start)
-            {
-                state.receiveBuffer.clear();
-                state.receivedLength = 0;
-                state.receiveState = ReceiveLengthLow;
-                if (boolAwaiting)
-                    lifeSeen = true;
-            }
-            else if (!boolAwaiting)
-            {
-                // Signs of work with no command under way are noise.
-            }
-            else if (byte == Frame::Paused)
-            {
-                state.receiveState = ReceivePauseStatus;
-            }
-            else if (byte == Frame::Working)
-            {
+        case FrameStep::Begun:
+            if (boolAwaiting)
                 lifeSeen = true;
-                stopDeadline();
-                if (progress())
-                    emit sendCommandIsExecuted();
-            }
             break;
-        case ReceiveLengthLow:
-            state.receiveBuffer.append(char(byte));
-            state.receivedLength = byte;
-            state.receiveState = ReceiveLengthHigh;
+        case FrameStep::Working:
+            lifeSeen = true;
+            stopDeadline();
+            if (progress())
+                emit sendCommandIsExecuted();
+            break;
+        case FrameStep::LengthLow:
             if (boolAwaiting)
                 toldProgress();
             break;
-        case ReceiveLengthHigh:
-            state.receiveBuffer.append(char(byte));
-            state.receivedLength = quint16(state.receivedLength + byte * 256);
-            state.receiveState = ReceiveFrame;
+        case FrameStep::LengthKnown:
             if (boolAwaiting)
             {
-                startDeadline(state.receivedLength);
+                startDeadline(objFrame.receivedLength);
                 toldProgress();
             }
             break;
-        case ReceivePauseStatus:
+        case FrameStep::PauseStatus:
             lifeSeen = false;
             qtimerAnswer.stop();
             stopDeadline();
-            state.receiveState = ReceiveIdle;
-            emit sendErrorExecuted(byte);
+            emit sendErrorExecuted(done.status);
             break;
-        case ReceiveFrame:
-        default:
-        {
-            // The frame's bytes of this read go in at once.
-            const int missing = int(state.receivedLength) + 2 - state.receiveBuffer.size();
-            const int take = qMax(1, qMin(missing, size - i));
-            state.receiveBuffer.append(bytes + i, take);
-            i += take - 1;
-            if (take < missing)
-            {
-                if (boolAwaiting)
-                    toldProgress();
-                break;
-            }
-            if (take > 1 && boolAwaiting)
+        case FrameStep::Part:
+            if (boolAwaiting)
+                toldProgress();
+            break;
+        case FrameStep::Complete:
+            if (done.taken > 1 && boolAwaiting)
                 toldProgress();
             lifeSeen = false;
             qtimerAnswer.stop();
@@ -404,11 +373,13 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
             // cannot be that frame's answer.
             if (finishFrame())
             {
-                state.receiveState = ReceiveIdle;
+                objFrame.reset();
                 return;
             }
             break;
-        }
+        case FrameStep::Skipped:
+        case FrameStep::Pause:
+            break;
         }
     }
     if (lifeSeen && boolAwaiting)
@@ -446,12 +417,12 @@ void TCommonProtocolLayer::slotUpdateProtocolTimer()
     qtimerAnswer.stop();
     if (!boolAwaiting)
     {
-        frameCodecState().receiveState = ReceiveIdle;
+        objFrame.receiveState = ReceiveIdle;
         return;
     }
     // Silence, with no answer begun: the register may still be at work and answer late.
     if (DeviceProfile::current().lateAnswerCompletes && !boolDamagedSeen &&
-        frameCodecState().receiveState == ReceiveIdle)
+        objFrame.receiveState == ReceiveIdle)
     {
         if (boolOverdue)
             return;

@@ -40,6 +40,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "frameparser.h"
+
 class TCommonProtocolLayer : public QObject
 {
     Q_OBJECT
@@ -127,6 +129,9 @@ private:
     void stopDeadline();
     void slotDeadlinePassed();
 
+    // The layer's own frame machine: the frames it builds, the answer it reads and the
+    // progress flag of the latest command.
+    FrameParser objFrame;
     QList<Command> qlistQueue;
     // The command with the register while boolBusy.
     Command objInFlight;

@@ -1,4 +1,6 @@
 #include "tofdlist.h"
+
+#include "binaryjson.h"
 #include "tuserfile.h"
 
 #include <QDir>
@@ -54,7 +56,7 @@ bool TOfdList::load()
         }
         return false;
     }
-    const QJsonDocument document = QJsonDocument::fromBinaryData(file.bytes(), QJsonDocument::Validate);
+    const QJsonDocument document = BinaryJson::document(file.bytes());
     if (!document.isObject() && qstrPath == qstrOwn)
     {
         boolUnloadable = true;
@@ -74,7 +76,7 @@ bool TOfdList::save() const
     }
     QJsonObject root;
     write(root);
-    const QByteArray qbaData = QJsonDocument(root).toBinaryData();
+    const QByteArray qbaData = BinaryJson::bytes(QJsonDocument(root));
 
     QSaveFile file(qstrPath);
     if (!file.open(QIODevice::WriteOnly))

@@ -1,4 +1,6 @@
 #include "tproviderstore.h"
+
+#include "binaryjson.h"
 #include "tuserfile.h"
 
 #include <QCoreApplication>
@@ -27,9 +29,8 @@ QString baseName(bool boolBinary)
 // array. Anything else is someone's data we must not overwrite unseen.
 bool parse(const QByteArray& qbaData, bool boolBinary, QJsonObject& root)
 {
-    const QJsonDocument document = boolBinary
-                                       ? QJsonDocument::fromBinaryData(qbaData, QJsonDocument::Validate)
-                                       : QJsonDocument::fromJson(qbaData);
+    const QJsonDocument document =
+        boolBinary ? BinaryJson::document(qbaData) : QJsonDocument::fromJson(qbaData);
     root = document.isObject() ? document.object() : QJsonObject();
     return document.isObject() && root.value(KeyProvider).isArray();
 }
@@ -137,7 +138,7 @@ bool TProviderStore::save(bool boolBinary) const
     QJsonObject root;
     write(root);
     const QJsonDocument document(root);
-    const QByteArray qbaData = boolBinary ? document.toBinaryData() : document.toJson();
+    const QByteArray qbaData = boolBinary ? BinaryJson::bytes(document) : document.toJson();
 
     QSaveFile file(qstrPath);
     if (!file.open(QIODevice::WriteOnly))

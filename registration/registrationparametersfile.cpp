@@ -1,5 +1,6 @@
 #include "registrationparametersfile.h"
 
+#include "binaryjson.h"
 #include "tfiledialogs.h"
 #include "tuserfile.h"
 
@@ -62,7 +63,7 @@ FnpFileResult loadRegistrationParameters(const QString& path, TRegistrationParam
         return FnpFileResult::OpenFailed;
     }
     const QByteArray bytes = file.bytes();
-    const QJsonDocument document = QJsonDocument::fromBinaryData(bytes, QJsonDocument::Validate);
+    const QJsonDocument document = BinaryJson::document(bytes);
     if (!document.isObject())
     {
         qCWarning(lcFnp) << "not a parameter file:" << path;
@@ -76,7 +77,7 @@ QByteArray registrationParametersBytes(const TRegistrationParameters& record)
 {
     QJsonObject json;
     record.write(json);
-    return QJsonDocument(json).toBinaryData();
+    return BinaryJson::bytes(QJsonDocument(json));
 }
 
 FnpFileResult saveRegistrationParameters(const QString& path, const TRegistrationParameters& record,

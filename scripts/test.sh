@@ -22,8 +22,9 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_SANITIZE=ON \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build "$build" -j "$jobs"
 
-# The decoders of register answers get a minute of fuzzing (clang, libFuzzer, sanitizers).
-bash "$top/tests/fuzz/run-fuzz.sh" "${KD_FUZZ_SECONDS:-60}" "$top/build-fuzz" 2>&1 | tail -n 15
+# Every decoder of outside input gets its share of a minute of fuzzing (clang, libFuzzer,
+# sanitizers) on the real libraries, which that build compiles with clang, warnings as errors.
+bash "$top/tests/fuzz/run-fuzz.sh" "${KD_FUZZ_SECONDS:-60}" "$top/build-fuzz" 2>&1 | tail -n 30
 
 status=0
 (

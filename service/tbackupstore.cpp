@@ -1,5 +1,7 @@
 #include "tbackupstore.h"
 
+#include "binaryjson.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -60,7 +62,7 @@ QByteArray TBackupStore::serialize(const QList<TBackupEntry>& entries, bool bina
     QJsonObject root;
     root.insert(KeyTable, table);
     const QJsonDocument document(root);
-    return binary ? document.toBinaryData() : document.toJson(QJsonDocument::Indented);
+    return binary ? BinaryJson::bytes(document) : document.toJson(QJsonDocument::Indented);
 }
 
 bool TBackupStore::parse(const QByteArray& bytes, bool binary, QList<TBackupEntry>& entries)
@@ -68,7 +70,7 @@ bool TBackupStore::parse(const QByteArray& bytes, bool binary, QList<TBackupEntr
     QJsonDocument document;
     if (binary)
     {
-        document = QJsonDocument::fromBinaryData(bytes, QJsonDocument::Validate);
+        document = BinaryJson::document(bytes);
     }
     else
     {

@@ -794,8 +794,6 @@ void MainStackedWidget::abandonCommands()
 
 void MainStackedWidget::connectCoreCommands()
 {
-    TCommonProtocolLayer* layer = &objProtocolLayer;
-
     joinCommand(&objGetSettings);
     // The ОФД task asks through the same object in the background: when the register is not
     // there, its questions end quietly (the link's notice says it once) and the task waits for
@@ -840,11 +838,6 @@ void MainStackedWidget::connectCoreCommands()
     connect(this, &MainStackedWidget::signalExError, &objError,
             qOverload<QString, quint16>(&TError::slotError));
     connect(this, &MainStackedWidget::signalInformation, &objError, &TError::slotInformation);
-
-    // Answers and errors only: no request of it is ever joined, so it sends nothing.
-    connect(layer, &TCommonProtocolLayer::sendResponseToCommand, &objUnused, &TUnused::slotAnswer);
-    connect(&objUnused, qOverload<quint16>(&TProtocol::signalError), this,
-            qOverload<quint16>(&MainStackedWidget::slotError));
 }
 
 // ---- task panel and interface switching: their own classes; the specified members forward

@@ -47,7 +47,6 @@
 #include "tshiftreportfn.h"
 #include "tshortcorrection.h"
 #include "ttestcr.h"
-#include "tunused.h"
 #include "twriteticketfromofd.h"
 
 #include <QAbstractButton>
@@ -335,7 +334,6 @@ private:
     TTestCR objTestCR;
     TFeedAndCutReceipt objFeedAndCutReceipt;
     TCashDrawer objCashDrawer;
-    TUnused objUnused;
     TPrintArchiveRegistration objPrintArchiveRegistration;
     TReadMessageForOFD objReadMessageForOFD;
     // For the background ОФД task, the text-file printing page and the customer display page.

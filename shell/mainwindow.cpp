@@ -2,7 +2,6 @@
 
 #include "mainstackedwidget.h"
 #include "maintoolbar.h"
-#include "pagestackpointer.h"
 #include "settingskeys.h"
 #include "tafterexposure.h"
 #include "tdevicechangenotifier.h"
@@ -34,7 +33,6 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     pMainStacked = new MainStackedWidget(nullptr);
     setCentralWidget(pMainStacked);
-    pMainStackedWidget = pMainStacked;
     // Unconnected until the saved register answers; that is tried once the window is up.
     pMainStacked->interfaceSwitcher()->setNoInterface();
 
@@ -58,7 +56,6 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
 MainWindow::~MainWindow()
 {
-    pMainStackedWidget = nullptr;
     pMainToolBar = nullptr;
 }
 

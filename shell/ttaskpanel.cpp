@@ -75,10 +75,10 @@ void TTaskPanel::join()
 void TTaskPanel::joinPageItem(MainStackedWidget* stack, TActionLabel* item, int intIndex)
 {
     qvecJoins.append(
-        [this, stack, item, intIndex]()
+        [stack, item, intIndex]()
         {
             if (auto* target = qobject_cast<TBaseWidget*>(stack->page(intIndex)))
-                connect(item, &QAbstractButton::clicked, target, &TBaseWidget::slotGoToPage);
+                QObject::connect(item, &QAbstractButton::clicked, target, &TBaseWidget::slotGoToPage);
             else
                 item->setEnabled(false);
         });
@@ -88,10 +88,10 @@ template <class Page> void TTaskPanel::joinEntryItem(TActionLabel* item, int int
 {
     MainStackedWidget* stack = pStack;
     qvecJoins.append(
-        [this, stack, item, intIndex, entry]()
+        [stack, item, intIndex, entry]()
         {
             if (auto* page = qobject_cast<Page*>(stack->page(intIndex)))
-                connect(item, &QAbstractButton::clicked, page, entry);
+                QObject::connect(item, &QAbstractButton::clicked, page, entry);
             else
                 item->setEnabled(false);
         });
@@ -100,8 +100,9 @@ template <class Page> void TTaskPanel::joinEntryItem(TActionLabel* item, int int
 template <class Target, class Find>
 void TTaskPanel::joinTaskItem(TActionLabel* item, Find target, void (Target::*slot)())
 {
-    qvecJoins.append([this, item, target, slot]()
-                     { connect(item, &QAbstractButton::clicked, static_cast<Target*>(target()), slot); });
+    qvecJoins.append(
+        [item, target, slot]()
+        { QObject::connect(item, &QAbstractButton::clicked, static_cast<Target*>(target()), slot); });
 }
 
 void TTaskPanel::fill(MainStackedWidget* stack)

@@ -11,7 +11,7 @@
 #include <QMutex>
 #include <QTimer>
 
-#include "framescanner.h"
+#include "frameparser.h"
 
 class QAbstractEventDispatcher;
 
@@ -43,13 +43,13 @@ private:
     QAbstractEventDispatcher* dispatcher_;
     QTimer look_;
     // Where the bytes handed on so far end: between frames or inside one.
-    FrameScanner scanner_;
+    FrameParser scanner_;
 };
 
 template <class Client> QByteArray NetLinkLoop::gather(Client& client, int ceiling)
 {
     QByteArray bytes = client.readAvailable();
-    scanner_.feed(bytes);
+    scanner_.follow(bytes);
     QElapsedTimer clock;
     clock.start();
     while (!scanner_.atBoundary())
@@ -58,7 +58,7 @@ template <class Client> QByteArray NetLinkLoop::gather(Client& client, int ceili
         if (left <= 0 || !client.waitForReadyRead(left))
             break;
         const QByteArray more = client.readAvailable();
-        scanner_.feed(more);
+        scanner_.follow(more);
         bytes += more;
     }
     return bytes;

@@ -265,7 +265,7 @@ bool USBThread::answerStep()
     // Only what the transfer filled is handed up.
     qbaAnswer.truncate(qMin<int>(n, count));
     boolAnswerDue = false;
-    scannerAnswer.feed(qbaAnswer);
+    scannerAnswer.follow(qbaAnswer);
     return true;
 }
 

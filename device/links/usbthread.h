@@ -6,7 +6,6 @@
 // status request.
 
 #include "frameparser.h"
-#include "framescanner.h"
 #include "tinterfacethread.h"
 #include "tusb.h"
 
@@ -88,7 +87,7 @@ private:
     // checkPresence asked, not yet served by the loop.
     std::atomic<bool> atomicPresenceAsked{false};
     // Where the answer bytes handed up so far end: between frames or inside one (loop thread).
-    FrameScanner scannerAnswer;
+    FrameParser scannerAnswer;
 
     // The loop's wake: a frame, a confirmation or stop() end its wait between polls.
     std::mutex mutexWake;

@@ -29,6 +29,8 @@ private slots:
     void pauseStateIgnoresUntilReset();
     void ownParserLeavesProgramWideState();
     void wouldCompleteLeavesParser();
+    void followFindsFrameEnds_data();
+    void followFindsFrameEnds();
 };
 
 void TestFrameCodec::crc_data()
@@ -198,6 +200,41 @@ void TestFrameCodec::wouldCompleteLeavesParser()
     QVERIFY(parser.wouldComplete(frame.mid(4)));
     QCOMPARE(parser.receiveState, int(ReceiveFrame));
     QCOMPARE(parser.parse(frame.mid(4)), 1);
+}
+
+// A link follows its bytes with the same machine, without keeping them: whether a read ends
+// between frames, whatever the pieces it came in.
+void TestFrameCodec::followFindsFrameEnds_data()
+{
+    const QByteArray frame = FakeLink::answerFrame(0x45, 0, 0, 0, hex("0102"));
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("boundary");
+    QTest::newRow("whole frame") << frame << true;
+    QTest::newRow("frame less its last byte") << frame.left(frame.size() - 1) << false;
+    QTest::newRow("start byte only") << frame.left(1) << false;
+    QTest::newRow("length only") << frame.left(3) << false;
+    QTest::newRow("two frames") << frame + frame << true;
+    QTest::newRow("frame and the start of the next") << frame + frame.left(5) << false;
+    QTest::newRow("working sign") << hex("06") << true;
+    QTest::newRow("pause without its status") << hex("05") << false;
+    QTest::newRow("pause and status") << hex("0502") << true;
+    QTest::newRow("pause, status, frame") << hex("0521") + frame << true;
+    QTest::newRow("noise") << hex("FF00") << true;
+    QTest::newRow("frame announcing no bytes") << hex("020000") << true;
+}
+
+void TestFrameCodec::followFindsFrameEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, boundary);
+    FrameParser whole;
+    whole.follow(bytes);
+    QCOMPARE(whole.atBoundary(), boundary);
+    QVERIFY(whole.receiveBuffer.isEmpty());
+    FrameParser pieces;
+    for (const char byte : bytes)
+        pieces.follow(QByteArray(1, byte));
+    QCOMPARE(pieces.atBoundary(), boundary);
 }
 
 QTEST_GUILESS_MAIN(TestFrameCodec)

@@ -10,8 +10,9 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${2:-$root/build-fuzz}
 
 # Each target with its longest input: answers fit in a few kilobytes, the layer's step
-# programs in a few hundred steps, a DFU file of one small element in a few hundred bytes.
-targets="tagdecoders:2048 layerreceiver:4096 ofdanswers:2048 probes:2048 dfufile:4096"
+# programs in a few hundred steps, a DFU file of one small element in a few hundred bytes, the
+# files a user opens in a few kilobytes.
+targets="tagdecoders:2048 layerreceiver:4096 ofdanswers:2048 probes:2048 dfufile:4096 files:4096"
 count=$(echo "$targets" | wc -w)
 # libFuzzer overruns its limit by up to a second; each target gives that second back.
 each=$(((seconds - count) / count))
@@ -33,6 +34,36 @@ done
 cmake --build "$build" --target $names
 
 cd "$build"
+# Leaks inside Qt itself are suppressed (tests/lsan.supp); ours are still reported. Qt has no
+# frame pointers: only the slow unwinder sees the Qt frame that a suppression names. It costs
+# three quarters of the runs, so only the targets that parse JSON text (Qt's leak) use it.
+supp="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+asanFor() {
+  case " probes files " in
+  *" $1 "*) echo "detect_leaks=1:fast_unwind_on_malloc=0" ;;
+  *) echo "detect_leaks=1" ;;
+  esac
+}
+run() {
+  name=$1
+  shift
+  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="$(asanFor "$name")" LSAN_OPTIONS="$supp" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$build/tests/fuzz/fuzz_$name" "$@"
+}
+
+# The inputs kept in regressions/ first: each passes, with the suppressions.
+for dir in "$root"/tests/fuzz/regressions/*/; do
+  name=$(basename "$dir")
+  echo "== fuzz_$name on its regression inputs"
+  run "$name" -runs=1 "$dir"*
+done
+# Qt's JSON leak needs its suppression: without it, the input that shows the leak fails.
+if QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="$(asanFor probes)" LSAN_OPTIONS="" "$build/tests/fuzz/fuzz_probes" -runs=1 \
+  "$root/tests/fuzz/regressions/probes/qt-json-duplicate-key" >/dev/null 2>&1; then
+  echo "fuzz_probes no longer leaks inside Qt's JSON parser: drop its suppression from tests/lsan.supp" >&2
+  exit 1
+fi
+
 for entry in $targets; do
   name=${entry%%:*}
   maxlen=${entry##*:}
@@ -43,7 +74,6 @@ for entry in $targets; do
   [ -d "$root/tests/fuzz/seeds/$name" ] && seeds="$root/tests/fuzz/seeds/$name"
   echo "== fuzz_$name for ${each} s"
   # shellcheck disable=SC2086
-  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/tests/fuzz/fuzz_$name" -max_total_time="$each" -max_len="$maxlen" -print_final_stats=1 \
+  run "$name" -max_total_time="$each" -max_len="$maxlen" -print_final_stats=1 \
     "$corpus" $seeds
 done

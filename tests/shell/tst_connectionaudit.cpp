@@ -25,6 +25,7 @@
 #include "tdocumentallagent.h"
 #include "tlastreportegais.h"
 #include "tshortcorrection.h"
+#include "tunused.h"
 
 #include "terror.h"
 #include "treadmessageforofd.h"
@@ -165,12 +166,12 @@ void TestConnectionAudit::layerFanOut()
 {
     MainStackedWidget stack;
     const QMap<QString, int> counts = SignalCount::receivers(stack.protocolLayer());
-    // Every command object and the unused one get every answer.
+    // Every command object gets every answer.
     QCOMPARE(counts.value(
                  SignalCount::normalized("sendResponseToCommand(quint8,quint16,quint16,quint8,QByteArray&)")),
-             33);
-    // The stack hears only of commands without an owner; every command object but the unused
-    // one (it sends nothing) hears of the write-off of its own.
+             32);
+    // The stack hears only of commands without an owner; every command object hears of the
+    // write-off of its own.
     QCOMPARE(counts.value(SignalCount::normalized("signalError(quint16)")), 1);
     QCOMPARE(counts.value(SignalCount::normalized("sendCommandLost(QObject*,quint16)")), 32);
     QCOMPARE(counts.value(SignalCount::normalized("sendECRStatus(quint16)")), 1);

@@ -2,7 +2,6 @@
 #include "mainstackedwidget.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
-#include "pagestackpointer.h"
 #include "programstore.h"
 #include "tactionlabel.h"
 #include "tbasewidget.h"
@@ -178,11 +177,9 @@ void TestMainWindow::programWidePointers()
 {
     {
         MainWindow window;
-        QCOMPARE(pMainStackedWidget, window.stack());
-        QVERIFY(pMainStackedWidget->getProgramSettingsPage());
-        QCOMPARE(pMainStackedWidget->getProgramSettingsPage()->objectName(), QString("programSettingsPage"));
+        QVERIFY(window.stack()->getProgramSettingsPage());
+        QCOMPARE(window.stack()->getProgramSettingsPage()->objectName(), QString("programSettingsPage"));
     }
-    QCOMPARE(pMainStackedWidget, nullptr);
     QCOMPARE(pMainToolBar, nullptr);
 }
 

@@ -70,7 +70,7 @@ private:
         pending.append(bytes);
         QPointer<QTcpSocket> guard(socket);
         handle(pending, bytes,
-               [this, guard](const QByteArray& answer)
+               [guard](const QByteArray& answer)
                {
                    if (guard)
                        guard->write(answer);

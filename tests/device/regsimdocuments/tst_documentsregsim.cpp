@@ -75,7 +75,6 @@ private:
 
     RegsimLine rig;
     std::unique_ptr<regsim::RegisterSimulator>& sim = rig.sim;
-    std::unique_ptr<RS232Thread>& link = rig.link;
     std::unique_ptr<TCommonProtocolLayer>& layer = rig.layer;
     QStringList events;
 };

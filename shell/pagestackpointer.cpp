@@ -1,3 +1,0 @@
-#include "pagestackpointer.h"
-
-MainStackedWidget* pMainStackedWidget = nullptr;
