@@ -21,7 +21,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKD_BUIL
 cmake --build "$build" -j "$(nproc)"
 
 # Let a user who is not root open the register's USB interface.
-rule="$top/platform/udev/60-talvir-kkt.rules"
+rule="$top/hotplug/udev/60-talvir-kkt.rules"
 if [ -d /etc/udev/rules.d ] && ! cmp -s "$rule" /etc/udev/rules.d/60-talvir-kkt.rules; then
   kd_sudo install -m 0644 "$rule" /etc/udev/rules.d/60-talvir-kkt.rules || true
   command -v udevadm >/dev/null 2>&1 && kd_sudo udevadm control --reload-rules 2>/dev/null || true
