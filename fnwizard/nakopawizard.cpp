@@ -76,11 +76,16 @@ QWizardPage* nakopaWizard::makePage(int id)
         return new CommunicationPage2;
     case CommunicationDevicePage:
         pDevicePage = new CommunicationPage3(this);
-        // Searches run on the links' threads and report to the page, queued.
+        // Searches run on the links' threads and report to the page, queued; only the search the
+        // page asked for last fills it.
         for (TInterfaceThread* link :
              std::initializer_list<TInterfaceThread*>{&objRS232Thread, &objUSBThread})
             connect(link, &TInterfaceThread::signalFindDevices, pDevicePage,
-                    &CommunicationPage3::slotFindDevices);
+                    [this, link, page = pDevicePage](int intCount)
+                    {
+                        if (link == pSearchLink)
+                            page->slotFindDevices(intCount);
+                    });
         return pDevicePage;
     case OperationPage:
         pOperationPage = new OperationPage4(this);
@@ -320,6 +325,21 @@ void nakopaWizard::keyPressEvent(QKeyEvent* event)
 }
 
 // ---- the device and the link
+
+bool nakopaWizard::startDeviceSearch()
+{
+    if (interfaceType() == InterfaceRS232)
+        pSearchLink = &objRS232Thread;
+    else
+        pSearchLink = &objUSBThread;
+    pSearchLink->startSearch();
+    return true;
+}
+
+QString nakopaWizard::foundDeviceInfo(int index) const
+{
+    return pSearchLink ? pSearchLink->getDeviceInfo(index) : QString();
+}
 
 quint8 nakopaWizard::interfaceType() const
 {

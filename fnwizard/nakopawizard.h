@@ -83,9 +83,12 @@ public:
     void systemCommand(int id);
     TWindowMenu* windowMenu() const { return pWindowMenu; }
 
+    RS232Thread* rs232Thread() { return &objRS232Thread; }
+    USBThread* usbThread() { return &objUSBThread; }
+
     // TWizardAccessors
-    RS232Thread* rs232Thread() override { return &objRS232Thread; }
-    USBThread* usbThread() override { return &objUSBThread; }
+    bool startDeviceSearch() override;
+    QString foundDeviceInfo(int index) const override;
     quint8 interfaceType() const override;
     void takeSelectedDevice() override;
     void connectSelectedDevice() override;
@@ -180,6 +183,9 @@ private:
     TError objError;
 
     CommunicationPage3* pDevicePage = nullptr;
+    // The link of the device search last started; only its answer reaches the device page.
+    // Window's thread only.
+    TInterfaceThread* pSearchLink = nullptr;
     QList<TProtocol*> qlistCommands;
     QVector<QMetaObject::Connection> qvecBinding;
     TWindowMenu* pWindowMenu = nullptr;

@@ -14,7 +14,7 @@ kassadesk.
   --device      kassadesk alone, with your own settings, for a real register
   -h, --help    print this text and exit, without building
 A real register on USB needs the udev rule, installed once:
-  sudo install -m 0644 platform/udev/60-talvir-kkt.rules /etc/udev/rules.d/
+  sudo install -m 0644 hotplug/udev/60-talvir-kkt.rules /etc/udev/rules.d/
 EOF
 }
 

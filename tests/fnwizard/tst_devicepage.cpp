@@ -40,6 +40,7 @@ private slots:
 
     void twoRegistersTwoRows();
     void nothingFound();
+    void onlyTheSearchedLinkAnswers();
     void startToBoundLayer();
     void handOverFillsTheRowWithoutSearch();
 
@@ -156,6 +157,24 @@ void TestDevicePage::nothingFound()
     QCOMPARE(table()->rowCount(), 0);
     QVERIFY(!button(QWizard::NextButton)->isEnabled());
     QVERIFY(button(QWizard::BackButton)->isEnabled());
+}
+
+void TestDevicePage::onlyTheSearchedLinkAnswers()
+{
+    addLine(QStringLiteral("00000301"));
+    openDevicePage();
+    QTRY_VERIFY_WITH_TIMEOUT(button(QWizard::CustomButton1)->isEnabled(), 20000);
+    QCOMPARE(table()->rowCount(), 1);
+
+    // The USB link was not searched: what it reports leaves the RS-232 rows alone.
+    emit wizard->usbThread()->signalFindDevices(0);
+    QCOMPARE(table()->rowCount(), 1);
+    QCOMPARE(table()->item(0, 2)->text(), QStringLiteral("00000301"));
+
+    // The searched link's report does fill the page.
+    emit wizard->rs232Thread()->signalFindDevices(0);
+    QCOMPARE(table()->rowCount(), 0);
+    QVERIFY(!button(QWizard::NextButton)->isEnabled());
 }
 
 void TestDevicePage::startToBoundLayer()

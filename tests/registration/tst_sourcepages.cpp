@@ -72,8 +72,8 @@ public:
         setOption(QWizard::HaveCustomButton1, true);
     }
 
-    RS232Thread* rs232Thread() override { return nullptr; }
-    USBThread* usbThread() override { return nullptr; }
+    bool startDeviceSearch() override { return false; }
+    QString foundDeviceInfo(int) const override { return QString(); }
     quint8 interfaceType() const override { return 1; }
     void takeSelectedDevice() override {}
     void connectSelectedDevice() override {}

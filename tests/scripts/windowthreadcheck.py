@@ -12,8 +12,18 @@ import os
 import re
 import sys
 
-# The product's folders; tests, tools and benches may wait as they like.
-PRODUCT = ["device", "platform", "shell", "receipts", "reports", "service", "fnwizard", "registration"]
+# Every top folder is product code but these: tests, tools and benches may wait as they like.
+NOT_PRODUCT = {"tests", "tools", "bench", "cmake", "scripts", "resources"}
+
+
+def product_folders(root):
+    return sorted(
+        name
+        for name in os.listdir(root)
+        if os.path.isdir(os.path.join(root, name))
+        and not name.startswith((".", "build"))
+        and name not in NOT_PRODUCT
+    )
 
 CALLS = {
     "processEvents": re.compile(r"\bprocessEvents\s*\("),
@@ -69,7 +79,7 @@ def declaration(code, call):
 
 def scan(root):
     found = {}
-    for folder in PRODUCT:
+    for folder in product_folders(root):
         for base, _dirs, files in os.walk(os.path.join(root, folder)):
             for name in sorted(files):
                 if not name.endswith((".cpp", ".h")):

@@ -8,7 +8,6 @@
 #include <QWizardPage>
 
 class QTableWidgetItem;
-class TInterfaceThread;
 class TWizardAccessors;
 
 namespace Ui
@@ -34,6 +33,7 @@ public:
     int status() const { return intStatus; }
 
 public slots:
+    // The count of cells the wizard's device search found (three for each register).
     void slotFindDevices(int intCounter);
 
 protected:
@@ -48,7 +48,8 @@ private:
 
     Ui::CommunicationPage3* ui;
     TWizardAccessors* pAccessors;
-    TInterfaceThread* pThread = nullptr;
+    // Whether the search of this visit reached a link, whose answer then fills the table.
+    bool boolLinked = false;
     int intStatus = -1;
     int intCounter = 0;
     bool boolSearching = false;

@@ -1,26 +1,28 @@
 #ifndef TWIZARDACCESSORS_H
 #define TWIZARDACCESSORS_H
 
-// What a page of nakopa may ask of its wizard: the two links (for the device search), the
-// chosen interface, the selected device, and what the operation page read from the register
-// and its ФН. Pages see this and never the wizard itself.
+// What a page of nakopa may ask of its wizard: the device search on the chosen interface, the
+// selected device, and what the operation page read from the register and its ФН. Pages see
+// this and never the wizard itself, nor a link.
 
 #include <QString>
 #include <QtGlobal>
 
 #include <ctime>
 
-class RS232Thread;
 class TRegistrationParameters;
-class USBThread;
 
 class TWizardAccessors
 {
 public:
     virtual ~TWizardAccessors();
 
-    virtual RS232Thread* rs232Thread() = 0;
-    virtual USBThread* usbThread() = 0;
+    // Starts a search for registers on the chosen interface's link, on the link's own thread;
+    // false when there is no link to search. The count found comes to the device page's
+    // slotFindDevices, from the search last started only.
+    virtual bool startDeviceSearch() = 0;
+    // One cell of what that search found: port, equipment and identifier for each register.
+    virtual QString foundDeviceInfo(int index) const = 0;
     // 1 RS-232, 2 USB.
     virtual quint8 interfaceType() const = 0;
 

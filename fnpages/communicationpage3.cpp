@@ -1,9 +1,7 @@
 #include "communicationpage3.h"
 #include "ui_communicationpage3.h"
 
-#include "rs232thread.h"
 #include "twizardaccessors.h"
-#include "usbthread.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
@@ -13,7 +11,6 @@ namespace
 {
 constexpr int StatusNone = -1;
 constexpr int StatusFound = 3;
-constexpr quint8 InterfaceRS232 = 1;
 constexpr int ColumnCount = 3;
 } // namespace
 
@@ -55,20 +52,12 @@ void CommunicationPage3::initializePage()
         w->setOption(QWizard::HaveCustomButton1, true);
     setButtonEnabled(QWizard::CustomButton1, false);
 
-    pThread = nullptr;
-    if (pAccessors)
-    {
-        if (pAccessors->interfaceType() == InterfaceRS232)
-            pThread = pAccessors->rs232Thread();
-        else
-            pThread = pAccessors->usbThread();
-    }
-    boolSearching = pThread != nullptr;
+    // The search's answer comes back through the event loop, after the buttons are set here.
+    boolSearching = pAccessors && pAccessors->startDeviceSearch();
+    boolLinked = boolSearching;
     updateButtons();
     // The wizard sets its buttons once this returns.
     QMetaObject::invokeMethod(this, &CommunicationPage3::updateBack, Qt::QueuedConnection);
-    if (pThread)
-        pThread->startSearch();
 }
 
 void CommunicationPage3::cleanupPage()
@@ -80,19 +69,16 @@ void CommunicationPage3::cleanupPage()
 
 void CommunicationPage3::slotFindDevices(int intCount)
 {
-    TInterfaceThread* thread = qobject_cast<TInterfaceThread*>(sender());
-    // Only the search this page asked for fills it.
-    if (thread && thread != pThread)
-        return;
     boolSearching = false;
     intCounter = intCount;
     QTableWidget* table = ui->tableWidgetSelectCR;
     table->clearContents();
     table->setRowCount(qMax(0, intCount) / ColumnCount);
-    if (intCount >= ColumnCount && pThread)
+    if (intCount >= ColumnCount && boolLinked)
     {
         for (int i = 0; i < table->rowCount() * ColumnCount; ++i)
-            table->setItem(i / ColumnCount, i % ColumnCount, new QTableWidgetItem(pThread->getDeviceInfo(i)));
+            table->setItem(i / ColumnCount, i % ColumnCount,
+                           new QTableWidgetItem(pAccessors->foundDeviceInfo(i)));
         table->selectRow(0);
         intStatus = StatusFound;
     }

@@ -1,0 +1,6 @@
+#include "higher.h"
+
+int lower()
+{
+    return higher();
+}
