@@ -4,7 +4,9 @@
 # own pointed at it. kassadesk and nakopa hand the register to each other; the simulator stops
 # when neither of them runs any more.   scripts/demo.sh BUILD_DIR [kassadesk arguments]
 set -euo pipefail
-build="$1"
+# By its full path: the programs start each other in their own folder, where a relative library
+# path would lead nakopa to the system's libusb and the real bus instead of this register.
+build=$(cd "$1" && pwd)
 shift
 kassadesk="$build/shell/kassadesk"
 

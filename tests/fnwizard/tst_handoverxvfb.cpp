@@ -90,6 +90,7 @@ class TestHandOverXvfb : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void handOverAndBack_data();
     void handOverAndBack();
     void cleanup();
 
@@ -202,9 +203,19 @@ QString TestHandOverXvfb::waitForWindow(const QString& title)
     return QString();
 }
 
+void TestHandOverXvfb::handOverAndBack_data()
+{
+    QTest::addColumn<bool>("relativeBuild");
+    QTest::newRow("build folder by its full path") << false;
+    // As typed by hand from the source folder: nakopa runs in its own folder, so the stand-in
+    // libusb must still be found from there.
+    QTest::newRow("build folder relative to the working folder") << true;
+}
+
 void TestHandOverXvfb::handOverAndBack()
 {
-    const QString demo = tmp.path() + "/demo";
+    QFETCH(bool, relativeBuild);
+    const QString demo = tmp.path() + (relativeBuild ? "/demo-relative" : "/demo");
     const QString kassadesk = QStringLiteral(KD_BUILD_DIR) + "/shell/kassadesk";
     const QString nakopa = QStringLiteral(KD_BUILD_DIR) + "/shell/nakopa";
 
@@ -220,7 +231,10 @@ void TestHandOverXvfb::handOverAndBack()
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start("bash", {QStringLiteral(KD_SOURCE_DIR) + "/scripts/demo.sh", QStringLiteral(KD_BUILD_DIR)});
+    const QFileInfo build(QStringLiteral(KD_BUILD_DIR));
+    run.setWorkingDirectory(build.absolutePath());
+    run.start("bash", {QStringLiteral(KD_SOURCE_DIR) + "/scripts/demo.sh",
+                       relativeBuild ? build.fileName() : build.absoluteFilePath()});
     QVERIFY(run.waitForStarted(5000));
     QString output;
     auto collect = [&]() { output += QString::fromUtf8(run.readAll()); };

@@ -10,11 +10,13 @@
 #include "usbsocketserver.h"
 #include "usbwire.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 using namespace regsim;
 
@@ -55,6 +57,22 @@ int bytesReady(usb_dev_handle* handle)
     if (usb_control_msg(handle, 0xC1, 0xFE, 0, 0, count, 2, 1000) != 2)
         return -1;
     return quint8(count[0]) | (quint8(count[1]) << 8);
+}
+
+// The sockets this process holds open.
+int openSockets()
+{
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
+    {
+        char target[64] = {};
+        const QByteArray path = QFile::encodeName(fds.filePath(name));
+        if (::readlink(path.constData(), target, sizeof target - 1) > 0 &&
+            qstrncmp(target, "socket:", 7) == 0)
+            ++count;
+    }
+    return count;
 }
 
 // Writes a frame and reads the whole answer, as the link's loop does.
@@ -102,6 +120,7 @@ private slots:
     void statusHistoryBounded();
     void remoteRegisterSharedByHandles();
     void remoteRegisterGoneWithItsProcess();
+    void remoteRegisterLetGoWhenClosed();
     void remoteRegisterRunsItsBootLoader();
 };
 
@@ -384,6 +403,30 @@ void TestRegsimUsb::remoteRegisterGoneWithItsProcess()
     handle = usb_open(devices[0]);
     QCOMPARE(parseAnswerFrame(transact(handle, frame)).result, quint16(0));
     usb_close(handle);
+}
+
+// A program that closes the register lets it go: the handle's connection to the socket ends, and
+// so does the one a bus scan makes to see whether the register is there. Another program then
+// finds the register as a first one would.
+void TestRegsimUsb::remoteRegisterLetGoWhenClosed()
+{
+    QTemporaryDir dir;
+    RegisterSimulator sim;
+    UsbSocketServer server(&sim);
+    QVERIFY(server.start(dir.filePath(QStringLiteral("usb"))));
+    qputenv("REGSIM_USB_SOCKET", QFile::encodeName(server.socketPath()));
+    const int before = openSockets();
+    for (int round = 0; round < 3; ++round)
+    {
+        const QList<struct usb_device*> devices = listDevices();
+        QCOMPARE(devices.size(), 1);
+        usb_dev_handle* handle = usb_open(devices[0]);
+        QVERIFY(handle);
+        QCOMPARE(parseAnswerFrame(transact(handle, buildCommandFrame(0x45))).result, quint16(0));
+        usb_close(handle);
+        // The socket's own end goes when its thread sees the hang-up.
+        QTRY_COMPARE(openSockets(), before);
+    }
 }
 
 // Remote mode, as regsim sets it up: test 3 sends the register off the bus into its boot

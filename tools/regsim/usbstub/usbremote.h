@@ -10,6 +10,13 @@
 class UsbRemote
 {
 public:
+    UsbRemote() = default;
+    // The connection is the device held: it ends with its owner, as a closed handle lets the
+    // register go for the next program.
+    ~UsbRemote() { close(); }
+    UsbRemote(const UsbRemote&) = delete;
+    UsbRemote& operator=(const UsbRemote&) = delete;
+
     // Connects to the socket; false when nobody listens there.
     bool open(const std::string& socketPath);
     void close();
