@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -168,4 +169,32 @@ QString TUserFile::reasonOf(const QFileDevice& file)
 QString TUserFile::describe(const QString& what, const QString& path, const QString& reason)
 {
     return QStringLiteral("%1 «%2»: %3").arg(what, QDir::toNativeSeparators(path), reason);
+}
+
+TUserFile::Written TUserFile::write(const QString& path, const QByteArray& bytes, QString& reason,
+                                    bool ownerOnly)
+{
+    // Unbuffered: a buffered flush that writes only part of the bytes still lets the commit go
+    // through, and the old file would be replaced by a cut one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    {
+        reason = reasonOf(file);
+        return Written::OpenFailed;
+    }
+    if (ownerOnly)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size())
+    {
+        reason = reasonOf(file);
+        file.cancelWriting();
+        file.commit();
+        return Written::WriteFailed;
+    }
+    if (!file.commit())
+    {
+        reason = reasonOf(file);
+        return Written::WriteFailed;
+    }
+    return Written::Done;
 }

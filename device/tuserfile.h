@@ -49,6 +49,19 @@ public:
     // "<what> «<path>»: <reason>".
     static QString describe(const QString& what, const QString& path, const QString& reason);
 
+    // How far a write got: Done, or the step that failed.
+    enum class Written
+    {
+        Done,
+        OpenFailed,
+        WriteFailed
+    };
+    // Writes `bytes` to `path` whole or not at all: into a file beside it that takes its place
+    // only when complete, so a failure leaves the old file as it was. `reason` gets why not, in
+    // Russian. `ownerOnly`: readable by the owner alone (the file holds a secret).
+    static Written write(const QString& path, const QByteArray& bytes, QString& reason,
+                         bool ownerOnly = false);
+
 private:
     void read(const QString& path, qint64 maxSize);
     void fail(Status status, const QString& reason);

@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcOfdList, "nakopa.ofd", QtCriticalMsg)
@@ -78,22 +77,10 @@ bool TOfdList::save() const
     write(root);
     const QByteArray qbaData = BinaryJson::bytes(QJsonDocument(root));
 
-    QSaveFile file(qstrPath);
-    if (!file.open(QIODevice::WriteOnly))
+    QString reason;
+    if (TUserFile::write(qstrPath, qbaData, reason) != TUserFile::Written::Done)
     {
-        qCWarning(lcOfdList) << "cannot write" << qstrPath << file.errorString();
-        return false;
-    }
-    if (file.write(qbaData) != qbaData.size())
-    {
-        qCWarning(lcOfdList) << "cannot write" << qstrPath << file.errorString();
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    if (!file.commit())
-    {
-        qCWarning(lcOfdList) << "cannot replace" << qstrPath << file.errorString();
+        qCWarning(lcOfdList) << "cannot write" << qstrPath << reason;
         return false;
     }
     return true;

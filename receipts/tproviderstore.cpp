@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -140,22 +139,10 @@ bool TProviderStore::save(bool boolBinary) const
     const QJsonDocument document(root);
     const QByteArray qbaData = boolBinary ? BinaryJson::bytes(document) : document.toJson();
 
-    QSaveFile file(qstrPath);
-    if (!file.open(QIODevice::WriteOnly))
+    QString reason;
+    if (TUserFile::write(qstrPath, qbaData, reason) != TUserFile::Written::Done)
     {
-        qCWarning(lcSuppliers) << "cannot write" << qstrPath << file.errorString();
-        return false;
-    }
-    if (file.write(qbaData) != qbaData.size())
-    {
-        file.cancelWriting();
-        file.commit();
-        qCWarning(lcSuppliers) << "cannot write" << qstrPath << file.errorString();
-        return false;
-    }
-    if (!file.commit())
-    {
-        qCWarning(lcSuppliers) << "cannot replace" << qstrPath << file.errorString();
+        qCWarning(lcSuppliers) << "cannot write" << qstrPath << reason;
         return false;
     }
     return true;

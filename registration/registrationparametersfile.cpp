@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcFnp, "nakopa.fnp", QtCriticalMsg)
 
@@ -84,29 +83,12 @@ FnpFileResult saveRegistrationParameters(const QString& path, const TRegistratio
                                          QString* description)
 {
     const QByteArray bytes = registrationParametersBytes(record);
-    // Written beside the old file and put in its place only when complete. Unbuffered: a
-    // buffered flush that writes only part of the bytes still lets the commit go through.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    {
-        if (description)
-            *description = TUserFile::describe(QStringLiteral("Файл"), path, TUserFile::reasonOf(file));
-        return FnpFileResult::OpenFailed;
-    }
-    if (file.write(bytes) != bytes.size())
-    {
-        if (description)
-            *description = TUserFile::describe(QStringLiteral("Файл"), path, TUserFile::reasonOf(file));
-        file.cancelWriting();
-        file.commit();
-        return FnpFileResult::WriteFailed;
-    }
-    if (!file.commit())
-    {
-        if (description)
-            *description = TUserFile::describe(QStringLiteral("Файл"), path, TUserFile::reasonOf(file));
-        qCWarning(lcFnp) << "cannot replace" << path << file.errorString();
-        return FnpFileResult::WriteFailed;
-    }
-    return FnpFileResult::Done;
+    QString reason;
+    const TUserFile::Written written = TUserFile::write(path, bytes, reason);
+    if (written == TUserFile::Written::Done)
+        return FnpFileResult::Done;
+    if (description)
+        *description = TUserFile::describe(QStringLiteral("Файл"), path, reason);
+    qCWarning(lcFnp) << "cannot write" << path << reason;
+    return written == TUserFile::Written::OpenFailed ? FnpFileResult::OpenFailed : FnpFileResult::WriteFailed;
 }

@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "tuserfile.h"
@@ -167,27 +166,9 @@ bool TBackupStore::save(bool binary)
             QStringLiteral("файл %1 не прочитан и не может быть заменён").arg(QDir::toNativeSeparators(path));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-    {
-        qstrError = TUserFile::reasonOf(file);
-        return false;
-    }
     // The settings block holds the e-mail account's password: the owner's alone.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = serialize(qlistEntries, binary);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-    {
-        qstrError = TUserFile::reasonOf(file);
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-    {
-        qstrError = TUserFile::reasonOf(file);
-        return false;
-    }
-    return true;
+    return TUserFile::write(path, serialize(qlistEntries, binary), qstrError, true) ==
+           TUserFile::Written::Done;
 }
 
 QString TBackupStore::loadProblem(LoadResult result) const

@@ -5,7 +5,6 @@
 #include "specialfiles.h"
 #include "tuserfile.h"
 
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,6 +22,7 @@ private slots:
     void boundAndRegularFiles_data();
     void boundAndRegularFiles();
     void fullDiskNamed();
+    void writtenWholeForItsOwner();
 
 private:
     QTemporaryDir tmp;
@@ -104,16 +104,37 @@ void TestTUserFile::fullDiskNamed()
     const QByteArray where = QFile::encodeName(mountPoint.path());
     if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k") != 0)
         QSKIP("no small file system can be mounted here");
-    QSaveFile file(mountPoint.filePath(QStringLiteral("big.dat")));
-    bool wrote = false;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        wrote = file.write(QByteArray(256 * 1024, 'x')) == 256 * 1024 && file.commit();
-    const QString reason = TUserFile::reasonOf(file);
-    file.cancelWriting();
+    const QString path = mountPoint.filePath(QStringLiteral("big.dat"));
+    QString reason;
+    const TUserFile::Written small = TUserFile::write(path, "old", reason);
+    // Larger than the file system: written in part, it must not take the old file's place.
+    const TUserFile::Written big = TUserFile::write(path, QByteArray(256 * 1024, 'x'), reason);
+    const TUserFile kept(path, 1024);
     ::umount(where.constData());
-    QVERIFY(!wrote);
+    QCOMPARE(small, TUserFile::Written::Done);
+    QCOMPARE(big, TUserFile::Written::WriteFailed);
     QCOMPARE(reason, QStringLiteral("Недостаточно места на диске"));
+    QCOMPARE(kept.bytes(), QByteArray("old"));
     QCOMPARE(TUserFile::reasonOfErrno(ENOSPC), QStringLiteral("Недостаточно места на диске"));
+}
+
+void TestTUserFile::writtenWholeForItsOwner()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("secret.dat"));
+    QString reason;
+    QCOMPARE(TUserFile::write(path, "пароль", reason, true), TUserFile::Written::Done);
+    QCOMPARE(TUserFile(path, 1024).bytes(), QByteArray("пароль"));
+    QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+    // A regular file where the folder should be: nothing to open, even as root.
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QCOMPARE(TUserFile::write(dir.filePath(QStringLiteral("blocker/x.dat")), "x", reason),
+             TUserFile::Written::OpenFailed);
+    QVERIFY(!reason.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTUserFile)

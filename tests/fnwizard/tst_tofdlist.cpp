@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <sys/mount.h>
+
 Q_DECLARE_METATYPE(TOfdEntry)
 
 namespace
@@ -51,6 +53,7 @@ private slots:
     void noFileThenSave();
     void workingFolderFileReadUntilOwnExists();
     void failedSaveKeepsTheFile();
+    void fullDiskKeepsTheFile();
 
 private:
     std::unique_ptr<QTemporaryDir> tmp;
@@ -222,6 +225,38 @@ void TestOfdList::failedSaveKeepsTheFile()
     QVERIFY(QDir().mkpath(TOfdList::fileName()));
     QVERIFY(!list.save());
     QVERIFY(QFileInfo(TOfdList::fileName()).isDir());
+}
+
+void TestOfdList::fullDiskKeepsTheFile()
+{
+    const QString folder = QFileInfo(TOfdList::fileName()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray where = QFile::encodeName(folder);
+    if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=16k") != 0)
+        QSKIP("no small file system can be mounted here");
+    TOfdList small;
+    small.append(entry("первый", "1", "127.0.0.1", 7777));
+    const bool smallSaved = small.save();
+    // What is left of the file system, taken but for less than a page.
+    QFile filler(folder + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (filler.write(QByteArray(1024, 'x')) == 1024)
+    {
+    }
+    filler.close();
+    // A directory larger than the room: written in part, it must not take the old one's place.
+    TOfdList large;
+    for (int i = 0; i < 200; ++i)
+        large.append(entry(QStringLiteral("ОФД номер %1").arg(i), QString::number(i), "127.0.0.1", 7777));
+    const bool largeSaved = large.save();
+    TOfdList loaded;
+    const bool loadedOk = loaded.load();
+    ::umount(where.constData());
+
+    QVERIFY(smallSaved);
+    QVERIFY(!largeSaved);
+    QVERIFY(loadedOk);
+    QCOMPARE(loaded.rows(), small.rows());
 }
 
 QTEST_GUILESS_MAIN(TestOfdList)
