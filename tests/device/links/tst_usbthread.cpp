@@ -293,20 +293,22 @@ private slots:
         makeLink(link);
         QCOMPARE(link.connectToDevice("00000111"), 0);
         // Asked of the link's thread, which scans the bus between two passes and reports back.
-        // Connected before the spy, so it has run when the spy's wait returns.
+        // Connected before the receiver below, so it has run when an answer is taken.
         std::atomic<QThread*> answeredOn{nullptr};
         connect(
             &link, &USBThread::sendDevicePresence, this,
             [&answeredOn]() { answeredOn = QThread::currentThread(); }, Qt::DirectConnection);
-        QSignalSpy presence(&link, &USBThread::sendDevicePresence);
+        // Taken on this thread, where the test reads them (a spy would be filled on the link's).
+        QVector<int> presence;
+        QObject receiver;
+        connect(&link, &USBThread::sendDevicePresence, &receiver,
+                [&presence](int present) { presence.append(present); });
         auto check = [&]()
         {
             presence.clear();
             link.checkPresence();
-            // The link's thread may answer before the wait starts; the spy has it then.
-            if (presence.isEmpty() && !presence.wait(5000))
-                return -100;
-            return presence.at(0).at(0).toInt();
+            return QTest::qWaitFor([&presence]() { return !presence.isEmpty(); }, 5000) ? presence.first()
+                                                                                        : -100;
         };
         QCOMPARE(check(), 1);
         QCOMPARE(answeredOn.load(), static_cast<QThread*>(&link));

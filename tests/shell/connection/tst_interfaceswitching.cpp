@@ -325,17 +325,21 @@ void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
 
     // A change while the register is still there changes nothing. The bus is looked at on the
     // link's thread, which reports back.
-    QSignalSpy presence(stack.interfaceSwitcher()->usbThread(), &USBThread::sendDevicePresence);
+    // Told on the link's thread, taken on this one (a spy would be filled on the link's).
+    QVector<int> presence;
+    QObject receiver;
+    connect(stack.interfaceSwitcher()->usbThread(), &USBThread::sendDevicePresence, &receiver,
+            [&presence](int present) { presence.append(present); });
     stack.slotUSBDeviceNodesChanged();
-    QVERIFY(presence.wait(5000));
-    QCOMPARE(presence.at(0).at(0).toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(presence.size(), 1, 5000);
+    QCOMPARE(presence.at(0), 1);
     QCOMPARE(stack.getTypeInterface(), quint8(2));
 
     regsim_usb_unplug(reg.usbIndex);
     stack.slotUSBDeviceNodesChanged();
     QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(0), 5000);
-    QCOMPARE(presence.count(), 2);
-    QCOMPARE(presence.at(1).at(0).toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(presence.size(), 2, 5000);
+    QCOMPARE(presence.at(1), 0);
     QCOMPARE(parted.count(), 1);
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
     QVERIFY(!stack.interfaceSwitcher()->usbThread()->isRunning());
