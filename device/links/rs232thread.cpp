@@ -15,6 +15,11 @@ namespace
 constexpr int LoopWaitMs = 20;
 // Longest single wait for the port to take bytes, so stop() is seen promptly.
 constexpr int WriteWaitStepMs = 50;
+// A frame the line takes longer than this to send has its start told before the write, so the
+// window shows the upload meanwhile; a shorter one has it told with the rest of its report.
+constexpr qint64 StartToldBeforeMs = 50;
+// Start, eight data bits and stop.
+constexpr qint64 BitsPerByte = 10;
 
 RS232Thread::PortListProvider& portListProvider()
 {
@@ -351,8 +356,17 @@ int RS232Thread::writeCommand()
     QByteArray frame;
     quint32 generation = 0;
     int offset = 0;
+    boolStartTold = false;
     if (!takeCommand(frame, generation, offset))
         return 0;
+    const qint64 lineMs =
+        qint64(frame.size() - offset) * BitsPerByte * 1000 / qMax(1, serialPort.settings().baudRate);
+    if (lineMs > StartToldBeforeMs)
+    {
+        boolStartTold = true;
+        tell(Notice::Start);
+        postInbox();
+    }
 
     // The frame is written without the mutex held, so the GUI thread never waits on a port
     // that has stopped taking bytes; a frame handed over meanwhile goes out after this one.
@@ -397,36 +411,41 @@ void RS232Thread::run()
 
         quint32 generation = 0;
         bool writeFailed = false;
+        bool holding = false;
         if (commandPending(generation))
         {
-            // The start is told before the write: a long frame on a slow line takes seconds, and
-            // the window shows the upload meanwhile. What follows the write is told in one call.
-            emit sendStartCommunication();
+            // A long frame has its start told before the write (writeCommand); what follows
+            // the write is told in one call, with the answer's first bytes when they come at
+            // once.
             const int r = writeCommand();
             writeFailed = r < 0;
             if (r >= 0)
             {
-                reportWrite(true, true);
+                reportWrite(true, boolStartTold, true);
+                holding = true;
             }
             else if (serialPort.isOpen() && !stuckReported(generation))
             {
                 // The port refuses the frame. It stays pending, but the protocol layer's
                 // answer clock must run so the command ends as unanswered instead of hanging.
                 markStuck(generation);
-                reportWrite(false, true);
+                reportWrite(false, boolStartTold);
             }
         }
 
         // The GUI thread has not taken what was read: the line keeps the rest meanwhile.
         if (!mayRead())
         {
+            postInbox();
             waitForRoom(LoopWaitMs);
             continue;
         }
         // Idle, the loop sleeps until the line has bytes, the port fails, or a frame or stop()
         // wakes it. A failed port refuses at once; a bounded wait keeps its retries from
-        // spinning.
-        if (writeFailed || serialPort.hasHungUp())
+        // spinning. Just after a write it waits only as long as it holds the write's report.
+        if (holding && !serialPort.hasHungUp())
+            serialPort.waitForReadable(ReportHoldMs);
+        else if (writeFailed || serialPort.hasHungUp())
             serialPort.waitForReadable(LoopWaitMs);
         else if (!commandPending())
             serialPort.waitForReadable(-1);
@@ -434,6 +453,7 @@ void RS232Thread::run()
         {
             // The port vanished under the loop: told at once, so the command in flight ends now.
             lossReported = true;
+            postInbox();
             emit sendConnectionLost();
         }
         qbaAnswer = serialPort.readAll(readRoom());

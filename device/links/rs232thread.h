@@ -73,6 +73,8 @@ private:
     int intDrainMs = 200;
     int intAnswerMs = 300;
     int intWriteGiveUpMs = 1000;
+    // Loop thread: the last write told its start before it went (a long frame).
+    bool boolStartTold = false;
 };
 
 #endif // RS232THREAD_H

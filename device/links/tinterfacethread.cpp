@@ -14,7 +14,11 @@ void TInterfaceThread::stop()
     // What the loop read stays in the inbox: a loop stopped only to change the port's rate goes
     // on, and a link that was let go is disconnected from the layer before its inbox is taken.
     if (QThread::currentThread() != this)
+    {
         wait();
+        // What the ended loop held for an answer's first bytes goes now.
+        postInbox();
+    }
 }
 
 void TInterfaceThread::startLoop()
@@ -177,21 +181,17 @@ void TInterfaceThread::slotSetConfirmation(quint8 quint8Confirmation, int intSiz
     storeCommand(QByteArray(1, char(quint8Confirmation)));
 }
 
-void TInterfaceThread::handUp(const QByteArray& bytes)
+void TInterfaceThread::tell(Notice notice, quint8 status)
 {
-    if (bytes.isEmpty())
-        return;
-    const qint64 unasked = intUnasked.fetch_add(bytes.size()) + bytes.size();
-    if (unasked > intFloodLimit.load())
-    {
-        if (!atomicFlooded.exchange(true))
-            emit sendFlooded();
-        return;
-    }
+    QMutexLocker locker(&mutexInbox);
+    qvecNotices.append(ToldNotice{notice, status, qbaInbox.size()});
+}
+
+void TInterfaceThread::postInbox()
+{
     {
         QMutexLocker locker(&mutexInbox);
-        qbaInbox.append(bytes);
-        if (boolPosted)
+        if (boolPosted || (qbaInbox.isEmpty() && qvecNotices.isEmpty()))
             return;
         boolPosted = true;
     }
@@ -200,19 +200,59 @@ void TInterfaceThread::handUp(const QByteArray& bytes)
     QMetaObject::invokeMethod(this, &TInterfaceThread::takeInbox, Qt::QueuedConnection);
 }
 
-void TInterfaceThread::reportWrite(bool written, bool started)
+void TInterfaceThread::handUp(const QByteArray& bytes)
 {
-    QMetaObject::invokeMethod(
-        this, [this, written, started]() { emitWriteReport(written, started); }, Qt::QueuedConnection);
+    if (!bytes.isEmpty())
+    {
+        const qint64 unasked = intUnasked.fetch_add(bytes.size()) + bytes.size();
+        if (unasked > intFloodLimit.load())
+        {
+            if (!atomicFlooded.exchange(true))
+                emit sendFlooded();
+        }
+        else
+        {
+            QMutexLocker locker(&mutexInbox);
+            qbaInbox.append(bytes);
+        }
+    }
+    postInbox();
 }
 
-void TInterfaceThread::emitWriteReport(bool written, bool started)
+void TInterfaceThread::reportWrite(bool written, bool started, bool hold)
 {
     if (!started)
-        emit sendStartCommunication();
+        tell(Notice::Start);
     if (written)
+        tell(Notice::Written);
+    tell(Notice::Sent);
+    if (!hold)
+        postInbox();
+}
+
+void TInterfaceThread::emitNotice(Notice notice, quint8 status)
+{
+    switch (notice)
+    {
+    case Notice::Start:
+        emit sendStartCommunication();
+        break;
+    case Notice::Written:
         emit sendWrittenToPort();
-    emit sendCommandIsSend();
+        break;
+    case Notice::Sent:
+        emit sendCommandIsSend();
+        break;
+    case Notice::NoEvents:
+        emit sendNoEvents();
+        break;
+    case Notice::Executed:
+        emit sendCommandIsExecuted();
+        break;
+    case Notice::ErrorExecuted:
+        emit sendErrorExecuted(status);
+        break;
+    }
 }
 
 bool TInterfaceThread::mayRead()
@@ -239,21 +279,46 @@ void TInterfaceThread::waitForRoom(int ms)
 void TInterfaceThread::takeInbox()
 {
     QByteArray bytes;
+    QVector<ToldNotice> notices;
     {
         QMutexLocker locker(&mutexInbox);
         bytes.swap(qbaInbox);
+        notices.swap(qvecNotices);
         boolPosted = false;
         conditionTaken.wakeAll();
     }
-    if (!bytes.isEmpty())
-        emit sendGetAnswer(bytes);
+    int from = 0;
+    for (const ToldNotice& told : qAsConst(notices))
+    {
+        if (told.offset > from)
+        {
+            emit sendGetAnswer(bytes.mid(from, told.offset - from));
+            from = told.offset;
+        }
+        emitNotice(told.notice, told.status);
+    }
+    if (from == 0)
+    {
+        if (!bytes.isEmpty())
+            emit sendGetAnswer(bytes);
+    }
+    else if (from < bytes.size())
+    {
+        emit sendGetAnswer(bytes.mid(from));
+    }
 }
 
 void TInterfaceThread::clearInbox()
 {
-    QMutexLocker locker(&mutexInbox);
-    qbaInbox.clear();
-    conditionTaken.wakeAll();
+    {
+        QMutexLocker locker(&mutexInbox);
+        qbaInbox.clear();
+        // The notices still go: a layer told nothing of a write would wait for it for good.
+        for (ToldNotice& told : qvecNotices)
+            told.offset = 0;
+        conditionTaken.wakeAll();
+    }
+    postInbox();
 }
 
 void TInterfaceThread::storeCommand(const QByteArray& frame)

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QVector>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -157,13 +158,33 @@ protected:
     // slotFullCommand met a link that is not connected. The default does nothing.
     virtual void frameDropped() {}
 
-    // Loop thread: hands received bytes to the GUI thread (see InboxLimit).
+    // What the loop tells the GUI thread besides bytes; each is emitted there as its signal.
+    enum class Notice : quint8
+    {
+        Start,        // sendStartCommunication
+        Written,      // sendWrittenToPort
+        Sent,         // sendCommandIsSend
+        NoEvents,     // sendNoEvents
+        Executed,     // sendCommandIsExecuted
+        ErrorExecuted // sendErrorExecuted(status)
+    };
+    // Loop thread: notices and received bytes share the inbox and reach the GUI thread in the
+    // order they were told, by one queued call for all that gathered before it ran, so an
+    // exchange wakes the GUI thread once, not once for each signal.
+    // tell adds a notice without posting; postInbox posts the call unless one is on its way.
+    void tell(Notice notice, quint8 status = 0);
+    void postInbox();
+    // Loop thread: hands received bytes to the GUI thread (see InboxLimit), with the notices
+    // told before them.
     void handUp(const QByteArray& bytes);
-    // Loop thread, after a write of the pending frame: one queued call makes the GUI thread emit
-    // sendStartCommunication (unless `started`: the loop told it before a write that may take a
-    // while), sendWrittenToPort (only when written) and sendCommandIsSend, in that order, so an
-    // exchange wakes it once for them instead of three times.
-    void reportWrite(bool written, bool started = false);
+    // Loop thread, after a write of the pending frame: tells Start (unless `started`: the loop
+    // told it before a write that may take a while), Written (only when written) and Sent, and
+    // posts them unless `hold`: a loop that expects the answer within moments holds them, so
+    // that they go with its first bytes, and posts them itself when none come.
+    void reportWrite(bool written, bool started = false, bool hold = false);
+    // Longest a loop holds the report of a write for the answer's first bytes: the answer clock
+    // of the layer starts at most this much later, the window's progress shows it as late.
+    static constexpr int ReportHoldMs = 3;
     // Loop thread: whether the loop may read now (room in the inbox, no flood).
     bool mayRead();
     // Loop thread: waits at most ms for the GUI thread to take the inbox.
@@ -214,17 +235,24 @@ private:
     QMutex mutexRequest;
     QWaitCondition conditionRequest;
 
-    // GUI thread: the signals of reportWrite.
-    void emitWriteReport(bool written, bool started);
-
-    // GUI thread: takes the inbox and hands it to the layer.
+    // GUI thread: takes the inbox and emits its notices and bytes in their order.
     void takeInbox();
     void clearInbox();
+    void emitNotice(Notice notice, quint8 status);
+
+    // A notice and how many bytes of the inbox were in before it.
+    struct ToldNotice
+    {
+        Notice notice;
+        quint8 status;
+        int offset;
+    };
 
     QMutex mutexInbox;
     QWaitCondition conditionTaken;
-    QByteArray qbaInbox;     // guarded by mutexInbox
-    bool boolPosted = false; // guarded by mutexInbox: a takeInbox call is on its way
+    QByteArray qbaInbox;             // guarded by mutexInbox
+    QVector<ToldNotice> qvecNotices; // guarded by mutexInbox
+    bool boolPosted = false;         // guarded by mutexInbox: a takeInbox call is on its way
     // Bytes received since a frame was last handed over; written by both threads.
     std::atomic<qint64> intUnasked{0};
     std::atomic<qint64> intFloodLimit{DefaultFloodLimit};

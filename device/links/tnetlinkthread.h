@@ -108,6 +108,7 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
         {
             // Told at once, so the command in flight ends now instead of at its time-out.
             lossReported = true;
+            postInbox();
             emit sendConnectionLost();
         }
         quint32 generation;
@@ -122,16 +123,21 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
             if (!written)
                 markStuck(generation);
             answerDue = answerDue || written;
-            reportWrite(written);
+            // Written, the report waits a moment for the answer's first bytes and goes with them.
+            reportWrite(written, false, written);
+            if (written && mayRead() && client.bytesAvailable() == 0)
+                client.waitForReadyRead(ReportHoldMs);
         }
         // The GUI thread has not taken what was read: the socket keeps the rest meanwhile.
         if (!mayRead())
         {
+            postInbox();
             waitForRoom(NetLinkLoop::IdleWait);
             continue;
         }
         if (client.bytesAvailable() == 0)
         {
+            postInbox();
             loop.waitForWork(answerDue ? client.idleLookMs() : -1);
             justWaited = true;
             continue;

@@ -236,13 +236,13 @@ void USBThread::tellStatus()
     switch (notice)
     {
     case 0:
-        emit sendNoEvents();
+        tell(Notice::NoEvents);
         break;
     case 6:
-        emit sendCommandIsExecuted();
+        tell(Notice::Executed);
         break;
     case 5:
-        emit sendErrorExecuted(quint8NoticeError);
+        tell(Notice::ErrorExecuted, quint8NoticeError);
         break;
     default:
         break;
@@ -313,20 +313,19 @@ void USBThread::run()
                 // The frame stays pending, but the protocol layer's answer clock must run so
                 // the command ends as unanswered instead of hanging.
                 markStuck(generation);
-                emit sendCommandIsSend();
+                tell(Notice::Sent);
             }
         }
         // A register that reports "working" or "paused" for a while is polled at the idle pace.
         statusStep();
         const bool answered = answerStep();
-        // Told in their order only after the pass's transfers, a few microseconds later: the
-        // GUI thread, woken by the first, finds the frame sent, the status and the answer
-        // together instead of waking for each.
+        // Told in their order only after the pass's transfers, a few microseconds later, and
+        // posted together: the GUI thread wakes once for the frame sent, the status and the
+        // answer.
         if (active)
-            emit sendCommandIsSend();
+            tell(Notice::Sent);
         tellStatus();
-        if (answered)
-            handUp(qbaAnswer);
+        handUp(answered ? qbaAnswer : QByteArray());
         if (answered || active)
         {
             idleMs = IdleWaitFirstMs;
