@@ -137,6 +137,26 @@ inline void timeFigure(const char* name, const std::vector<double>& m, const std
            goal);
 }
 
+// The median of the ratios m[i] / b[i] of cases run side by side in one repetition: a load that
+// changes while the bench runs moves both of a pair alike, where it would move a ratio of two
+// medians taken over the whole run as it pleases.
+inline double pairedRatio(const std::vector<double>& m, const std::vector<double>& b)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < m.size() && i < b.size(); ++i)
+        if (b[i] > 0)
+            ratios.push_back(m[i] / b[i]);
+    return median(ratios);
+}
+
+// As timeFigure, the ratio taken pair by pair (see pairedRatio).
+inline void pairedTimeFigure(const char* name, const std::vector<double>& m, const std::vector<double>& b,
+                             const char* goal, double scale = 1e6, const char* unit = "us")
+{
+    figure(name, withSpread(m, scale, unit).c_str(), withSpread(b, scale, unit).c_str(), pairedRatio(m, b),
+           goal);
+}
+
 inline void failed(const char* name, const char* why)
 {
     std::printf("FIGURE\t%s\tfailed: %s\t-\t-\t-\tNO\n", name, why);

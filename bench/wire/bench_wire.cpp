@@ -54,7 +54,10 @@ namespace
 {
 // Enough repetitions for a median that holds still on a shared machine.
 const int Repetitions = bench::repetitions(15);
-constexpr int RoundTrips = 200;
+// The round trips run in short blocks, link, bare client and floor in turn, so that the three
+// of a repetition meet the same load; the link's ratio to its floor is taken pair by pair.
+const int RoundTripBlocks = 4 * Repetitions;
+constexpr int RoundTrips = 50;
 constexpr int HopTrips = 2000;
 constexpr quint32 ArchiveReads = 500;
 const int IdleSeconds = bench::fromEnvironment("KD_BENCH_IDLE_SECONDS", 30);
@@ -334,7 +337,7 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
     const char* const floorGoal = "- (floor: bare client behind the two thread hops)";
 
     std::vector<std::vector<double>> f;
-    if (bench::rotate(Repetitions,
+    if (bench::rotate(RoundTripBlocks,
                       {[&] { return rig.roundTrips(RoundTrips); },
                        [&] { return bareRoundTrips(*bare, readFrame, RoundTrips); },
                        [&] { return bareRoundTrips(*floor, readFrame, RoundTrips); }},
@@ -343,8 +346,8 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
         // The goal is set against the floor: the hops are the price of a link on its own thread.
         bench::timeFigure(("round trip, " + tag).constData(), f[0], f[1], "- (against bare: see the floor)");
         bench::timeFigure(("round trip, " + tag + ", floor against bare").constData(), f[2], f[1], floorGoal);
-        bench::timeFigure(("round trip, " + tag + ", link against the floor").constData(), f[0], f[2],
-                          "<= 1.1x");
+        bench::pairedTimeFigure(("round trip, " + tag + ", link against the floor").constData(), f[0], f[2],
+                                "<= 1.1x");
     }
     else
     {
@@ -366,7 +369,7 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
         bench::figure((what + ", floor against bare").constData(), rate(f[2]).c_str(), rate(f[1]).c_str(),
                       h / b, floorGoal);
         bench::figure((what + ", link against the floor").constData(), rate(f[0]).c_str(), rate(f[2]).c_str(),
-                      m / h, ">= 0.90");
+                      bench::pairedRatio(f[0], f[2]), ">= 0.90");
     }
     else
     {
