@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -60,6 +61,15 @@ std::string titleOf(xcb_connection_t* x, xcb_window_t window)
         free(reply);
     }
     return title;
+}
+
+bool isViewable(xcb_connection_t* x, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(reply);
+    return viewable;
 }
 
 struct Environment
@@ -116,7 +126,12 @@ double timeToExposed(xcb_connection_t* x, const std::vector<std::string>& comman
         xcb_generic_event_t* event = xcb_poll_for_event(x);
         if (!event)
         {
-            usleep(200);
+            // A program that ended will show nothing: said at once, not after the minute.
+            siginfo_t info{};
+            if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+                return -1;
+            pollfd p{xcb_get_file_descriptor(x), POLLIN, 0};
+            poll(&p, 1, 100);
             continue;
         }
         const int type = event->response_type & 0x7F;
@@ -127,6 +142,14 @@ double timeToExposed(xcb_connection_t* x, const std::vector<std::string>& comman
             const uint32_t mask = XCB_EVENT_MASK_EXPOSURE;
             xcb_change_window_attributes(x, created->window, XCB_CW_EVENT_MASK, &mask);
             xcb_flush(x);
+            // A program quicker than this loop maps its window, and the server exposes it, before
+            // the mask above reaches the server: that Expose went to the program alone and no
+            // other comes. A window already on screen has shown, then.
+            if (isViewable(x, created->window) && titleOf(x, created->window) == title)
+            {
+                free(event);
+                return bench::nowSeconds() - start;
+            }
         }
         else if (type == XCB_EXPOSE)
         {
@@ -207,30 +230,46 @@ void startFigures(xcb_connection_t* x, const std::string& home, const std::strin
 {
     Environment env{home, {}, {}};
     std::vector<double> m, b, mMemory, bMemory;
-    pid_t pid = 0;
-    const bool ok = bench::alternate(
-        Repetitions,
-        [&]
+    // A run whose window never shows is ended and counted; the others still give the figure.
+    int missed = 0, bareMissed = 0;
+    for (int i = 0; i < Repetitions; ++i)
+        for (int k = 0; k < 2; ++k)
         {
-            const double t = timeToExposed(x, {program}, title, env, pid);
-            mMemory.push_back(finish(pid));
-            return t;
-        },
-        [&]
-        {
-            const double t = timeToExposed(x, {KD_BARE_WINDOW_PROGRAM}, "bare", env, pid);
-            bMemory.push_back(finish(pid));
-            return t;
-        },
-        m, b);
+            // Alternately first, as bench::alternate runs them.
+            const bool measured = (k == 0) == (i % 2 == 0);
+            pid_t pid = 0;
+            const double t = measured ? timeToExposed(x, {program}, title, env, pid)
+                                      : timeToExposed(x, {KD_BARE_WINDOW_PROGRAM}, "bare", env, pid);
+            const double memory = finish(pid);
+            if (t < 0)
+            {
+                ++(measured ? missed : bareMissed);
+                continue;
+            }
+            (measured ? m : b).push_back(t);
+            (measured ? mMemory : bMemory).push_back(memory);
+        }
     const std::string what =
         std::string(name) + " start to window exposed (Xvfb), vs bare QMainWindow+QTextEdit";
-    if (!ok)
+    if (m.empty() || b.empty())
     {
-        bench::failed(what.c_str(), "a window never showed");
+        bench::failed(what.c_str(), "the window never showed");
         return;
     }
-    bench::timeFigure(what.c_str(), m, b, "<= 1.3x", 1e3, "ms");
+    if (missed > 0 || bareMissed > 0)
+    {
+        // Reported, never passed over: a start that does not show its window is a failed start.
+        char why[200];
+        std::snprintf(why, sizeof why, "%d of %d runs never showed the window within 60 s (bare: %d); %s",
+                      missed, Repetitions, bareMissed, bench::withSpread(m, 1e3, "ms").c_str());
+        std::printf("FIGURE\t%s\t%s\t%s\t%.2f\t<= 1.3x\tNO\n", what.c_str(), why,
+                    bench::withSpread(b, 1e3, "ms").c_str(), bench::median(m) / bench::median(b));
+        std::fflush(stdout);
+    }
+    else
+    {
+        bench::timeFigure(what.c_str(), m, b, "<= 1.3x", 1e3, "ms");
+    }
     const std::string memory = std::string(name) + " memory at its window (max RSS), vs the bare window";
     bench::figure(memory.c_str(), bench::withSpread(mMemory, 1.0 / (1 << 20), "MiB", "%.1f").c_str(),
                   bench::withSpread(bMemory, 1.0 / (1 << 20), "MiB", "%.1f").c_str(),
