@@ -278,34 +278,50 @@ void TInterfaceThread::waitForRoom(int ms)
 
 void TInterfaceThread::takeInbox()
 {
-    QByteArray bytes;
-    QVector<ToldNotice> notices;
+    // Taken a piece at a time from the shared inbox, not all at once: a slot may open a modal box,
+    // whose loop runs the next take, and that one must go on in order from here. What arrives
+    // while this runs waits for the next call, so the window's other events are not kept back.
+    int steps = 0;
     {
         QMutexLocker locker(&mutexInbox);
-        bytes.swap(qbaInbox);
-        notices.swap(qvecNotices);
         boolPosted = false;
-        conditionTaken.wakeAll();
+        steps = 2 * qvecNotices.size() + 1;
     }
-    int from = 0;
-    for (const ToldNotice& told : qAsConst(notices))
+    for (; steps > 0; --steps)
     {
-        if (told.offset > from)
+        QByteArray bytes;
+        ToldNotice told{Notice::Sent, 0, 0};
+        bool notice = false;
         {
-            emit sendGetAnswer(bytes.mid(from, told.offset - from));
-            from = told.offset;
+            QMutexLocker locker(&mutexInbox);
+            const int upTo = qvecNotices.isEmpty() ? qbaInbox.size() : qvecNotices.first().offset;
+            if (upTo >= qbaInbox.size())
+            {
+                bytes.swap(qbaInbox);
+            }
+            else if (upTo > 0)
+            {
+                bytes = qbaInbox.left(upTo);
+                qbaInbox.remove(0, upTo);
+            }
+            if (!bytes.isEmpty())
+                for (ToldNotice& later : qvecNotices)
+                    later.offset = qMax(0, later.offset - bytes.size());
+            else if (!qvecNotices.isEmpty())
+            {
+                told = qvecNotices.takeFirst();
+                notice = true;
+            }
+            conditionTaken.wakeAll();
         }
-        emitNotice(told.notice, told.status);
-    }
-    if (from == 0)
-    {
         if (!bytes.isEmpty())
             emit sendGetAnswer(bytes);
+        else if (notice)
+            emitNotice(told.notice, told.status);
+        else
+            return;
     }
-    else if (from < bytes.size())
-    {
-        emit sendGetAnswer(bytes.mid(from));
-    }
+    postInbox();
 }
 
 void TInterfaceThread::clearInbox()
