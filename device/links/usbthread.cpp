@@ -296,7 +296,15 @@ void USBThread::run()
         }
         if (boolLossTold)
         {
-            // Nothing more to ask of a register that has gone: the owner parts the link.
+            // Nothing more to ask of a register that has gone: the owner parts the link. A frame
+            // handed over before it has is reported once, so the layer's answer clock ends it.
+            quint32 generation = 0;
+            if (commandPending(generation) && !stuckReported(generation))
+            {
+                markStuck(generation);
+                tell(Notice::Sent);
+                postInbox();
+            }
             idleWait(IdleWaitLostMs);
             continue;
         }

@@ -266,8 +266,17 @@ private slots:
         QCOMPARE(errors.size(), 0);
     }
 
+    // Whether the loop has found the register gone before the frame comes (its status poll) or
+    // finds it by the frame's own write, the layer's answer clock runs and the command ends.
+    void frameForUnpluggedRegisterEndsAsNoAnswer_data()
+    {
+        QTest::addColumn<bool>("lossToldFirst");
+        QTest::newRow("found by the write") << false;
+        QTest::newRow("loss told before the frame") << true;
+    }
     void frameForUnpluggedRegisterEndsAsNoAnswer()
     {
+        QFETCH(bool, lossToldFirst);
         stub.addDevice("00000111");
         USBThread link;
         makeLink(link);
@@ -276,7 +285,12 @@ private slots:
         layer.setAnswerTimeout(300);
         joinLink(layer, link);
         QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
+        int lost = 0;
+        QObject receiver;
+        connect(&link, &USBThread::sendConnectionLost, &receiver, [&lost]() { ++lost; });
         stub.unplug(0);
+        if (lossToldFirst)
+            QTRY_COMPARE_WITH_TIMEOUT(lost, 1, 5000);
         QByteArray req10 = QByteArray::fromHex("0a00");
         layer.slotCommand(0x5C, req10, 0);
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 5000);
