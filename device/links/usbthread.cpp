@@ -12,11 +12,11 @@ namespace
 // the bound; a new frame, a confirmation or stop() end the wait at once. While an answer is
 // due the bound keeps it prompt; with nothing due and nothing pending in the register the
 // poll only watches that the register is still there (the library has no events to wait for;
-// a register taken off the bus is told by the device-change notice at once), every 3 s: each
-// transfer is a wait of the thread, so a watch costs two wake-ups.
+// a register taken off the bus is told by the device-change notice at once), every 5 s: each
+// transfer is a wait of the thread, so a watch costs a few wake-ups.
 constexpr int IdleWaitFirstMs = 1;
 constexpr int IdleWaitMaxMs = 50;
-constexpr int IdleWaitQuietMs = 3000;
+constexpr int IdleWaitQuietMs = 5000;
 // After a loss the loop only waits for stop() (or a request that serves a new connect).
 constexpr int IdleWaitLostMs = 1000;
 } // namespace
