@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmapCache>
 #include <QSplashScreen>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -27,6 +29,12 @@ int main(int argc, char* argv[])
 
     Q_INIT_RESOURCE(kassadesk);
     QApplication application(argc, argv);
+    // Idle, the program wakes for nothing. Qt converts large images on its global pool while
+    // the pages are built, and a pooled thread that expires wakes once to end, 30 s later: they
+    // are kept asleep instead. Qt's pixmap cache, while it holds anything, looks at it every
+    // 30 s: the style's few pixmaps are drawn again at each paint instead.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    QPixmapCache::setCacheLimit(0);
 
     QSplashScreen splash(QPixmap(QStringLiteral(":/main/splash.png")));
     splash.show();

@@ -3,7 +3,8 @@
 // QMainWindow with a QTextEdit started in the same run; with the most memory each held (max
 // RSS). Then kassadesk as the demonstration starts it, on the register simulator (its own
 // program), left idle: the wake-ups of every thread of the process, unconnected and on each link
-// it can reach on loopback, over KD_BENCH_IDLE_SECONDS (default 30).
+// it can reach on loopback (RS-232 on the simulator's pty and Ethernet through a loopback
+// locator, by the program's environment seams), over KD_BENCH_IDLE_SECONDS (default 30).
 // The windows are seen from outside, through the X server's own events, and the connection
 // through the program's own log lines, so no program is changed for the bench.
 
@@ -295,7 +296,8 @@ struct Regsim
             dup2(fd, 2);
             close(fd);
             execl(KD_REGSIM_PROGRAM, KD_REGSIM_PROGRAM, "--tcp", "127.0.0.1:0", "--udp", "127.0.0.1:0",
-                  "--usb-socket", (folder + "/usb.sock").c_str(), "--firmware", "2.5", "--state",
+                  "--pty", "--locator", "127.0.0.1:0", "--module", "127.0.0.1:0", "--usb-socket",
+                  (folder + "/usb.sock").c_str(), "--firmware", "2.5", "--state",
                   (folder + "/regsim.json").c_str(), "--factory-number", Factory,
                   static_cast<char*>(nullptr));
             _exit(127);
@@ -314,6 +316,11 @@ struct Regsim
         }
         return true;
     }
+    std::string address(const std::string& what) const
+    {
+        const auto found = where.find(what);
+        return found == where.end() ? std::string() : found->second;
+    }
     std::string port(const std::string& what) const
     {
         const auto found = where.find(what);
@@ -330,9 +337,11 @@ struct Regsim
 };
 
 // kassadesk shown and left alone: wake-ups a second of all its threads over IdleSeconds, once
-// it is joined to the register when `settings` name a link.
+// it is joined to the register when `settings` name a link. `seams` (environment) lead the
+// program's RS-232 port list and Ethernet locator to the simulator.
 void idleFigure(xcb_connection_t* x, const std::string& home, const char* name,
-                const std::vector<std::string>& settings, const char* goal)
+                const std::vector<std::string>& settings, const char* goal,
+                const std::vector<std::pair<std::string, std::string>>& seams = {})
 {
     const std::string what = std::string("idle, every thread of kassadesk, ") + name;
     // A settings profile of its own, as the demonstration's.
@@ -360,6 +369,7 @@ void idleFigure(xcb_connection_t* x, const std::string& home, const char* name,
                                              (library ? std::string(":") + library : std::string())},
                      {"QT_LOGGING_RULES", "kd.interface.info=true"}},
                     log};
+    env.extra.insert(env.extra.end(), seams.begin(), seams.end());
     pid_t pid = 0;
     if (timeToExposed(x, {KD_KASSADESK_PROGRAM}, KassadeskTitle, env, pid) < 0)
     {
@@ -444,10 +454,18 @@ int main()
             idleFigure(x, home, "Wi-Fi TCP connected",
                        {"interface=4", id, "ip=2130706433", "port=" + sim.port("tcp"), "protocol=1"},
                        "<= 1 wake-up/s");
-            unmeasured("idle, every thread of kassadesk, RS-232 (pty) connected",
-                       "the program opens only the system's serial ports (see bench_wire's row)");
-            unmeasured("idle, every thread of kassadesk, Ethernet connected",
-                       "the program's locator broadcasts, never to loopback (see bench_wire's row)");
+            // The program's own seams: the simulator's pty added to the port list, the locator
+            // asked on loopback instead of the broadcast.
+            if (sim.address("pty").empty())
+                unmeasured("idle, every thread of kassadesk, RS-232 (pty) connected",
+                           "the simulator has no pty");
+            else
+                idleFigure(x, home, "RS-232 (pty) connected", {"interface=1", id}, "<= 1 wake-up/s",
+                           {{"KD_EXTRA_SERIAL_PORTS", sim.address("pty")}});
+            idleFigure(x, home, "Ethernet (loopback locator) connected", {"interface=3", id},
+                       "<= 1 wake-up/s",
+                       {{"KD_ETHERNET_LOCATOR", sim.address("locator")},
+                        {"KD_ETHERNET_MODULE_PORT", sim.port("module")}});
         }
     }
     xcb_disconnect(x);

@@ -4,7 +4,13 @@
 #include "linkprobe.h"
 #include "netprobe.h"
 
-EthernetThread::EthernetThread(QObject* parent) : TNetLinkThread(parent) {}
+EthernetThread::EthernetThread(QObject* parent) : TNetLinkThread(parent)
+{
+    bool ok = false;
+    const quint16 port = qEnvironmentVariable("KD_ETHERNET_MODULE_PORT").toUShort(&ok);
+    if (ok && port != 0)
+        quint16ModulePort = port;
+}
 
 EthernetThread::~EthernetThread()
 {

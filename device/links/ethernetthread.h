@@ -25,8 +25,10 @@ public:
     int writeCommand() override;
 
     // Seams: where the locator asks and the modules listen, and the probe's waits.
+    // KD_ETHERNET_MODULE_PORT in the environment sets the modules' port for every link.
     TFindEthernetDevice& finder() { return findEthernetDevice; }
     void setModulePort(quint16 port) { quint16ModulePort = port; }
+    quint16 modulePort() const { return quint16ModulePort; }
     void setProbeWaits(int connectMs, int drainMs, int answerMs);
 
 protected:

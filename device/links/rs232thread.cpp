@@ -6,6 +6,7 @@
 #include "linkprobe.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSerialPortInfo>
 
@@ -55,6 +56,13 @@ QStringList RS232Thread::systemPortNames()
     for (const QSerialPortInfo& info : ports)
         names.append(info.systemLocation());
 #endif
+    // Lines the system does not list (a pseudo-terminal, a converter's own node) are named in
+    // KD_EXTRA_SERIAL_PORTS, separated as in PATH.
+    const QStringList extra =
+        qEnvironmentVariable("KD_EXTRA_SERIAL_PORTS").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    for (const QString& name : extra)
+        if (!names.contains(name))
+            names.append(name);
     return names;
 }
 

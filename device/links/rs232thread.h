@@ -39,7 +39,7 @@ public:
     void setBaudRate(int baudRate);
 
     // The names the port list tries; set once by the program (or a test) before scanning.
-    // The default lists the system's serial ports.
+    // The default lists the system's serial ports and those named in KD_EXTRA_SERIAL_PORTS.
     static void setPortListProvider(PortListProvider provider);
     static QStringList systemPortNames();
 

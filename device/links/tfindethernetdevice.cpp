@@ -22,6 +22,13 @@ constexpr int TitleSize = 64;
 TFindEthernetDevice::TFindEthernetDevice(QObject* parent)
     : QObject(parent), qhaTarget(QHostAddress::Broadcast)
 {
+    const QString named = qEnvironmentVariable("KD_ETHERNET_LOCATOR");
+    const int colon = named.lastIndexOf(QLatin1Char(':'));
+    bool portOk = false;
+    const quint16 port = colon > 0 ? named.mid(colon + 1).toUShort(&portOk) : 0;
+    const QHostAddress host(named.left(colon));
+    if (portOk && port != 0 && !host.isNull())
+        setLocator(host, port, 0);
 }
 
 TFindEthernetDevice::~TFindEthernetDevice() = default;

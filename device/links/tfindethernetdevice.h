@@ -41,7 +41,12 @@ public:
 
     // Where the request goes and which local port takes the replies; the program uses the
     // broadcast address and port 23 for both.
+    // KD_ETHERNET_LOCATOR=HOST:PORT in the environment sets the first two for every finder
+    // (a network without broadcast, or a simulated module on loopback); the replies are then
+    // taken on a port of the system's choosing.
     void setLocator(const QHostAddress& target, quint16 targetPort, quint16 bindPort);
+    QHostAddress locatorTarget() const { return qhaTarget; }
+    quint16 locatorPort() const { return quint16TargetPort; }
     void setCollectTime(int ms) { intCollectTime = ms; }
 
     static QByteArray locatorRequest();

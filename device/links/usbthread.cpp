@@ -11,10 +11,12 @@ namespace
 // An idle pass waits before polling the register again, twice as long each idle pass up to
 // the bound; a new frame, a confirmation or stop() end the wait at once. While an answer is
 // due the bound keeps it prompt; with nothing due and nothing pending in the register the
-// poll only watches (the library has no events to wait for), once a second.
+// poll only watches that the register is still there (the library has no events to wait for;
+// a register taken off the bus is told by the device-change notice at once), every 5 s: each
+// transfer is a wait of the thread, so a watch costs a few wake-ups.
 constexpr int IdleWaitFirstMs = 1;
 constexpr int IdleWaitMaxMs = 50;
-constexpr int IdleWaitQuietMs = 1000;
+constexpr int IdleWaitQuietMs = 5000;
 // After a loss the loop only waits for stop() (or a request that serves a new connect).
 constexpr int IdleWaitLostMs = 1000;
 } // namespace
@@ -272,6 +274,7 @@ bool USBThread::answerStep()
 void USBThread::run()
 {
     int idleMs = IdleWaitFirstMs;
+    bool looked = false;
     // A fresh loop has reported nothing yet.
     quint8LastStatus = NoStatusYet;
     intIoErrors = 0;
@@ -326,7 +329,13 @@ void USBThread::run()
         }
         // A register that reports "working" or "paused" for a while is polled at the idle pace.
         statusStep();
-        const bool answered = answerStep();
+        // With nothing asked, nothing due and nothing pending in the register there is nothing
+        // to read, and the count request would be one more transfer to wait on. A fresh loop
+        // asks once all the same, for what an earlier connection left unread.
+        const bool nothingToRead =
+            looked && !pending && !boolAnswerDue && scannerAnswer.atBoundary() && quint8LastStatus == 0;
+        const bool answered = !nothingToRead && answerStep();
+        looked = true;
         // Told in their order only after the pass's transfers, a few microseconds later, and
         // posted together: the GUI thread wakes once for the frame sent, the status and the
         // answer.

@@ -157,6 +157,47 @@ private slots:
         QVERIFY(!link.isOpen());
     }
 
+    // Lines the system does not list (a pseudo-terminal, a converter's own node) are named in
+    // the environment, separated as in PATH, after the system's own; each once.
+    void portsNamedInTheEnvironmentAreListed_data()
+    {
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("one") << "/dev/pts/77" << QStringList{"/dev/pts/77"};
+        QTest::newRow("two, an empty entry and a repeat")
+            << "/dev/pts/77::/tmp/line:/dev/pts/77" << QStringList{"/dev/pts/77", "/tmp/line"};
+        QTest::newRow("none") << "" << QStringList{};
+    }
+    void portsNamedInTheEnvironmentAreListed()
+    {
+        QFETCH(QString, named);
+        QFETCH(QStringList, added);
+        qunsetenv("KD_EXTRA_SERIAL_PORTS");
+        const QStringList system = RS232Thread::systemPortNames();
+        qputenv("KD_EXTRA_SERIAL_PORTS", named.toLocal8Bit());
+        const QStringList listed = RS232Thread::systemPortNames();
+        qunsetenv("KD_EXTRA_SERIAL_PORTS");
+        QCOMPARE(listed, system + added);
+    }
+
+    // Such a line is scanned and joined like any other.
+    void registerOnANamedPortIsJoined()
+    {
+        auto reg = makeSimulated("00001234", 115200);
+        QVERIFY(reg);
+        qputenv("KD_EXTRA_SERIAL_PORTS", QFile::encodeName(reg->path()));
+        // Only the named line is tried: the system's own ports are nobody's test bench.
+        RS232Thread::setPortListProvider([path = reg->path()]()
+                                         { return RS232Thread::systemPortNames().filter(path); });
+        RS232Thread link;
+        link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
+        const int joined = link.connectToDevice("00001234");
+        qunsetenv("KD_EXTRA_SERIAL_PORTS");
+        QCOMPARE(joined, 0);
+        QCOMPARE(link.getDeviceInfo(0), reg->path());
+        link.stop();
+    }
+
     void twoRegistersAndConnectByNumber()
     {
         auto first = makeSimulated("00000111", 57600);

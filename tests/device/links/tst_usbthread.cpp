@@ -7,10 +7,14 @@
 #include "linkjoin.h"
 #include "registersimulator.h"
 #include "tcommonprotocollayer.h"
+#include "threadwakes.h"
+#include "usbsocketserver.h"
 #include "usbstubcontrols.h"
 #include "usbthread.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -79,6 +83,34 @@ private slots:
         const int polls = stub.wValues(0).size() - before;
         QVERIFY2(polls <= 4, qPrintable(QString::number(polls)));
         QVERIFY(polls >= 1);
+        link.stop();
+    }
+
+    // The same over the simulator's socket, where every transfer is a wait of the link's thread
+    // as on a real bus: with nothing asked, nothing due and nothing pending in the register the
+    // loop asks only the status, and seldom, so its thread wakes less than once a second.
+    void idleLinkSleepsBetweenTransfers()
+    {
+        QTemporaryDir dir;
+        regsim::RegisterSimulator sim;
+        sim.setFactoryNumber(QStringLiteral("00000777"));
+        regsim::UsbSocketServer server(&sim);
+        QString error;
+        QVERIFY2(server.start(dir.filePath(QStringLiteral("usb")), &error), qPrintable(error));
+        qputenv("REGSIM_USB_SOCKET", QFile::encodeName(server.socketPath()));
+        const auto unset = qScopeGuard([] { qunsetenv("REGSIM_USB_SOCKET"); });
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice(QStringLiteral("00000777")), 0);
+        // The loop slows down to its idle pace first.
+        QTest::qWait(2500);
+        const qint64 before = threadWakes("USBThread");
+        QVERIFY(before >= 0);
+        QTest::qWait(6000);
+        const qint64 wakes = threadWakes("USBThread") - before;
+        // Still polling: the register's status was asked meanwhile.
+        QVERIFY(wakes >= 1);
+        QVERIFY2(wakes <= 9, qPrintable(QString::number(wakes)));
         link.stop();
     }
 

@@ -49,6 +49,7 @@ private slots:
     void onlyTheFirstRegisterIsListed();
     void nothingAnswersTheLocator();
     void connectAndRoundTrip();
+    void locatorAndModulePortFromTheEnvironment();
     void connectWithOtherIdentifierFails();
     void confirmationByteReachesTheRegister();
     void findDevicesOnConnectedLinkReconnects();
@@ -199,6 +200,28 @@ void TestEthernetLink::connectAndRoundTrip()
     QCOMPARE(link.getDeviceID(), QString());
     QByteArray frame = LinkProbe::identificationFrame();
     QCOMPARE(link.slotFullCommand(frame), -1);
+}
+
+// A network without broadcast (or a simulated module on loopback) is reached through the
+// locator's address and the module's port named in the environment, set before the link is made.
+void TestEthernetLink::locatorAndModulePortFromTheEnvironment()
+{
+    NetRegisterPeer module(moduleConfig());
+    LocatorPeer locator({{kLocal, {LocatorPeer::reply(kTitle)}}});
+    qputenv("KD_ETHERNET_LOCATOR", QByteArray("127.0.0.1:") + QByteArray::number(locator.port()));
+    qputenv("KD_ETHERNET_MODULE_PORT", QByteArray::number(module.tcpPort()));
+    EthernetThread link;
+    qunsetenv("KD_ETHERNET_LOCATOR");
+    qunsetenv("KD_ETHERNET_MODULE_PORT");
+    // Checked before anything is sent: the program's default is the broadcast.
+    QCOMPARE(link.finder().locatorTarget(), kLocal);
+    QCOMPARE(link.finder().locatorPort(), locator.port());
+    QCOMPARE(link.modulePort(), module.tcpPort());
+    link.finder().setCollectTime(150);
+    link.setProbeWaits(1000, 50, 1500);
+    QCOMPARE(link.connectToDevice("00000042"), 0);
+    QVERIFY(link.isRunning());
+    link.stop();
 }
 
 void TestEthernetLink::connectWithOtherIdentifierFails()
