@@ -3,7 +3,6 @@
 
 #include "ofdport.h"
 
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
 
@@ -11,11 +10,10 @@ OFDDialog::OFDDialog(QWidget* parent) : QDialog(parent), ui(new Ui::OFDDialog)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    QTableWidget* table = ui->tableWidgetSelectOFD;
+    TDirectoryTable* table = ui->tableWidgetSelectOFD;
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setTabKeyNavigation(false);
-    table->horizontalHeader()->setVisible(true);
-    table->horizontalHeader()->setSectionsClickable(false);
+    table->showFixedHeaders();
     table->resizeColumnsToContents();
     fillTable();
 

@@ -6,7 +6,6 @@
 #include "tcelldelegate.h"
 #include "terror.h"
 
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QSettings>
@@ -37,9 +36,7 @@ SetupDialog::SetupDialog(QWidget* parent)
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     TDirectoryTable* table = ui->tableWidgetSelectOFD;
-    table->horizontalHeader()->setVisible(true);
-    table->horizontalHeader()->setSectionsClickable(false);
-    table->verticalHeader()->setSectionsClickable(false);
+    table->showFixedHeaders();
     table->setItemDelegateForColumn(0, TCellDelegate::nameCell(table));
     table->setItemDelegateForColumn(1, TCellDelegate::innCell(table));
     table->setItemDelegateForColumn(2, TCellDelegate::nameCell(table));

@@ -1,12 +1,12 @@
 #include "tofdlist.h"
 
 #include "binaryjson.h"
+#include "jsonrecords.h"
 #include "tuserfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -96,24 +96,10 @@ QList<QStringList> TOfdList::rows() const
 
 void TOfdList::read(const QJsonObject& json)
 {
-    qlistEntries.clear();
-    const QJsonArray array = json.value(KeyTable).toArray();
-    for (const QJsonValue& value : array)
-    {
-        TOfdEntry entry;
-        entry.read(value.toObject());
-        qlistEntries.append(entry);
-    }
+    qlistEntries = JsonRecords::read<TOfdEntry>(json, KeyTable);
 }
 
 void TOfdList::write(QJsonObject& json) const
 {
-    QJsonArray array;
-    for (const TOfdEntry& entry : qlistEntries)
-    {
-        QJsonObject object;
-        entry.write(object);
-        array.append(object);
-    }
-    json[KeyTable] = array;
+    JsonRecords::write(qlistEntries, KeyTable, json);
 }

@@ -2,10 +2,18 @@
 
 #include "terror.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 
 TDirectoryTable::TDirectoryTable(QWidget* parent) : QAnimatedTableWidget(parent) {}
+
+void TDirectoryTable::showFixedHeaders()
+{
+    horizontalHeader()->setVisible(true);
+    horizontalHeader()->setSectionsClickable(false);
+    verticalHeader()->setSectionsClickable(false);
+}
 
 void TDirectoryTable::fill(const QList<QStringList>& rows)
 {

@@ -20,6 +20,11 @@ class TDirectoryTable : public QAnimatedTableWidget
 public:
     explicit TDirectoryTable(QWidget* parent = nullptr);
 
+    // Column titles shown, neither header reacting to clicks (a click would sort or select a
+    // whole column). Called after the form is set up: the form's header properties are applied
+    // after construction and would undo it.
+    void showFixedHeaders();
+
     // One list of cell texts per row, in column order.
     void fill(const QList<QStringList>& rows);
     QList<QStringList> rowTexts() const;

@@ -10,9 +10,7 @@ TDialogProviders::TDialogProviders(QWidget* parent)
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     TDirectoryTable* table = ui->tableWidgetSelectOFD;
-    table->horizontalHeader()->setVisible(true);
-    table->horizontalHeader()->setSectionsClickable(false);
-    table->verticalHeader()->setSectionsClickable(false);
+    table->showFixedHeaders();
     table->setItemDelegateForColumn(0, TCellDelegate::nameCell(table));
     table->setItemDelegateForColumn(1, TCellDelegate::innCell(table));
     // Phones: digits and "+", up to 38 characters.

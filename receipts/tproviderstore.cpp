@@ -1,13 +1,13 @@
 #include "tproviderstore.h"
 
 #include "binaryjson.h"
+#include "jsonrecords.h"
 #include "tuserfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSettings>
@@ -150,26 +150,12 @@ bool TProviderStore::save(bool boolBinary) const
 
 void TProviderStore::read(const QJsonObject& json)
 {
-    qlistProviders.clear();
-    const QJsonArray array = json.value(KeyProvider).toArray();
-    for (const QJsonValue& value : array)
-    {
-        TProvider provider;
-        provider.read(value.toObject());
-        qlistProviders.append(provider);
-    }
+    qlistProviders = JsonRecords::read<TProvider>(json, KeyProvider);
 }
 
 void TProviderStore::write(QJsonObject& json) const
 {
-    QJsonArray array;
-    for (const TProvider& provider : qlistProviders)
-    {
-        QJsonObject object;
-        provider.write(object);
-        array.append(object);
-    }
-    json[KeyProvider] = array;
+    JsonRecords::write(qlistProviders, KeyProvider, json);
 }
 
 TProvider TProviderStore::at(int intIndex) const

@@ -50,6 +50,7 @@ private slots:
     void contents();
     void roundTrip_data();
     void roundTrip();
+    void storedFileWrittenBackUnchanged();
     void noFileThenSave();
     void workingFolderFileReadUntilOwnExists();
     void failedSaveKeepsTheFile();
@@ -162,6 +163,26 @@ void TestOfdList::roundTrip()
     QVERIFY(loaded.load());
     QCOMPARE(loaded.entries(), entries);
     QVERIFY(!loaded.fileIsUnloadable());
+}
+
+// A directory saved by an earlier version, with equal and empty rows: loaded and saved again it
+// keeps every byte, so a save never rewrites a user's file differently.
+void TestOfdList::storedFileWrittenBackUnchanged()
+{
+    QFile stored(QFINDTESTDATA("data/ofd.dat"));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stored.readAll();
+    QVERIFY(writeFile(TOfdList::fileName(), bytes));
+
+    TOfdList list;
+    QVERIFY(list.load());
+    QCOMPARE(list.size(), 4);
+    QCOMPARE(list.at(3), entry("ОФД Юг", "7700000024", "ofd-south.example.test", 65535));
+    QVERIFY(QFile::remove(TOfdList::fileName()));
+    QVERIFY(list.save());
+    QFile written(TOfdList::fileName());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), bytes);
 }
 
 void TestOfdList::noFileThenSave()

@@ -17,6 +17,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void textFormLayout();
+    void storedFileWrittenBackUnchanged_data();
+    void storedFileWrittenBackUnchanged();
     void notAListIsKeptAside_data();
     void notAListIsKeptAside();
     void notAListStaysWhenItCannotBeKept();
@@ -111,6 +113,31 @@ void TestProviderStore::textFormLayout()
         QByteArray(
             "{\n    \"provider\": [\n        {\n            \"id\": \"\",\n            \"name\": \"A\",\n"
             "            \"phone\": \"+7\"\n        }\n    ]\n}\n"));
+}
+
+void TestProviderStore::storedFileWrittenBackUnchanged_data()
+{
+    QTest::addColumn<bool>("binary");
+    QTest::newRow("adata.dat") << true;
+    QTest::newRow("adata.json") << false;
+}
+
+// Lists saved by an earlier version: loaded and saved again they keep every byte, so a save
+// never rewrites a user's file differently.
+void TestProviderStore::storedFileWrittenBackUnchanged()
+{
+    QFETCH(bool, binary);
+    const QString name = QFileInfo(TProviderStore::fileName(binary)).fileName();
+    const QByteArray bytes = bytesOf(QFINDTESTDATA("data/" + name));
+    QVERIFY(!bytes.isEmpty());
+    writeBytes(TProviderStore::fileName(binary), bytes);
+
+    TProviderStore store;
+    QVERIFY(store.load(binary));
+    QCOMPARE(store.list(), kSuppliers);
+    QVERIFY(QFile::remove(TProviderStore::fileName(binary)));
+    QVERIFY(store.save(binary));
+    QCOMPARE(bytesOf(TProviderStore::fileName(binary)), bytes);
 }
 
 void TestProviderStore::notAListIsKeptAside_data()
