@@ -1,8 +1,8 @@
 #ifndef REGSIMRIG_H
 #define REGSIMRIG_H
 
-// The register simulator behind one wire, and the rig that puts the RS-232 link in front of it
-// with a protocol layer joined by joinLink, as the program joins them. The wires: a
+// The register simulator behind one wire, and the rig that puts a link in front of it with a
+// protocol layer joined by joinLink, as the program joins them. The wires: a
 // pseudo-terminal for RS-232, the stand-in libusb-0.1 (with a register of its own, or the
 // simulator's USB side on a Unix socket, as the regsim program serves it), the loopback locator
 // and module port for Ethernet, a loopback TCP or UDP port for Wi-Fi. Nothing leaves the machine.
@@ -20,6 +20,7 @@
 #include "tcptransport.h"
 #include "udptransport.h"
 #include "usbsocketserver.h"
+#include "wifithread.h"
 
 #ifdef KD_HAVE_USBSTUB
 #include "regsimusb.h"
@@ -107,7 +108,9 @@ public:
             ok = udp->start(QStringLiteral("127.0.0.1"), 0, &error);
             break;
         }
-        failure = ok ? QString() : error.isEmpty() ? QStringLiteral("the register's wire did not open") : error;
+        failure = ok                ? QString()
+                  : error.isEmpty() ? QStringLiteral("the register's wire did not open")
+                                    : error;
     }
     ~SimulatedRegister()
     {
@@ -188,8 +191,10 @@ private:
     }
 };
 
-// The register on a pseudo-terminal, the RS-232 link connected to it and a protocol layer
-// joined to the link with joinLink: what the page stack builds, without the stack.
+// The register behind a wire, the link of that wire connected to it and a protocol layer
+// joined to the link with joinLink: what the page stack builds, without the stack. RS-232 goes
+// over a pseudo-terminal; Wi-Fi over loopback TCP, its address stored in the program's settings
+// as the wizard stores it (so the test keeps those in a temporary store).
 class RegsimRig
 {
 public:
@@ -202,13 +207,35 @@ public:
     QString start(const regsim::RegisterState& state = regsim::RegisterState::fiscalDefaults(),
                   const SimulatedRegister::Prepare& prepare = nullptr)
     {
+        return start(Wire::RS232, state, prepare);
+    }
+    QString start(Wire wire, const regsim::RegisterState& state,
+                  const SimulatedRegister::Prepare& prepare = nullptr)
+    {
         stop();
-        reg = std::make_unique<SimulatedRegister>(Wire::RS232, state, prepare);
+        reg = std::make_unique<SimulatedRegister>(wire, state, prepare);
         sim = &reg->core;
         if (!reg->ok)
             return reg->failure;
-        link = std::make_unique<RS232Thread>();
-        link->setProbeWaits(20, 200);
+        if (wire == Wire::RS232)
+        {
+            auto serial = std::make_unique<RS232Thread>();
+            serial->setProbeWaits(20, 200);
+            link = std::move(serial);
+        }
+        else if (wire == Wire::WiFiTcp)
+        {
+            WiFiThread::writeSettings(quint8(reg->wifiProtocol()), QStringLiteral("127.0.0.1"),
+                                      reg->wifiPort());
+            auto wifi = std::make_unique<WiFiThread>();
+            wifi->readSettings();
+            wifi->setProbeWaits(1000, 50, 2000);
+            link = std::move(wifi);
+        }
+        else
+        {
+            return QStringLiteral("the rig makes no link for this wire");
+        }
         const int connected = link->connectToDevice(state.factoryNumber);
         if (connected != 0)
             return QStringLiteral("the link did not connect: %1").arg(connected);
@@ -234,7 +261,7 @@ public:
 
     std::unique_ptr<SimulatedRegister> reg;
     regsim::RegisterSimulator* sim = nullptr;
-    std::unique_ptr<RS232Thread> link;
+    std::unique_ptr<TInterfaceThread> link;
     std::unique_ptr<TCommonProtocolLayer> layer;
 };
 
