@@ -1,12 +1,8 @@
 // nakopa's parameter reads through the real layer and RS-232 link to the register simulator:
 // one typed signal per number the register answers, refusals and unknown numbers skipped, one
 // completion per session; and the probes' text helper.
-#include "linkjoin.h"
 #include "nakopavariants.h"
-#include "ptytransport.h"
-#include "registersimulator.h"
-#include "rs232thread.h"
-#include "tcommonprotocollayer.h"
+#include "regsimrig.h"
 #include "tgetsettings.h"
 
 #include <QSignalSpy>
@@ -16,7 +12,6 @@
 
 namespace
 {
-QStringList gPorts;
 const QString FactoryNumber = QStringLiteral("00314159");
 } // namespace
 
@@ -25,7 +20,6 @@ class TestNakopaSettings : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -35,10 +29,9 @@ private slots:
     void textAnswerWithTrailingBytes();
 
 private:
-    std::unique_ptr<regsim::RegisterSimulator> sim;
-    std::unique_ptr<regsim::PtyTransport> line;
-    std::unique_ptr<RS232Thread> link;
-    std::unique_ptr<TCommonProtocolLayer> layer;
+    RegsimRig rig;
+    regsim::RegisterSimulator*& sim = rig.sim;
+    std::unique_ptr<TCommonProtocolLayer>& layer = rig.layer;
     std::unique_ptr<TGetSettings> settings;
     QStringList events;
 };
@@ -46,28 +39,14 @@ private:
 void TestNakopaSettings::initTestCase()
 {
     installNakopaVariants();
-    RS232Thread::setPortListProvider([]() { return gPorts; });
-}
-
-void TestNakopaSettings::cleanupTestCase()
-{
-    RS232Thread::setPortListProvider(nullptr);
 }
 
 void TestNakopaSettings::init()
 {
     regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
     state.factoryNumber = FactoryNumber;
-    sim.reset(new regsim::RegisterSimulator(state));
-    line.reset(new regsim::PtyTransport(sim.get()));
-    QString error;
-    QVERIFY2(line->start(115200, &error), qPrintable(error));
-    gPorts = QStringList{line->slavePath()};
-    link.reset(new RS232Thread);
-    link->setProbeWaits(20, 200);
-    QCOMPARE(link->connectToDevice(FactoryNumber), 0);
-    layer.reset(new TCommonProtocolLayer);
-    joinLink(*layer, *link);
+    const QString failure = rig.start(state);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     settings.reset(new TGetSettings);
     settings->attachTo(layer.get());
     sim->clearCommandLog();
@@ -94,10 +73,7 @@ void TestNakopaSettings::init()
 void TestNakopaSettings::cleanup()
 {
     settings.reset();
-    layer.reset();
-    link.reset();
-    line.reset();
-    sim.reset();
+    rig.stop();
 }
 
 void TestNakopaSettings::session_data()

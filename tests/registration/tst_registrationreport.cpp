@@ -4,7 +4,7 @@
 #include "nakopavariants.h"
 #include "registrationfieldspage.h"
 #include "registrationpage5_4.h"
-#include "regsimline.h"
+#include "regsimrig.h"
 #include "tregistrationfnreport.h"
 
 #include <QSignalSpy>
@@ -112,7 +112,6 @@ class TestRegistrationReport : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -122,7 +121,7 @@ private slots:
     void itemThatCannotBeMadeAbandonsTheReport();
 
 private:
-    RegsimLine line;
+    RegsimRig line;
     std::unique_ptr<QWizard> wizard;
     RegistrationPage5_4* page = nullptr;
 };
@@ -130,12 +129,6 @@ private:
 void TestRegistrationReport::initTestCase()
 {
     installNakopaVariants();
-    RegsimLine::usePorts();
-}
-
-void TestRegistrationReport::cleanupTestCase()
-{
-    RegsimLine::releasePorts();
 }
 
 void TestRegistrationReport::init()

@@ -9,12 +9,8 @@
 #include "forminputcash.h"
 #include "formopenshift.h"
 #include "formoutputcash.h"
-#include "framecodec.h"
-#include "ptytransport.h"
-#include "registersimulator.h"
-#include "rs232thread.h"
+#include "regsimrig.h"
 #include "tcloseshift.h"
-#include "tcommonprotocollayer.h"
 #include "tgetsettings.h"
 #include "tinputcash.h"
 #include "topenshift.h"
@@ -44,49 +40,30 @@ const QString FactoryNumber = QStringLiteral("00271828");
 // The register behind a real link, and the protocol layer joined to it as the page stack joins it.
 struct Line
 {
-    regsim::RegisterSimulator sim;
-    regsim::PtyTransport pty{&sim};
-    RS232Thread link;
-    TCommonProtocolLayer layer;
-    QStringList ports;
-    bool ok = false;
-
     Line()
     {
-        sim.setFactoryNumber(FactoryNumber);
-        QString error;
-        if (!pty.start(115200, &error))
-            return;
-        ports = QStringList{pty.slavePath()};
-        RS232Thread::setPortListProvider([this]() { return ports; });
-        link.setProbeWaits(20, 300);
-        if (link.connectToDevice(FactoryNumber) != 0)
-            return;
-        layer.setAnswerTimeout(5000);
-        QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &link,
-                         &RS232Thread::slotFullCommand);
-        QObject::connect(&layer, &TCommonProtocolLayer::sendSetConfirmation, &link,
-                         &RS232Thread::slotSetConfirmation);
-        QObject::connect(&link, &RS232Thread::sendGetAnswer, &layer, &TCommonProtocolLayer::slotGetAnswer);
-        QObject::connect(&link, &RS232Thread::sendCommandIsSend, &layer,
-                         &TCommonProtocolLayer::slotCommandIsSend);
         // The stack's end of work: the page's controls come back once the layer is idle.
-        TWorkMonitor::instance()->setIdleCheck([this]()
-                                               { return !layer.isBusy() && layer.queuedFrames() == 0; });
-        ok = true;
+        if (ok)
+            TWorkMonitor::instance()->setIdleCheck(
+                [this]() { return !rig.layer->isBusy() && rig.layer->queuedFrames() == 0; });
     }
-    ~Line()
+    ~Line() { TWorkMonitor::instance()->setIdleCheck(nullptr); }
+
+    static regsim::RegisterState numbered()
     {
-        TWorkMonitor::instance()->setIdleCheck(nullptr);
-        link.stop();
-        RS232Thread::setPortListProvider(nullptr);
-        resetAnswerParser();
+        regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
+        state.factoryNumber = FactoryNumber;
+        return state;
     }
+
+    RegsimRig rig;
+    bool ok = rig.start(numbered()).isEmpty();
+    regsim::RegisterSimulator& sim = *rig.sim;
 
     // A command object joined as the stack joins it; its errors land in the list.
     void join(TProtocol* object, QList<quint16>* errors)
     {
-        object->attachTo(&layer);
+        object->attachTo(rig.layer.get());
         QObject::connect(object, qOverload<quint16>(&TProtocol::signalError), object,
                          [errors](quint16 code)
                          {

@@ -63,6 +63,8 @@ private slots:
     void secondChannelHidesDurations();
     void refusalsReachTheErrorBox_data();
     void refusalsReachTheErrorBox();
+    void eachFrameShowsItsProgress_data();
+    void eachFrameShowsItsProgress();
     void displayLinesCentred_data();
     void displayLinesCentred();
 
@@ -277,6 +279,28 @@ void TestCommandPages::refusalsReachTheErrorBox()
     // Whatever else arrives with the refused answer has been handed out by now.
     QTest::qWait(50);
     QCOMPARE(pageCompletions, 0);
+}
+
+void TestCommandPages::eachFrameShowsItsProgress_data()
+{
+    refusalsReachTheErrorBox_data();
+}
+
+void TestCommandPages::eachFrameShowsItsProgress()
+{
+    // The stack's "Выполнение" box opens when a frame starts out and counts down once it is
+    // written; the answer ends the exchange. Each page's frame is reported in that order.
+    QFETCH(PageAction, action);
+    QStringList reports;
+    TCommonProtocolLayer* layer = rig->layer.get();
+    connect(layer, &TCommonProtocolLayer::sendStartCommunication, this, [&reports] { reports << "start"; });
+    connect(layer, &TCommonProtocolLayer::sendWrittenToPort, this, [&reports] { reports << "written"; });
+    connect(layer, &TCommonProtocolLayer::sendStopCommunication, this, [&reports] { reports << "answer"; });
+
+    action(*pages);
+    QTRY_COMPARE_WITH_TIMEOUT(pageCompletions, 1, ServiceRegsim::WaitMs);
+    QCOMPARE(reports, (QStringList{"start", "written", "answer"}));
+    disconnect(layer, nullptr, this, nullptr);
 }
 
 void TestCommandPages::displayLinesCentred_data()

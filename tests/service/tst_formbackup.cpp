@@ -6,7 +6,7 @@
 #include "boxanswerer.h"
 #include "errorboxes.h"
 #include "programstore.h"
-#include "regsimline.h"
+#include "regsimrig.h"
 
 #include "formbackup.h"
 #include "regsimcodec.h"
@@ -67,7 +67,6 @@ class TestFormBackup : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -98,7 +97,6 @@ private:
     // Waits for the page's chain to end in a box; true when one came.
     bool waitBoxes(int count);
     bool waitCompleted(int count);
-    QList<QByteArray> sent(quint8 command) const;
     QString backupPath() const { return dataDir->path() + QStringLiteral("/Backup.dat"); }
     // The backup file's list, as a fresh store reads it.
     QList<TBackupEntry> loadStore();
@@ -107,8 +105,8 @@ private:
 
     QTemporaryDir storeDir;
     std::unique_ptr<QTemporaryDir> dataDir;
-    RegsimLine rig;
-    std::unique_ptr<regsim::RegisterSimulator>& sim = rig.sim;
+    RegsimRig rig;
+    regsim::RegisterSimulator*& sim = rig.sim;
     std::unique_ptr<TAbout> about;
     std::unique_ptr<TGetSettings> getSettings;
     std::unique_ptr<TSettings> settings;
@@ -123,12 +121,6 @@ void TestFormBackup::initTestCase()
 {
     QVERIFY(storeDir.isValid());
     useTemporaryProgramStore(storeDir.path());
-    RegsimLine::usePorts();
-}
-
-void TestFormBackup::cleanupTestCase()
-{
-    RegsimLine::releasePorts();
 }
 
 void TestFormBackup::init()
@@ -221,15 +213,6 @@ bool TestFormBackup::waitCompleted(int count)
     return completed == count;
 }
 
-QList<QByteArray> TestFormBackup::sent(quint8 command) const
-{
-    QList<QByteArray> out;
-    for (const auto& entry : sim->commandLog())
-        if (entry.command == command)
-            out << entry.data;
-    return out;
-}
-
 QList<TBackupEntry> TestFormBackup::loadStore()
 {
     TBackupStore backups;
@@ -263,8 +246,8 @@ void TestFormBackup::backupStoresTheRegistersEntry()
     QVERIFY2(backup(), qPrintable(boxes->texts()));
     const qint64 after = QDateTime::currentSecsSinceEpoch();
     // Identification, then the read of the block; each ends its request.
-    QCOMPARE(sent(0x45).size(), 1);
-    QCOMPARE(sent(0x5C), QList<QByteArray>{u16(85)});
+    QCOMPARE(rig.sent(0x45).size(), 1);
+    QCOMPARE(rig.sent(0x5C), QList<QByteArray>{u16(85)});
     QCOMPARE(completed, 2);
 
     const QList<TBackupEntry> backups = loadStore();
@@ -307,7 +290,7 @@ void TestFormBackup::resetThenRestoreBringsTheSettingsBack()
     QCOMPARE(boxes->boxes.last().icon, TError::BoxIcon::Information);
     QVERIFY2(boxes->boxes.last().text.contains(QStringLiteral("Технологический сброс ККТ выполнен")),
              qPrintable(boxes->texts()));
-    QCOMPARE(sent(0x65), QList<QByteArray>{u16(4)});
+    QCOMPARE(rig.sent(0x65), QList<QByteArray>{u16(4)});
     for (const auto& parameter : ChangedParameters)
         QCOMPARE(sim->parameter(parameter.first), regsim::defaultParameterValue(parameter.first));
     QCOMPARE(sim->parameter(10), regsim::toIbm866(FactoryNumber));
@@ -327,7 +310,7 @@ void TestFormBackup::resetThenRestoreBringsTheSettingsBack()
     QVERIFY2(
         boxes->boxes.last().text.contains(QStringLiteral("Настройки ККТ восстановлены из резервной копии")),
         qPrintable(boxes->texts()));
-    QCOMPARE(sent(0x57), QList<QByteArray>{u16(85) + u16(quint16(block.size())) + block});
+    QCOMPARE(rig.sent(0x57), QList<QByteArray>{u16(85) + u16(quint16(block.size())) + block});
     for (const auto& parameter : ChangedParameters)
         QCOMPARE(sim->parameter(parameter.first), parameter.second);
     QCOMPARE(sim->parameter(85), block);
@@ -430,9 +413,9 @@ void TestFormBackup::unprogrammedFactoryNumberRefusesBoth()
     QVERIFY(waitBoxes(2));
     QCOMPARE(boxes->countOf(0x101E), 2);
     QVERIFY(boxes->boxes.first().text.contains(QStringLiteral("Заводской номер ККТ не запрограммирован")));
-    QCOMPARE(sent(0x45).size(), 2);
-    QVERIFY(sent(0x5C).isEmpty());
-    QVERIFY(sent(0x57).isEmpty());
+    QCOMPARE(rig.sent(0x45).size(), 2);
+    QVERIFY(rig.sent(0x5C).isEmpty());
+    QVERIFY(rig.sent(0x57).isEmpty());
     QCOMPARE(readFile(backupPath()), file);
 }
 
@@ -447,7 +430,7 @@ void TestFormBackup::restoreWithoutEntryWritesNothing()
     QCOMPARE(boxes->boxes.first().text, QStringLiteral("<h3>Модель ККТ: %1\nЗаводской номер: %2\n"
                                                        "резервная копия настроек не найдена</h3>")
                                             .arg(Model, FactoryNumber));
-    QVERIFY(sent(0x57).isEmpty());
+    QVERIFY(rig.sent(0x57).isEmpty());
 }
 
 void TestFormBackup::refusedWriteReportedFileUntouched()
@@ -474,7 +457,7 @@ void TestFormBackup::damagedEntryRefusesRestore()
     QVERIFY(waitBoxes(1));
     QVERIFY2(boxes->boxes.first().text.contains(QStringLiteral("Резервная копия настроек повреждена")),
              qPrintable(boxes->texts()));
-    QVERIFY(sent(0x57).isEmpty());
+    QVERIFY(rig.sent(0x57).isEmpty());
 }
 
 void TestFormBackup::refusedReadStoresNothing()
@@ -522,7 +505,7 @@ void TestFormBackup::unreadableFileNotReplaced()
     QVERIFY(QFileInfo(backupPath()).isDir());
     clickYes(button("pushButtonRestore"));
     QVERIFY(waitBoxes(2));
-    QVERIFY(sent(0x57).isEmpty());
+    QVERIFY(rig.sent(0x57).isEmpty());
 }
 
 QTEST_MAIN(TestFormBackup)

@@ -1,13 +1,7 @@
-#include "framecodec.h"
-#include "ptytransport.h"
-#include "registersimulator.h"
-#include "rs232thread.h"
+#include "regsimrig.h"
 #include "tabout.h"
-#include "tcommonprotocollayer.h"
-#include "tcptransport.h"
 #include "tgetsettings.h"
 #include "tsettings.h"
-#include "wifithread.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -17,13 +11,6 @@
 
 namespace
 {
-QStringList gPorts;
-
-QStringList simulatorPorts()
-{
-    return gPorts;
-}
-
 const QString FactoryNumber = QStringLiteral("00271828");
 
 QByteArray u16Bytes(quint16 value)
@@ -57,7 +44,6 @@ class TestLayerFaultsRegsim : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void cleanup();
 
     void writeQueuedBehindSilentRead_data();
@@ -71,16 +57,13 @@ private:
     void addLinks();
     // Joins the simulator, the link named by the current row, the layer and the objects.
     bool start();
-    template <class Link> void join(Link* link);
     bool waitFor(const QString& event, int count = 1);
     int countOf(const QString& event) const;
 
     QTemporaryDir settingsDir;
-    std::unique_ptr<regsim::RegisterSimulator> sim;
-    std::unique_ptr<regsim::PtyTransport> pty;
-    std::unique_ptr<regsim::TcpTransport> tcp;
-    std::unique_ptr<TInterfaceThread> link;
-    std::unique_ptr<TCommonProtocolLayer> layer;
+    RegsimRig rig;
+    regsim::RegisterSimulator*& sim = rig.sim;
+    std::unique_ptr<TCommonProtocolLayer>& layer = rig.layer;
     std::unique_ptr<TAbout> about;
     std::unique_ptr<TGetSettings> getSettings;
     std::unique_ptr<TSettings> settings;
@@ -94,12 +77,6 @@ void TestLayerFaultsRegsim::initTestCase()
     QCoreApplication::setApplicationName("kassadesk-test");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    RS232Thread::setPortListProvider(&simulatorPorts);
-}
-
-void TestLayerFaultsRegsim::cleanupTestCase()
-{
-    RS232Thread::setPortListProvider(nullptr);
 }
 
 void TestLayerFaultsRegsim::cleanup()
@@ -107,14 +84,7 @@ void TestLayerFaultsRegsim::cleanup()
     about.reset();
     getSettings.reset();
     settings.reset();
-    if (link)
-        link->stop();
-    link.reset();
-    layer.reset();
-    pty.reset();
-    tcp.reset();
-    sim.reset();
-    resetAnswerParser();
+    rig.stop();
     events.clear();
 }
 
@@ -125,50 +95,14 @@ void TestLayerFaultsRegsim::addLinks()
     QTest::newRow("Wi-Fi TCP") << QStringLiteral("wifi");
 }
 
-template <class Link> void TestLayerFaultsRegsim::join(Link* joined)
-{
-    connect(layer.get(), &TCommonProtocolLayer::sendFullCommand, joined, &Link::slotFullCommand);
-    connect(layer.get(), &TCommonProtocolLayer::sendSetConfirmation, joined, &Link::slotSetConfirmation);
-    connect(joined, &Link::sendGetAnswer, layer.get(), &TCommonProtocolLayer::slotGetAnswer);
-    connect(joined, &Link::sendCommandIsSend, layer.get(), &TCommonProtocolLayer::slotCommandIsSend);
-}
-
 bool TestLayerFaultsRegsim::start()
 {
     QFETCH(QString, linkKind);
     regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
     state.factoryNumber = FactoryNumber;
-    sim.reset(new regsim::RegisterSimulator(state));
-    layer.reset(new TCommonProtocolLayer);
+    if (!rig.start(linkKind == QLatin1String("pty") ? Wire::RS232 : Wire::WiFiTcp, state).isEmpty())
+        return false;
     layer->setAnswerTimeout(1000);
-    if (linkKind == QLatin1String("pty"))
-    {
-        pty.reset(new regsim::PtyTransport(sim.get()));
-        QString error;
-        if (!pty->start(115200, &error))
-            return false;
-        gPorts = QStringList{pty->slavePath()};
-        auto* serial = new RS232Thread;
-        link.reset(serial);
-        serial->setProbeWaits(20, 200);
-        if (serial->connectToDevice(FactoryNumber) != 0)
-            return false;
-        join(serial);
-    }
-    else
-    {
-        tcp.reset(new regsim::TcpTransport(sim.get()));
-        if (!tcp->start("127.0.0.1", 0))
-            return false;
-        WiFiThread::writeSettings(1, "127.0.0.1", tcp->port());
-        auto* wifi = new WiFiThread;
-        link.reset(wifi);
-        wifi->readSettings();
-        wifi->setProbeWaits(1000, 50, 2000);
-        if (wifi->connectToDevice(FactoryNumber) != 0)
-            return false;
-        join(wifi);
-    }
     sim->clearCommandLog();
 
     about.reset(new TAbout);

@@ -2,7 +2,7 @@
 #include "lsrecords.h"
 #include "registersimulator.h"
 #include "regsimcodec.h"
-#include "regsimline.h"
+#include "regsimrig.h"
 #include "rs232thread.h"
 #include "tabout.h"
 #include "tcommonprotocollayer.h"
@@ -44,8 +44,6 @@ class TestCommandsRegsim : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -68,8 +66,8 @@ private:
     bool waitCompletions(int count);
     int completions() const;
 
-    RegsimLine rig;
-    std::unique_ptr<regsim::RegisterSimulator>& sim = rig.sim;
+    RegsimRig rig;
+    regsim::RegisterSimulator*& sim = rig.sim;
     std::unique_ptr<TCommonProtocolLayer>& layer = rig.layer;
     std::unique_ptr<TAbout> about;
     std::unique_ptr<TGetSettings> getSettings;
@@ -79,16 +77,6 @@ private:
     LS::TFiscalizationResultFN lastFiscalization{};
     QByteArray lastBytes;
 };
-
-void TestCommandsRegsim::initTestCase()
-{
-    RegsimLine::usePorts();
-}
-
-void TestCommandsRegsim::cleanupTestCase()
-{
-    RegsimLine::releasePorts();
-}
 
 void TestCommandsRegsim::init()
 {

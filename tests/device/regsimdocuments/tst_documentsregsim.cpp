@@ -1,7 +1,7 @@
 #include "framecodec.h"
 #include "lmathf.h"
 #include "registersimulator.h"
-#include "regsimline.h"
+#include "regsimrig.h"
 #include "rs232thread.h"
 #include "tcalculationreport.h"
 #include "tcloseshift.h"
@@ -59,8 +59,6 @@ class TestDocumentsRegsim : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void saleLoggedByteForByte();
@@ -73,21 +71,11 @@ private:
     QString run(const std::function<void()>& request);
     void attach(TProtocol* object);
 
-    RegsimLine rig;
-    std::unique_ptr<regsim::RegisterSimulator>& sim = rig.sim;
+    RegsimRig rig;
+    regsim::RegisterSimulator*& sim = rig.sim;
     std::unique_ptr<TCommonProtocolLayer>& layer = rig.layer;
     QStringList events;
 };
-
-void TestDocumentsRegsim::initTestCase()
-{
-    RegsimLine::usePorts();
-}
-
-void TestDocumentsRegsim::cleanupTestCase()
-{
-    RegsimLine::releasePorts();
-}
 
 void TestDocumentsRegsim::init()
 {

@@ -36,7 +36,7 @@ struct StackRegsim
         store().setValue("interface", uint(interfaceType(reg.wire)));
         store().setValue("ID", sim->factoryNumber());
         stack = std::make_unique<MainStackedWidget>();
-        reg.aim(*stack, exchange);
+        aim(*stack, reg, exchange);
         if (prepare)
             prepare(*stack);
         stack->initInterface();
@@ -99,21 +99,8 @@ struct StackRegsim
     }
 
     // The data of every parameter write (0x57) in order: [number][length][value].
-    QList<QByteArray> writes() const
-    {
-        QList<QByteArray> out;
-        for (const auto& entry : sim->commandLog())
-            if (entry.command == 0x57)
-                out << entry.data;
-        return out;
-    }
-    int reads() const
-    {
-        int n = 0;
-        for (const auto& entry : sim->commandLog())
-            n += entry.command == 0x5C ? 1 : 0;
-        return n;
-    }
+    QList<QByteArray> writes() { return reg.sent(0x57); }
+    int reads() { return reg.sent(0x5C).size(); }
 
     static QByteArray u16(quint16 value)
     {

@@ -108,7 +108,7 @@ void TestConnectionWizard::wizardPagesScanAndSummary()
     SimulatedRegister reg(wire, QStringLiteral("00000042"));
     QVERIFY(reg.ok);
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     QVERIFY(startInterface(stack));
     // The Wi-Fi page loads what is stored; the fixture stored the simulator's address.
     const bool wifi = interfaceType(wire) == 4;
@@ -194,7 +194,7 @@ void TestConnectionWizard::savedChoiceReconnectsAtNextStart()
     QVERIFY(reg.ok);
     {
         MainStackedWidget stack;
-        reg.aim(stack);
+        aim(stack, reg);
         QVERIFY(startInterface(stack));
         QCOMPARE(stack.getTypeInterface(), quint8(0));
         runWizard(stack,
@@ -214,7 +214,7 @@ void TestConnectionWizard::savedChoiceReconnectsAtNextStart()
 
     // The next start finds the same register by itself.
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     QSignalSpy connected(&stack, &MainStackedWidget::signalConnectFR);
     QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
@@ -235,7 +235,7 @@ void TestConnectionWizard::withoutSaveBoxTheKeysGo()
     store().setValue("interface", 1u);
     store().setValue("ID", "00000001");
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     runWizard(stack,
               [&](TCommunicationWizard* wizard)
               {
@@ -258,7 +258,7 @@ void TestConnectionWizard::unwritableStoreIsToldAtFinish()
     SimulatedRegister reg(Wire::RS232, QStringLiteral("00000042"));
     QVERIFY(reg.ok);
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     // The store's folder sits under a regular file: no write can succeed, even for root.
     QTemporaryDir dir;
     const QString blocker = dir.filePath(QStringLiteral("blocker"));
@@ -306,7 +306,7 @@ void TestConnectionWizard::cancelAfterScanKeepsKeysAndConnection()
     store().setValue("interface", uint(interfaceType(wire)));
     store().setValue("ID", "00000042");
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     if (wire == Wire::RS232)
         WiFiThread::writeSettings(0, QStringLiteral("127.0.0.1"), 9999);
     const QStringList keys{"interface", "ID", "protocol", "ip", "port"};
@@ -354,7 +354,7 @@ void TestConnectionWizard::finishingWithSaveStoresTheTypedAddress()
     SimulatedRegister reg(Wire::WiFiTcp, QStringLiteral("00000042"));
     QVERIFY(reg.ok);
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     // The store names an old address where nothing answers; the user types the register's.
     const quint16 silentPort = freeTcpPort();
     WiFiThread::writeSettings(0, QStringLiteral("127.0.0.2"), silentPort);
@@ -401,7 +401,7 @@ void TestConnectionWizard::scanWhileJoinedKeepsTheAnswerInFlight()
     store().setValue("ID", "00000042");
     MainStackedWidget stack;
     // The background ОФД task runs too: its reads are stopped before the scan.
-    reg.aim(stack, true);
+    aim(stack, reg, true);
     QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
 
@@ -481,7 +481,7 @@ void TestConnectionWizard::scanRunsOffTheWindowThread()
     SimulatedRegister reg(Wire::WiFiTcp, QStringLiteral("00000042"));
     QVERIFY(reg.ok);
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     // The register takes its time over the identification of each scan.
     regsim::FaultSpec slow;
     slow.command = 0x45;
@@ -574,7 +574,7 @@ void TestConnectionWizard::windowStaysLiveWhileTheChoiceConnects()
         store().setValue("ID", "00000042");
     }
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     stack.interfaceSwitcher()->rs232Thread()->setProbeWaits(20, 150);
     QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(finish ? 0 : 1));

@@ -81,7 +81,7 @@ struct HostileRig
         store().setValue("interface", uint(interfaceType(reg.wire)));
         store().setValue("ID", reg.registerCore()->factoryNumber());
         stack = std::make_unique<MainStackedWidget>();
-        reg.aim(*stack);
+        aim(*stack, reg);
         if (reg.wire == Wire::WiFiTcp)
             WiFiThread::writeSettings(1, QStringLiteral("127.0.0.1"), peer->port());
         else
@@ -284,7 +284,7 @@ void TestHostilePeer::idleLinkLeavesTheProcessorIdle()
     store().setValue("interface", uint(interfaceType(wire)));
     store().setValue("ID", reg.registerCore()->factoryNumber());
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
     QTest::qWait(200);

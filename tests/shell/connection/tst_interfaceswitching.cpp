@@ -106,7 +106,7 @@ void TestInterfaceSwitching::partingDropsQueueAndReportsCommandInFlight()
     store().setValue("interface", 4u);
     store().setValue("ID", "00000042");
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(4));
 
@@ -146,8 +146,8 @@ void TestInterfaceSwitching::switchingLinksPartsTheOldOne()
     SimulatedRegister serial(Wire::RS232, QStringLiteral("00000043"));
     QVERIFY(wifi.ok && serial.ok);
     MainStackedWidget stack;
-    wifi.aim(stack);
-    serial.aim(stack);
+    aim(stack, wifi);
+    aim(stack, serial);
     QVERIFY(startInterface(stack));
     QSignalSpy joined(&stack, &MainStackedWidget::signalConnectFR);
     QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
@@ -193,7 +193,7 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
     store().setValue("ID", "00000042");
     MainStackedWidget stack;
     // The background ОФД task runs: it must raise no box while the register is away.
-    reg.aim(stack, true);
+    aim(stack, reg, true);
     ErrorBoxes errors;
     QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), type);
@@ -296,7 +296,7 @@ void TestInterfaceSwitching::savedRegisterAbsentAtStart()
     store().setValue("interface", 4u);
     store().setValue("ID", "00000099");
     MainStackedWidget stack;
-    wifi.aim(stack);
+    aim(stack, wifi);
     QSignalSpy joined(&stack, &MainStackedWidget::signalConnectFR);
     QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
@@ -315,7 +315,7 @@ void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
     store().setValue("ID", "00000077");
     store().setValue("key", 1);
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     QSignalSpy joined(&stack, &MainStackedWidget::signalConnectFR);
     QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
     QVERIFY(startInterface(stack));
@@ -386,7 +386,7 @@ void TestInterfaceSwitching::usbReplugWithoutKeyDoesNothing()
     store().setValue("interface", 2u);
     store().setValue("ID", "00000077");
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     regsim_usb_unplug(reg.usbIndex);
     QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
@@ -409,7 +409,7 @@ void TestInterfaceSwitching::usbTriesLeaveTheWindowResponsive()
     store().setValue("ID", "00000077");
     store().setValue("key", 1);
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     // A register that has just come back and does not answer yet: each probe waits long.
     stack.interfaceSwitcher()->usbThread()->setProbeWaits(20, 3000);
     regsim::FaultSpec mute;

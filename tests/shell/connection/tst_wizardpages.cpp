@@ -217,7 +217,7 @@ void TestWizardPages::clearedSelectionKeepsNextOff()
     SimulatedRegister reg(Wire::WiFiTcp, QStringLiteral("00000042"));
     QVERIFY(reg.ok);
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     TCommunicationWizard wizard(3);
     wizard.setLink(InterfaceType::WiFi, stack.interfaceSwitcher()->wifiThread());
     // As the stack's own wizard: the Wi-Fi link takes the stored values before each scan.

@@ -1,0 +1,268 @@
+#ifndef REGSIMRIG_H
+#define REGSIMRIG_H
+
+// The register simulator behind one wire, and the rig that puts a link in front of it with a
+// protocol layer joined by joinLink, as the program joins them. The wires: a
+// pseudo-terminal for RS-232, the stand-in libusb-0.1 (with a register of its own, or the
+// simulator's USB side on a Unix socket, as the regsim program serves it), the loopback locator
+// and module port for Ethernet, a loopback TCP or UDP port for Wi-Fi. Nothing leaves the machine.
+// Header only: a test that uses it links kd_regsim besides kd_device (and for USB the stand-in,
+// with KD_HAVE_USBSTUB defined).
+
+#include "framecodec.h"
+#include "linkjoin.h"
+#include "locatorresponder.h"
+#include "moduleport.h"
+#include "ptytransport.h"
+#include "registersimulator.h"
+#include "rs232thread.h"
+#include "tcommonprotocollayer.h"
+#include "tcptransport.h"
+#include "udptransport.h"
+#include "usbsocketserver.h"
+#include "wifithread.h"
+
+#ifdef KD_HAVE_USBSTUB
+#include "regsimusb.h"
+#endif
+
+#include <QFile>
+#include <QList>
+#include <QMetaType>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+enum class Wire
+{
+    RS232 = 1,
+    USB = 2,
+    Ethernet = 3,
+    WiFiTcp = 4,
+    WiFiUdp = 5,
+    // USB to the simulator's USB side on a Unix socket.
+    USBSocket = 6
+};
+Q_DECLARE_METATYPE(Wire)
+
+// The program's interface type that reaches the register over the wire.
+inline quint8 interfaceType(Wire wire)
+{
+    return wire == Wire::WiFiUdp ? 4 : wire == Wire::USBSocket ? 2 : quint8(wire);
+}
+
+class SimulatedRegister
+{
+public:
+    using Prepare = std::function<void(regsim::RegisterSimulator&)>;
+
+    explicit SimulatedRegister(Wire wire, const QString& number = QStringLiteral("00000042"))
+        : SimulatedRegister(wire, numbered(number))
+    {
+    }
+    // prepare runs on the simulator before its wire opens.
+    SimulatedRegister(Wire wire, const regsim::RegisterState& state, const Prepare& prepare = nullptr)
+        : wire(wire), core(state)
+    {
+        if (prepare)
+            prepare(core);
+        QString error;
+        switch (wire)
+        {
+        case Wire::RS232:
+            pty = std::make_unique<regsim::PtyTransport>(&core);
+            ok = pty->start(115200, &error);
+            ports = QStringList{pty->slavePath()};
+            // The RS-232 link finds the register's line, and only it, while the register stands.
+            RS232Thread::setPortListProvider([this]() { return ports; });
+            break;
+        case Wire::USB:
+#ifdef KD_HAVE_USBSTUB
+            regsim_usb_reset();
+            usbIndex = regsim_usb_add_device(state.factoryNumber.toLatin1().constData());
+            ok = usbIndex >= 0;
+#endif
+            break;
+        case Wire::USBSocket:
+#ifdef KD_HAVE_USBSTUB
+            regsim_usb_reset();
+            ok = usbFolder.isValid() && startUsbSide(&error);
+            // The stand-in libusb lists the register there while its USB side answers.
+            qputenv("REGSIM_USB_SOCKET", QFile::encodeName(usbSocketPath()));
+#endif
+            break;
+        case Wire::Ethernet:
+            locator = std::make_unique<regsim::LocatorResponder>();
+            module = std::make_unique<regsim::ModulePort>(&core);
+            ok = locator->start(QStringLiteral("127.0.0.1"), 0, &error) &&
+                 module->start(QStringLiteral("127.0.0.1"), 0, &error);
+            break;
+        case Wire::WiFiTcp:
+            tcp = std::make_unique<regsim::TcpTransport>(&core);
+            ok = tcp->start(QStringLiteral("127.0.0.1"), 0, &error);
+            break;
+        case Wire::WiFiUdp:
+            udp = std::make_unique<regsim::UdpTransport>(&core);
+            ok = udp->start(QStringLiteral("127.0.0.1"), 0, &error);
+            break;
+        }
+        failure = ok                ? QString()
+                  : error.isEmpty() ? QStringLiteral("the register's wire did not open")
+                                    : error;
+    }
+    ~SimulatedRegister()
+    {
+        if (wire == Wire::RS232)
+            RS232Thread::setPortListProvider(nullptr);
+#ifdef KD_HAVE_USBSTUB
+        if (wire == Wire::USB)
+            regsim_usb_reset();
+#endif
+        if (wire == Wire::USBSocket)
+        {
+            usbSide.reset();
+            qunsetenv("REGSIM_USB_SOCKET");
+        }
+    }
+
+    // The simulator's USB side, on the same socket each time.
+    QString usbSocketPath() const
+    {
+        return usbFolder.filePath(QStringLiteral("usb"));
+    }
+    bool startUsbSide(QString* error)
+    {
+        usbSide = std::make_unique<regsim::UsbSocketServer>(&core);
+        return usbSide->start(usbSocketPath(), error);
+    }
+
+    // The register itself, whichever transport carries it.
+    regsim::RegisterSimulator* registerCore()
+    {
+#ifdef KD_HAVE_USBSTUB
+        if (wire == Wire::USB)
+            return static_cast<regsim::RegisterSimulator*>(regsim_usb_device_core(usbIndex));
+#endif
+        return &core;
+    }
+
+    // The data of every logged command of this code that reached the register, in order.
+    QList<QByteArray> sent(quint8 command)
+    {
+        QList<QByteArray> out;
+        for (const auto& entry : registerCore()->commandLog())
+            if (entry.command == command)
+                out << entry.data;
+        return out;
+    }
+
+    quint16 wifiPort() const
+    {
+        return tcp ? tcp->port() : udp ? udp->port() : 0;
+    }
+    int wifiProtocol() const
+    {
+        return tcp ? 1 : 0;
+    }
+
+    Wire wire;
+    bool ok = false;
+    // Empty when the wire is open, else why not.
+    QString failure;
+    regsim::RegisterSimulator core;
+    std::unique_ptr<regsim::PtyTransport> pty;
+    std::unique_ptr<regsim::LocatorResponder> locator;
+    std::unique_ptr<regsim::ModulePort> module;
+    std::unique_ptr<regsim::TcpTransport> tcp;
+    std::unique_ptr<regsim::UdpTransport> udp;
+    QTemporaryDir usbFolder;
+    std::unique_ptr<regsim::UsbSocketServer> usbSide;
+    QStringList ports;
+    int usbIndex = -1;
+
+private:
+    static regsim::RegisterState numbered(const QString& number)
+    {
+        regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
+        state.factoryNumber = number;
+        return state;
+    }
+};
+
+// The register behind a wire, the link of that wire connected to it and a protocol layer
+// joined to the link with joinLink: what the page stack builds, without the stack. RS-232 goes
+// over a pseudo-terminal; Wi-Fi over loopback TCP, its address stored in the program's settings
+// as the wizard stores it (so the test keeps those in a temporary store).
+class RegsimRig
+{
+public:
+    RegsimRig() = default;
+    RegsimRig(const RegsimRig&) = delete;
+    RegsimRig& operator=(const RegsimRig&) = delete;
+    ~RegsimRig() { stop(); }
+
+    // Empty when the link is connected to the register; else why not.
+    QString start(const regsim::RegisterState& state = regsim::RegisterState::fiscalDefaults(),
+                  const SimulatedRegister::Prepare& prepare = nullptr)
+    {
+        return start(Wire::RS232, state, prepare);
+    }
+    QString start(Wire wire, const regsim::RegisterState& state,
+                  const SimulatedRegister::Prepare& prepare = nullptr)
+    {
+        stop();
+        reg = std::make_unique<SimulatedRegister>(wire, state, prepare);
+        sim = &reg->core;
+        if (!reg->ok)
+            return reg->failure;
+        if (wire == Wire::RS232)
+        {
+            auto serial = std::make_unique<RS232Thread>();
+            serial->setProbeWaits(20, 200);
+            link = std::move(serial);
+        }
+        else if (wire == Wire::WiFiTcp)
+        {
+            WiFiThread::writeSettings(quint8(reg->wifiProtocol()), QStringLiteral("127.0.0.1"),
+                                      reg->wifiPort());
+            auto wifi = std::make_unique<WiFiThread>();
+            wifi->readSettings();
+            wifi->setProbeWaits(1000, 50, 2000);
+            link = std::move(wifi);
+        }
+        else
+        {
+            return QStringLiteral("the rig makes no link for this wire");
+        }
+        const int connected = link->connectToDevice(state.factoryNumber);
+        if (connected != 0)
+            return QStringLiteral("the link did not connect: %1").arg(connected);
+        layer = std::make_unique<TCommonProtocolLayer>();
+        layer->setAnswerTimeout(5000);
+        joinLink(*layer, *link);
+        return QString();
+    }
+
+    // The link stops before the layer goes, and the register last.
+    void stop()
+    {
+        if (link)
+            link->stop();
+        link.reset();
+        layer.reset();
+        sim = nullptr;
+        reg.reset();
+        resetAnswerParser();
+    }
+
+    QList<QByteArray> sent(quint8 command) const { return reg->sent(command); }
+
+    std::unique_ptr<SimulatedRegister> reg;
+    regsim::RegisterSimulator* sim = nullptr;
+    std::unique_ptr<TInterfaceThread> link;
+    std::unique_ptr<TCommonProtocolLayer> layer;
+};
+
+#endif // REGSIMRIG_H
