@@ -22,6 +22,17 @@ FlowLayout* createFlowLayout(TActionBox* box)
     box->itemLayout()->addLayout(layout, 0);
     return layout;
 }
+
+// The box's flow of items. FlowLayout has no meta-object of its own, so findChild would take
+// any layout for it.
+FlowLayout* itemFlow(TActionBox* box)
+{
+    QVBoxLayout* items = box->itemLayout();
+    for (int i = 0; i < items->count(); ++i)
+        if (auto* flow = dynamic_cast<FlowLayout*>(items->itemAt(i)->layout()))
+            return flow;
+    return nullptr;
+}
 } // namespace
 
 TTaskPanel::TTaskPanel(QWidget* parent) : QWidget(parent), ui(new Ui::TTaskPanel)
@@ -79,7 +90,7 @@ void TTaskPanel::addRegistryItems(MainStackedWidget* stack)
         if (!entry.box || !entry.label)
             continue;
         TActionBox* box = actionBox(entry.box);
-        auto* layout = box ? box->findChild<FlowLayout*>() : nullptr;
+        FlowLayout* layout = box ? itemFlow(box) : nullptr;
         if (!layout)
             continue;
         joinPageItem(stack, box->createItem(QString::fromUtf8(entry.label), layout), entry.index);
