@@ -1,49 +1,13 @@
 #include "mainstackedwidget.h"
 
 #include "errorcodes.h"
-#include "formabout.h"
-#include "formaboutprogramm.h"
-#include "formagent.h"
-#include "formagentcorrection.h"
-#include "formbackup.h"
-#include "formcashdrawer.h"
-#include "formcloseshift.h"
-#include "formcounters.h"
-#include "formcustomerdisplay.h"
-#include "formcutter.h"
-#include "formemail.h"
-#include "formextcorrection.h"
-#include "forminfoandresource.h"
-#include "forminputcash.h"
-#include "formmultiagents.h"
-#include "formmultiagentscorrection.h"
-#include "formopenshift.h"
-#include "formoutputcash.h"
-#include "formprintarchivedocumentfn.h"
-#include "formprintarchiveregistration.h"
-#include "formprintbarcode39.h"
-#include "formprintbarcodeean13.h"
-#include "formprintbarcodeean8.h"
-#include "formprintbarcodeupca.h"
-#include "formprintbufferdocumentfn.h"
-#include "formprintfile.h"
-#include "formprintqrcode.h"
-#include "formprogramsettings.h"
-#include "formreadarchivedocument.h"
-#include "formreceipt.h"
-#include "formreportegais.h"
-#include "formsetaddressofd.h"
-#include "formsetcrnumber.h"
-#include "formsetdatetime.h"
-#include "formsetgraphiccliche.h"
-#include "formsetkpp.h"
-#include "formsetparameters.h"
-#include "formshortcorrection.h"
 #include "formsoftwareupdate.h"
-#include "formupdateparameters.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
 #include "osdpretty.h"
+#include "receiptspages.h"
+#include "reportspages.h"
+#include "servicepages.h"
 #include "settingskeys.h"
 #include "tbasewidget.h"
 #include "tdialogcommandisexecuted.h"
@@ -61,49 +25,30 @@
 #include <QFrame>
 #include <QIcon>
 
-const char* const MainStackedWidget::PageNames[PageCount] = {
-    "mainPage",
-    "openShiftPage",
-    "closeShiftPage",
-    "receiptPage",
-    "multiAgentsPage",
-    "setDateTimePage",
-    "emailPage",
-    "printFilePage",
-    "customerDisplayPage",
-    "infoAndResourcePage",
-    "setCRNumberPage",
-    "setParametersPage",
-    "cutterPage",
-    "cashDrawerPage",
-    "printArchiveRegistrationPage",
-    "printShiftEKLZPage",
-    "programSettingsPage",
-    "aboutPage",
-    "printBarCodePageEAN13",
-    "printBarCodePageEAN8",
-    "printBarCodePageUPCA",
-    "agentPage",
-    "printBarCode39Page",
-    "setKPPPage",
-    "reportEGAISPage",
-    "shortCorrectionPage",
-    "setAddressOFDPage",
-    "printQRCodePage",
-    "extCorrectionPage",
-    "printBufferDocumentFNPage",
-    "readArchiveDocumentPage",
-    "setGraphicClichePage",
-    "inputCashPage",
-    "outputCashPage",
-    "countersPage",
-    "softwareUpdatePage",
-    "updateParametersPage",
-    "backupPage",
-    "aboutProgrammPage",
-    "multiAgentsCorrectionPage",
-    "agentCorrectionPage",
-};
+const TPageRegistry& MainStackedWidget::pageRegistry()
+{
+    static const TPageRegistry registry = []()
+    {
+        TPageRegistry pages;
+        // The main page is the task panel; its row in the wiring is the panel's own.
+        pages.add({MainPage, "mainPage", createPage<TTaskPanel>, nullptr, 0});
+        addReceiptsPages(pages);
+        addReportsPages(pages);
+        addServicePages(pages);
+        return pages;
+    }();
+    return registry;
+}
+
+const int MainStackedWidget::PageCount = MainStackedWidget::pageRegistry().count();
+
+const MainStackedWidget::Names MainStackedWidget::PageNames;
+
+const char* MainStackedWidget::Names::operator[](int index) const
+{
+    const TPageEntry* entry = pageRegistry().entry(index);
+    return entry ? entry->name : "";
+}
 
 namespace
 {
@@ -114,8 +59,37 @@ const char* const LinkFlooded =
 } // namespace
 
 MainStackedWidget::MainStackedWidget(QWidget* parent)
-    : QStackedWidget(parent), objInterfaceSwitcher(&objProtocolLayer)
+    : TPageStack(parent), objInterfaceSwitcher(&objProtocolLayer)
 {
+    TStackCommands& c = commands();
+    c.about = &objAbout;
+    c.openShift = &objOpenShift;
+    c.closeShift = &objCloseShift;
+    c.documentReceipt = &objDocumentReceipt;
+    c.documentAgent = &objDocumentAgent;
+    c.documentMultiAgents = &objDocumentMultiAgents;
+    c.documentCorrection = &objDocumentCorrection;
+    c.documentAgentCorrection = &objDocumentAgentCorrection;
+    c.documentMultiAgentsCorrection = &objDocumentMultiAgentsCorrection;
+    c.shortCorrection = &objShortCorrection;
+    c.getSettings = &objGetSettings;
+    c.settings = &objSettings;
+    c.testCR = &objTestCR;
+    c.feedAndCutReceipt = &objFeedAndCutReceipt;
+    c.cashDrawer = &objCashDrawer;
+    c.printArchiveRegistration = &objPrintArchiveRegistration;
+    c.writeTicketPrintFile = &objWriteTicketPrintFile;
+    c.writeTicketDisplay = &objWriteTicketDisplay;
+    c.inputCash = &objInputCash;
+    c.outputCash = &objOutputCash;
+    c.reportEGAIS = &objReportEGAIS;
+    c.lastReportEGAIS = &objLastReportEGAIS;
+    c.printArchiveDocumentFN = &objPrintArchiveDocumentFN;
+    c.readArchiveDocumentFN = &objReadArchiveDocumentFN;
+    c.printBufferDocumentFN = &objPrintBufferDocumentFN;
+    c.printBarQRCode = &objPrintBarQRCode;
+    c.error = &objError;
+
     createPages();
 
     if (!boolPagesAfterExposure)
@@ -258,7 +232,7 @@ void MainStackedWidget::createPages()
     setWindowIcon(QIcon(QStringLiteral(":/Kassadesk.ico")));
     setFrameShape(QFrame::NoFrame);
 
-    pTaskPanel = new TTaskPanel;
+    pTaskPanel = static_cast<TTaskPanel*>(pageRegistry().entry(MainPage)->create());
     addWidget(pTaskPanel);
 
     if (!boolPagesAfterExposure)
@@ -267,139 +241,15 @@ void MainStackedWidget::createPages()
 
 void MainStackedWidget::addPages()
 {
+    // The suppliers button is enabled only with its dialog known before the page is built.
+    FormProgramSettings::setProvidersDialogFactory([](QWidget* parent)
+                                                   { return new TDialogProviders(parent); });
+    const TPageRegistry& pages = pageRegistry();
     for (int index = 1; index < PageCount; ++index)
     {
-        QWidget* page = nullptr;
-        switch (index)
-        {
-        case OpenShiftPage:
-            page = new FormOpenShift;
-            break;
-        case CloseShiftPage:
-            page = new FormCloseShift;
-            break;
-        case ReceiptPage:
-            page = new FormReceipt;
-            break;
-        case AgentPage:
-            page = new FormAgent;
-            break;
-        case MultiAgentsPage:
-            page = new FormMultiAgents;
-            break;
-        case ShortCorrectionPage:
-            page = new FormShortCorrection;
-            break;
-        case ExtCorrectionPage:
-            page = new FormExtCorrection;
-            break;
-        case AgentCorrectionPage:
-            page = new FormAgentCorrection;
-            break;
-        case MultiAgentsCorrectionPage:
-            page = new FormMultiAgentsCorrection;
-            break;
-        case ProgramSettingsPage:
-            // The suppliers button is enabled only with its dialog known before the page is built.
-            FormProgramSettings::setProvidersDialogFactory([](QWidget* parent)
-                                                           { return new TDialogProviders(parent); });
-            page = new FormProgramSettings(nullptr);
-            break;
-        case CustomerDisplayPage:
-            page = new FormCustomerDisplay(nullptr);
-            break;
-        case InfoAndResourcePage:
-            page = new FormInfoAndResource(nullptr);
-            break;
-        case CutterPage:
-            page = new FormCutter(nullptr);
-            break;
-        case CashDrawerPage:
-            page = new FormCashDrawer(nullptr);
-            break;
-        case SetGraphicClichePage:
-            page = new FormSetGraphicCliche(nullptr);
-            break;
-        case SetParametersPage:
-            page = new FormSetParameters(nullptr);
-            break;
-        case SetDateTimePage:
-            page = new FormSetDateTime(nullptr);
-            break;
-        case SetAddressOFDPage:
-            page = new FormSetAddressOFD(nullptr);
-            break;
-        case EmailPage:
-            page = new FormEmail(nullptr);
-            break;
-        case SetCRNumberPage:
-            page = new FormSetCRNumber(nullptr);
-            break;
-        case SetKPPPage:
-            page = new FormSetKPP(nullptr);
-            break;
-        case UpdateParametersPage:
-            page = new FormUpdateParameters(nullptr);
-            break;
-        case SoftwareUpdatePage:
-            page = new FormSoftwareUpdate(nullptr);
-            break;
-        case AboutPage:
-            page = new FormAbout(nullptr);
-            break;
-        case InputCashPage:
-            page = new FormInputCash;
-            break;
-        case OutputCashPage:
-            page = new FormOutputCash;
-            break;
-        case CountersPage:
-            page = new FormCounters;
-            break;
-        case BackupPage:
-            page = new FormBackup(nullptr);
-            break;
-        case AboutProgrammPage:
-            page = new FormAboutProgramm(nullptr);
-            break;
-        case ReadArchiveDocumentPage:
-            page = new FormReadArchiveDocument;
-            break;
-        case PrintBarCodePageEAN13:
-            page = new FormPrintBarCodeEAN13;
-            break;
-        case PrintBarCodePageEAN8:
-            page = new FormPrintBarCodeEAN8;
-            break;
-        case PrintBarCodePageUPCA:
-            page = new FormPrintBarCodeUPCA;
-            break;
-        case PrintBarCode39Page:
-            page = new FormPrintBarCode39;
-            break;
-        case PrintQRCodePage:
-            page = new FormPrintQRCode;
-            break;
-        case PrintArchiveRegistrationPage:
-            page = new FormPrintArchiveRegistration;
-            break;
-        case PrintShiftEKLZPage:
-            page = new FormPrintArchiveDocumentFN;
-            break;
-        case PrintBufferDocumentFNPage:
-            page = new FormPrintBufferDocumentFN;
-            break;
-        case PrintFilePage:
-            page = new FormPrintFile;
-            break;
-        case ReportEGAISPage:
-            page = new FormReportEGAIS;
-            break;
-        default:
-            // Pages still to come hold their index with an empty widget.
-            page = new QWidget;
-            break;
-        }
+        const TPageEntry* entry = pages.entry(index);
+        // An index no library fills holds its place with an empty widget.
+        QWidget* page = entry ? entry->create() : new QWidget;
         page->setObjectName(QString::fromLatin1(PageNames[index]));
         addWidget(page);
     }
@@ -774,6 +624,8 @@ void MainStackedWidget::slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN
 
 void MainStackedWidget::joinCommand(TProtocol* object)
 {
+    if (qlistCommands.contains(object))
+        return;
     // Requests to the layer, every answer back, and the layer's reports of a lost answer.
     object->attachTo(&objProtocolLayer);
     connect(object, qOverload<quint16>(&TProtocol::signalError), this,
@@ -852,6 +704,11 @@ void MainStackedWidget::buildTaskPanel()
 void MainStackedWidget::slotInspectorMode(int intState)
 {
     pTaskPanel->applyInspectorMode(intState);
+}
+
+void MainStackedWidget::slotHoldUSBReconnection(bool boolHold)
+{
+    objInterfaceSwitcher.holdUSBReconnection(boolHold);
 }
 
 void MainStackedWidget::startSavedConnection()

@@ -36,6 +36,8 @@
 #include "tmailsender.h"
 #include "topenshift.h"
 #include "toutputcash.h"
+#include "tpageregistry.h"
+#include "tpagestack.h"
 #include "tprintarchivedocumentfn.h"
 #include "tprintarchiveregistration.h"
 #include "tprintbarqrcode.h"
@@ -53,7 +55,6 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QQueue>
-#include <QStackedWidget>
 #include <QString>
 
 #include <functional>
@@ -63,57 +64,19 @@ class TDialogCommandIsExecuted;
 class TDialogErrorCR;
 class TTaskPanel;
 
-class MainStackedWidget : public QStackedWidget
+class MainStackedWidget : public TPageStack
 {
     Q_OBJECT
 public:
-    enum PageIndex
+    // The pages: those of the page libraries' registries and the main page (TPageStack::PageIndex).
+    static const TPageRegistry& pageRegistry();
+    // The number of pages, and their object names in stack order.
+    static const int PageCount;
+    struct Names
     {
-        MainPage = 0,
-        OpenShiftPage = 1,
-        CloseShiftPage = 2,
-        ReceiptPage = 3,
-        MultiAgentsPage = 4,
-        SetDateTimePage = 5,
-        EmailPage = 6,
-        PrintFilePage = 7,
-        CustomerDisplayPage = 8,
-        InfoAndResourcePage = 9,
-        SetCRNumberPage = 10,
-        SetParametersPage = 11,
-        CutterPage = 12,
-        CashDrawerPage = 13,
-        PrintArchiveRegistrationPage = 14,
-        PrintShiftEKLZPage = 15,
-        ProgramSettingsPage = 16,
-        AboutPage = 17,
-        PrintBarCodePageEAN13 = 18,
-        PrintBarCodePageEAN8 = 19,
-        PrintBarCodePageUPCA = 20,
-        AgentPage = 21,
-        PrintBarCode39Page = 22,
-        SetKPPPage = 23,
-        ReportEGAISPage = 24,
-        ShortCorrectionPage = 25,
-        SetAddressOFDPage = 26,
-        PrintQRCodePage = 27,
-        ExtCorrectionPage = 28,
-        PrintBufferDocumentFNPage = 29,
-        ReadArchiveDocumentPage = 30,
-        SetGraphicClichePage = 31,
-        InputCashPage = 32,
-        OutputCashPage = 33,
-        CountersPage = 34,
-        SoftwareUpdatePage = 35,
-        UpdateParametersPage = 36,
-        BackupPage = 37,
-        AboutProgrammPage = 38,
-        MultiAgentsCorrectionPage = 39,
-        AgentCorrectionPage = 40,
-        PageCount = 41
+        const char* operator[](int index) const;
     };
-    // The object names of the pages in stack order.
-    static const char* const PageNames[PageCount];
+    static const Names PageNames;
 
     // Session numbers of the stack's own requests.
     enum Session : quint16
@@ -205,10 +168,7 @@ public:
                            QAbstractButton* firmwareUpdateItem, QAbstractButton* aboutProgramItem);
 
 signals:
-    void signalGetTypeInterface(quint16 quint16Session, quint8 quint8Type);
     void signalGetNameInterface(quint16 quint16Session, QString qstrName);
-    void signalECRStatus(quint16 quint16ECRStatus);
-    void signalPrinterStatus(quint8 quint8PrinterStatus);
     void signalInformation(QString& qstrInformation);
     void signalError(quint16 quint16Error);
     void signalError(QString qstrError);
@@ -217,8 +177,6 @@ signals:
     void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
     void signalConnectFR();
     void signalDisconnectFR();
-    void signalUpdateSettingsOFD();
-    void signalFindAppUpdate();
     void signalCancelReceipt();
     void signalCurrentIndexBaudRate(quint16 quint16Session, int intIndex);
 
@@ -229,7 +187,7 @@ public slots:
     void slotStartUpload();
     void slotStopUpload();
     void slotCommandIsExecuted();
-    void slotNoEvents();
+    void slotNoEvents() override;
     void slotNoEvents(quint16 quint16Error);
 
     void slotErrorExecuted(quint8 quint8Status);
@@ -243,15 +201,15 @@ public slots:
     void slotInformation(QString& qstr);
     void slotInterfaceNotConnected(QByteArray& qba);
 
-    void slotOSD(QString& qstrText);
+    void slotOSD(QString& qstrText) override;
     // The joined link met a peer that floods it.
     void slotLinkFlooded();
     // The background ОФД exchange's ticket was refused by the register: told in the popup.
     void slotTicketRefused(quint16 quint16Result, QByteArray& qbaAnswer);
-    void slotNotificationUpdate();
-    void slotNotificationNotUpdate();
-    void slotNotificationUpdateApp();
-    void slotNotificationNotUpdateApp();
+    void slotNotificationUpdate() override;
+    void slotNotificationNotUpdate() override;
+    void slotNotificationUpdateApp() override;
+    void slotNotificationNotUpdateApp() override;
 
     void slotIPSMTP(quint16 quint16Session, QString& qstrValue);
     void slotPortSMTP(quint16 quint16Session, quint16 quint16Value);
@@ -260,7 +218,7 @@ public slots:
     void slotPasswordSMTP(quint16 quint16Session, QString& qstrValue);
     void slotAddressEmail(quint16 quint16Session, QString& qstrValue);
     void slotSubjectEmail(quint16 quint16Session, QString& qstrValue);
-    void slotUpdateSettingsEmail();
+    void slotUpdateSettingsEmail() override;
     // Sends a receipt's text to the buyer's addresses through the account above.
     void slotEmail(QString& qstrEmail, QString& qstrMessage);
 
@@ -274,19 +232,20 @@ public slots:
     void slotGoToSelectInterface();
     void slotUSBDeviceNodesChanged();
     void slotReconnectUSB();
-    void slotGetTypeInterface(quint16 quint16Session);
+    void slotGetTypeInterface(quint16 quint16Session) override;
     void slotGetNameInterface(quint16 quint16Session);
     void slotGetCurrentIndexBaudRate(quint16 quint16Session);
-    void slotSetNewBaudRate(int intIndex);
+    void slotSetNewBaudRate(int intIndex) override;
 
-    void slotInspectorMode(int intState);
+    void slotInspectorMode(int intState) override;
+    void slotHoldUSBReconnection(bool boolHold) override;
 
 private:
     // The wiring reaches the command objects and the joins below.
     friend class TStackWiring;
 
     void createPages();
-    // Pages 1 to 40, in stack order.
+    // The pages after the main page, in stack order.
     void addPages();
     // What follows the pages: the wiring, the main page in front, the update check.
     void finishBuild();
@@ -295,8 +254,8 @@ private:
     void createPauseDialog();
     void connectPageSignals(QObject* page);
     // The command triple: requests to the layer, its answers back, errors to the stack; document
-    // objects also report the details of a refusal.
-    void joinCommand(TProtocol* object);
+    // objects also report the details of a refusal. Once per object.
+    void joinCommand(TProtocol* object) override;
     void connectCoreCommands();
     // The second row of the wiring: the task panel's boxes and items.
     void buildTaskPanel();

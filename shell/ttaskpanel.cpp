@@ -2,31 +2,13 @@
 #include "ui_ttaskpanel.h"
 
 #include "flowlayout.h"
-#include "formabout.h"
-#include "formagent.h"
-#include "formagentcorrection.h"
-#include "formcounters.h"
-#include "formemail.h"
-#include "formextcorrection.h"
-#include "forminfoandresource.h"
-#include "formmultiagents.h"
-#include "formmultiagentscorrection.h"
 #include "formprogramsettings.h"
-#include "formreceipt.h"
-#include "formreportegais.h"
-#include "formsetaddressofd.h"
-#include "formsetcrnumber.h"
-#include "formsetdatetime.h"
-#include "formsetgraphiccliche.h"
-#include "formsetkpp.h"
-#include "formsetparameters.h"
-#include "formsoftwareupdate.h"
-#include "formupdateparameters.h"
 #include "mainstackedwidget.h"
 #include "settingskeys.h"
 #include "tactionbox.h"
 #include "tactionlabel.h"
 #include "tbasewidget.h"
+#include "tpageregistry.h"
 
 #include <QAbstractButton>
 
@@ -39,6 +21,17 @@ FlowLayout* createFlowLayout(TActionBox* box)
     auto* layout = new FlowLayout(-1, -1, -1);
     box->itemLayout()->addLayout(layout, 0);
     return layout;
+}
+
+// The box's flow of items. FlowLayout has no meta-object of its own, so findChild would take
+// any layout for it.
+FlowLayout* itemFlow(TActionBox* box)
+{
+    QVBoxLayout* items = box->itemLayout();
+    for (int i = 0; i < items->count(); ++i)
+        if (auto* flow = dynamic_cast<FlowLayout*>(items->itemAt(i)->layout()))
+            return flow;
+    return nullptr;
 }
 } // namespace
 
@@ -77,24 +70,31 @@ void TTaskPanel::joinPageItem(MainStackedWidget* stack, TActionLabel* item, int 
     qvecJoins.append(
         [stack, item, intIndex]()
         {
-            if (auto* target = qobject_cast<TBaseWidget*>(stack->page(intIndex)))
-                QObject::connect(item, &QAbstractButton::clicked, target, &TBaseWidget::slotGoToPage);
-            else
+            const TPageEntry* entry = MainStackedWidget::pageRegistry().entry(intIndex);
+            auto* target = qobject_cast<TBaseWidget*>(stack->page(intIndex));
+            if (!entry || !target)
                 item->setEnabled(false);
+            else if (entry->open)
+                QObject::connect(item, &QAbstractButton::clicked, target,
+                                 [open = entry->open, target]() { open(target); });
+            else
+                QObject::connect(item, &QAbstractButton::clicked, target, &TBaseWidget::slotGoToPage);
         });
 }
 
-template <class Page> void TTaskPanel::joinEntryItem(TActionLabel* item, int intIndex, void (Page::*entry)())
+void TTaskPanel::addRegistryItems(MainStackedWidget* stack)
 {
-    MainStackedWidget* stack = pStack;
-    qvecJoins.append(
-        [stack, item, intIndex, entry]()
-        {
-            if (auto* page = qobject_cast<Page*>(stack->page(intIndex)))
-                QObject::connect(item, &QAbstractButton::clicked, page, entry);
-            else
-                item->setEnabled(false);
-        });
+    // Items of pages the panel does not lay out itself follow their box's others.
+    for (const TPageEntry& entry : MainStackedWidget::pageRegistry().entries())
+    {
+        if (!entry.box || !entry.label)
+            continue;
+        TActionBox* box = actionBox(entry.box);
+        FlowLayout* layout = box ? itemFlow(box) : nullptr;
+        if (!layout)
+            continue;
+        joinPageItem(stack, box->createItem(QString::fromUtf8(entry.label), layout), entry.index);
+    }
 }
 
 template <class Target, class Find>
@@ -126,23 +126,22 @@ void TTaskPanel::fill(MainStackedWidget* stack)
 
     TActionBox* registration = open({"objActionBoxRegistration", ":/main/cashier24.png", "Регистрация"});
     FlowLayout* layout = createFlowLayout(registration);
-    joinEntryItem(registration->createItem(QStringLiteral("Чек"), layout), MainStackedWidget::ReceiptPage,
-                  &FormReceipt::slotReceipt);
-    joinEntryItem(registration->createItem(QStringLiteral("Чек (агент)"), layout),
-                  MainStackedWidget::AgentPage, &FormAgent::slotAgent);
-    joinEntryItem(registration->createItem(QStringLiteral("Чек (агенты)"), layout),
-                  MainStackedWidget::MultiAgentsPage, &FormMultiAgents::slotMultiAgents);
+    joinPageItem(stack, registration->createItem(QStringLiteral("Чек"), layout),
+                 MainStackedWidget::ReceiptPage);
+    joinPageItem(stack, registration->createItem(QStringLiteral("Чек (агент)"), layout),
+                 MainStackedWidget::AgentPage);
+    joinPageItem(stack, registration->createItem(QStringLiteral("Чек (агенты)"), layout),
+                 MainStackedWidget::MultiAgentsPage);
     // The page sets its rows for the chosen variant before it comes to the front.
-    joinEntryItem(registration->createItem(QStringLiteral("Подотчёт чека ЕГАИС"), layout),
-                  MainStackedWidget::ReportEGAISPage, &FormReportEGAIS::slotGoToPage);
+    joinPageItem(stack, registration->createItem(QStringLiteral("Подотчёт чека ЕГАИС"), layout),
+                 MainStackedWidget::ReportEGAISPage);
     // The short correction has no item: only its entry slot reaches it.
-    joinEntryItem(registration->createItem(QStringLiteral("Коррекция"), layout),
-                  MainStackedWidget::ExtCorrectionPage, &FormExtCorrection::slotExtCorrection);
-    joinEntryItem(registration->createItem(QStringLiteral("Коррекция (агент)"), layout),
-                  MainStackedWidget::AgentCorrectionPage, &FormAgentCorrection::slotGoToAgentCorrectionPage);
-    joinEntryItem(registration->createItem(QStringLiteral("Коррекция (агенты)"), layout),
-                  MainStackedWidget::MultiAgentsCorrectionPage,
-                  &FormMultiAgentsCorrection::slotGoToMultiAgentsCorrectionPage);
+    joinPageItem(stack, registration->createItem(QStringLiteral("Коррекция"), layout),
+                 MainStackedWidget::ExtCorrectionPage);
+    joinPageItem(stack, registration->createItem(QStringLiteral("Коррекция (агент)"), layout),
+                 MainStackedWidget::AgentCorrectionPage);
+    joinPageItem(stack, registration->createItem(QStringLiteral("Коррекция (агенты)"), layout),
+                 MainStackedWidget::MultiAgentsCorrectionPage);
     joinPageItem(stack, registration->createItem(QStringLiteral("Копия документа"), layout),
                  MainStackedWidget::PrintBufferDocumentFNPage);
     joinPageItem(stack, registration->createItem(QStringLiteral("Внесение наличных"), layout),
@@ -204,32 +203,29 @@ void TTaskPanel::fill(MainStackedWidget* stack)
 
     TActionBox* program = open({"objActionBoxProgram", ":/main/gears24.png", "Программирование ККТ"});
     layout = createFlowLayout(program);
-    joinEntryItem(program->createItem(QStringLiteral("Дата, время"), layout),
-                  MainStackedWidget::SetDateTimePage, &FormSetDateTime::slotGetDateTime);
-    joinEntryItem(program->createItem(QStringLiteral("Параметры"), layout),
-                  MainStackedWidget::SetParametersPage, &FormSetParameters::slotGetSettings);
-    joinEntryItem(program->createItem(QStringLiteral("Логотип"), layout),
-                  MainStackedWidget::SetGraphicClichePage, qOverload<>(&FormSetGraphicCliche::slotGetLogo));
-    joinEntryItem(program->createItem(QStringLiteral("Заводской номер"), layout),
-                  MainStackedWidget::SetCRNumberPage, qOverload<>(&FormSetCRNumber::slotGetCRNumber));
-    joinEntryItem(program->createItem(QStringLiteral("КПП"), layout), MainStackedWidget::SetKPPPage,
-                  qOverload<>(&FormSetKPP::slotGetKPP));
-    joinEntryItem(program->createItem(QStringLiteral("ОФД"), layout), MainStackedWidget::SetAddressOFDPage,
-                  &FormSetAddressOFD::slotGetOFD);
-    joinEntryItem(program->createItem(QStringLiteral("Email"), layout), MainStackedWidget::EmailPage,
-                  &FormEmail::slotGetSettings);
-    joinEntryItem(program->createItem(QStringLiteral("Параметры обновления ПО ККТ"), layout),
-                  MainStackedWidget::UpdateParametersPage, &FormUpdateParameters::slotGetSettings);
+    joinPageItem(stack, program->createItem(QStringLiteral("Дата, время"), layout),
+                 MainStackedWidget::SetDateTimePage);
+    joinPageItem(stack, program->createItem(QStringLiteral("Параметры"), layout),
+                 MainStackedWidget::SetParametersPage);
+    joinPageItem(stack, program->createItem(QStringLiteral("Логотип"), layout),
+                 MainStackedWidget::SetGraphicClichePage);
+    joinPageItem(stack, program->createItem(QStringLiteral("Заводской номер"), layout),
+                 MainStackedWidget::SetCRNumberPage);
+    joinPageItem(stack, program->createItem(QStringLiteral("КПП"), layout), MainStackedWidget::SetKPPPage);
+    joinPageItem(stack, program->createItem(QStringLiteral("ОФД"), layout),
+                 MainStackedWidget::SetAddressOFDPage);
+    joinPageItem(stack, program->createItem(QStringLiteral("Email"), layout), MainStackedWidget::EmailPage);
+    joinPageItem(stack, program->createItem(QStringLiteral("Параметры обновления ПО ККТ"), layout),
+                 MainStackedWidget::UpdateParametersPage);
     program->addStretch();
 
     TActionBox* info = open({"objActionBoxInfo", ":/main/information24.png", "Информация"});
     layout = createFlowLayout(info);
-    joinEntryItem(info->createItem(QStringLiteral("О ККТ"), layout), MainStackedWidget::AboutPage,
-                  qOverload<>(&FormAbout::slotAbout));
-    joinEntryItem(info->createItem(QStringLiteral("О ресурсах и статусе"), layout),
-                  MainStackedWidget::InfoAndResourcePage, &FormInfoAndResource::slotGetResource);
-    joinEntryItem(info->createItem(QStringLiteral("Счётчики"), layout), MainStackedWidget::CountersPage,
-                  &FormCounters::slotGetCounters);
+    joinPageItem(stack, info->createItem(QStringLiteral("О ККТ"), layout), MainStackedWidget::AboutPage);
+    joinPageItem(stack, info->createItem(QStringLiteral("О ресурсах и статусе"), layout),
+                 MainStackedWidget::InfoAndResourcePage);
+    joinPageItem(stack, info->createItem(QStringLiteral("Счётчики"), layout),
+                 MainStackedWidget::CountersPage);
     joinTaskItem(
         info->createItem(QStringLiteral("Документация"), layout), [stack]() { return stack; },
         &MainStackedWidget::slotGetDocuments);
@@ -254,7 +250,7 @@ void TTaskPanel::fill(MainStackedWidget* stack)
     joinPageItem(stack, tools->createItem(QStringLiteral("Резервное копирование настроек ККТ"), layout),
                  MainStackedWidget::BackupPage);
     TActionLabel* firmwareUpdate = tools->createItem(QStringLiteral("Обновление ПО ККТ"), layout);
-    joinEntryItem(firmwareUpdate, MainStackedWidget::SoftwareUpdatePage, &FormSoftwareUpdate::slotViewPage);
+    joinPageItem(stack, firmwareUpdate, MainStackedWidget::SoftwareUpdatePage);
 
     TActionBox* setup = open({"objActionBoxSetup", ":/main/preferences24.png", "Настройка программы"});
     FlowLayout* setupLayout = createFlowLayout(setup);
@@ -268,6 +264,8 @@ void TTaskPanel::fill(MainStackedWidget* stack)
     TActionLabel* aboutProgram = tools->createItem(QStringLiteral("О программе"), setupLayout);
     joinPageItem(stack, aboutProgram, MainStackedWidget::AboutProgrammPage);
     setup->addStretch();
+
+    addRegistryItems(stack);
 
     pItemInterface = interfaceItem;
     pItemInitFN = initFN;

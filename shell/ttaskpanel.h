@@ -46,11 +46,12 @@ public:
 
 private:
     // The joins are kept until join(): each reaches its page, task or slot only then.
-    // An item that opens a page through the page's own slotGoToPage(); disabled when the page at
-    // that index is not built.
+    // An item that opens its page through the page's entry in the registry: its opening slot
+    // (the page reads the register first) or else the page's own slotGoToPage(); disabled when
+    // the page at that index is not built.
     void joinPageItem(MainStackedWidget* stack, TActionLabel* item, int intIndex);
-    // An item that opens its page through the page's own entry slot, which reads the register first.
-    template <class Page> void joinEntryItem(TActionLabel* item, int intIndex, void (Page::*entry)());
+    // The items the registry's entries bring.
+    void addRegistryItems(MainStackedWidget* stack);
     // An item that starts a task or a slot of the stack; target() names the receiver.
     template <class Target, class Find>
     void joinTaskItem(TActionLabel* item, Find target, void (Target::*slot)());

@@ -8,8 +8,11 @@
 #include "formcashdrawer.h"
 #include "formcustomerdisplay.h"
 #include "formcutter.h"
+#include "servicepages.h"
 #include "tcashdrawer.h"
 #include "tfeedandcutreceipt.h"
+#include "tpageregistry.h"
+#include "tpagestack.h"
 #include "twriteticketfromofd.h"
 
 #include <QCheckBox>
@@ -71,6 +74,7 @@ private slots:
 private:
     std::unique_ptr<ServiceRegsim> rig;
     std::unique_ptr<Pages> pages;
+    std::unique_ptr<TPageStack> stack;
     std::unique_ptr<TCashDrawer> drawer;
     std::unique_ptr<TFeedAndCutReceipt> cutter;
     std::unique_ptr<TWriteTicketFromOFD> display;
@@ -89,17 +93,16 @@ void TestCommandPages::init()
     rig->join(drawer.get());
     rig->join(cutter.get());
     rig->join(display.get());
-    // The stack's rows for the three pages.
-    connect(&pages->drawer, &FormCashDrawer::signalCashDrawer, drawer.get(), &TCashDrawer::slotCashDrawer);
-    connect(drawer.get(), &TProtocol::signalCompleted, &pages->drawer, &TBaseWidget::signalCompleted);
-    connect(&pages->cutter, &FormCutter::signalFeedAndCutPaper, cutter.get(),
-            &TFeedAndCutReceipt::slotFeedAndCutPaper);
-    connect(cutter.get(), &TProtocol::signalCompleted, &pages->cutter, &TBaseWidget::signalCompleted);
-    connect(&pages->display, &FormCustomerDisplay::signalDisplayText, display.get(),
-            &TWriteTicketFromOFD::slotWriteDate);
-    connect(display.get(), &TProtocol::signalCompleted, &pages->display, &TBaseWidget::signalCompleted);
-    connect(display.get(), &TProtocol::signalSessionCompleted, &pages->display,
-            &FormCustomerDisplay::slotSessionCompletedCompleted);
+    // The stack's rows for the three pages: their registry joins.
+    stack.reset(new TPageStack);
+    stack->commands().cashDrawer = drawer.get();
+    stack->commands().feedAndCutReceipt = cutter.get();
+    stack->commands().writeTicketDisplay = display.get();
+    TPageRegistry registry;
+    addServicePages(registry);
+    registry.entry(TPageStack::CashDrawerPage)->join(&pages->drawer, *stack);
+    registry.entry(TPageStack::CutterPage)->join(&pages->cutter, *stack);
+    registry.entry(TPageStack::CustomerDisplayPage)->join(&pages->display, *stack);
     pageCompletions = 0;
     for (TBaseWidget* page :
          {static_cast<TBaseWidget*>(&pages->drawer), static_cast<TBaseWidget*>(&pages->cutter),
@@ -110,6 +113,7 @@ void TestCommandPages::init()
 void TestCommandPages::cleanup()
 {
     pages.reset();
+    stack.reset();
     drawer.reset();
     cutter.reset();
     display.reset();

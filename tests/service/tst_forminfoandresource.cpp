@@ -5,11 +5,13 @@
 #include "serviceregsim.h"
 
 #include "forminfoandresource.h"
+#include "servicepages.h"
 #include "tabout.h"
 #include "tgetsettings.h"
+#include "tpageregistry.h"
+#include "tpagestack.h"
 
 #include <QLabel>
-#include <QStackedWidget>
 #include <QtEndian>
 #include <QtTest>
 
@@ -57,7 +59,7 @@ private:
 
     std::unique_ptr<ServiceRegsim> rig;
     // Pages come forward only from inside a page stack.
-    std::unique_ptr<QStackedWidget> stack;
+    std::unique_ptr<TPageStack> stack;
     FormInfoAndResource* page = nullptr;
     std::unique_ptr<TAbout> about;
     std::unique_ptr<TGetSettings> reader;
@@ -88,7 +90,7 @@ void TestFormInfoAndResource::start(const StateChange& change)
     rig.reset(new ServiceRegsim);
     const QString failure = rig->start(state);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    stack.reset(new QStackedWidget);
+    stack.reset(new TPageStack);
     page = new FormInfoAndResource;
     stack->addWidget(new QWidget);
     stack->addWidget(page);
@@ -97,35 +99,19 @@ void TestFormInfoAndResource::start(const StateChange& change)
     rig->join(about.get());
     rig->join(reader.get());
 
-    // The stack's rows for the page.
-    FormInfoAndResource* p = page;
-    connect(p, qOverload<quint16, QQueue<quint16>&>(&FormInfoAndResource::signalGetSettings), reader.get(),
-            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    connect(
-        p, qOverload<quint16, QQueue<quint16>&, QQueue<QByteArray>&>(&FormInfoAndResource::signalGetSettings),
-        reader.get(),
-        qOverload<quint16, QQueue<quint16>&, QQueue<QByteArray>&>(&TGetSettings::slotGetSettings));
-    connect(p, &FormInfoAndResource::signalAbout, about.get(), qOverload<quint16>(&TProtocol::slotRequest));
-    connect(about.get(), &TAbout::signalAbout, p, &FormInfoAndResource::slotAbout);
-    connect(about.get(), &TProtocol::signalSessionCompleted, p, &FormInfoAndResource::slotSessionCompleted);
-    connect(reader.get(), &TGetSettings::signalGetStatusFN, p, &FormInfoAndResource::slotGetStatusFN);
-    connect(reader.get(), &TGetSettings::signalGetVersionFN, p, &FormInfoAndResource::slotGetVersionFN);
-    connect(reader.get(), &TGetSettings::signalGetCurrentShiftParametersFN, p,
-            &FormInfoAndResource::slotGetCurrentShiftParametersFN);
-    connect(reader.get(), &TGetSettings::signalGetValidityFN, p, &FormInfoAndResource::slotGetValidityFN);
-    connect(reader.get(), &TGetSettings::signalGetFiscalizationResultFN, p,
-            &FormInfoAndResource::slotGetFiscalizationResultFN);
-    connect(reader.get(), &TGetSettings::signalGetStatusInformationExchangeFN, p,
-            &FormInfoAndResource::slotGetStatusInformationExchangeFN);
-    connect(reader.get(), &TGetSettings::signalGetQuantityUnacknowledgedDocumentsFN, p,
-            &FormInfoAndResource::slotGetQuantityUnacknowledgedDocumentsFN);
-    connect(reader.get(), &TProtocol::signalSessionCompleted, p, &FormInfoAndResource::slotSessionCompleted);
-    connect(rig->layer.get(), &TCommonProtocolLayer::sendECRStatus, p, &FormInfoAndResource::slotECRStatus);
-    connect(rig->layer.get(), &TCommonProtocolLayer::sendPrinterStatus, p,
-            &FormInfoAndResource::slotPrinterStatus);
+    // The stack's rows for the page: its registry join, and the status words of every answer.
+    stack->commands().about = about.get();
+    stack->commands().getSettings = reader.get();
+    TPageRegistry pages;
+    addServicePages(pages);
+    pages.entry(TPageStack::InfoAndResourcePage)->join(page, *stack);
+    connect(rig->layer.get(), &TCommonProtocolLayer::sendECRStatus, stack.get(),
+            &TPageStack::signalECRStatus);
+    connect(rig->layer.get(), &TCommonProtocolLayer::sendPrinterStatus, stack.get(),
+            &TPageStack::signalPrinterStatus);
 
     connect(reader.get(), &TProtocol::signalSessionCompleted, this, [this](quint16 s) { sessions << s; });
-    connect(p, &TBaseWidget::signalShowMe, this, [this] { ++shown; });
+    connect(page, &TBaseWidget::signalShowMe, this, [this] { ++shown; });
 }
 
 void TestFormInfoAndResource::runChain(int lastSession)

@@ -6,12 +6,14 @@
 
 #include "formsetgraphiccliche.h"
 #include "logoformat.h"
+#include "servicepages.h"
 #include "tgetsettings.h"
+#include "tpageregistry.h"
+#include "tpagestack.h"
 #include "tsettings.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -67,7 +69,7 @@ private:
     QString chosen;
     std::unique_ptr<ServiceRegsim> rig;
     // Pages come forward only from inside a page stack.
-    std::unique_ptr<QStackedWidget> stack;
+    std::unique_ptr<TPageStack> stack;
     FormSetGraphicCliche* page = nullptr;
     std::unique_ptr<TGetSettings> reader;
     std::unique_ptr<TSettings> writer;
@@ -98,7 +100,7 @@ void TestFormSetGraphicCliche::init()
     rig.reset(new ServiceRegsim);
     const QString failure = rig->start();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    stack.reset(new QStackedWidget);
+    stack.reset(new TPageStack);
     page = new FormSetGraphicCliche;
     stack->addWidget(new QWidget);
     stack->addWidget(page);
@@ -123,16 +125,12 @@ void TestFormSetGraphicCliche::cleanup()
 
 void TestFormSetGraphicCliche::wire()
 {
-    // The stack's rows for the page.
-    connect(page, &FormSetGraphicCliche::signalGetLogo, reader.get(),
-            qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    connect(reader.get(), &TGetSettings::signalLogo, page,
-            qOverload<quint16, LS::TLogo&>(&FormSetGraphicCliche::slotGetLogo));
-    connect(reader.get(), &TProtocol::signalSessionCompleted, page,
-            &FormSetGraphicCliche::slotSessionCompletedGetLogo);
-    connect(page, &FormSetGraphicCliche::signalSetLogo, writer.get(), &TSettings::slotSettings);
-    connect(writer.get(), &TProtocol::signalSessionCompleted, page,
-            &FormSetGraphicCliche::slotSessionCompletedSetLogo);
+    // The stack's rows for the page: its registry join.
+    stack->commands().getSettings = reader.get();
+    stack->commands().settings = writer.get();
+    TPageRegistry pages;
+    addServicePages(pages);
+    pages.entry(TPageStack::SetGraphicClichePage)->join(page, *stack);
     connect(page, qOverload<quint16>(&TBaseWidget::signalError), this,
             [this](quint16 code) { pageErrors << code; });
     connect(page, &TBaseWidget::signalShowMe, this, [this] { ++shown; });

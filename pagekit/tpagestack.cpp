@@ -1,0 +1,27 @@
+#include "tpagestack.h"
+
+#include "tbasewidget.h"
+
+TPageStack::TPageStack(QWidget* parent) : QStackedWidget(parent) {}
+
+TPageStack::~TPageStack() = default;
+
+void TPageStack::joinCommand(TProtocol*) {}
+
+void TPageStack::joinCompletedTwice(QWidget* page)
+{
+    if (auto* base = qobject_cast<TBaseWidget*>(page))
+        connect(base, &TBaseWidget::signalCompleted, this, &TPageStack::slotNoEvents);
+}
+
+void TPageStack::slotNoEvents() {}
+void TPageStack::slotOSD(QString&) {}
+void TPageStack::slotInspectorMode(int) {}
+void TPageStack::slotSetNewBaudRate(int) {}
+void TPageStack::slotGetTypeInterface(quint16) {}
+void TPageStack::slotUpdateSettingsEmail() {}
+void TPageStack::slotNotificationUpdate() {}
+void TPageStack::slotNotificationNotUpdate() {}
+void TPageStack::slotNotificationUpdateApp() {}
+void TPageStack::slotNotificationNotUpdateApp() {}
+void TPageStack::slotHoldUSBReconnection(bool) {}

@@ -1,0 +1,237 @@
+#include "receiptspages.h"
+
+#include "formagent.h"
+#include "formagentcorrection.h"
+#include "formextcorrection.h"
+#include "formmultiagents.h"
+#include "formmultiagentscorrection.h"
+#include "formreceipt.h"
+#include "formshortcorrection.h"
+#include "tbasewidget.h"
+#include "tdocument.h"
+#include "tdocumentallagent.h"
+#include "terror.h"
+#include "tgetsettings.h"
+#include "tpageregistry.h"
+#include "tpagestack.h"
+#include "tprotocol.h"
+#include "tshortcorrection.h"
+
+namespace
+{
+void joinReceiptPage(QWidget* page, TPageStack& s)
+{
+    TStackCommands& c = s.commands();
+    s.joinCommand(c.documentReceipt);
+    s.joinCompletedTwice(page);
+    auto* receipt = static_cast<FormReceipt*>(page);
+    TDocument* document = c.documentReceipt;
+    TGetSettings* get = c.getSettings;
+    QObject::connect(receipt, &FormReceipt::signalReceipt, document, &TDocument::slotReceipt);
+    QObject::connect(receipt, &FormReceipt::signalPartionReceipt, document, &TDocument::slotPartionReceipt);
+    QObject::connect(receipt, &FormReceipt::signalCancelReceipt, document, &TDocument::slotCancelReceipt);
+    QObject::connect(document, &TDocument::signalCompletedReceipt, receipt, &FormReceipt::slotCompleted);
+    QObject::connect(document, &TDocument::signalCancelReceipt, receipt, &FormReceipt::slotUserBreakReceipt);
+    // A refused or lost portion leaves its lines to the next document.
+    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), receipt,
+                     &FormReceipt::slotDocumentRefused);
+    QObject::connect(c.error, &TError::userBreak, receipt, &FormReceipt::slotResetPrintSum);
+    QObject::connect(receipt, &FormReceipt::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, receipt, &FormReceipt::slotGetGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, receipt,
+                     &FormReceipt::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TGetSettings::signalAutomatNumber, receipt, &FormReceipt::slotAutomatNumber);
+    QObject::connect(get, &TGetSettings::signalAddressFN, receipt, &FormReceipt::slotAddressFN);
+    QObject::connect(get, &TGetSettings::signalPlaceFN, receipt, &FormReceipt::slotPlaceFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, receipt, &FormReceipt::slotSessionCompleted);
+    QObject::connect(receipt, &FormReceipt::signalOSD, &s, &TPageStack::slotOSD);
+}
+
+void joinAgentPage(QWidget* page, TPageStack& s)
+{
+    TStackCommands& c = s.commands();
+    s.joinCommand(c.documentAgent);
+    s.joinCompletedTwice(page);
+    auto* agent = static_cast<FormAgent*>(page);
+    TDocumentAllAgent* document = c.documentAgent;
+    TGetSettings* get = c.getSettings;
+    using D = TDocumentAllAgent;
+    QObject::connect(agent, &FormAgent::signalAgent, document, &D::slotAgent);
+    QObject::connect(agent, &FormAgent::signalBankAgent, document, &D::slotBankAgent);
+    QObject::connect(agent, &FormAgent::signalOtherAgent, document, &D::slotOtherAgent);
+    QObject::connect(agent, &FormAgent::signalPartionAgent, document, &D::slotPartionAgent);
+    QObject::connect(agent, &FormAgent::signalPartionBankAgent, document, &D::slotPartionBankAgent);
+    QObject::connect(agent, &FormAgent::signalPartionOtherAgent, document, &D::slotPartionOtherAgent);
+    QObject::connect(agent, &FormAgent::signalCancelReceipt, document, &D::slotCancelAgentReceipt);
+    QObject::connect(document, &TDocument::signalCompletedReceipt, agent, &FormAgent::slotCompleted);
+    QObject::connect(document, &TDocument::signalCancelReceipt, agent, &FormAgent::slotUserBreakReceipt);
+    // A refused or lost document keeps its lines and payment on the page.
+    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), agent,
+                     &FormAgent::slotDocumentRefused);
+    QObject::connect(c.error, &TError::userBreak, agent, &FormAgent::slotResetPrintSum);
+    QObject::connect(agent, &FormAgent::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, agent, &FormAgent::slotGetGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, agent,
+                     &FormAgent::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TGetSettings::signalAutomatNumber, agent, &FormAgent::slotAutomatNumber);
+    QObject::connect(get, &TGetSettings::signalAddressFN, agent, &FormAgent::slotAddressFN);
+    QObject::connect(get, &TGetSettings::signalPlaceFN, agent, &FormAgent::slotPlaceFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, agent, &FormAgent::slotSessionCompleted);
+    QObject::connect(agent, &FormAgent::signalOSD, &s, &TPageStack::slotOSD);
+}
+
+void joinMultiAgentsPage(QWidget* page, TPageStack& s)
+{
+    TStackCommands& c = s.commands();
+    s.joinCommand(c.documentMultiAgents);
+    s.joinCompletedTwice(page);
+    auto* multi = static_cast<FormMultiAgents*>(page);
+    TDocument* document = c.documentMultiAgents;
+    TGetSettings* get = c.getSettings;
+    using F = FormMultiAgents;
+    QObject::connect(multi, &F::signalMultiAgentsReceipt, document, &TDocument::slotMultiAgentsReceipt);
+    QObject::connect(multi, &F::signalPartionMultiAgentsReceipt, document,
+                     &TDocument::slotPartionMultiAgentsReceipt);
+    QObject::connect(multi, &F::signalCancelReceipt, document, &TDocument::slotCancelMultiAgentsReceipt);
+    QObject::connect(document, &TDocument::signalCompletedReceipt, multi, &F::slotCompleted);
+    QObject::connect(document, &TDocument::signalCancelReceipt, multi, &F::slotUserBreakReceipt);
+    // A refused or lost portion leaves its lines to the next document.
+    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), multi, &F::slotDocumentRefused);
+    QObject::connect(c.error, &TError::userBreak, multi, &F::slotResetPrintSum);
+    QObject::connect(multi, &F::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, multi, &F::slotGetGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, multi,
+                     &F::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TGetSettings::signalAutomatNumber, multi, &F::slotAutomatNumber);
+    QObject::connect(get, &TGetSettings::signalAddressFN, multi, &F::slotAddressFN);
+    QObject::connect(get, &TGetSettings::signalPlaceFN, multi, &F::slotPlaceFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, multi, &F::slotSessionCompleted);
+    QObject::connect(multi, &F::signalOSD, &s, &TPageStack::slotOSD);
+}
+
+void joinShortCorrectionPage(QWidget* page, TPageStack& s)
+{
+    TStackCommands& c = s.commands();
+    s.joinCommand(c.shortCorrection);
+    auto* correction = static_cast<FormShortCorrection*>(page);
+    TGetSettings* get = c.getSettings;
+    using F = FormShortCorrection;
+    QObject::connect(correction, &F::signalCorrection, c.shortCorrection, &TShortCorrection::slotCorrection);
+    QObject::connect(c.shortCorrection, &TProtocol::signalCompleted, correction,
+                     &TBaseWidget::signalCompleted);
+    QObject::connect(correction, &F::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, correction, &F::slotGetGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, correction,
+                     &F::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, correction, &F::slotSessionCompleted);
+}
+
+// The three correction pages with goods hear the reading object alike; each its own sessions.
+template <class Page> void joinCorrectionReads(Page* page, TGetSettings* get)
+{
+    QObject::connect(page, &Page::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, page, &Page::slotGetGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalVersionFFDCR, page, &Page::slotGetVersionFFDCR);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, page,
+                     &Page::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TGetSettings::signalAutomatNumber, page, &Page::slotAutomatNumber);
+    QObject::connect(get, &TGetSettings::signalAddressFN, page, &Page::slotAddressFN);
+    QObject::connect(get, &TGetSettings::signalPlaceFN, page, &Page::slotPlaceFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, page, &Page::slotSessionCompleted);
+}
+
+// Answers of the page's document object and the error table's user break.
+template <class Page> void joinCorrectionAnswers(Page* page, TDocument* document, TError* error)
+{
+    QObject::connect(document, &TDocument::signalCompletedReceipt, page, &Page::slotCompleted);
+    QObject::connect(document, &TDocument::signalCancelReceipt, page, &Page::slotUserBreakReceipt);
+    // A refused or lost portion leaves its lines to the next document.
+    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), page, &Page::slotDocumentRefused);
+    QObject::connect(error, &TError::userBreak, page, &Page::slotResetPrintSum);
+}
+
+void joinExtCorrectionPage(QWidget* page, TPageStack& s)
+{
+    TStackCommands& c = s.commands();
+    s.joinCommand(c.documentCorrection);
+    s.joinCompletedTwice(page);
+    auto* correction = static_cast<FormExtCorrection*>(page);
+    TDocument* document = c.documentCorrection;
+    using F = FormExtCorrection;
+    QObject::connect(correction, &F::signalCorrection, document, &TDocument::slotCorrection);
+    QObject::connect(correction, &F::signalPartionCorrection, document, &TDocument::slotPartionCorrection);
+    QObject::connect(correction, &F::signalCancelReceipt, document, &TDocument::slotCancelCorrection);
+    joinCorrectionAnswers(correction, document, c.error);
+    joinCorrectionReads(correction, c.getSettings);
+    QObject::connect(correction, &F::signalOSD, &s, &TPageStack::slotOSD);
+}
+
+void joinAgentCorrectionPage(QWidget* page, TPageStack& s)
+{
+    TStackCommands& c = s.commands();
+    s.joinCommand(c.documentAgentCorrection);
+    s.joinCompletedTwice(page);
+    auto* correction = static_cast<FormAgentCorrection*>(page);
+    TDocumentAllAgent* document = c.documentAgentCorrection;
+    using F = FormAgentCorrection;
+    using D = TDocumentAllAgent;
+    QObject::connect(correction, &F::signalAgent, document, &D::slotCorrectionAgent);
+    QObject::connect(correction, &F::signalBankAgent, document, &D::slotCorrectionBankAgent);
+    QObject::connect(correction, &F::signalOtherAgent, document, &D::slotCorrectionOtherAgent);
+    QObject::connect(correction, &F::signalPartionCorrectionAgent, document, &D::slotPartionCorrectionAgent);
+    QObject::connect(correction, &F::signalPartionCorrectionBankAgent, document,
+                     &D::slotPartionCorrectionBankAgent);
+    QObject::connect(correction, &F::signalPartionCorrectionOtherAgent, document,
+                     &D::slotPartionCorrectionOtherAgent);
+    QObject::connect(correction, &F::signalCancelReceipt, document, &D::slotCancelCorrectionAgentReceipt);
+    joinCorrectionAnswers(correction, document, c.error);
+    joinCorrectionReads(correction, c.getSettings);
+    QObject::connect(correction, &F::signalOSD, &s, &TPageStack::slotOSD);
+}
+
+void joinMultiAgentsCorrectionPage(QWidget* page, TPageStack& s)
+{
+    TStackCommands& c = s.commands();
+    s.joinCommand(c.documentMultiAgentsCorrection);
+    s.joinCompletedTwice(page);
+    auto* correction = static_cast<FormMultiAgentsCorrection*>(page);
+    TDocument* document = c.documentMultiAgentsCorrection;
+    using F = FormMultiAgentsCorrection;
+    QObject::connect(correction, &F::signalCorrection, document, &TDocument::slotMultiAgentsCorrection);
+    QObject::connect(correction, &F::signalPartionCorrection, document,
+                     &TDocument::slotPartionMultiAgentsCorrection);
+    QObject::connect(correction, &F::signalCancelReceipt, document,
+                     &TDocument::slotCancelMultiAgentsCorrection);
+    joinCorrectionAnswers(correction, document, c.error);
+    joinCorrectionReads(correction, c.getSettings);
+    QObject::connect(correction, &F::signalOSD, &s, &TPageStack::slotOSD);
+}
+} // namespace
+
+void addReceiptsPages(TPageRegistry& registry)
+{
+    using P = TPageStack;
+    registry.add({P::ReceiptPage, "receiptPage", createPage<FormReceipt>, joinReceiptPage, 70,
+                  openBy<FormReceipt, &FormReceipt::slotReceipt>});
+    registry.add({P::MultiAgentsPage, "multiAgentsPage", createPage<FormMultiAgents>, joinMultiAgentsPage, 80,
+                  openBy<FormMultiAgents, &FormMultiAgents::slotMultiAgents>});
+    registry.add({P::AgentPage, "agentPage", createPage<FormAgent>, joinAgentPage, 90,
+                  openBy<FormAgent, &FormAgent::slotAgent>});
+    registry.add({P::ShortCorrectionPage, "shortCorrectionPage", createPage<FormShortCorrection>,
+                  joinShortCorrectionPage, 100});
+    registry.add({P::ExtCorrectionPage, "extCorrectionPage", createPage<FormExtCorrection>,
+                  joinExtCorrectionPage, 110,
+                  openBy<FormExtCorrection, &FormExtCorrection::slotExtCorrection>});
+    registry.add(
+        {P::MultiAgentsCorrectionPage, "multiAgentsCorrectionPage", createPage<FormMultiAgentsCorrection>,
+         joinMultiAgentsCorrectionPage, 470,
+         openBy<FormMultiAgentsCorrection, &FormMultiAgentsCorrection::slotGoToMultiAgentsCorrectionPage>});
+    registry.add({P::AgentCorrectionPage, "agentCorrectionPage", createPage<FormAgentCorrection>,
+                  joinAgentCorrectionPage, 480,
+                  openBy<FormAgentCorrection, &FormAgentCorrection::slotGoToAgentCorrectionPage>});
+}
