@@ -70,8 +70,14 @@ void TUSBReconnection::slotReconnectUSB()
     }
     if (pLink->isEnding())
     {
-        // The link's last loop has not ended yet: the try goes once it has.
-        qtimerRetry.start();
+        // The link's last loop has not ended yet: the try goes once it has (a cancel meanwhile
+        // ends the chain, a chain started since goes on with its own timer).
+        pLink->whenEnded(
+            [this]()
+            {
+                if (boolRunning && !pAttempt && !qtimerRetry.isActive())
+                    qtimerRetry.start();
+            });
         return;
     }
     boolRunning = true;

@@ -3,11 +3,13 @@
 TInterfaceThread::TInterfaceThread(QObject* parent) : QThread(parent), atomicStop(1)
 {
     // Told from the ending thread, after run() has returned: the GUI thread finishes the stop.
+    // The store is what tells the GUI thread that all the loop did is over.
     connect(
         this, &QThread::finished, this,
         [this]()
         {
             const quint32 run = atomicRuns.load();
+            atomicEnded.store(run);
             QMetaObject::invokeMethod(
                 this, [this, run]() { loopEnded(run); }, Qt::QueuedConnection);
         },
@@ -98,12 +100,11 @@ void TInterfaceThread::endLoopThen(std::function<void()> then)
 
 bool TInterfaceThread::loopGone() const
 {
-    return !isRunning() || atomicEnded.load() == atomicRuns.load();
+    return atomicEnded.load() == atomicRuns.load();
 }
 
 void TInterfaceThread::loopEnded(quint32 run)
 {
-    atomicEnded.store(run);
     // A run started since has its own end to tell.
     if (run != atomicRuns.load() || !boolEnding)
         return;

@@ -152,7 +152,7 @@ protected:
     // Tells the loop to end; `then` runs once it has ended (on the GUI thread without waiting
     // there, after what a stop closes; on another thread once the loop is gone).
     void endLoopThen(std::function<void()> then);
-    // No loop runs, or the one running has told its end (it is leaving run()).
+    // No loop runs, or the one running has told its end (it has left run()).
     bool loopGone() const;
     // What a fresh connection starts from: nothing pending, nothing received.
     void resetLinkState();
@@ -233,8 +233,8 @@ private:
     // Counts the thread's runs; the end of each is told with its number. Written before each
     // start (no run is under way then), read by the ending thread.
     std::atomic<quint32> atomicRuns{0};
-    // The last run whose end the GUI thread was told (written there). GUI thread only: a loop
-    // told to end there has not told its end yet; what follows it.
+    // The last run that has ended, written by its thread once run() has returned. GUI thread
+    // only: a loop told to end there has not told its end yet; what follows it.
     std::atomic<quint32> atomicEnded{0};
     bool boolEnding = false;
     bool boolCloseOnEnd = false;
