@@ -286,6 +286,23 @@ void TInterfaceSwitcher::connectByType(InterfaceType type, const QString& qstrID
     abandonConnect();
     boolRejoining = false;
     boolStarting = false;
+    if (!objUSBReconnection.isIdle())
+    {
+        // A try cancelled just now still works on its link: the connect goes once it has ended,
+        // the empty icon showing the wait meanwhile.
+        disconnectInterface();
+        setNoInterface();
+        setInterfaceIcon(QString());
+        qCInfo(lcInterface) << "connect" << interfaceName(type) << qstrID << "waits for the reconnection try";
+        objUSBReconnection.whenIdle(
+            [this, type, qstrID]()
+            {
+                const bool copy = boolCopyOnJoin;
+                connectByType(type, qstrID);
+                boolCopyOnJoin = copy;
+            });
+        return;
+    }
     boolCopyOnJoin = false;
     TInterfaceThread* target = link(type);
     if (type == InterfaceType::None || !target)
@@ -450,9 +467,22 @@ void TInterfaceSwitcher::releaseLink(std::function<void()> then)
     whenLayerIdle(
         [this, then]()
         {
+            TInterfaceThread* parted = link(enumType);
             disconnectInterface();
-            if (then)
-                then();
+            // The port is free once the parted link's loop has ended and no try works any more.
+            auto free = [this, then]()
+            {
+                objUSBReconnection.whenIdle(
+                    [then]()
+                    {
+                        if (then)
+                            then();
+                    });
+            };
+            if (parted)
+                parted->whenEnded(free);
+            else
+                free();
         });
 }
 
@@ -462,6 +492,23 @@ void TInterfaceSwitcher::slotPrepareScan(InterfaceType type)
     abandonConnect();
     boolRejoining = false;
     boolStarting = false;
+    if (!objUSBReconnection.isIdle())
+    {
+        // A try cancelled just now still works on its link: the page shows its busy bar and
+        // scans once the try has ended.
+        qCInfo(lcInterface) << "scan of" << interfaceName(type) << "waits for the reconnection try";
+        if (pWizard)
+            pWizard->selectPage()->holdScan();
+        objUSBReconnection.whenIdle(
+            [this, type]()
+            {
+                slotPrepareScan(type);
+                // Held again when the link in use is let go first; that resumes the scan itself.
+                if (pWizard && !fnAfterIdle)
+                    pWizard->selectPage()->resumeScan();
+            });
+        return;
+    }
     qCInfo(lcInterface) << "scanning" << interfaceName(type);
     auto prepared = [this, type]()
     {

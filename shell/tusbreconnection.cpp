@@ -17,6 +17,13 @@ TUSBReconnection::TUSBReconnection(USBThread* link, std::function<bool()> canJoi
 TUSBReconnection::~TUSBReconnection()
 {
     cancel();
+    fnWhenIdle = nullptr;
+    // The owner and its links are going: a try under way must have ended before them.
+    if (pAttempt)
+    {
+        pAttempt->wait();
+        delete pAttempt;
+    }
 }
 
 void TUSBReconnection::start()
@@ -53,11 +60,24 @@ void TUSBReconnection::rejoin(TInterfaceThread* link, const QString& qstrIdentif
 
 void TUSBReconnection::slotReconnectUSB()
 {
+    // A try cancelled but still under way: the next one starts when it has ended.
     if (pAttempt)
         return;
     if (!canJoin())
     {
         boolRunning = false;
+        return;
+    }
+    if (pLink->isEnding())
+    {
+        // The link's last loop has not ended yet: the try goes once it has (a cancel meanwhile
+        // ends the chain, a chain started since goes on with its own timer).
+        pLink->whenEnded(
+            [this]()
+            {
+                if (boolRunning && !pAttempt && !qtimerRetry.isActive())
+                    qtimerRetry.start();
+            });
         return;
     }
     boolRunning = true;
@@ -66,7 +86,9 @@ void TUSBReconnection::slotReconnectUSB()
     // else uses the link (no interface is joined and the chain runs alone). The link's sockets
     // go with the try and come back when it fails; a joined link's loop takes them itself.
     atomicResult.store(-1);
+    quint32AttemptGeneration = quint32Generation;
     TInterfaceThread* link = pLink;
+    pAttemptLink = link;
     QThread* home = thread();
     pAttempt = QThread::create(
         [this, link, id, home]()
@@ -85,10 +107,29 @@ void TUSBReconnection::finishAttempt()
 {
     if (!pAttempt)
         return;
-    pAttempt->wait();
+    // Told from the try's thread once its work is done: only Qt's bookkeeping of the thread's
+    // end may still be under way, which its destructor lets finish.
     delete pAttempt;
     pAttempt = nullptr;
-    if (atomicResult.load() == 0)
+    const bool found = atomicResult.load() == 0;
+    if (quint32AttemptGeneration != quint32Generation)
+    {
+        // Cancelled while it ran: a register found is let go, nothing is joined.
+        if (found)
+        {
+            qCInfo(lcInterface) << "register found after the reconnection was cancelled; let go";
+            pAttemptLink->stop();
+        }
+        if (boolRunning && !qtimerRetry.isActive())
+            qtimerRetry.start();
+        std::function<void()> then;
+        then.swap(fnWhenIdle);
+        emit signalIdle();
+        if (then)
+            then();
+        return;
+    }
+    if (found)
     {
         if (boolRunning && canJoin())
         {
@@ -130,6 +171,18 @@ void TUSBReconnection::cancel()
 {
     boolRunning = false;
     qtimerRetry.stop();
+    // The try under way, if any, is not waited for: its result is dropped when it ends.
     if (pAttempt)
-        finishAttempt();
+        ++quint32Generation;
+}
+
+void TUSBReconnection::whenIdle(std::function<void()> then)
+{
+    if (!pAttempt)
+    {
+        fnWhenIdle = nullptr;
+        then();
+        return;
+    }
+    fnWhenIdle = std::move(then);
 }

@@ -8,7 +8,9 @@
 // ends the other.
 //
 // Lives on the GUI thread; only the try itself (the link's connectToDevice) runs elsewhere, at a
-// time when no link is joined and nothing else uses the link.
+// time when no link is joined and nothing else uses the link. Cancelling never waits for a try
+// under way: its result is dropped when it ends (a register it found is let go), and the owner
+// that needs the link free goes on from whenIdle.
 
 #include <QObject>
 #include <QString>
@@ -36,8 +38,14 @@ public:
     void rejoin(TInterfaceThread* link, const QString& qstrID, int retries = RetryLimit);
     // The link of the chain (the USB link unless a rejoin runs or ran last).
     TInterfaceThread* link() const { return pLink; }
-    // Stops the chain; a try under way is waited for and its register let go.
+    // Stops the chain and returns at once; a try under way ends on its own thread, its result
+    // dropped and its register let go.
     void cancel();
+    // Whether no try is under way (one cancelled may still be).
+    bool isIdle() const { return pAttempt == nullptr; }
+    // Runs `then` once no try is under way (at once when none is); a later call takes the place
+    // of an earlier one that has not run yet.
+    void whenIdle(std::function<void()> then);
     // Whether the chain is waiting for its next try or trying now.
     bool isRunning() const { return boolRunning; }
     // Whether a try is under way on its own thread right now.
@@ -59,6 +67,8 @@ signals:
     void signalFound();
     // The chain ran out of tries without finding the register.
     void signalGaveUp();
+    // The try under way has ended after a cancel; nothing is under way now.
+    void signalIdle();
 
 public slots:
     // One try to connect the saved USB register.
@@ -81,6 +91,13 @@ private:
     // The try's thread and its result: written there, read here after it has finished.
     QThread* pAttempt = nullptr;
     std::atomic<int> atomicResult{-1};
+    // Counts cancels: a try started under an older count has its result dropped.
+    quint32 quint32Generation = 0;
+    quint32 quint32AttemptGeneration = 0;
+    // The link the try under way works on (the chain may have moved to another since).
+    TInterfaceThread* pAttemptLink = nullptr;
+    // What waits for the try under way to end.
+    std::function<void()> fnWhenIdle;
 };
 
 #endif // TUSBRECONNECTION_H

@@ -14,7 +14,7 @@ EthernetThread::EthernetThread(QObject* parent) : TNetLinkThread(parent)
 
 EthernetThread::~EthernetThread()
 {
-    EthernetThread::stop();
+    stopAndWait();
 }
 
 void EthernetThread::setProbeWaits(int connectMs, int drainMs, int answerMs)
@@ -125,7 +125,7 @@ int EthernetThread::connectCore(const QString& qstrID)
 
 int EthernetThread::connectToDevice(QString qstrID)
 {
-    stop();
+    stopAndWait();
     if (connectCore(qstrID) != 0)
         return -1;
     // The sockets belong to the loop's thread while the loop runs; run() hands them back.

@@ -37,7 +37,7 @@ RS232Thread::RS232Thread(QObject* parent) : TInterfaceThread(parent)
 
 RS232Thread::~RS232Thread()
 {
-    RS232Thread::stop();
+    stopAndWait();
 }
 
 void RS232Thread::setPortListProvider(PortListProvider provider)
@@ -87,9 +87,10 @@ QString RS232Thread::portName() const
     return serialPort.portName();
 }
 
-void RS232Thread::stop()
+void RS232Thread::closeLink()
 {
-    TInterfaceThread::stop();
+    // A rate change waiting for the loop's end has nothing left to change.
+    intRatePending.store(0);
     serialPort.close();
     setDeviceID(QString());
 }
@@ -138,7 +139,9 @@ void RS232Thread::setPort(QString qstrName)
 
 int RS232Thread::getBaudRateIndex()
 {
-    return qvecBaudRates.indexOf(serialPort.settings().baudRate);
+    // A change waiting for the loop's end is the rate in use from the caller's side.
+    const int pending = intRatePending.load();
+    return qvecBaudRates.indexOf(pending != 0 ? pending : serialPort.settings().baudRate);
 }
 
 void RS232Thread::setBaudRateByIndex(int index)
@@ -146,22 +149,33 @@ void RS232Thread::setBaudRateByIndex(int index)
     if (index < 0 || index >= qvecBaudRates.size())
         return;
     portSettings.baudRate = qvecBaudRates.at(index);
+    if (intRatePending.load() != 0)
+    {
+        // A change already waits for the loop's end: it takes this rate instead.
+        intRatePending.store(portSettings.baudRate);
+        return;
+    }
     if (!serialPort.isOpen())
     {
         serialPort.setSettings(portSettings);
         return;
     }
-    // The loop owns the port while it runs: stop it, change the rate, and let it go on with
-    // whatever frame is still pending.
+    // The loop owns the port while it runs: it is told to end, and once it has, the rate
+    // changes and it goes on with whatever frame is still pending. A stop asked meanwhile has
+    // closed the port by then, and the loop stays ended.
     const bool running = atomicStop.load() == RunWork && isRunning();
-    TInterfaceThread::stop();
-    if (!serialPort.setBaudRate(portSettings.baudRate))
-        setPort(serialPort.portName());
-    if (running && serialPort.isOpen())
-    {
-        atomicStop.store(RunWork);
-        start(QThread::NormalPriority);
-    }
+    intRatePending.store(portSettings.baudRate);
+    endLoopThen(
+        [this, running]()
+        {
+            const int rate = intRatePending.exchange(0);
+            if (rate == 0 || !serialPort.isOpen())
+                return;
+            if (!serialPort.setBaudRate(rate))
+                setPort(serialPort.portName());
+            if (running && serialPort.isOpen() && loopGone())
+                startRun(RunWork);
+        });
 }
 
 void RS232Thread::setBaudRate(int baudRate)
@@ -294,7 +308,7 @@ int RS232Thread::searchCore()
 int RS232Thread::findDevices()
 {
     const bool wasRunning = atomicStop.load() == RunWork && isRunning();
-    TInterfaceThread::stop();
+    waitForLoopEnd();
     const int count = searchCore();
     if (wasRunning && serialPort.isOpen())
         startLoop();
@@ -350,7 +364,7 @@ int RS232Thread::connectCore(const QString& qstrID)
 
 int RS232Thread::connectToDevice(QString qstrID)
 {
-    stop();
+    stopAndWait();
     const int result = connectCore(qstrID);
     if (result == 0)
         startLoop();

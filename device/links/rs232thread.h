@@ -25,7 +25,6 @@ public:
     int findDevices() override;
     int connectToDevice(QString qstrID) override;
     bool isOpen() override;
-    void stop() override;
     int writeCommand() override;
 
     void getPortList(QVector<QString>& qvecPorts);
@@ -49,6 +48,7 @@ public:
     void setWriteGiveUp(int milliseconds);
 
 protected:
+    void closeLink() override;
     void run() override;
     void wakeLoop() override;
     int searchCore() override;
@@ -64,6 +64,8 @@ private:
 
     QVector<int> qvecBaudRates;
     TPortSettings portSettings;
+    // A rate asked for on the GUI thread while the loop was ending (0: none); taken once it has.
+    std::atomic<int> intRatePending{0};
     TSerialPort serialPort;
 
     // Written by the port list (on whichever thread scans), read by the owner after the report.

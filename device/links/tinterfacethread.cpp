@@ -1,18 +1,59 @@
 #include "tinterfacethread.h"
 
-TInterfaceThread::TInterfaceThread(QObject* parent) : QThread(parent), atomicStop(1) {}
+TInterfaceThread::TInterfaceThread(QObject* parent) : QThread(parent), atomicStop(1)
+{
+    // Told from the ending thread, after run() has returned: the GUI thread finishes the stop.
+    // The store is what tells the GUI thread that all the loop did is over.
+    connect(
+        this, &QThread::finished, this,
+        [this]()
+        {
+            const quint32 run = atomicRuns.load();
+            atomicEnded.store(run);
+            QMetaObject::invokeMethod(
+                this, [this, run]() { loopEnded(run); }, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+}
 
 TInterfaceThread::~TInterfaceThread()
 {
-    TInterfaceThread::stop();
+    // The links' own destructors have closed their ports already; this one only ends the loop.
+    waitForLoopEnd();
 }
 
 void TInterfaceThread::stop()
 {
     requestStop();
-    // The loop sees the flag within one bounded wait; block on the thread instead of spinning.
-    // What the loop read stays in the inbox: a loop stopped only to change the port's rate goes
-    // on, and a link that was let go is disconnected from the layer before its inbox is taken.
+    if (QThread::currentThread() == this)
+    {
+        // The loop itself: it ends when it returns to its top.
+        closeLink();
+        return;
+    }
+    if (QThread::currentThread() != thread())
+    {
+        stopAndWait();
+        return;
+    }
+    // A request made before this stop is not served any more.
+    quint8Queued = 0;
+    if (boolEnding && loopGone())
+        settleEnd();
+    if (!boolEnding && loopGone())
+    {
+        closeLink();
+        return;
+    }
+    // The GUI thread does not wait for the loop: the port closes once its end is told. What the
+    // loop read stays in the inbox; a link that was let go is disconnected from the layer first.
+    boolEnding = true;
+    boolCloseOnEnd = true;
+}
+
+void TInterfaceThread::waitForLoopEnd()
+{
+    requestStop();
     if (QThread::currentThread() != this)
     {
         wait();
@@ -21,11 +62,88 @@ void TInterfaceThread::stop()
     }
 }
 
+void TInterfaceThread::stopAndWait()
+{
+    waitForLoopEnd();
+    if (QThread::currentThread() == thread())
+    {
+        // Whatever waited for an earlier stop's end is over: the link is closed now.
+        boolEnding = false;
+        boolCloseOnEnd = false;
+        quint8Queued = 0;
+        vecAfterEnd.clear();
+    }
+    closeLink();
+}
+
+void TInterfaceThread::whenEnded(std::function<void()> then)
+{
+    if (boolEnding && loopGone())
+        settleEnd();
+    if (!boolEnding)
+    {
+        then();
+        return;
+    }
+    vecAfterEnd.push_back(std::move(then));
+}
+
+void TInterfaceThread::endLoopThen(std::function<void()> then)
+{
+    requestStop();
+    if (QThread::currentThread() != thread())
+    {
+        waitForLoopEnd();
+        then();
+        return;
+    }
+    if (!loopGone())
+        boolEnding = true;
+    whenEnded(std::move(then));
+}
+
+bool TInterfaceThread::loopGone() const
+{
+    return atomicEnded.load() == atomicRuns.load();
+}
+
+void TInterfaceThread::loopEnded(quint32 run)
+{
+    // A run started since has its own end to tell.
+    if (run != atomicRuns.load() || !boolEnding)
+        return;
+    settleEnd();
+}
+
+void TInterfaceThread::settleEnd()
+{
+    boolEnding = false;
+    if (boolCloseOnEnd)
+    {
+        boolCloseOnEnd = false;
+        closeLink();
+    }
+    std::vector<std::function<void()>> after;
+    after.swap(vecAfterEnd);
+    for (const std::function<void()>& then : after)
+        then();
+    const quint8 queued = quint8Queued;
+    quint8Queued = 0;
+    if (queued != 0)
+        request(queued);
+}
+
+void TInterfaceThread::startRun(quint8 mode)
+{
+    atomicStop.store(mode);
+    atomicRuns.fetch_add(1);
+    start(QThread::NormalPriority);
+}
+
 void TInterfaceThread::startLoop()
 {
     resetLinkState();
-    atomicStop.store(RunWork);
-    start(QThread::NormalPriority);
+    startRun(RunWork);
 }
 
 void TInterfaceThread::resetLinkState()
@@ -80,10 +198,18 @@ QString TInterfaceThread::connectIdentifier() const
 
 void TInterfaceThread::request(quint8 mode)
 {
-    if (isRunning())
+    if (boolEnding && loopGone())
+        settleEnd();
+    if (boolEnding)
+    {
+        // Served once the loop that is ending has told its end; a later request replaces it.
+        quint8Queued = mode;
+        return;
+    }
+    if (!loopGone())
     {
         // A loop that has not been told to end takes the request on its next pass; one that
-        // has may already be leaving run(), so it is let end and started again.
+        // has may already be leaving run(), so the request waits for its end and starts it again.
         bool taken = false;
         {
             QMutexLocker locker(&mutexRequest);
@@ -97,12 +223,13 @@ void TInterfaceThread::request(quint8 mode)
             wakeLoop();
             return;
         }
-        wait();
+        boolEnding = true;
+        quint8Queued = mode;
+        return;
     }
     resetLinkState();
-    atomicStop.store(mode);
     beforeThreadStart();
-    start(QThread::NormalPriority);
+    startRun(mode);
 }
 
 bool TInterfaceThread::leaveMode(quint8 from, quint8 to)

@@ -7,9 +7,11 @@
 //
 // The object lives on the GUI thread: stopping and the slots run there. Scanning and
 // connecting run either on the calling thread (findDevices, connectToDevice: the loop is
-// stopped meanwhile) or, asked for by startSearch/startConnect, on the link's thread between
-// two passes of its loop, which report by signalFindDevices and signalConnectToDevice; the
-// GUI thread keeps painting meanwhile.
+// stopped meanwhile; never the GUI thread) or, asked for by startSearch/startConnect, on the
+// link's thread between two passes of its loop, which report by signalFindDevices and
+// signalConnectToDevice; the GUI thread keeps painting meanwhile. Nothing here makes the GUI
+// thread wait for the link's thread: a stop asked there is finished (the port closed) once
+// the loop has told its end, and a request made meanwhile is served after it.
 
 #include <QByteArray>
 #include <QMutex>
@@ -20,6 +22,8 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 
 // What the program is joined through; stored in the settings by these numbers.
 enum class InterfaceType : quint8
@@ -65,9 +69,15 @@ public:
     // 0 connected, -1 not found.
     virtual int connectToDevice(QString qstrID) = 0;
     virtual bool isOpen() = 0;
-    // Ends the loop and returns only when it has ended (at once when none runs).
-    // A link's override calls the base first, then closes its port.
+    // Ends the loop and closes the port. On the GUI thread it returns at once: the port is
+    // closed when the loop has ended (whenEnded), at once when none runs. On another thread
+    // (a reconnection try's) it returns when the loop has ended and the port is closed.
     virtual void stop();
+    // GUI thread: a loop told to end (stop, requestStop) has not yet told its end.
+    bool isEnding() const { return boolEnding; }
+    // GUI thread: `then` runs once the loop that is ending has ended and what stop() closes is
+    // closed; at once when none is ending.
+    void whenEnded(std::function<void()> then);
     // Hands the link's sockets to `target` before connectToDevice runs there (called on the
     // thread that owns them); the links without sockets have nothing to hand over.
     virtual void moveClientsToThread(QThread* target) { Q_UNUSED(target) }
@@ -130,6 +140,21 @@ public slots:
 protected:
     // Clears the stop and pending flags and starts the loop at normal priority.
     void startLoop();
+    // What stop() closes once no loop runs: the port or sockets, the identifier. The default
+    // closes nothing.
+    virtual void closeLink() {}
+    // Ends the loop and waits for it, then closes the link: for the destructors (the program
+    // or the owner is going) and threads other than the GUI thread (a try's connectToDevice).
+    void stopAndWait();
+    // Ends the loop and waits for it, leaving the link open (a search on the calling thread).
+    void waitForLoopEnd();
+    // Starts the thread for a new run in `mode`, keeping what is pending.
+    void startRun(quint8 mode);
+    // Tells the loop to end; `then` runs once it has ended (on the GUI thread without waiting
+    // there, after what a stop closes; on another thread once the loop is gone).
+    void endLoopThen(std::function<void()> then);
+    // No loop runs, or the one running has told its end (it has left run()).
+    bool loopGone() const;
     // What a fresh connection starts from: nothing pending, nothing received.
     void resetLinkState();
 
@@ -220,6 +245,22 @@ protected:
 
 private:
     void request(quint8 mode);
+    // GUI thread: the run `run` has ended (told by the thread; an older run's end is ignored).
+    void loopEnded(quint32 run);
+    // GUI thread, no loop running any more: closes what a stop asked for, runs what waited for
+    // the end, then a request made meanwhile.
+    void settleEnd();
+
+    // Counts the thread's runs; the end of each is told with its number. Written before each
+    // start (no run is under way then), read by the ending thread.
+    std::atomic<quint32> atomicRuns{0};
+    // The last run that has ended, written by its thread once run() has returned. GUI thread
+    // only: a loop told to end there has not told its end yet; what follows it.
+    std::atomic<quint32> atomicEnded{0};
+    bool boolEnding = false;
+    bool boolCloseOnEnd = false;
+    quint8 quint8Queued = 0;
+    std::vector<std::function<void()>> vecAfterEnd;
 
     // Written on the link's thread by a search or connect, read on the GUI thread.
     mutable QMutex mutexDevices;

@@ -15,9 +15,8 @@ bool TNetLinkThread::isOpen()
     return clientConnected();
 }
 
-void TNetLinkThread::stop()
+void TNetLinkThread::closeLink()
 {
-    TInterfaceThread::stop();
     disconnectClient();
     atomicConnected.store(false);
     setDeviceID(QString());
@@ -27,7 +26,7 @@ int TNetLinkThread::findDevices()
 {
     const bool wasConnected = isRunning() && atomicConnected.load();
     const QString remembered = getDeviceID();
-    stop();
+    stopAndWait();
     searchCore();
     if (wasConnected)
         connectToDevice(remembered);

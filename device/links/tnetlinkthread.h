@@ -22,7 +22,6 @@ public:
     explicit TNetLinkThread(QObject* parent = nullptr);
 
     bool isOpen() override;
-    void stop() override;
     // On the calling thread: the loop is stopped for the scan, and a register that was connected
     // is joined again after it.
     int findDevices() override;
@@ -31,6 +30,7 @@ public:
     void setGatherCeiling(int milliseconds) { atomicGatherCeiling.store(milliseconds); }
 
 protected:
+    void closeLink() override;
     void wakeLoop() override;
     void frameDropped() override;
 

@@ -25,7 +25,7 @@ USBThread::USBThread(QObject* parent) : TInterfaceThread(parent) {}
 
 USBThread::~USBThread()
 {
-    USBThread::stop();
+    stopAndWait();
 }
 
 void USBThread::setProbeWaits(int abortMs, int answerMs)
@@ -49,9 +49,8 @@ void USBThread::checkPresence()
     wakeLoop();
 }
 
-void USBThread::stop()
+void USBThread::closeLink()
 {
-    TInterfaceThread::stop();
     usb.close();
     setDeviceID(QString());
 }
@@ -93,7 +92,7 @@ int USBThread::searchCore()
 
 int USBThread::findDevices()
 {
-    TInterfaceThread::stop();
+    waitForLoopEnd();
     const int result = searchCore();
     // Reopened: the register we were on goes on as before.
     if (isOpen())
@@ -134,7 +133,7 @@ int USBThread::openRegister(const QString& qstrID)
 int USBThread::connectToDevice(QString qstrID)
 {
     // The loop uses the handle that the open replaces.
-    stop();
+    stopAndWait();
     const int result = connectCore(qstrID);
     if (result != 0)
         return -1;

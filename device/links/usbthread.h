@@ -22,7 +22,6 @@ public:
     int findDevices() override;
     int connectToDevice(QString qstrID) override;
     bool isOpen() override;
-    void stop() override;
     int writeCommand() override;
     // Scans the bus for the open register on the calling thread (tests; the window asks by
     // checkPresence instead).
@@ -46,6 +45,7 @@ public slots:
     void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation) override;
 
 protected:
+    void closeLink() override;
     void run() override;
     void wakeLoop() override;
     int searchCore() override;

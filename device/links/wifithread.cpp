@@ -14,7 +14,7 @@ WiFiThread::WiFiThread(QObject* parent) : TNetLinkThread(parent), qstrHostAddres
 
 WiFiThread::~WiFiThread()
 {
-    WiFiThread::stop();
+    stopAndWait();
 }
 
 void WiFiThread::setParameters(quint8 quint8Protocol, QString qstrHost, quint16 quint16Port)
@@ -171,7 +171,7 @@ int WiFiThread::connectCore(const QString& qstrID)
 
 int WiFiThread::connectToDevice(QString qstrID)
 {
-    stop();
+    stopAndWait();
     if (connectCore(qstrID) != 0)
         return -1;
     // The sockets belong to the loop's thread while the loop runs; run() hands them back.

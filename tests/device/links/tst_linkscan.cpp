@@ -6,6 +6,7 @@
 #include "ptytransport.h"
 #include "registersimulator.h"
 #include "rs232thread.h"
+#include "windowthreadwatch.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -51,6 +52,8 @@ private slots:
     void connectAsksForStoredNumber();
     void searchWhileConnectedKeepsConnection();
     void stopEndsSearchEarly();
+    void stopDuringProbeReturnsAtOnce_data();
+    void stopDuringProbeReturnsAtOnce();
 
 private:
     // A register with this factory number on a new pty at this rate; `silent` answers nothing.
@@ -251,9 +254,65 @@ void TestLinkScan::stopEndsSearchEarly()
     // What it found still comes, and the loop has ended without going on to the other ports.
     QTRY_COMPARE(found.size(), 1);
     QCOMPARE(found.takeFirst(), 3);
-    QVERIFY(link->isFinished());
+    QTRY_VERIFY(link->isFinished());
     QCOMPARE(link->runMode(), quint8(TInterfaceThread::RunStop));
     QCOMPARE(rows(3), (QStringList{portList().at(0), first.sim->state().model, QStringLiteral("00000021")}));
+}
+
+void TestLinkScan::stopDuringProbeReturnsAtOnce_data()
+{
+    QTest::addColumn<bool>("connectAgain");
+    QTest::newRow("stop") << false;
+    QTest::newRow("connect asked while the loop ends") << true;
+}
+
+void TestLinkScan::stopDuringProbeReturnsAtOnce()
+{
+    QFETCH(bool, connectAgain);
+    // A register that answers too late for the probe: the probe waits its whole time.
+    Line& late = addLine(QStringLiteral("00000051"), 115200);
+    regsim::FaultSpec slow;
+    slow.delayMs = 3000;
+    slow.times = 0;
+    late.sim->armFault(slow);
+    addLine(QStringLiteral("00000052"), 115200);
+    makeLink();
+    // The loop's longest wait: a probe waiting for its answer.
+    link->setProbeWaits(20, 800);
+
+    link->startConnect(QStringLiteral("00000052"));
+    QTRY_VERIFY_WITH_TIMEOUT(!late.sim->commandLog().isEmpty(), 20000);
+    WindowThreadWatch watch;
+    watch.call(
+        [&]
+        {
+            if (connectAgain)
+            {
+                // The one asked for first is given up; the new one runs once the loop has ended.
+                link->requestStop();
+                link->startConnect(QStringLiteral("00000052"));
+            }
+            else
+            {
+                link->stop();
+            }
+        });
+    if (connectAgain)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 2, 20000);
+        QCOMPARE(connected, (QList<int>{-1, 0}));
+        QVERIFY2(watch.finish(), qPrintable(watch.report()));
+        QCOMPARE(link->getDeviceID(), QStringLiteral("00000052"));
+        QVERIFY(link->isOpen());
+        QCOMPARE(link->runMode(), quint8(TInterfaceThread::RunWork));
+        return;
+    }
+    // The end is told by the thread; the port closes after it.
+    QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 5000);
+    QVERIFY2(watch.finish(), qPrintable(watch.report()));
+    QTRY_VERIFY(!link->isOpen());
+    QVERIFY(link->getDeviceID().isEmpty());
+    QCOMPARE(connected, QList<int>{-1});
 }
 
 QTEST_MAIN(TestLinkScan)

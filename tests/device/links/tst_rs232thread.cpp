@@ -231,8 +231,8 @@ private slots:
         QCOMPARE(link.getBaudRateIndex(), 1);
 
         link.stop();
-        QVERIFY(!link.isOpen());
-        QVERIFY(!link.isRunning());
+        QTRY_VERIFY(!link.isOpen());
+        QTRY_VERIFY(!link.isRunning());
         QVERIFY(link.getDeviceID().isEmpty());
     }
 
@@ -332,7 +332,8 @@ private slots:
         {
             link.setBaudRateByIndex(index);
             QCOMPARE(link.getBaudRateIndex(), index);
-            QVERIFY(link.isRunning());
+            // The loop goes on once the rate has changed.
+            QTRY_VERIFY(link.isRunning());
             index = (index + 1) % 4;
             QTest::qWait(5);
         }
@@ -364,7 +365,7 @@ private slots:
         QTRY_VERIFY(started.size() >= 1);
         QTest::qWait(100);
         link.setBaudRateByIndex(2);
-        QVERIFY(link.isRunning());
+        QTRY_VERIFY(link.isRunning());
         reg->setReading(true);
 
         // The rest follows the part already written: the register sees one whole frame.
@@ -465,7 +466,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         link.stop();
-        QVERIFY(!link.isRunning());
+        QTRY_VERIFY(!link.isRunning());
         QVERIFY(clock.elapsed() < 60000);
     }
 
@@ -492,6 +493,7 @@ private slots:
         QCOMPARE(second.busyPorts(), QStringList{reg->path()});
 
         link.stop();
+        QTRY_VERIFY(!link.isOpen());
         QVERIFY(other.open());
         QVERIFY(!other.isBusy());
         other.close();
@@ -506,7 +508,7 @@ private slots:
         QCOMPARE(link.slotFullCommand(frame), -1);
         QCOMPARE(link.writeCommand(), -1);
         link.stop();
-        QVERIFY(!link.isRunning());
+        QTRY_VERIFY(!link.isRunning());
     }
 };
 

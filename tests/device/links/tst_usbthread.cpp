@@ -212,8 +212,8 @@ private slots:
         QCOMPARE(answers.data.at(3), parameter10("00000111"));
 
         link.stop();
-        QVERIFY(!link.isRunning());
-        QCOMPARE(stub.openHandles(0), 0);
+        QTRY_VERIFY(!link.isRunning());
+        QTRY_COMPARE(stub.openHandles(0), 0);
     }
 
     void reconnectWhileConnected()
@@ -328,7 +328,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 5000);
         QCOMPARE(errors.at(0).at(0).value<quint16>(), ErrorCode::NoAnswer);
         link.stop();
-        QVERIFY(!link.isRunning());
+        QTRY_VERIFY(!link.isRunning());
     }
 
     void unplugAndPresence()
@@ -367,7 +367,7 @@ private slots:
         // Gone: the loop polls no more and waits to be stopped.
         QVERIFY(link.isRunning());
         link.stop();
-        QVERIFY(!link.isRunning());
+        QTRY_VERIFY(!link.isRunning());
     }
 
     void registerWithoutSerialStringIsKept()

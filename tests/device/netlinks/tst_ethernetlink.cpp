@@ -195,8 +195,8 @@ void TestEthernetLink::connectAndRoundTrip()
     QVERIFY(harness.errors.isEmpty());
 
     link.stop();
-    QVERIFY(!link.isRunning());
-    QVERIFY(!link.isOpen());
+    QTRY_VERIFY(!link.isRunning());
+    QTRY_VERIFY(!link.isOpen());
     QCOMPARE(link.getDeviceID(), QString());
     QByteArray frame = LinkProbe::identificationFrame();
     QCOMPARE(link.slotFullCommand(frame), -1);
@@ -290,7 +290,7 @@ void TestEthernetLink::droppedConnectionClosesTheLink()
     QCOMPARE(harness.errors.first(), ErrorCode::NoAnswer);
     QVERIFY(!harness.layer.isBusy());
     link.stop();
-    QVERIFY(!link.isRunning());
+    QTRY_VERIFY(!link.isRunning());
 }
 
 void TestEthernetLink::stopWhileBytesStreamIn()
@@ -308,8 +308,8 @@ void TestEthernetLink::stopWhileBytesStreamIn()
         module.push(noise);
     QTRY_VERIFY(delivered > 0);
     link->stop();
-    QVERIFY(!link->isRunning());
-    QVERIFY(!link->isOpen());
+    QTRY_VERIFY(!link->isRunning());
+    QTRY_VERIFY(!link->isOpen());
     // Connected again and destroyed while connected: the destructor ends the loop itself.
     QCOMPARE(link->connectToDevice("00000042"), 0);
     module.push(noise);

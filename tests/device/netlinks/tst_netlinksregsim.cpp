@@ -145,7 +145,7 @@ void TestNetLinksRegsim::ethernetConnectsAndRoundTrips()
     QVERIFY(harness.roundTrip(0x45, QByteArray()));
     QVERIFY(harness.errors.isEmpty());
     rig.link.stop();
-    QVERIFY(!rig.link.isOpen());
+    QTRY_VERIFY(!rig.link.isOpen());
     QCOMPARE(rig.link.connectToDevice("99999999"), -1);
 }
 
@@ -188,7 +188,7 @@ void TestNetLinksRegsim::wifiFindsConnectsAndRoundTrips()
     QVERIFY(harness.roundTrip(0x45, QByteArray()));
     QVERIFY(harness.errors.isEmpty());
     link.stop();
-    QVERIFY(!link.isOpen());
+    QTRY_VERIFY(!link.isOpen());
 }
 
 // What a link reported from its own thread, and on which thread it ran the work.

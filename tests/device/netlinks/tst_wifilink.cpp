@@ -197,8 +197,8 @@ void TestWiFiLink::connectAndRoundTrip()
     QVERIFY(harness.roundTrip(0x5C, parameterRequest(2)));
 
     link.stop();
-    QVERIFY(!link.isRunning());
-    QVERIFY(!link.isOpen());
+    QTRY_VERIFY(!link.isRunning());
+    QTRY_VERIFY(!link.isOpen());
     QByteArray frame = LinkProbe::identificationFrame();
     QCOMPARE(link.slotFullCommand(frame), -1);
 }

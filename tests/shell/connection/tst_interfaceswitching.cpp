@@ -5,6 +5,7 @@
 #include "connectionfixture.h"
 #include "errorboxes.h"
 #include "programstore.h"
+#include "windowthreadwatch.h"
 
 #include "errorcodes.h"
 #include "terror.h"
@@ -44,6 +45,8 @@ private slots:
     void usbUnplugPartsAndReplugRejoins();
     void usbReplugWithoutKeyDoesNothing();
     void usbTriesLeaveTheWindowResponsive();
+    void slowUsbTryGivenUpWithoutWaiting_data();
+    void slowUsbTryGivenUpWithoutWaiting();
     void baudRateFollowsTheLink();
 
 private:
@@ -131,8 +134,8 @@ void TestInterfaceSwitching::partingDropsQueueAndReportsCommandInFlight()
     QVERIFY(!stack.protocolLayer()->isBusy());
     QCOMPARE(stack.protocolLayer()->queuedFrames(), 0);
     QVERIFY(!stack.protocolLayer()->isTimerActive());
-    QVERIFY(!stack.interfaceSwitcher()->wifiThread()->isRunning());
-    QVERIFY(!stack.interfaceSwitcher()->wifiThread()->isOpen());
+    QTRY_VERIFY(!stack.interfaceSwitcher()->wifiThread()->isRunning());
+    QTRY_VERIFY(!stack.interfaceSwitcher()->wifiThread()->isOpen());
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.countOf(0x1000), 1);
     // Nothing of the old link reaches the layer afterwards.
@@ -157,7 +160,7 @@ void TestInterfaceSwitching::switchingLinksPartsTheOldOne()
     QCOMPARE(joined.count(), 2);
     QCOMPARE(parted.count(), 1);
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/rs232.png"));
-    QVERIFY(!stack.interfaceSwitcher()->wifiThread()->isRunning());
+    QTRY_VERIFY(!stack.interfaceSwitcher()->wifiThread()->isRunning());
     QVERIFY(stack.interfaceSwitcher()->rs232Thread()->isRunning());
     QSignalSpy names(&stack, &MainStackedWidget::signalGetNameInterface);
     stack.slotGetNameInterface(7);
@@ -342,7 +345,7 @@ void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
     QCOMPARE(presence.at(1), 0);
     QCOMPARE(parted.count(), 1);
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
-    QVERIFY(!stack.interfaceSwitcher()->usbThread()->isRunning());
+    QTRY_VERIFY(!stack.interfaceSwitcher()->usbThread()->isRunning());
 
     // Several changes while the register is away: one chain of tries, which returns at once.
     for (int i = 0; i < 5; ++i)
@@ -444,6 +447,83 @@ void TestInterfaceSwitching::usbTriesLeaveTheWindowResponsive()
     // The silent try fails, the next one joins.
     QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(2), 15000);
     QVERIFY(!stack.interfaceSwitcher()->usbReconnection()->isRunning());
+#endif
+}
+
+void TestInterfaceSwitching::slowUsbTryGivenUpWithoutWaiting_data()
+{
+    QTest::addColumn<int>("next");
+    QTest::newRow("connect another link") << 1;
+    QTest::newRow("connect the same link") << 2;
+    QTest::newRow("wizard") << 0;
+}
+
+void TestInterfaceSwitching::slowUsbTryGivenUpWithoutWaiting()
+{
+#ifndef KD_HAVE_USBSTUB
+    QSKIP("The stand-in libusb-0.1 is not built");
+#else
+    QFETCH(int, next);
+    SimulatedRegister reg(Wire::USB, QStringLiteral("00000077"));
+    QVERIFY(reg.ok);
+    SimulatedRegister line(Wire::RS232, QStringLiteral("00000042"));
+    QVERIFY(line.ok);
+    store().setValue("interface", 2u);
+    store().setValue("ID", "00000077");
+    store().setValue("key", 1);
+    MainStackedWidget stack;
+    reg.aim(stack);
+    TInterfaceSwitcher* switcher = stack.interfaceSwitcher();
+    // A register that has just come back and answers late: the try waits for it, and finds it
+    // only after the person has moved on.
+    switcher->usbThread()->setProbeWaits(20, 4000);
+    regsim::FaultSpec late;
+    late.delayMs = 2000;
+    late.times = 1;
+    reg.registerCore()->armFault(late);
+    regsim_usb_unplug(reg.usbIndex);
+    QVERIFY(startInterface(stack));
+    regsim_usb_replug(reg.usbIndex);
+    stack.slotUSBDeviceNodesChanged();
+    QTRY_VERIFY_WITH_TIMEOUT(switcher->usbReconnection()->isAttemptInProgress(), 5000);
+    // The try has sent its probe and waits for the answer.
+    QTRY_VERIFY_WITH_TIMEOUT(!reg.registerCore()->commandLog().isEmpty(), 5000);
+
+    WindowThreadWatch watch;
+    if (next == 0)
+    {
+        // The wizard opens while the try runs; the person cancels it.
+        QMetaObject::Connection opened = connect(
+            switcher, &TInterfaceSwitcher::signalWizardCreated, this,
+            [](QWidget* wizard) { QMetaObject::invokeMethod(wizard, "reject", Qt::QueuedConnection); });
+        switcher->runWizard();
+        disconnect(opened);
+        QTRY_VERIFY_WITH_TIMEOUT(!switcher->usbReconnection()->isAttemptInProgress(), 10000);
+        QVERIFY2(watch.finish(), qPrintable(watch.report()));
+        // Found after the person moved on: not joined, and let go.
+        QTest::qWait(200);
+        QCOMPARE(stack.getTypeInterface(), quint8(0));
+        QTRY_VERIFY(!switcher->usbThread()->isRunning());
+        QTRY_VERIFY(!switcher->usbThread()->isOpen());
+        QVERIFY(!switcher->usbReconnection()->isRunning());
+        return;
+    }
+    const InterfaceType type = InterfaceType(next);
+    const QString id = next == 1 ? QStringLiteral("00000042") : QStringLiteral("00000077");
+    QSignalSpy finished(switcher, &TInterfaceSwitcher::signalConnectFinished);
+    watch.call([&] { switcher->connectByType(type, id); });
+    QVERIFY(finished.wait(20000));
+    QVERIFY2(watch.finish(), qPrintable(watch.report()));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QCOMPARE(stack.getTypeInterface(), quint8(next));
+    QVERIFY(!switcher->usbReconnection()->isAttemptInProgress());
+    QVERIFY(!switcher->usbReconnection()->isRunning());
+    // The late try took nothing: the joined link's commands get their own answers.
+    QVERIFY(readsFactoryNumber(stack, id));
+    QCOMPARE(stack.getTypeInterface(), quint8(next));
+    if (next == 1)
+        QTRY_VERIFY(!switcher->usbThread()->isOpen());
 #endif
 }
 
