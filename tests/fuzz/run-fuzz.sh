@@ -11,8 +11,8 @@ build=${2:-$root/build-fuzz}
 
 # Each target with its longest input: answers fit in a few kilobytes, the layer's step
 # programs in a few hundred steps, a DFU file of one small element in a few hundred bytes, the
-# files a user opens in a few kilobytes.
-targets="tagdecoders:2048 layerreceiver:4096 ofdanswers:2048 probes:2048 dfufile:4096 files:4096"
+# files a user opens in a few kilobytes, an update manifest in two.
+targets="tagdecoders:2048 layerreceiver:4096 ofdanswers:2048 probes:2048 dfufile:4096 files:4096 manifest:2048"
 count=$(echo "$targets" | wc -w)
 # libFuzzer overruns its limit by up to a second; each target gives that second back.
 each=$(((seconds - count) / count))
@@ -39,7 +39,7 @@ cd "$build"
 # three quarters of the runs, so only the targets that parse JSON text (Qt's leak) use it.
 supp="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 asanFor() {
-  case " probes files " in
+  case " probes files manifest " in
   *" $1 "*) echo "detect_leaks=1:fast_unwind_on_malloc=0" ;;
   *) echo "detect_leaks=1" ;;
   esac
