@@ -22,10 +22,12 @@ launcher=""
 if command -v ccache >/dev/null 2>&1; then
   launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
 fi
+# The benches are configured too: the test command builds the rest of the tree in this folder
+# (clang's compile check), on the libraries compiled here once.
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKD_BUILD_FUZZ=ON -DKD_BUILD_BENCH=OFF -DKD_SANITIZE=OFF $launcher >/dev/null
+  -DKD_BUILD_FUZZ=ON -DKD_BUILD_BENCH=ON -DKD_SANITIZE=OFF $launcher >/dev/null
 names=""
 for entry in $targets; do
   names="$names fuzz_${entry%%:*}"
