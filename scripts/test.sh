@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the whole project with the sanitizers and runs every test:
 # the house format, the suite under the address and undefined-behaviour sanitizers, the link,
-# switching and reconnection tests under the thread sanitizer, and a minute of fuzzing.
+# switching and reconnection tests under the thread sanitizer, a minute of fuzzing and the
+# whole tree built with clang as well.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$top/scripts/deps.sh"
@@ -26,13 +27,26 @@ cmake --build "$build" -j "$jobs"
 # sanitizers) on the real libraries, which that build compiles with clang, warnings as errors.
 bash "$top/tests/fuzz/run-fuzz.sh" "${KD_FUZZ_SECONDS:-60}" "$top/build-fuzz" 2>&1 | tail -n 30
 
+# The whole tree once more with clang 14, warnings as errors, in the fuzz build's folder: its
+# libraries are compiled there already, so only the tests and benches are added. By default a
+# compile check, as the suite's second run does not fit CI's time on two cores; KD_CLANG_SUITE=1
+# runs the suite there too, under that build's sanitizers.
+clang_build="$top/build-fuzz"
+cmake --build "$clang_build" -j "$jobs"
+
+suite() {
+  (
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=0"
+    export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    cd "$1" && shift && ctest --output-on-failure -j "$jobs" "$@"
+  )
+}
 status=0
-(
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=0"
-  export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  cd "$build" && ctest --output-on-failure -j "$jobs" "$@"
-) || status=$?
+suite "$build" "$@" || status=$?
+if [ "${KD_CLANG_SUITE:-0}" = 1 ]; then
+  suite "$clang_build" "$@" || status=$?
+fi
 
 # The tests labelled tsan once more in a thread-sanitizer build; any report fails them. Only when
 # no test filter was given (a filter names tests of the main suite).

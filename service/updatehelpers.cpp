@@ -1,5 +1,7 @@
 #include "updatehelpers.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 namespace
@@ -15,6 +17,27 @@ qint64 roundedDivision(qint64 value, qint64 unit)
 
 namespace UpdateHelpers
 {
+
+Manifest readManifest(const QByteArray& qbaBody, const QString& qstrPlatform)
+{
+    const QJsonObject platform = QJsonDocument::fromJson(qbaBody)
+                                     .object()
+                                     .value(QLatin1String("updates"))
+                                     .toObject()
+                                     .value(qstrPlatform)
+                                     .toObject();
+    Manifest manifest;
+    manifest.openUrl = platform.value(QLatin1String("open-url")).toString();
+    manifest.changelog = platform.value(QLatin1String("changelog")).toString();
+    manifest.downloadUrl = platform.value(QLatin1String("download-url")).toString();
+    manifest.latestVersion = platform.value(QLatin1String("latest-version")).toString();
+    const QByteArray encoded = platform.value(QLatin1String("signature")).toString().toLatin1();
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded)
+        manifest.signature = decoded.decoded;
+    return manifest;
+}
 
 bool isVersionNewer(const QString& qstrLatest, const QString& qstrCurrent)
 {

@@ -4,11 +4,28 @@
 // The small rules of the program's own update: comparing versions, naming the downloaded
 // installer, and the texts of the download window.
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
 namespace UpdateHelpers
 {
+
+// What an update manifest offers one platform (the object under "updates" named by the
+// platform's key).
+struct Manifest
+{
+    QString openUrl;
+    QString changelog;
+    QString downloadUrl;
+    QString latestVersion;
+    // The maker's signature of the installer; empty when the manifest's is not base64.
+    QByteArray signature;
+};
+
+// The manifest's values for the platform, read from the server's answer; all empty when the answer
+// is not a JSON object or names no such platform, and each one empty when it is not a string.
+Manifest readManifest(const QByteArray& qbaBody, const QString& qstrPlatform);
 
 // Whether the dotted version qstrLatest is newer than qstrCurrent. Parts compare as base-10
 // numbers (a part that is not a number counts as 0); when the shared parts are equal, the one

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -208,20 +207,12 @@ void Updater::onReply(QNetworkReply* reply)
 
 void Updater::readManifest(const QByteArray& qbaBody)
 {
-    const QJsonObject platform = QJsonDocument::fromJson(qbaBody)
-                                     .object()
-                                     .value(QLatin1String("updates"))
-                                     .toObject()
-                                     .value(qstrPlatform)
-                                     .toObject();
-    qstrOpenUrl = platform.value(QLatin1String("open-url")).toString();
-    qstrChangelog = platform.value(QLatin1String("changelog")).toString();
-    qstrDownloadUrl = platform.value(QLatin1String("download-url")).toString();
-    qstrLatestVersion = platform.value(QLatin1String("latest-version")).toString();
-    const QByteArray encoded = platform.value(QLatin1String("signature")).toString().toLatin1();
-    const QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-    qbaSignature = decoded ? decoded.decoded : QByteArray();
+    const UpdateHelpers::Manifest manifest = UpdateHelpers::readManifest(qbaBody, qstrPlatform);
+    qstrOpenUrl = manifest.openUrl;
+    qstrChangelog = manifest.changelog;
+    qstrDownloadUrl = manifest.downloadUrl;
+    qstrLatestVersion = manifest.latestVersion;
+    qbaSignature = manifest.signature;
 }
 
 bool Updater::followUpIsSafe() const

@@ -11,8 +11,8 @@ build=${2:-$root/build-fuzz}
 
 # Each target with its longest input: answers fit in a few kilobytes, the layer's step
 # programs in a few hundred steps, a DFU file of one small element in a few hundred bytes, the
-# files a user opens in a few kilobytes.
-targets="tagdecoders:2048 layerreceiver:4096 ofdanswers:2048 probes:2048 dfufile:4096 files:4096"
+# files a user opens in a few kilobytes, an update manifest in two.
+targets="tagdecoders:2048 layerreceiver:4096 ofdanswers:2048 probes:2048 dfufile:4096 files:4096 manifest:2048"
 count=$(echo "$targets" | wc -w)
 # libFuzzer overruns its limit by up to a second; each target gives that second back.
 each=$(((seconds - count) / count))
@@ -22,10 +22,12 @@ launcher=""
 if command -v ccache >/dev/null 2>&1; then
   launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
 fi
+# The benches are configured too: the test command builds the rest of the tree in this folder
+# (clang's compile check), on the libraries compiled here once.
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKD_BUILD_FUZZ=ON -DKD_BUILD_BENCH=OFF -DKD_SANITIZE=OFF $launcher >/dev/null
+  -DKD_BUILD_FUZZ=ON -DKD_BUILD_BENCH=ON -DKD_SANITIZE=OFF $launcher >/dev/null
 names=""
 for entry in $targets; do
   names="$names fuzz_${entry%%:*}"
@@ -39,7 +41,7 @@ cd "$build"
 # three quarters of the runs, so only the targets that parse JSON text (Qt's leak) use it.
 supp="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 asanFor() {
-  case " probes files " in
+  case " probes files manifest " in
   *" $1 "*) echo "detect_leaks=1:fast_unwind_on_malloc=0" ;;
   *) echo "detect_leaks=1" ;;
   esac
