@@ -472,7 +472,7 @@ void TestInterfaceSwitching::slowUsbTryGivenUpWithoutWaiting()
     store().setValue("ID", "00000077");
     store().setValue("key", 1);
     MainStackedWidget stack;
-    reg.aim(stack);
+    aim(stack, reg);
     TInterfaceSwitcher* switcher = stack.interfaceSwitcher();
     // A register that has just come back and answers late: the try waits for it, and finds it
     // only after the person has moved on.
