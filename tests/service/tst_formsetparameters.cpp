@@ -310,7 +310,7 @@ void TestFormSetParameters::rateSwitch()
     {
         // The register's line and the program's port agree on the new rate...
         QTRY_COMPARE(rig.reg.pty->baudRate(), lineRate);
-        QCOMPARE(rig.reg.pty->lineBaudRate(), lineRate);
+        QTRY_COMPARE(rig.reg.pty->lineBaudRate(), lineRate);
         QCOMPARE(serial->getBaudRateIndex(), QVector<int>({115200, 57600, 19200, 9600}).indexOf(lineRate));
     }
     else
