@@ -1,12 +1,7 @@
 #include "dialogdriver.h"
 #include "errorboxes.h"
-#include "framecodec.h"
-#include "layerharness.h"
-#include "linkjoin.h"
 #include "programstore.h"
-#include "ptytransport.h"
-#include "registersimulator.h"
-#include "rs232thread.h"
+#include "regsimrig.h"
 #include "tdialogitemcode.h"
 #include "tdialogoperator.h"
 #include "tdialogpayment.h"
@@ -26,13 +21,6 @@
 
 namespace
 {
-QStringList gPorts;
-
-QStringList simulatorPorts()
-{
-    return gPorts;
-}
-
 // One item of a tag list, framed here by hand: tag and length little-endian, then the value.
 QByteArray item(quint16 tag, const QByteArray& value)
 {
@@ -79,12 +67,10 @@ void TestReceiptPath::initTestCase()
 {
     QVERIFY(tmp.isValid());
     useTemporaryProgramStore(tmp.path());
-    RS232Thread::setPortListProvider(&simulatorPorts);
 }
 
 void TestReceiptPath::cleanupTestCase()
 {
-    RS232Thread::setPortListProvider(nullptr);
     setDocumentRequisites(TDocumentRequisites());
 }
 
@@ -95,18 +81,15 @@ void TestReceiptPath::saleThroughTheDialogs()
     state.shiftOpen = true;
     state.shiftNumber = 1;
     state.taxSystems = 0x06;
-    regsim::RegisterSimulator sim(state);
-    sim.setKeepAliveIntervalMs(50);
-    sim.setFrameGapMs(200);
-    regsim::PtyTransport line(&sim);
-    QString error;
-    QVERIFY2(line.start(115200, &error), qPrintable(error));
-    gPorts = QStringList{line.slavePath()};
-    RS232Thread link;
-    link.setProbeWaits(20, 200);
-    QCOMPARE(link.connectToDevice(QStringLiteral("00007777")), 0);
-    LayerHarness harness;
-    joinLink(harness.layer, link);
+    RegsimRig rig;
+    const QString failure = rig.start(state,
+                                      [](regsim::RegisterSimulator& sim)
+                                      {
+                                          sim.setKeepAliveIntervalMs(50);
+                                          sim.setFrameGapMs(200);
+                                      });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    TCommonProtocolLayer& layer = *rig.layer;
 
     // The settlement requisites of the program settings, taken when the ФН has none.
     TDocumentRequisites requisites;
@@ -120,8 +103,8 @@ void TestReceiptPath::saleThroughTheDialogs()
 
     // The page reads the registration, then asks for the cashier.
     TGetSettings settings;
-    connect(&settings, &TProtocol::signalCommand, &harness.layer, &TCommonProtocolLayer::slotCommand);
-    connect(&harness.layer, &TCommonProtocolLayer::sendResponseToCommand, &settings, &TProtocol::slotAnswer);
+    connect(&settings, &TProtocol::signalCommand, &layer, &TCommonProtocolLayer::slotCommand);
+    connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &settings, &TProtocol::slotAnswer);
     connect(&settings, &TGetSettings::signalGetFiscalizationResultFN, this,
             [&check](quint16, LS::TFiscalizationResultFN& result) { check.fiscalizationResult = result; });
     QSignalSpy read(&settings, &TGetSettings::signalSessionCompleted);
@@ -211,8 +194,8 @@ void TestReceiptPath::saleThroughTheDialogs()
 
     TDocument document;
     document.setOwnerId(OwnerId::Receipt);
-    connect(&document, &TProtocol::signalCommand, &harness.layer, &TCommonProtocolLayer::slotCommand);
-    connect(&harness.layer, &TCommonProtocolLayer::sendResponseToCommand, &document, &TProtocol::slotAnswer);
+    connect(&document, &TProtocol::signalCommand, &layer, &TCommonProtocolLayer::slotCommand);
+    connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &document, &TProtocol::slotAnswer);
     QStringList mailed;
     connect(&document, &TDocument::signalSendMessage, this,
             [&mailed](QString& email, QString& message) { mailed << email << message; });
@@ -237,15 +220,12 @@ void TestReceiptPath::saleThroughTheDialogs()
     const QByteArray expected =
         QByteArray::fromHex("0400") + char(items.size() & 0xFF) + char(items.size() >> 8) + items;
 
-    const QList<regsim::RegisterSimulator::DocumentLogEntry> log = sim.documentLog();
+    const QList<regsim::RegisterSimulator::DocumentLogEntry> log = rig.sim->documentLog();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().result, quint16(0));
     QCOMPARE(log.first().data.toHex(' '), expected.toHex(' '));
     QCOMPARE(mailed.value(0), QString("buyer@shop.ru"));
     QVERIFY(!mailed.value(1).isEmpty());
-
-    link.stop();
-    resetAnswerParser();
 }
 
 QTEST_MAIN(TestReceiptPath)
