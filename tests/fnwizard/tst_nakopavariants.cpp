@@ -4,9 +4,7 @@
 #include "errorboxes.h"
 #include "lmathf.h"
 #include "nakopavariants.h"
-#include "ptytransport.h"
-#include "registersimulator.h"
-#include "rs232thread.h"
+#include "regsimrig.h"
 #include "tabout.h"
 #include "taglist.h"
 #include "tcommonprotocollayer.h"
@@ -22,7 +20,6 @@
 
 namespace
 {
-QStringList gPorts;
 const QString FactoryNumber = QStringLiteral("00271828");
 // "«Тальвир»": seven letters between guillemets.
 const QString Quoted = QString::fromUtf8("«Тальвир»");
@@ -32,8 +29,6 @@ class TestNakopaVariants : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void cleanup();
 
     void errorText_data();
@@ -56,30 +51,20 @@ private:
     // The layer of a program that installed nakopa's profile, joined to the link on a pty.
     void connectToSimulator();
 
-    std::unique_ptr<regsim::RegisterSimulator> sim;
-    std::unique_ptr<regsim::PtyTransport> line;
+    std::unique_ptr<SimulatedRegister> reg;
+    regsim::RegisterSimulator* sim = nullptr;
     std::unique_ptr<RS232Thread> link;
     std::unique_ptr<TCommonProtocolLayer> layer;
     std::unique_ptr<TAbout> about;
 };
-
-void TestNakopaVariants::initTestCase()
-{
-    RS232Thread::setPortListProvider([]() { return gPorts; });
-}
-
-void TestNakopaVariants::cleanupTestCase()
-{
-    RS232Thread::setPortListProvider(nullptr);
-}
 
 void TestNakopaVariants::cleanup()
 {
     about.reset();
     layer.reset();
     link.reset();
-    line.reset();
-    sim.reset();
+    sim = nullptr;
+    reg.reset();
     DeviceProfile::install(DeviceProfile());
 }
 
@@ -263,13 +248,9 @@ void TestNakopaVariants::encoderLeavesCallersTextAlone()
 void TestNakopaVariants::connectToSimulator()
 {
     installNakopaVariants();
-    regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
-    state.factoryNumber = FactoryNumber;
-    sim.reset(new regsim::RegisterSimulator(state));
-    line.reset(new regsim::PtyTransport(sim.get()));
-    QString error;
-    QVERIFY2(line->start(115200, &error), qPrintable(error));
-    gPorts = QStringList{line->slavePath()};
+    reg.reset(new SimulatedRegister(Wire::RS232, FactoryNumber));
+    QVERIFY2(reg->ok, qPrintable(reg->failure));
+    sim = &reg->core;
     link.reset(new RS232Thread);
     link->setProbeWaits(20, 200);
     QCOMPARE(link->connectToDevice(FactoryNumber), 0);
@@ -277,10 +258,7 @@ void TestNakopaVariants::connectToSimulator()
     // Built after the profile: it takes nakopa's time-out without being told.
     layer.reset(new TCommonProtocolLayer);
     QCOMPARE(layer->answerTimeout(), 2000);
-    connect(layer.get(), &TCommonProtocolLayer::sendFullCommand, link.get(), &RS232Thread::slotFullCommand);
-    connect(link.get(), &RS232Thread::sendGetAnswer, layer.get(), &TCommonProtocolLayer::slotGetAnswer);
-    connect(link.get(), &RS232Thread::sendCommandIsSend, layer.get(),
-            &TCommonProtocolLayer::slotCommandIsSend);
+    joinLink(*layer, *link);
     about.reset(new TAbout);
     about->attachTo(layer.get());
 }
