@@ -4,8 +4,7 @@
 #include "communicationpage3.h"
 #include "nakopavariants.h"
 #include "nakopawizard.h"
-#include "ptytransport.h"
-#include "registersimulator.h"
+#include "regsimrig.h"
 #include "screenshots.h"
 
 #include <QAbstractButton>
@@ -15,19 +14,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <deque>
 #include <memory>
 
 namespace
 {
-QStringList gPorts;
 const QString Equipment = QString::fromUtf8("Тальвир-77Ф");
-
-struct Line
-{
-    std::unique_ptr<regsim::RegisterSimulator> sim;
-    std::unique_ptr<regsim::PtyTransport> pty;
-};
 } // namespace
 
 class TestDevicePage : public QObject
@@ -45,7 +36,7 @@ private slots:
     void handOverFillsTheRowWithoutSearch();
 
 private:
-    Line& addLine(const QString& number);
+    SimulatedRegister& addLine(const QString& number);
     // A wizard on the device page, its search started.
     void openDevicePage();
     QAbstractButton* button(QWizard::WizardButton which) const { return wizard->button(which); }
@@ -55,7 +46,7 @@ private:
     }
 
     QTemporaryDir tmp;
-    std::deque<Line> lines;
+    std::unique_ptr<RegisterRack> lines;
     std::unique_ptr<nakopaWizard> wizard;
 };
 
@@ -66,34 +57,26 @@ void TestDevicePage::initTestCase()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
     QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa")).setValue("interface", 1);
     installNakopaVariants();
-    RS232Thread::setPortListProvider([]() { return gPorts; });
+    lines.reset(new RegisterRack);
 }
 
 void TestDevicePage::cleanupTestCase()
 {
-    RS232Thread::setPortListProvider(nullptr);
+    lines.reset();
 }
 
 void TestDevicePage::cleanup()
 {
     wizard.reset();
-    lines.clear();
-    gPorts.clear();
+    lines->clear();
 }
 
-Line& TestDevicePage::addLine(const QString& number)
+SimulatedRegister& TestDevicePage::addLine(const QString& number)
 {
-    regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
-    state.factoryNumber = number;
-    Line line;
-    line.sim.reset(new regsim::RegisterSimulator(state));
-    line.pty.reset(new regsim::PtyTransport(line.sim.get()));
-    QString error;
-    if (!line.pty->start(115200, &error))
-        qFatal("no pty: %s", qPrintable(error));
-    gPorts.append(line.pty->slavePath());
-    lines.push_back(std::move(line));
-    return lines.back();
+    SimulatedRegister& line = lines->add(number);
+    if (!line.ok)
+        qFatal("no pty: %s", qPrintable(line.failure));
+    return line;
 }
 
 void TestDevicePage::openDevicePage()
@@ -128,11 +111,12 @@ void TestDevicePage::twoRegistersTwoRows()
 
     QTRY_VERIFY_WITH_TIMEOUT(button(QWizard::CustomButton1)->isEnabled(), 20000);
     QCOMPARE(table()->rowCount(), 2);
-    QCOMPARE(table()->item(1, 0)->text(), gPorts.at(1));
+    QCOMPARE(table()->item(1, 0)->text(), lines->ports().at(1));
     QCOMPARE(table()->item(1, 1)->text(), Equipment);
     QCOMPARE(table()->item(1, 2)->text(), QStringLiteral("00000102"));
     saveShot(wizard.get(), QStringLiteral("page2-two-rows.png"));
-    QCOMPARE(wizard->selectedDevice(), (QStringList{gPorts.at(0), Equipment, QStringLiteral("00000101")}));
+    QCOMPARE(wizard->selectedDevice(),
+             (QStringList{lines->ports().at(0), Equipment, QStringLiteral("00000101")}));
     QVERIFY(button(QWizard::NextButton)->isEnabled());
     QVERIFY(button(QWizard::BackButton)->isEnabled());
 
@@ -179,10 +163,10 @@ void TestDevicePage::onlyTheSearchedLinkAnswers()
 
 void TestDevicePage::startToBoundLayer()
 {
-    Line& line = addLine(QStringLiteral("00000201"));
+    SimulatedRegister& line = addLine(QStringLiteral("00000201"));
     openDevicePage();
     QTRY_VERIFY_WITH_TIMEOUT(button(QWizard::NextButton)->isEnabled(), 20000);
-    line.sim->clearCommandLog();
+    line.core.clearCommandLog();
 
     wizard->next();
     QCOMPARE(wizard->currentId(), int(nakopaWizard::OperationPage));
@@ -192,11 +176,11 @@ void TestDevicePage::startToBoundLayer()
     QCOMPARE(wizard->rs232Thread()->getDeviceID(), QStringLiteral("00000201"));
     auto identified = [&line]
     {
-        const auto log = line.sim->commandLog();
+        const auto log = line.core.commandLog();
         return log.size() >= 2 && log.at(1).command == 0x45;
     };
     QTRY_VERIFY_WITH_TIMEOUT(identified(), 10000);
-    QCOMPARE(line.sim->commandLog().first().command, quint8(0x5C));
+    QCOMPARE(line.core.commandLog().first().command, quint8(0x5C));
 }
 
 void TestDevicePage::handOverFillsTheRowWithoutSearch()
@@ -205,12 +189,13 @@ void TestDevicePage::handOverFillsTheRowWithoutSearch()
     wizard.reset(new nakopaWizard);
     wizard->rs232Thread()->setProbeWaits(20, 150);
     QSignalSpy searches(wizard->rs232Thread(), &TInterfaceThread::signalFindDevices);
-    wizard->startWithDevice(gPorts.at(0), Equipment, QStringLiteral("00000301"));
+    wizard->startWithDevice(lines->ports().at(0), Equipment, QStringLiteral("00000301"));
     wizard->show();
     QCOMPARE(wizard->currentId(), int(nakopaWizard::OperationPage));
     QTRY_COMPARE_WITH_TIMEOUT(wizard->boundInterface(), quint8(1), 20000);
     QCOMPARE(table()->rowCount(), 1);
-    QCOMPARE(wizard->selectedDevice(), (QStringList{gPorts.at(0), Equipment, QStringLiteral("00000301")}));
+    QCOMPARE(wizard->selectedDevice(),
+             (QStringList{lines->ports().at(0), Equipment, QStringLiteral("00000301")}));
     QCOMPARE(searches.count(), 0);
 }
 

@@ -34,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 enum class Wire
 {
@@ -189,6 +190,48 @@ private:
         state.factoryNumber = number;
         return state;
     }
+};
+
+// Registers on several RS-232 lines at once: the link's port list holds the lines of all of them,
+// and none while the rack is empty, so a search never reaches the machine's own ports.
+class RegisterRack
+{
+public:
+    RegisterRack() { listLines(); }
+    RegisterRack(const RegisterRack&) = delete;
+    RegisterRack& operator=(const RegisterRack&) = delete;
+    ~RegisterRack()
+    {
+        registers.clear();
+        RS232Thread::setPortListProvider(nullptr);
+    }
+
+    // A register with this number on a line of its own; ok and failure tell whether it stands.
+    SimulatedRegister& add(const QString& number)
+    {
+        registers.push_back(std::make_unique<SimulatedRegister>(Wire::RS232, number));
+        lines << registers.back()->ports;
+        listLines();
+        return *registers.back();
+    }
+    void clear()
+    {
+        registers.clear();
+        lines.clear();
+        listLines();
+    }
+    // The lines in the order the registers were added.
+    QStringList ports() const { return lines; }
+
+private:
+    // Each register lists only its own line; the rack lists all of them.
+    void listLines()
+    {
+        RS232Thread::setPortListProvider([this]() { return lines; });
+    }
+
+    std::vector<std::unique_ptr<SimulatedRegister>> registers;
+    QStringList lines;
 };
 
 // The register behind a wire, the link of that wire connected to it and a protocol layer
