@@ -4,9 +4,8 @@
 #include "errorboxes.h"
 #include "nakopavariants.h"
 #include "nakopawizard.h"
-#include "ptytransport.h"
 #include "recordingpage.h"
-#include "registersimulator.h"
+#include "regsimrig.h"
 #include "tabout.h"
 #include "tcommonprotocollayer.h"
 
@@ -19,7 +18,6 @@
 
 namespace
 {
-QStringList gPorts;
 const QString FactoryNumber = QStringLiteral("00161803");
 const QString Equipment = QString::fromUtf8("Тальвир-77Ф");
 } // namespace
@@ -29,7 +27,6 @@ class TestWizardRegsim : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -45,8 +42,8 @@ private:
     bool waitForAbout(int count);
 
     QTemporaryDir tmp;
-    std::unique_ptr<regsim::RegisterSimulator> sim;
-    std::unique_ptr<regsim::PtyTransport> line;
+    std::unique_ptr<SimulatedRegister> reg;
+    regsim::RegisterSimulator* sim = nullptr;
     std::unique_ptr<nakopaWizard> wizard;
     std::unique_ptr<QSignalSpy> abouts;
     RecordingPage* page = nullptr;
@@ -58,23 +55,13 @@ void TestWizardRegsim::initTestCase()
     QVERIFY(tmp.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
     installNakopaVariants();
-    RS232Thread::setPortListProvider([]() { return gPorts; });
-}
-
-void TestWizardRegsim::cleanupTestCase()
-{
-    RS232Thread::setPortListProvider(nullptr);
 }
 
 void TestWizardRegsim::init()
 {
-    regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
-    state.factoryNumber = FactoryNumber;
-    sim.reset(new regsim::RegisterSimulator(state));
-    line.reset(new regsim::PtyTransport(sim.get()));
-    QString error;
-    QVERIFY2(line->start(115200, &error), qPrintable(error));
-    gPorts = QStringList{line->slavePath()};
+    reg.reset(new SimulatedRegister(Wire::RS232, FactoryNumber));
+    QVERIFY2(reg->ok, qPrintable(reg->failure));
+    sim = &reg->core;
     // What kassadesk writes before it hands over an RS-232 register.
     QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa")).setValue("interface", 1);
 
@@ -87,7 +74,7 @@ void TestWizardRegsim::init()
     wizard->setPage(nakopaWizard::OperationPage, page);
     abouts.reset(new QSignalSpy(wizard->commandObjects().first(), &TProtocol::signalSessionCompleted));
 
-    wizard->startWithDevice(line->slavePath(), Equipment, FactoryNumber);
+    wizard->startWithDevice(reg->pty->slavePath(), Equipment, FactoryNumber);
     wizard->show();
     QCOMPARE(wizard->currentId(), int(nakopaWizard::OperationPage));
     QVERIFY(waitForAbout(1));
@@ -98,8 +85,8 @@ void TestWizardRegsim::cleanup()
 {
     abouts.reset();
     wizard.reset();
-    line.reset();
-    sim.reset();
+    sim = nullptr;
+    reg.reset();
 }
 
 bool TestWizardRegsim::waitForAbout(int count)
@@ -113,7 +100,7 @@ bool TestWizardRegsim::waitForAbout(int count)
 
 void TestWizardRegsim::handOverConnectsAndReads()
 {
-    QCOMPARE(wizard->selectedDevice(), (QStringList{line->slavePath(), Equipment, FactoryNumber}));
+    QCOMPARE(wizard->selectedDevice(), (QStringList{reg->pty->slavePath(), Equipment, FactoryNumber}));
     QCOMPARE(wizard->equipment(), Equipment);
     QVERIFY(wizard->rs232Thread()->isRunning());
     QVERIFY(page->errors.isEmpty());
