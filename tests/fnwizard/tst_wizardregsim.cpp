@@ -197,8 +197,10 @@ void TestWizardRegsim::backToStartReadsAgain()
 void TestWizardRegsim::closingStopsTheLink()
 {
     wizard->reject();
-    QVERIFY(!wizard->rs232Thread()->isRunning());
-    QVERIFY(!wizard->rs232Thread()->isOpen());
+    // The window's thread does not wait for the link's loop: the loop ends, and the port
+    // closes, soon after it is told.
+    QTRY_VERIFY_WITH_TIMEOUT(!wizard->rs232Thread()->isRunning(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!wizard->rs232Thread()->isOpen(), 5000);
 }
 
 QTEST_MAIN(TestWizardRegsim)
