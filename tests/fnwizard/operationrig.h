@@ -8,10 +8,7 @@
 #include "nakopavariants.h"
 #include "nakopawizard.h"
 #include "operationpage4.h"
-#include "ptytransport.h"
-#include "registersimulator.h"
-#include "regsimusb.h"
-#include "rs232thread.h"
+#include "regsimrig.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -48,7 +45,7 @@ public:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder);
         installNakopaVariants();
         OperationPage4::setNoAnswerInterval(noAnswerMs);
-        RS232Thread::setPortListProvider([]() { return ports(); });
+        listPorts();
         qRegisterMetaType<RigLine>();
     }
     static void tearDownTestCase()
@@ -59,6 +56,13 @@ public:
 
     OperationRig() { ports().clear(); }
 
+private:
+    static void listPorts()
+    {
+        RS232Thread::setPortListProvider([]() { return ports(); });
+    }
+
+public:
     // A register in its defaults of a registered one, with firmware the wizard serves.
     static regsim::RegisterState servedState(const QString& factoryNumber = QStringLiteral("00161803"))
     {
@@ -74,23 +78,22 @@ public:
     {
         line = kind;
         number = state.factoryNumber;
+        // One register at a time: the stand-in libusb forgets its devices when one goes.
+        sim = nullptr;
+        reg.reset();
+        reg.reset(new SimulatedRegister(kind == RigLine::Pty ? Wire::RS232 : Wire::USB, state));
+        // The register lists only its own line; the search here sees ports(), the test's lines too.
+        listPorts();
+        if (!reg->ok)
+            return reg->failure;
+        sim = reg->registerCore();
         if (kind == RigLine::Pty)
         {
-            ownSim.reset(new regsim::RegisterSimulator(state));
-            pty.reset(new regsim::PtyTransport(ownSim.get()));
-            QString error;
-            if (!pty->start(115200, &error))
-                return error;
-            sim = ownSim.get();
-            port = pty->slavePath();
+            port = reg->pty->slavePath();
             ports() << port;
         }
         else
         {
-            const int index = regsim_usb_add_device(number.toLatin1().constData());
-            if (index < 0)
-                return QStringLiteral("the stand-in libusb took no device");
-            sim = static_cast<regsim::RegisterSimulator*>(regsim_usb_device_core(index));
             sim->setState(state);
             port = QStringLiteral("001");
         }
@@ -185,10 +188,10 @@ public:
     void close()
     {
         wizard.reset();
-        pty.reset();
-        ownSim.reset();
         sim = nullptr;
+        reg.reset();
         regsim_usb_reset();
+        listPorts();
     }
     ~OperationRig() { close(); }
 
@@ -196,8 +199,7 @@ public:
     QString number;
     QString port;
     regsim::RegisterSimulator* sim = nullptr;
-    std::unique_ptr<regsim::RegisterSimulator> ownSim;
-    std::unique_ptr<regsim::PtyTransport> pty;
+    std::unique_ptr<SimulatedRegister> reg;
     std::unique_ptr<nakopaWizard> wizard;
     OperationPage4* page = nullptr;
 };
