@@ -19,6 +19,33 @@
 
 namespace
 {
+// The pages with goods hear the reading object alike, each its own sessions; the correction pages
+// also read the register's format version.
+template <class Page> void joinReads(Page* page, TGetSettings* get, bool withVersion)
+{
+    QObject::connect(page, &Page::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, page, &Page::slotGetGetStatusFN);
+    if (withVersion)
+        QObject::connect(get, &TGetSettings::signalVersionFFDCR, page, &Page::slotGetVersionFFDCR);
+    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, page,
+                     &Page::slotGetFiscalizationResultFN);
+    QObject::connect(get, &TGetSettings::signalAutomatNumber, page, &Page::slotAutomatNumber);
+    QObject::connect(get, &TGetSettings::signalAddressFN, page, &Page::slotAddressFN);
+    QObject::connect(get, &TGetSettings::signalPlaceFN, page, &Page::slotPlaceFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, page, &Page::slotSessionCompleted);
+}
+
+// Answers of the page's document object and the error table's user break.
+template <class Page> void joinAnswers(Page* page, TDocument* document, TError* error)
+{
+    QObject::connect(document, &TDocument::signalCompletedReceipt, page, &Page::slotCompleted);
+    QObject::connect(document, &TDocument::signalCancelReceipt, page, &Page::slotUserBreakReceipt);
+    // A refused or lost document keeps its lines on the page (a portion's go to the next document).
+    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), page, &Page::slotDocumentRefused);
+    QObject::connect(error, &TError::userBreak, page, &Page::slotResetPrintSum);
+}
+
 void joinReceiptPage(QWidget* page, TPageStack& s)
 {
     TStackCommands& c = s.commands();
@@ -30,21 +57,8 @@ void joinReceiptPage(QWidget* page, TPageStack& s)
     QObject::connect(receipt, &FormReceipt::signalReceipt, document, &TDocument::slotReceipt);
     QObject::connect(receipt, &FormReceipt::signalPartionReceipt, document, &TDocument::slotPartionReceipt);
     QObject::connect(receipt, &FormReceipt::signalCancelReceipt, document, &TDocument::slotCancelReceipt);
-    QObject::connect(document, &TDocument::signalCompletedReceipt, receipt, &FormReceipt::slotCompleted);
-    QObject::connect(document, &TDocument::signalCancelReceipt, receipt, &FormReceipt::slotUserBreakReceipt);
-    // A refused or lost portion leaves its lines to the next document.
-    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), receipt,
-                     &FormReceipt::slotDocumentRefused);
-    QObject::connect(c.error, &TError::userBreak, receipt, &FormReceipt::slotResetPrintSum);
-    QObject::connect(receipt, &FormReceipt::signalGetSettings, get,
-                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    QObject::connect(get, &TGetSettings::signalGetStatusFN, receipt, &FormReceipt::slotGetGetStatusFN);
-    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, receipt,
-                     &FormReceipt::slotGetFiscalizationResultFN);
-    QObject::connect(get, &TGetSettings::signalAutomatNumber, receipt, &FormReceipt::slotAutomatNumber);
-    QObject::connect(get, &TGetSettings::signalAddressFN, receipt, &FormReceipt::slotAddressFN);
-    QObject::connect(get, &TGetSettings::signalPlaceFN, receipt, &FormReceipt::slotPlaceFN);
-    QObject::connect(get, &TProtocol::signalSessionCompleted, receipt, &FormReceipt::slotSessionCompleted);
+    joinAnswers(receipt, document, c.error);
+    joinReads(receipt, get, false);
     QObject::connect(receipt, &FormReceipt::signalOSD, &s, &TPageStack::slotOSD);
 }
 
@@ -64,21 +78,8 @@ void joinAgentPage(QWidget* page, TPageStack& s)
     QObject::connect(agent, &FormAgent::signalPartionBankAgent, document, &D::slotPartionBankAgent);
     QObject::connect(agent, &FormAgent::signalPartionOtherAgent, document, &D::slotPartionOtherAgent);
     QObject::connect(agent, &FormAgent::signalCancelReceipt, document, &D::slotCancelAgentReceipt);
-    QObject::connect(document, &TDocument::signalCompletedReceipt, agent, &FormAgent::slotCompleted);
-    QObject::connect(document, &TDocument::signalCancelReceipt, agent, &FormAgent::slotUserBreakReceipt);
-    // A refused or lost document keeps its lines and payment on the page.
-    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), agent,
-                     &FormAgent::slotDocumentRefused);
-    QObject::connect(c.error, &TError::userBreak, agent, &FormAgent::slotResetPrintSum);
-    QObject::connect(agent, &FormAgent::signalGetSettings, get,
-                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    QObject::connect(get, &TGetSettings::signalGetStatusFN, agent, &FormAgent::slotGetGetStatusFN);
-    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, agent,
-                     &FormAgent::slotGetFiscalizationResultFN);
-    QObject::connect(get, &TGetSettings::signalAutomatNumber, agent, &FormAgent::slotAutomatNumber);
-    QObject::connect(get, &TGetSettings::signalAddressFN, agent, &FormAgent::slotAddressFN);
-    QObject::connect(get, &TGetSettings::signalPlaceFN, agent, &FormAgent::slotPlaceFN);
-    QObject::connect(get, &TProtocol::signalSessionCompleted, agent, &FormAgent::slotSessionCompleted);
+    joinAnswers(agent, document, c.error);
+    joinReads(agent, get, false);
     QObject::connect(agent, &FormAgent::signalOSD, &s, &TPageStack::slotOSD);
 }
 
@@ -95,20 +96,8 @@ void joinMultiAgentsPage(QWidget* page, TPageStack& s)
     QObject::connect(multi, &F::signalPartionMultiAgentsReceipt, document,
                      &TDocument::slotPartionMultiAgentsReceipt);
     QObject::connect(multi, &F::signalCancelReceipt, document, &TDocument::slotCancelMultiAgentsReceipt);
-    QObject::connect(document, &TDocument::signalCompletedReceipt, multi, &F::slotCompleted);
-    QObject::connect(document, &TDocument::signalCancelReceipt, multi, &F::slotUserBreakReceipt);
-    // A refused or lost portion leaves its lines to the next document.
-    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), multi, &F::slotDocumentRefused);
-    QObject::connect(c.error, &TError::userBreak, multi, &F::slotResetPrintSum);
-    QObject::connect(multi, &F::signalGetSettings, get,
-                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    QObject::connect(get, &TGetSettings::signalGetStatusFN, multi, &F::slotGetGetStatusFN);
-    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, multi,
-                     &F::slotGetFiscalizationResultFN);
-    QObject::connect(get, &TGetSettings::signalAutomatNumber, multi, &F::slotAutomatNumber);
-    QObject::connect(get, &TGetSettings::signalAddressFN, multi, &F::slotAddressFN);
-    QObject::connect(get, &TGetSettings::signalPlaceFN, multi, &F::slotPlaceFN);
-    QObject::connect(get, &TProtocol::signalSessionCompleted, multi, &F::slotSessionCompleted);
+    joinAnswers(multi, document, c.error);
+    joinReads(multi, get, false);
     QObject::connect(multi, &F::signalOSD, &s, &TPageStack::slotOSD);
 }
 
@@ -130,31 +119,6 @@ void joinShortCorrectionPage(QWidget* page, TPageStack& s)
     QObject::connect(get, &TProtocol::signalSessionCompleted, correction, &F::slotSessionCompleted);
 }
 
-// The three correction pages with goods hear the reading object alike; each its own sessions.
-template <class Page> void joinCorrectionReads(Page* page, TGetSettings* get)
-{
-    QObject::connect(page, &Page::signalGetSettings, get,
-                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    QObject::connect(get, &TGetSettings::signalGetStatusFN, page, &Page::slotGetGetStatusFN);
-    QObject::connect(get, &TGetSettings::signalVersionFFDCR, page, &Page::slotGetVersionFFDCR);
-    QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, page,
-                     &Page::slotGetFiscalizationResultFN);
-    QObject::connect(get, &TGetSettings::signalAutomatNumber, page, &Page::slotAutomatNumber);
-    QObject::connect(get, &TGetSettings::signalAddressFN, page, &Page::slotAddressFN);
-    QObject::connect(get, &TGetSettings::signalPlaceFN, page, &Page::slotPlaceFN);
-    QObject::connect(get, &TProtocol::signalSessionCompleted, page, &Page::slotSessionCompleted);
-}
-
-// Answers of the page's document object and the error table's user break.
-template <class Page> void joinCorrectionAnswers(Page* page, TDocument* document, TError* error)
-{
-    QObject::connect(document, &TDocument::signalCompletedReceipt, page, &Page::slotCompleted);
-    QObject::connect(document, &TDocument::signalCancelReceipt, page, &Page::slotUserBreakReceipt);
-    // A refused or lost portion leaves its lines to the next document.
-    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), page, &Page::slotDocumentRefused);
-    QObject::connect(error, &TError::userBreak, page, &Page::slotResetPrintSum);
-}
-
 void joinExtCorrectionPage(QWidget* page, TPageStack& s)
 {
     TStackCommands& c = s.commands();
@@ -166,8 +130,8 @@ void joinExtCorrectionPage(QWidget* page, TPageStack& s)
     QObject::connect(correction, &F::signalCorrection, document, &TDocument::slotCorrection);
     QObject::connect(correction, &F::signalPartionCorrection, document, &TDocument::slotPartionCorrection);
     QObject::connect(correction, &F::signalCancelReceipt, document, &TDocument::slotCancelCorrection);
-    joinCorrectionAnswers(correction, document, c.error);
-    joinCorrectionReads(correction, c.getSettings);
+    joinAnswers(correction, document, c.error);
+    joinReads(correction, c.getSettings, true);
     QObject::connect(correction, &F::signalOSD, &s, &TPageStack::slotOSD);
 }
 
@@ -189,8 +153,8 @@ void joinAgentCorrectionPage(QWidget* page, TPageStack& s)
     QObject::connect(correction, &F::signalPartionCorrectionOtherAgent, document,
                      &D::slotPartionCorrectionOtherAgent);
     QObject::connect(correction, &F::signalCancelReceipt, document, &D::slotCancelCorrectionAgentReceipt);
-    joinCorrectionAnswers(correction, document, c.error);
-    joinCorrectionReads(correction, c.getSettings);
+    joinAnswers(correction, document, c.error);
+    joinReads(correction, c.getSettings, true);
     QObject::connect(correction, &F::signalOSD, &s, &TPageStack::slotOSD);
 }
 
@@ -207,8 +171,8 @@ void joinMultiAgentsCorrectionPage(QWidget* page, TPageStack& s)
                      &TDocument::slotPartionMultiAgentsCorrection);
     QObject::connect(correction, &F::signalCancelReceipt, document,
                      &TDocument::slotCancelMultiAgentsCorrection);
-    joinCorrectionAnswers(correction, document, c.error);
-    joinCorrectionReads(correction, c.getSettings);
+    joinAnswers(correction, document, c.error);
+    joinReads(correction, c.getSettings, true);
     QObject::connect(correction, &F::signalOSD, &s, &TPageStack::slotOSD);
 }
 } // namespace
