@@ -31,8 +31,14 @@ bash "$top/tests/fuzz/run-fuzz.sh" "${KD_FUZZ_SECONDS:-60}" "$top/build-fuzz" 2>
 # libraries are compiled there already, so only the tests and benches are added. By default a
 # compile check, as the suite's second run does not fit CI's time on two cores; KD_CLANG_SUITE=1
 # runs the suite there too, under that build's sanitizers.
+# On fewer than four cores a cold clang build of the tests alone would take most of CI's half
+# hour, so there it runs only when asked (KD_CLANG_TREE=1).
 clang_build="$top/build-fuzz"
-cmake --build "$clang_build" -j "$jobs"
+if [ "${KD_CLANG_TREE:-$([ "$jobs" -ge 4 ] && echo 1 || echo 0)}" = 1 ]; then
+  cmake --build "$clang_build" -j "$jobs"
+else
+  echo "The clang build of the tests is left out on $jobs cores (KD_CLANG_TREE=1 asks for it)."
+fi
 
 suite() {
   (
@@ -44,7 +50,7 @@ suite() {
 }
 status=0
 suite "$build" "$@" || status=$?
-if [ "${KD_CLANG_SUITE:-0}" = 1 ]; then
+if [ "${KD_CLANG_SUITE:-0}" = 1 ] && [ "${KD_CLANG_TREE:-1}" = 1 ]; then
   suite "$clang_build" "$@" || status=$?
 fi
 
