@@ -98,47 +98,39 @@ void joinCountersPage(QWidget* page, TPageStack& s)
     QObject::connect(get, &TProtocol::signalCompleted, counters, &TBaseWidget::signalCompleted);
 }
 
-void joinInputCashPage(QWidget* page, TPageStack& s)
+// The cash pages: the page's request to its command, then the document's outcome through the
+// page's outcome object, which reads the register's counter before it tells.
+template <class Page, class Command>
+void joinCashPage(QWidget* page, TPageStack& s, Command* command, void (Page::*request)(QString&, double),
+                  void (Command::*send)(QString&, double))
 {
     TStackCommands& c = s.commands();
-    s.joinCommand(c.inputCash);
-    auto* cash = static_cast<FormInputCash*>(page);
-    using F = FormInputCash;
-    QObject::connect(cash, &F::signalInputCash, c.inputCash, &TInputCash::slotInputCash);
-    // The page reads the register's counter before it tells what became of the document.
-    QObject::connect(c.inputCash, &TProtocol::signalCompleted, cash->outcome(),
-                     &TDocumentOutcome::slotCompleted);
-    QObject::connect(c.inputCash, qOverload<quint16>(&TProtocol::signalError), cash->outcome(),
+    s.joinCommand(command);
+    auto* cash = static_cast<Page*>(page);
+    QObject::connect(cash, request, command, send);
+    QObject::connect(command, &TProtocol::signalCompleted, cash->outcome(), &TDocumentOutcome::slotCompleted);
+    QObject::connect(command, qOverload<quint16>(&TProtocol::signalError), cash->outcome(),
                      &TDocumentOutcome::slotRefused);
-    QObject::connect(cash, &F::signalGetSettings, c.getSettings,
+    QObject::connect(cash, &Page::signalGetSettings, c.getSettings,
                      qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
     QObject::connect(c.getSettings, &TGetSettings::signalOperationCounter, cash->outcome(),
                      &TDocumentOutcome::slotOperationCounter);
     QObject::connect(c.getSettings, &TProtocol::signalSessionCompleted, cash->outcome(),
                      &TDocumentOutcome::slotSessionCompleted);
-    QObject::connect(cash, &F::signalOSD, &s, &TPageStack::slotOSD);
+    QObject::connect(cash, &Page::signalOSD, &s, &TPageStack::slotOSD);
     s.joinCompletedTwice(page);
+}
+
+void joinInputCashPage(QWidget* page, TPageStack& s)
+{
+    joinCashPage<FormInputCash>(page, s, s.commands().inputCash, &FormInputCash::signalInputCash,
+                                &TInputCash::slotInputCash);
 }
 
 void joinOutputCashPage(QWidget* page, TPageStack& s)
 {
-    TStackCommands& c = s.commands();
-    s.joinCommand(c.outputCash);
-    auto* cash = static_cast<FormOutputCash*>(page);
-    using F = FormOutputCash;
-    QObject::connect(cash, &F::signalOutputCash, c.outputCash, &TOutputCash::slotOutputCash);
-    QObject::connect(c.outputCash, &TProtocol::signalCompleted, cash->outcome(),
-                     &TDocumentOutcome::slotCompleted);
-    QObject::connect(c.outputCash, qOverload<quint16>(&TProtocol::signalError), cash->outcome(),
-                     &TDocumentOutcome::slotRefused);
-    QObject::connect(cash, &F::signalGetSettings, c.getSettings,
-                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    QObject::connect(c.getSettings, &TGetSettings::signalOperationCounter, cash->outcome(),
-                     &TDocumentOutcome::slotOperationCounter);
-    QObject::connect(c.getSettings, &TProtocol::signalSessionCompleted, cash->outcome(),
-                     &TDocumentOutcome::slotSessionCompleted);
-    QObject::connect(cash, &F::signalOSD, &s, &TPageStack::slotOSD);
-    s.joinCompletedTwice(page);
+    joinCashPage<FormOutputCash>(page, s, s.commands().outputCash, &FormOutputCash::signalOutputCash,
+                                 &TOutputCash::slotOutputCash);
 }
 
 void joinReadArchiveDocumentPage(QWidget* page, TPageStack& s)
