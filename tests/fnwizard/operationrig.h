@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 enum class RigLine
 {
@@ -100,6 +101,19 @@ public:
         QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa"))
             .setValue("interface", kind == RigLine::Pty ? 1 : 2);
         return QString();
+    }
+
+    // Another register on a line of its own, listed beside the rig's for the device search;
+    // kept until close(). Null when its line did not open.
+    SimulatedRegister* plugAnother(const regsim::RegisterState& state)
+    {
+        others.push_back(std::make_unique<SimulatedRegister>(Wire::RS232, state));
+        // Its own line list gives way to the rig's, which takes its line too.
+        listPorts();
+        if (!others.back()->ok)
+            return nullptr;
+        ports() << others.back()->pty->slavePath();
+        return others.back().get();
     }
 
     // The wizard, handed this register, shown at the operation page; or, not handed over, shown
@@ -190,6 +204,7 @@ public:
         wizard.reset();
         sim = nullptr;
         reg.reset();
+        others.clear();
         regsim_usb_reset();
         listPorts();
     }
@@ -200,6 +215,7 @@ public:
     QString port;
     regsim::RegisterSimulator* sim = nullptr;
     std::unique_ptr<SimulatedRegister> reg;
+    std::vector<std::unique_ptr<SimulatedRegister>> others;
     std::unique_ptr<nakopaWizard> wizard;
     OperationPage4* page = nullptr;
 };

@@ -574,12 +574,9 @@ void TestOperationPage::secondRegisterKeepsNothingOfTheFirst()
     regsim::RegisterState second = OperationRig::servedState(QStringLiteral("00000002"));
     second.phase = 1;
     second.fnNumber = QStringLiteral("8888000000000002");
-    regsim::RegisterSimulator other(second);
-    regsim::PtyTransport otherLine(&other);
-    QString error;
-    QVERIFY2(otherLine.start(115200, &error), qPrintable(error));
-    OperationRig::ports() << otherLine.slavePath();
-    rig->wizard->startWithDevice(otherLine.slavePath(), OperationRig::equipment(), second.factoryNumber);
+    const SimulatedRegister* other = rig->plugAnother(second);
+    QVERIFY(other);
+    rig->wizard->startWithDevice(other->pty->slavePath(), OperationRig::equipment(), second.factoryNumber);
     rig->wizard->button(QWizard::CustomButton1)->click();
     QTRY_COMPARE_WITH_TIMEOUT(rig->page->status(), int(OperationPage4::StatusDone), 10000);
 
