@@ -28,14 +28,18 @@ cmake --build "$build" -j "$jobs"
 bash "$top/tests/fuzz/run-fuzz.sh" "${KD_FUZZ_SECONDS:-60}" "$top/build-fuzz" 2>&1 | tail -n 30
 
 # The whole tree once more with clang 14, warnings as errors, in the fuzz build's folder: its
-# libraries are compiled there already, so only the tests and benches are added. By default a
-# compile check, as the suite's second run does not fit CI's time on two cores; KD_CLANG_SUITE=1
-# runs the suite there too, under that build's sanitizers.
+# libraries are compiled there already, so only the tests and benches are added. On six cores or
+# more the suite runs there too, under that build's sanitizers (about five minutes on eight);
+# with fewer it is a compile check, as the second run would not fit CI's time (KD_CLANG_SUITE=1
+# asks for it, KD_CLANG_SUITE=0 leaves it out).
 # On fewer than four cores a cold clang build of the tests alone would take most of CI's half
 # hour, so there it runs only when asked (KD_CLANG_TREE=1).
 clang_build="$top/build-fuzz"
-if [ "${KD_CLANG_TREE:-$([ "$jobs" -ge 4 ] && echo 1 || echo 0)}" = 1 ]; then
+clang_tree=${KD_CLANG_TREE:-$([ "$jobs" -ge 4 ] && echo 1 || echo 0)}
+clang_suite=${KD_CLANG_SUITE:-$([ "$jobs" -ge 6 ] && echo 1 || echo 0)}
+if [ "$clang_tree" = 1 ]; then
   cmake --build "$clang_build" -j "$jobs"
+  [ "$clang_suite" = 1 ] || echo "The suite's clang run is left out on $jobs cores (KD_CLANG_SUITE=1 asks for it)."
 else
   echo "The clang build of the tests is left out on $jobs cores (KD_CLANG_TREE=1 asks for it)."
 fi
@@ -50,7 +54,7 @@ suite() {
 }
 status=0
 suite "$build" "$@" || status=$?
-if [ "${KD_CLANG_SUITE:-0}" = 1 ] && [ "${KD_CLANG_TREE:-1}" = 1 ]; then
+if [ "$clang_suite" = 1 ] && [ "$clang_tree" = 1 ]; then
   suite "$clang_build" "$@" || status=$?
 fi
 

@@ -26,6 +26,13 @@
 #include <QString>
 #include <QTimer>
 
+// GCC names a sanitized build by macros, clang by its feature test.
+#if defined(__has_feature)
+#define KD_CLANG_SANITIZED (__has_feature(address_sanitizer) || __has_feature(thread_sanitizer))
+#else
+#define KD_CLANG_SANITIZED 0
+#endif
+
 class WindowThreadWatch : public QObject
 {
 public:
@@ -34,7 +41,7 @@ public:
     // The sanitizers' own locks (the allocator's quarantine, the race detector's shadow) stop a
     // thread now and then for a while on a loaded machine; the limit grows with them. A wait of
     // the program's own (a probe, a connect: seconds) stays far beyond it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || KD_CLANG_SANITIZED
     static constexpr int BuildLimitMs = 3 * LimitMs;
 #else
     static constexpr int BuildLimitMs = LimitMs;

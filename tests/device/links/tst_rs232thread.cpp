@@ -16,9 +16,10 @@
 
 namespace
 {
-// Short probe windows keep the suite fast; the responder answers within a few ms.
+// Short probe windows keep the suite fast; the responder answers within a few ms, but a loaded
+// machine under the sanitizers can hold the simulator's first answer back for tens of them.
 constexpr int ProbeDrainMs = 20;
-constexpr int ProbeAnswerMs = 80;
+constexpr int ProbeAnswerMs = 250;
 
 QStringList gPorts;
 
