@@ -15,6 +15,16 @@ class TestUsbFallback : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // Found by name on the library path, as the link finds it; another libusb-0.1 there (the
+        // system's, outside ctest) has every entry point, and these cases would fail on it.
+        QLibrary partial(QStringLiteral("usb-0.1"), 4);
+        if (!partial.resolve("partialusb_init_calls"))
+            QSKIP("the libusb-0.1 on the library path is not the partial stand-in; put "
+                  "tests/device/links/partialusb of the build on LD_LIBRARY_PATH");
+    }
+
     // The first library object tells which entry points are missing.
     void tellsWhatIsMissing()
     {
