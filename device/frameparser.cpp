@@ -30,6 +30,8 @@ QByteArray FrameParser::buildCommandFrame(quint8 command, const QByteArray& data
         return QByteArray();
     setFrameHeader(command, data.size());
     sendBuffer.clear();
+    // One allocation for the whole frame: start, length, command, data, CRC.
+    sendBuffer.reserve(data.size() + 6);
     sendBuffer.append(char(frameHeader.start));
     sendBuffer.append(char(frameHeader.length & 0xFF));
     sendBuffer.append(char(frameHeader.length >> 8));
@@ -100,6 +102,9 @@ FrameStep FrameParser::step(const char* bytes, int size, bool signs, bool keep)
         // The length counts everything after itself, the CRC included. A frame that is kept
         // takes one byte more even when it announces none, for its check to read.
         frameLeft = receivedLength;
+        // The rest of the frame goes in without growing the buffer step by step.
+        if (keep)
+            receiveBuffer.reserve(2 + qMax(1, frameLeft));
         receiveState = keep || frameLeft > 0 ? ReceiveFrame : ReceiveIdle;
         result.kind = FrameStep::LengthKnown;
         break;

@@ -16,11 +16,10 @@ constexpr qint64 DeadlineRoom = 2;
 
 TCommonProtocolLayer::TCommonProtocolLayer(QObject* parent) : QObject(parent)
 {
+    qelapsedClock.start();
+    intAnswerTimeout = DeviceProfile::current().answerTimeout;
     qtimerAnswer.setSingleShot(true);
-    qtimerAnswer.setInterval(DeviceProfile::current().answerTimeout);
-    connect(&qtimerAnswer, &QTimer::timeout, this, &TCommonProtocolLayer::slotUpdateProtocolTimer);
-    qtimerDeadline.setSingleShot(true);
-    connect(&qtimerDeadline, &QTimer::timeout, this, &TCommonProtocolLayer::slotDeadlinePassed);
+    connect(&qtimerAnswer, &QTimer::timeout, this, &TCommonProtocolLayer::clockFired);
 }
 
 TCommonProtocolLayer::~TCommonProtocolLayer() = default;
@@ -37,12 +36,18 @@ void TCommonProtocolLayer::linkParted()
 
 void TCommonProtocolLayer::setAnswerTimeout(int milliseconds)
 {
-    qtimerAnswer.setInterval(milliseconds);
+    intAnswerTimeout = milliseconds;
+    // A running answer clock starts again with the new limit.
+    if (boolAnswerClock)
+    {
+        intLifeAt = now();
+        armClocks();
+    }
 }
 
 int TCommonProtocolLayer::answerTimeout() const
 {
-    return qtimerAnswer.interval();
+    return intAnswerTimeout;
 }
 
 void TCommonProtocolLayer::setSlowestLineRate(int baud)
@@ -67,30 +72,76 @@ void TCommonProtocolLayer::restartTimer()
 {
     // A sign of life: a command that had passed its time-out is under way again.
     boolOverdue = false;
-    qtimerAnswer.stop();
-    qtimerAnswer.start();
+    boolAnswerClock = true;
+    intLifeAt = now();
+    armClocks();
+}
+
+void TCommonProtocolLayer::stopAnswerClock()
+{
+    boolAnswerClock = false;
+    if (!boolDeadlineClock)
+        qtimerAnswer.stop();
 }
 
 void TCommonProtocolLayer::startDeadline(int announcedLength)
 {
     const int limit = answerDeadline(announcedLength);
-    if (!qtimerDeadline.isActive())
+    if (!boolDeadlineClock)
     {
-        qelapsedAnswer.start();
+        boolDeadlineClock = true;
+        intDeadlineFrom = now();
         intDeadline = limit;
-        qtimerDeadline.start(limit);
+        armClocks();
     }
     else if (limit > intDeadline)
     {
         // A longer answer after a damaged one: the clock still runs from the first start byte.
         intDeadline = limit;
-        qtimerDeadline.start(int(qMax<qint64>(0, limit - qelapsedAnswer.elapsed())));
     }
 }
 
 void TCommonProtocolLayer::stopDeadline()
 {
-    qtimerDeadline.stop();
+    boolDeadlineClock = false;
+    if (!boolAnswerClock)
+        qtimerAnswer.stop();
+}
+
+void TCommonProtocolLayer::armClocks()
+{
+    if (!boolAnswerClock && !boolDeadlineClock)
+    {
+        qtimerAnswer.stop();
+        return;
+    }
+    qint64 next = std::numeric_limits<qint64>::max();
+    if (boolAnswerClock)
+        next = intLifeAt + intAnswerTimeout;
+    if (boolDeadlineClock)
+        next = qMin(next, intDeadlineFrom + intDeadline);
+    // Firing early only means a look and a new start.
+    if (qtimerAnswer.isActive() && intArmedFor <= next)
+        return;
+    intArmedFor = next;
+    qtimerAnswer.start(int(qBound<qint64>(0, next - now(), std::numeric_limits<int>::max())));
+}
+
+void TCommonProtocolLayer::clockFired()
+{
+    const qint64 at = now();
+    if (boolAnswerClock && at >= intLifeAt + intAnswerTimeout)
+    {
+        boolAnswerClock = false;
+        slotUpdateProtocolTimer();
+    }
+    else if (boolDeadlineClock && at >= intDeadlineFrom + intDeadline)
+    {
+        boolDeadlineClock = false;
+        slotDeadlinePassed();
+    }
+    // A clock still running (signs of life moved it on) fires at its own time.
+    armClocks();
 }
 
 void TCommonProtocolLayer::slotSendStartCommunication()
@@ -155,7 +206,7 @@ void TCommonProtocolLayer::giveUpOverdue()
         }
     }
     qCWarning(lcProtocol) << "command" << Qt::hex << intStaleCommand << "given up without its answer";
-    qtimerAnswer.stop();
+    stopAnswerClock();
     handOnNext();
     // Without an owner it was reported at its time-out already.
     if (!overdue.owned)
@@ -205,7 +256,7 @@ void TCommonProtocolLayer::writeOff(quint16 quint16Error)
     boolAwaiting = false;
     boolDamagedSeen = false;
     boolOverdue = false;
-    qtimerAnswer.stop();
+    stopAnswerClock();
     stopDeadline();
     objFrame.reset();
     tellLost(lost);
@@ -356,7 +407,7 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
             break;
         case FrameStep::PauseStatus:
             lifeSeen = false;
-            qtimerAnswer.stop();
+            stopAnswerClock();
             stopDeadline();
             emit sendErrorExecuted(done.status);
             break;
@@ -368,7 +419,7 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
             if (done.taken > 1 && boolAwaiting)
                 toldProgress();
             lifeSeen = false;
-            qtimerAnswer.stop();
+            stopAnswerClock();
             // The rest of this read was read before any frame handed on now was written: it
             // cannot be that frame's answer.
             if (finishFrame())
@@ -396,7 +447,7 @@ void TCommonProtocolLayer::slotCommandIsSend()
 
 void TCommonProtocolLayer::slotErrorExecuted(quint8 quint8Error)
 {
-    qtimerAnswer.stop();
+    stopAnswerClock();
     stopDeadline();
     emit sendErrorExecuted(quint8Error);
 }
@@ -414,7 +465,7 @@ void TCommonProtocolLayer::slotCommandIsExecuted()
 
 void TCommonProtocolLayer::slotUpdateProtocolTimer()
 {
-    qtimerAnswer.stop();
+    stopAnswerClock();
     if (!boolAwaiting)
     {
         objFrame.receiveState = ReceiveIdle;
@@ -428,8 +479,7 @@ void TCommonProtocolLayer::slotUpdateProtocolTimer()
             return;
         boolOverdue = true;
         stopDeadline();
-        qCWarning(lcProtocol) << "no answer within" << qtimerAnswer.interval()
-                              << "ms; waiting for a late one";
+        qCWarning(lcProtocol) << "no answer within" << intAnswerTimeout << "ms; waiting for a late one";
         emit signalError(ErrorCode::NoAnswer);
         return;
     }

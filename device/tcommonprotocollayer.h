@@ -72,8 +72,8 @@ public:
     void abandonLateCommand();
     bool isBusy() const { return boolBusy; }
     int queuedFrames() const { return qlistQueue.size(); }
-    bool isTimerActive() const { return qtimerAnswer.isActive(); }
-    bool isDeadlineActive() const { return qtimerDeadline.isActive(); }
+    bool isTimerActive() const { return boolAnswerClock; }
+    bool isDeadlineActive() const { return boolDeadlineClock; }
 
 signals:
     void sendFullCommand(QByteArray& qba);
@@ -116,6 +116,7 @@ private:
     };
 
     void restartTimer();
+    void stopAnswerClock();
     bool progress() const;
     // A complete frame is in the receive buffer; returns true when it ended the command.
     bool finishFrame();
@@ -128,6 +129,11 @@ private:
     void startDeadline(int announcedLength);
     void stopDeadline();
     void slotDeadlinePassed();
+    // The one timer fired: whichever clock has run out is handled, the other goes on.
+    void clockFired();
+    // Sets the timer to fire no later than the earlier of the two clocks; stops it when neither runs.
+    void armClocks();
+    qint64 now() const { return qelapsedClock.elapsed(); }
 
     // The layer's own frame machine: the frames it builds, the answer it reads and the
     // progress flag of the latest command.
@@ -144,11 +150,20 @@ private:
     bool boolOverdue = false;
     // The command code of a command given up while overdue, whose answer may still come; -1: none.
     int intStaleCommand = -1;
+    // Two clocks on one timer: the answer time-out (from the last sign of life) and the overall
+    // deadline of the answer under way (from its first start byte). A sign of life only notes
+    // its time; the timer, which fires no later than either clock runs out, looks at the notes
+    // then. So an exchange starts and stops the timer once, not at every sign of life.
     QTimer qtimerAnswer;
-    // The overall deadline of the answer under way, from its first start byte.
-    QTimer qtimerDeadline;
-    QElapsedTimer qelapsedAnswer;
+    QElapsedTimer qelapsedClock;
+    int intAnswerTimeout = 0;
+    bool boolAnswerClock = false;
+    qint64 intLifeAt = 0;
+    bool boolDeadlineClock = false;
+    qint64 intDeadlineFrom = 0;
     int intDeadline = 0;
+    // When the running timer fires, on qelapsedClock.
+    qint64 intArmedFor = 0;
     int intSlowestLineRate = DefaultSlowestLineRate;
 };
 

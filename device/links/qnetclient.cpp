@@ -80,13 +80,18 @@ qint64 QNetClient::write(const QByteArray& qba)
 
 QByteArray QNetClient::readAvailable()
 {
-    if (hasIncoming())
-    {
-        qbaBuffer.clear();
-        NetProbe::appendAvailable(*qabstractSocket, qbaBuffer);
+    if (readIncoming(qbaBuffer))
         bytesTaken(qbaBuffer.size());
-    }
     return qbaBuffer;
+}
+
+bool QNetClient::readIncoming(QByteArray& into)
+{
+    if (!hasIncoming())
+        return false;
+    into.clear();
+    NetProbe::appendAvailable(*qabstractSocket, into);
+    return true;
 }
 
 QByteArray QNetClient::readAnswer()

@@ -44,6 +44,9 @@ protected:
 
     // Whether a read would take anything; the default asks the socket for bytes.
     virtual bool hasIncoming() const;
+    // What waits now, in place of `into`'s content; false, and `into` untouched, when nothing
+    // waits.
+    virtual bool readIncoming(QByteArray& into);
     // Told before each new connection and of the bytes each read takes. Defaults do nothing.
     virtual void connectionStarting() {}
     virtual void bytesTaken(qint64 count) { Q_UNUSED(count) }

@@ -2,6 +2,8 @@
 
 #include <QUdpSocket>
 
+#include "netprobe.h"
+
 #ifdef Q_OS_UNIX
 #include <poll.h>
 #include <sys/socket.h>
@@ -37,6 +39,21 @@ qint64 QUDPClient::peekDatagram() const
             qudpSocket->abort();
         return -1;
     }
+}
+
+bool QUDPClient::readIncoming(QByteArray& into)
+{
+    // One datagram a read, with one look for its size instead of Qt's two (one for whether a
+    // datagram waits, one for its size); whether another waits is the next read's look, so the
+    // answer is handed on without a look that finds nothing.
+    const qint64 size = peekDatagram();
+    if (size < 0)
+        return false;
+    into.resize(int(size));
+    const qint64 got = qudpSocket->readDatagram(into.data(), size);
+    // A datagram past the read limit is dropped whole, as the shared read drops it.
+    into.resize(got < 0 || got > NetProbe::MaxReadBytes ? 0 : int(got));
+    return true;
 }
 #else
 void QUDPClient::noticeRefusal() const

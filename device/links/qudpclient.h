@@ -25,6 +25,9 @@ protected:
     // Whether a datagram waits.
     bool hasIncoming() const override;
     void writeFailed() override;
+#ifdef Q_OS_LINUX
+    bool readIncoming(QByteArray& into) override;
+#endif
 
 private:
 #ifdef Q_OS_LINUX

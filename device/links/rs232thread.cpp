@@ -427,7 +427,6 @@ void RS232Thread::run()
     bool lossReported = false;
     while (true)
     {
-        QCoreApplication::processEvents();
         if (!serveRequests())
             return;
 
@@ -465,12 +464,24 @@ void RS232Thread::run()
         // Idle, the loop sleeps until the line has bytes, the port fails, or a frame or stop()
         // wakes it. A failed port refuses at once; a bounded wait keeps its retries from
         // spinning. Just after a write it waits only as long as it holds the write's report.
+        // Only a wait that saw the line readable is followed by a read: a wake by a new frame
+        // or a hold that ran out has nothing to read, and a terminal's read is dear.
+        bool readable = true;
         if (holding && !serialPort.hasHungUp())
-            serialPort.waitForReadable(ReportHoldMs);
+        {
+            readable = serialPort.waitForReadable(ReportHoldMs);
+        }
         else if (writeFailed || serialPort.hasHungUp())
-            serialPort.waitForReadable(LoopWaitMs);
+        {
+            readable = serialPort.waitForReadable(LoopWaitMs);
+        }
         else if (!commandPending())
-            serialPort.waitForReadable(-1);
+        {
+            // Events for the thread are served before it sleeps, not on every pass, so that a
+            // frame and its answer cost the loop no more than their reads and writes.
+            QCoreApplication::processEvents();
+            readable = serialPort.waitForReadable(-1);
+        }
         if (serialPort.hasHungUp() && !lossReported)
         {
             // The port vanished under the loop: told at once, so the command in flight ends now.
@@ -478,7 +489,8 @@ void RS232Thread::run()
             postInbox();
             emit sendConnectionLost();
         }
-        qbaAnswer = serialPort.readAll(readRoom());
+        // One read a pass: what it leaves is seen by the next pass's wait at once.
+        qbaAnswer = readable ? serialPort.readSome(readRoom()) : QByteArray();
         handUp(qbaAnswer);
     }
 }

@@ -125,7 +125,8 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
             answerDue = answerDue || written;
             // Written, the report waits a moment for the answer's first bytes and goes with them.
             reportWrite(written, false, written);
-            if (written && mayRead() && client.bytesAvailable() == 0)
+            // The wait looks at what is there before it blocks.
+            if (written && mayRead())
                 client.waitForReadyRead(ReportHoldMs);
         }
         // The GUI thread has not taken what was read: the socket keeps the rest meanwhile.

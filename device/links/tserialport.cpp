@@ -230,6 +230,18 @@ QByteArray TSerialPort::readAll(int maxBytes)
     return result;
 }
 
+QByteArray TSerialPort::readSome(int maxBytes)
+{
+    if (fd < 0 || maxBytes <= 0)
+        return QByteArray();
+    char chunk[4096];
+    ssize_t n;
+    do
+        n = ::read(fd, chunk, size_t(qMin<int>(int(sizeof chunk), maxBytes)));
+    while (n < 0 && errno == EINTR);
+    return n > 0 ? QByteArray(chunk, int(n)) : QByteArray();
+}
+
 qint64 TSerialPort::write(const char* data, qint64 length)
 {
     if (fd < 0)

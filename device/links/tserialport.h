@@ -57,6 +57,10 @@ public:
     qint64 bytesAvailable() const;
     // Everything available, or at most maxBytes of it.
     QByteArray readAll(int maxBytes = 0x7fffffff);
+    // What one read of the driver gives, at most maxBytes: for a loop that has just been told
+    // the port is readable and polls again before its next read, so it does not pay for a
+    // read that finds the line empty.
+    QByteArray readSome(int maxBytes);
     // Bytes the driver took: 0 when it takes none just now, -1 on an error of the port.
     qint64 write(const char* data, qint64 length);
     void flush();
