@@ -13,7 +13,9 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QPlainTextDocumentLayout>
 #include <QSettings>
+#include <QTextCursor>
 #include <QVariant>
 
 #include <utility>
@@ -95,6 +97,19 @@ bool isSubRow(int row)
 ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::ReadPage8_2)
 {
     ui->setupUi(this);
+    // Two documents of the page's own, shown in turn by showText(); the view would delete its
+    // own one when given another.
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* document = new QTextDocument(this);
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+        document->setDefaultFont(ui->labelDocuments->font());
+        document->setUndoRedoEnabled(false);
+        if (i == 0)
+            ui->labelDocuments->setDocument(document);
+        else
+            pSpareDocument = document;
+    }
     objNoAnswer.setSingleShot(true);
     objNoAnswer.setInterval(noAnswerInterval());
     connect(&objNoAnswer, &QTimer::timeout, this, &ReadPage8_2::slotNoAnswer);
@@ -143,6 +158,8 @@ ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::Read
 
 ReadPage8_2::~ReadPage8_2()
 {
+    // Its layout still names the view, which goes first among the page's children.
+    delete pSpareDocument;
     delete ui;
 }
 
@@ -221,7 +238,7 @@ void ReadPage8_2::initializePage()
     intLoop = LoopReading;
     // Nothing of an earlier run may be printed from this one.
     qlistPrint.clear();
-    qlistDocuments.clear();
+    clearDocuments();
     if (QWizard* w = wizard())
     {
         w->setOption(QWizard::HaveCustomButton1, true);
@@ -231,7 +248,7 @@ void ReadPage8_2::initializePage()
     applyButtons();
     ui->error->hide();
     ui->errorCR->hide();
-    ui->labelDocuments->setPlainText(QStringLiteral("Выполнение..."));
+    showText(QStringLiteral("Выполнение..."));
     startAnimation();
     resetCounters();
     showCounters();
@@ -282,7 +299,7 @@ void ReadPage8_2::slotSessionCompleted(quint16 quint16Session)
 void ReadPage8_2::startReading()
 {
     intLoop = LoopReading;
-    qlistDocuments.clear();
+    clearDocuments();
     if (field(QStringLiteral("radioButtonByNumber")).toBool())
     {
         const quint32 start = field(QStringLiteral("spinBoxStart")).toUInt();
@@ -325,14 +342,14 @@ void ReadPage8_2::slotFindByDate(quint16 quint16Session, quint32 quint32Start, q
     {
         // The interval holds no document.
         objNoAnswer.stop();
-        qlistDocuments.clear();
+        clearDocuments();
         endRead();
         return;
     }
     quint32First = quint32Start;
     quint32Last = quint32Stop;
     quint32Current = quint32First;
-    qlistDocuments.clear();
+    clearDocuments();
     objNoAnswer.start();
     emit signalReadArchiveDocumentFN(quint32Current);
 }
@@ -347,7 +364,11 @@ void ReadPage8_2::slotReadCompleted()
     {
         ++quint32Current;
         objNoAnswer.start();
+        const int complete = qlistDocuments.size();
         emit signalReadArchiveDocumentFN(quint32Current);
+        // While the register answers; only what is complete, a confirmation may follow its
+        // document.
+        followDocuments(complete);
         return;
     }
     endRead();
@@ -358,7 +379,20 @@ void ReadPage8_2::endRead()
     dropOutsideInterval();
     intLoop = LoopNone;
     intState = StateIdle;
-    slotFilter();
+    if (boolSpareFollows)
+    {
+        followDocuments(qlistDocuments.size());
+        qlistPrint.clear();
+        for (const TDocumentRow& document : qAsConst(qlistDocuments))
+            if (passesFilter(document))
+                qlistPrint.append(document.number);
+        showSpareDocument();
+        showButtons();
+    }
+    else
+    {
+        slotFilter();
+    }
     showCounters();
     ui->error->hide();
     ui->errorCR->hide();
@@ -382,7 +416,7 @@ void ReadPage8_2::dropOutsideInterval()
     const quint32 time = quint32(quint64(qlistDocuments.first().time));
     if (time < start || time > stop)
     {
-        qlistDocuments.clear();
+        clearDocuments();
         resetCounters();
     }
 }
@@ -742,6 +776,8 @@ void ReadPage8_2::slotFiltrSave(int row, int column)
 {
     if (column != 0 || row < 0 || row >= RowCount)
         return;
+    // What the read has put aside went by the filter as it was.
+    boolSpareFollows = false;
     QTableWidget* table = ui->tableWidget;
     if (const Group* group = groupOf(row))
     {
@@ -757,19 +793,60 @@ void ReadPage8_2::slotFiltrSave(int row, int column)
 
 void ReadPage8_2::slotFilter()
 {
-    ui->tableWidget->start();
+    // No busy animation: the filter ends before the window could paint a frame of it.
     qlistPrint.clear();
     QString text;
     for (const TDocumentRow& document : qAsConst(qlistDocuments))
     {
-        const int row = filterRow(document.kind, document.sign);
-        if (row < 0 || ui->tableWidget->item(row, 0)->checkState() != Qt::Checked)
+        if (!passesFilter(document))
             continue;
         qlistPrint.append(document.number);
         text += document.text;
     }
-    ui->labelDocuments->setPlainText(text);
+    showText(text);
     showButtons();
-    ui->tableWidget->TsBackgroundAnimation::hide();
-    ui->tableWidget->stop();
+}
+
+bool ReadPage8_2::passesFilter(const TDocumentRow& document) const
+{
+    const int row = filterRow(document.kind, document.sign);
+    return row >= 0 && ui->tableWidget->item(row, 0)->checkState() == Qt::Checked;
+}
+
+void ReadPage8_2::clearDocuments()
+{
+    qlistDocuments.clear();
+    intSpareDocuments = 0;
+    boolSpareFollows = true;
+}
+
+void ReadPage8_2::followDocuments(int complete)
+{
+    if (!boolSpareFollows)
+        return;
+    if (intSpareDocuments == 0 && !pSpareDocument->isEmpty())
+        pSpareDocument->clear();
+    QTextCursor end(pSpareDocument);
+    end.movePosition(QTextCursor::End);
+    for (; intSpareDocuments < qMin(complete, qlistDocuments.size()); ++intSpareDocuments)
+        if (passesFilter(qlistDocuments.at(intSpareDocuments)))
+            end.insertText(qlistDocuments.at(intSpareDocuments).text);
+}
+
+void ReadPage8_2::showText(const QString& text)
+{
+    pSpareDocument->setPlainText(text);
+    showSpareDocument();
+}
+
+void ReadPage8_2::showSpareDocument()
+{
+    // The text goes into the document not shown, and the two change places: a shown document
+    // lays out and follows its view at every change, which for a whole archive costs several
+    // times what a detached one takes.
+    QTextDocument* shown = ui->labelDocuments->document();
+    ui->labelDocuments->setDocument(pSpareDocument);
+    pSpareDocument = shown;
+    pSpareDocument->clear();
+    boolSpareFollows = false;
 }
