@@ -6,7 +6,8 @@
 // the bare client behind the two thread hops that a link on its own thread makes.
 // Then page 14 sending 7 messages to a fast ОФД server on loopback, against the same exchanges
 // made by a bare client (0xA1, the server, 0xA2 for each) and against 5 s a message.
-// The wizard's thread waits in its event loop, woken by the pages' own signals.
+// The wizard's thread waits in its event loop, woken by the pages' own signals and, on page 20,
+// by the paints of its document view: a run ends once the last text is on the screen.
 
 #include "archivestate.h"
 #include "bareclients.h"
