@@ -15,7 +15,6 @@
 #include <QLoggingCategory>
 #include <QPlainTextDocumentLayout>
 #include <QSettings>
-#include <QTextCursor>
 #include <QVariant>
 
 #include <utility>
@@ -238,7 +237,7 @@ void ReadPage8_2::initializePage()
     intLoop = LoopReading;
     // Nothing of an earlier run may be printed from this one.
     qlistPrint.clear();
-    clearDocuments();
+    qlistDocuments.clear();
     if (QWizard* w = wizard())
     {
         w->setOption(QWizard::HaveCustomButton1, true);
@@ -299,7 +298,7 @@ void ReadPage8_2::slotSessionCompleted(quint16 quint16Session)
 void ReadPage8_2::startReading()
 {
     intLoop = LoopReading;
-    clearDocuments();
+    qlistDocuments.clear();
     if (field(QStringLiteral("radioButtonByNumber")).toBool())
     {
         const quint32 start = field(QStringLiteral("spinBoxStart")).toUInt();
@@ -342,14 +341,14 @@ void ReadPage8_2::slotFindByDate(quint16 quint16Session, quint32 quint32Start, q
     {
         // The interval holds no document.
         objNoAnswer.stop();
-        clearDocuments();
+        qlistDocuments.clear();
         endRead();
         return;
     }
     quint32First = quint32Start;
     quint32Last = quint32Stop;
     quint32Current = quint32First;
-    clearDocuments();
+    qlistDocuments.clear();
     objNoAnswer.start();
     emit signalReadArchiveDocumentFN(quint32Current);
 }
@@ -364,11 +363,7 @@ void ReadPage8_2::slotReadCompleted()
     {
         ++quint32Current;
         objNoAnswer.start();
-        const int complete = qlistDocuments.size();
         emit signalReadArchiveDocumentFN(quint32Current);
-        // While the register answers; only what is complete, a confirmation may follow its
-        // document.
-        followDocuments(complete);
         return;
     }
     endRead();
@@ -379,20 +374,7 @@ void ReadPage8_2::endRead()
     dropOutsideInterval();
     intLoop = LoopNone;
     intState = StateIdle;
-    if (boolSpareFollows)
-    {
-        followDocuments(qlistDocuments.size());
-        qlistPrint.clear();
-        for (const TDocumentRow& document : qAsConst(qlistDocuments))
-            if (passesFilter(document))
-                qlistPrint.append(document.number);
-        showSpareDocument();
-        showButtons();
-    }
-    else
-    {
-        slotFilter();
-    }
+    slotFilter();
     showCounters();
     ui->error->hide();
     ui->errorCR->hide();
@@ -416,7 +398,7 @@ void ReadPage8_2::dropOutsideInterval()
     const quint32 time = quint32(quint64(qlistDocuments.first().time));
     if (time < start || time > stop)
     {
-        clearDocuments();
+        qlistDocuments.clear();
         resetCounters();
     }
 }
@@ -776,8 +758,6 @@ void ReadPage8_2::slotFiltrSave(int row, int column)
 {
     if (column != 0 || row < 0 || row >= RowCount)
         return;
-    // What the read has put aside went by the filter as it was.
-    boolSpareFollows = false;
     QTableWidget* table = ui->tableWidget;
     if (const Group* group = groupOf(row))
     {
@@ -813,40 +793,14 @@ bool ReadPage8_2::passesFilter(const TDocumentRow& document) const
     return row >= 0 && ui->tableWidget->item(row, 0)->checkState() == Qt::Checked;
 }
 
-void ReadPage8_2::clearDocuments()
-{
-    qlistDocuments.clear();
-    intSpareDocuments = 0;
-    boolSpareFollows = true;
-}
-
-void ReadPage8_2::followDocuments(int complete)
-{
-    if (!boolSpareFollows)
-        return;
-    if (intSpareDocuments == 0 && !pSpareDocument->isEmpty())
-        pSpareDocument->clear();
-    QTextCursor end(pSpareDocument);
-    end.movePosition(QTextCursor::End);
-    for (; intSpareDocuments < qMin(complete, qlistDocuments.size()); ++intSpareDocuments)
-        if (passesFilter(qlistDocuments.at(intSpareDocuments)))
-            end.insertText(qlistDocuments.at(intSpareDocuments).text);
-}
-
 void ReadPage8_2::showText(const QString& text)
-{
-    pSpareDocument->setPlainText(text);
-    showSpareDocument();
-}
-
-void ReadPage8_2::showSpareDocument()
 {
     // The text goes into the document not shown, and the two change places: a shown document
     // lays out and follows its view at every change, which for a whole archive costs several
-    // times what a detached one takes.
+    // times what a detached one takes for the whole text at once.
     QTextDocument* shown = ui->labelDocuments->document();
+    pSpareDocument->setPlainText(text);
     ui->labelDocuments->setDocument(pSpareDocument);
     pSpareDocument = shown;
     pSpareDocument->clear();
-    boolSpareFollows = false;
 }

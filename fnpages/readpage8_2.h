@@ -126,14 +126,8 @@ private:
                   quint8 sign, double sum);
     void endRead();
     bool passesFilter(const TDocumentRow& document) const;
-    // The documents of a new run: none yet, and the spare document follows them.
-    void clearDocuments();
-    // Adds the documents kept since the last call, up to the first `complete`, to the spare
-    // document as the filter lets them through, so that the end of a read has only to show it.
-    void followDocuments(int complete);
     // Shows the text in the document view at once.
     void showText(const QString& text);
-    void showSpareDocument();
     void hideResults();
     void showResults();
     void startAnimation();
@@ -169,10 +163,6 @@ private:
     QTimer objNoAnswer;
     // The page's document that the view does not show; the page owns both.
     QTextDocument* pSpareDocument = nullptr;
-    // While set, the spare document holds the filtered text of the first intSpareDocuments
-    // documents of this run; a filter change or showing the spare ends that.
-    bool boolSpareFollows = false;
-    int intSpareDocuments = 0;
 };
 
 #endif // READPAGE8_2_H
