@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QPlainTextDocumentLayout>
 #include <QSettings>
 #include <QVariant>
 
@@ -95,6 +96,19 @@ bool isSubRow(int row)
 ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::ReadPage8_2)
 {
     ui->setupUi(this);
+    // Two documents of the page's own, shown in turn by showText(); the view would delete its
+    // own one when given another.
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* document = new QTextDocument(this);
+        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+        document->setDefaultFont(ui->labelDocuments->font());
+        document->setUndoRedoEnabled(false);
+        if (i == 0)
+            ui->labelDocuments->setDocument(document);
+        else
+            pSpareDocument = document;
+    }
     objNoAnswer.setSingleShot(true);
     objNoAnswer.setInterval(noAnswerInterval());
     connect(&objNoAnswer, &QTimer::timeout, this, &ReadPage8_2::slotNoAnswer);
@@ -143,6 +157,8 @@ ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::Read
 
 ReadPage8_2::~ReadPage8_2()
 {
+    // Its layout still names the view, which goes first among the page's children.
+    delete pSpareDocument;
     delete ui;
 }
 
@@ -231,7 +247,7 @@ void ReadPage8_2::initializePage()
     applyButtons();
     ui->error->hide();
     ui->errorCR->hide();
-    ui->labelDocuments->setPlainText(QStringLiteral("Выполнение..."));
+    showText(QStringLiteral("Выполнение..."));
     startAnimation();
     resetCounters();
     showCounters();
@@ -757,19 +773,34 @@ void ReadPage8_2::slotFiltrSave(int row, int column)
 
 void ReadPage8_2::slotFilter()
 {
-    ui->tableWidget->start();
+    // No busy animation: the filter ends before the window could paint a frame of it.
     qlistPrint.clear();
     QString text;
     for (const TDocumentRow& document : qAsConst(qlistDocuments))
     {
-        const int row = filterRow(document.kind, document.sign);
-        if (row < 0 || ui->tableWidget->item(row, 0)->checkState() != Qt::Checked)
+        if (!passesFilter(document))
             continue;
         qlistPrint.append(document.number);
         text += document.text;
     }
-    ui->labelDocuments->setPlainText(text);
+    showText(text);
     showButtons();
-    ui->tableWidget->TsBackgroundAnimation::hide();
-    ui->tableWidget->stop();
+}
+
+bool ReadPage8_2::passesFilter(const TDocumentRow& document) const
+{
+    const int row = filterRow(document.kind, document.sign);
+    return row >= 0 && ui->tableWidget->item(row, 0)->checkState() == Qt::Checked;
+}
+
+void ReadPage8_2::showText(const QString& text)
+{
+    // The text goes into the document not shown, and the two change places: a shown document
+    // lays out and follows its view at every change, which for a whole archive costs several
+    // times what a detached one takes for the whole text at once.
+    QTextDocument* shown = ui->labelDocuments->document();
+    pSpareDocument->setPlainText(text);
+    ui->labelDocuments->setDocument(pSpareDocument);
+    pSpareDocument = shown;
+    pSpareDocument->clear();
 }

@@ -15,6 +15,7 @@
 
 #include <ctime>
 
+class QTextDocument;
 class TArchiveReadAdapter;
 class TFindByDate;
 class TPrintArchiveDocumentFN;
@@ -124,6 +125,9 @@ private:
     void keepSale(quint8 kind, const QString& title, time_t time, quint32 number, quint32 fiscalSign,
                   quint8 sign, double sum);
     void endRead();
+    bool passesFilter(const TDocumentRow& document) const;
+    // Shows the text in the document view at once.
+    void showText(const QString& text);
     void hideResults();
     void showResults();
     void startAnimation();
@@ -157,6 +161,8 @@ private:
     QQueue<quint16> qqueNumbers;
     QQueue<QByteArray> qqueValues;
     QTimer objNoAnswer;
+    // The page's document that the view does not show; the page owns both.
+    QTextDocument* pSpareDocument = nullptr;
 };
 
 #endif // READPAGE8_2_H

@@ -18,7 +18,9 @@ void TsBackgroundAnimation::setMovie(const QString& fileName)
     delete pMovie;
     pMovie = new TsMovie(fileName);
     boolVisible = true;
-    QObject::connect(pMovie, &TsMovie::frameChanged, pTarget, qOverload<>(&QWidget::repaint));
+    // update(), never repaint(): a repaint paints the whole window's changes there and then, for
+    // every frame and every show or hide; updates are painted together from the event loop.
+    QObject::connect(pMovie, &TsMovie::frameChanged, pTarget, qOverload<>(&QWidget::update));
     pMovie->start();
 }
 
@@ -41,13 +43,13 @@ void TsBackgroundAnimation::paint(QPaintEvent* event)
 void TsBackgroundAnimation::show()
 {
     boolVisible = true;
-    pTarget->repaint();
+    pTarget->update();
 }
 
 void TsBackgroundAnimation::hide()
 {
     boolVisible = false;
-    pTarget->repaint();
+    pTarget->update();
 }
 
 void TsBackgroundAnimation::start()

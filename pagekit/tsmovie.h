@@ -1,7 +1,7 @@
 #ifndef TSMOVIE_H
 #define TSMOVIE_H
 
-// A movie that announces each new frame without an argument, so it can drive a widget's repaint().
+// A movie that announces each new frame without an argument, so it can drive a widget's update().
 
 #include <QMovie>
 

@@ -6,7 +6,8 @@
 // the bare client behind the two thread hops that a link on its own thread makes.
 // Then page 14 sending 7 messages to a fast ОФД server on loopback, against the same exchanges
 // made by a bare client (0xA1, the server, 0xA2 for each) and against 5 s a message.
-// The wizard's thread waits in its event loop, woken by the pages' own signals.
+// The wizard's thread waits in its event loop, woken by the pages' own signals and, on page 20,
+// by the paints of its document view: a run ends once the last text is on the screen.
 
 #include "archivestate.h"
 #include "bareclients.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSemaphore>
 #include <QSettings>
@@ -62,9 +64,41 @@ QByteArray readFrame(quint32 number)
     return codec.buildCommandFrame(0x53, regsim::makeTagDocument(87, regsim::makeTagItemU32(1040, number)));
 }
 
+// Tells whether a text view has painted since its text last changed: a page that says it is
+// done before the text is on the screen is measured until it is.
+class ShownWatch : public QObject
+{
+public:
+    explicit ShownWatch(QPlainTextEdit* view) : viewport(view->viewport())
+    {
+        viewport->installEventFilter(this);
+        QObject::connect(view, &QPlainTextEdit::textChanged, this, [this] { shown = false; });
+    }
+    bool isShown() const { return shown; }
+    // Called after each paint of the view while set.
+    std::function<void()> wake;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The paint runs on return; the waiting loop quits only after the whole window's paint.
+        if (watched == viewport && event->type() == QEvent::Paint)
+        {
+            shown = true;
+            if (wake)
+                wake();
+        }
+        return false;
+    }
+
+private:
+    QWidget* viewport;
+    bool shown = true;
+};
+
 // Sleeps in the event loop until `done`, looked at each time the page says its state changed
-// (completeChanged), or until `ms` have passed.
-bool waitFor(QWizardPage* page, const std::function<bool()>& done, int ms)
+// (completeChanged) or the watched view paints, or until `ms` have passed.
+bool waitFor(QWizardPage* page, const std::function<bool()>& done, int ms, ShownWatch* watch = nullptr)
 {
     if (done())
         return true;
@@ -75,9 +109,13 @@ bool waitFor(QWizardPage* page, const std::function<bool()>& done, int ms)
             loop.quit();
     };
     const auto connection = QObject::connect(page, &QWizardPage::completeChanged, &loop, look);
+    if (watch)
+        watch->wake = look;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
     QObject::disconnect(connection);
+    if (watch)
+        watch->wake = nullptr;
     return done();
 }
 
@@ -111,7 +149,11 @@ public:
         wizard->setField("spinBoxStop", int(Documents));
         wizard->next();
         page = qobject_cast<ReadPage8_2*>(wizard->currentPage());
-        if (!page || !waitDone())
+        auto* view = page ? page->findChild<QPlainTextEdit*>(QStringLiteral("labelDocuments")) : nullptr;
+        if (!view)
+            return QStringLiteral("page 20 has no document view");
+        watch = std::make_unique<ShownWatch>(view);
+        if (!waitDone())
             return QStringLiteral("the first read did not end");
         return QString();
     }
@@ -129,13 +171,16 @@ public:
     std::unique_ptr<nakopaWizard> wizard;
 
 private:
+    // Done once the page is idle with every document and its text has been painted.
     bool waitDone()
     {
         return waitFor(
-                   page, [this] { return page->state() == ReadPage8_2::StateIdle; }, 60000) &&
+                   page, [this] { return page->state() == ReadPage8_2::StateIdle && watch->isShown(); },
+                   60000, watch.get()) &&
                page->documents().size() == int(Documents);
     }
     ReadPage8_2* page = nullptr;
+    std::unique_ptr<ShownWatch> watch;
 };
 
 // The bare client's run: seconds per document, negative on a failure.

@@ -2,6 +2,7 @@
 // the read page's texts, filter table, counters and its keys in the settings store.
 #include "archivefixture.h"
 #include "archivetext.h"
+#include "qanimatedplaintextedit.h"
 
 #include <QAbstractButton>
 #include <QDateTimeEdit>
@@ -14,6 +15,8 @@
 #include <QTimeZone>
 #include <QToolButton>
 #include <QtTest>
+
+#include <functional>
 
 namespace
 {
@@ -31,6 +34,22 @@ QString blanks(int n)
 {
     return QString(n, QLatin1Char(' '));
 }
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject
+{
+public:
+    void watch(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 } // namespace
 
 class TestArchivePages : public QObject
@@ -54,6 +73,9 @@ private slots:
     void confirmationFollowsItsDocument();
     void countersOnEntry();
     void lastPossibleNumberEndsTheRead();
+    void endTextFollowsTheFilter_data();
+    void endTextFollowsTheFilter();
+    void paintsOnlyFromTheEventLoop();
 
 private:
     // Page 20 entered by number, without a clock write; the documents are then given to it.
@@ -429,6 +451,100 @@ void TestArchivePages::lastPossibleNumberEndsTheRead()
     // A late completion starts nothing.
     w.page20->slotReadCompleted();
     QCOMPARE(reads.count(), 2);
+}
+
+void TestArchivePages::endTextFollowsTheFilter_data()
+{
+    QTest::addColumn<bool>("duringRead");
+    QTest::newRow("filter set before the read") << false;
+    QTest::newRow("filter changed during the read") << true;
+}
+
+void TestArchivePages::endTextFollowsTheFilter()
+{
+    QFETCH(bool, duringRead);
+
+    ArchiveWizard w;
+    const int openShiftRow = 18;
+    if (!duringRead)
+        table(w)->item(openShiftRow, 0)->setCheckState(Qt::Unchecked);
+    enterReadPage(w);
+    QString expected;
+    QList<quint32> printed;
+    for (quint32 n = 1; n <= 100; ++n)
+    {
+        const time_t at = registerTime(2020, 3, 5, 14, 7) + time_t(n * 60);
+        if (n % 2)
+        {
+            w.page20->slotReceipt(at, n, 77, 1, 1.0);
+            expected += ArchiveText::receipt(QStringLiteral("КАССОВЫЙ ЧЕК"), false, at, n, 77, 1, 1.0);
+            printed.append(n);
+        }
+        else
+        {
+            w.page20->slotOpenShiftReport(at, n, 78, 3);
+        }
+        if (duringRead && n == 50)
+            table(w)->item(openShiftRow, 0)->setCheckState(Qt::Unchecked);
+        w.page20->slotReadCompleted();
+    }
+    QCOMPARE(w.page20->state(), int(ReadPage8_2::StateIdle));
+    QCOMPARE(shownText(w), expected);
+    QCOMPARE(w.page20->printList(), printed);
+    QCOMPARE(table(w)->item(openShiftRow, 1)->text(), QStringLiteral("50"));
+
+    // The whole read shown again once the row is back.
+    table(w)->item(openShiftRow, 0)->setCheckState(Qt::Checked);
+    w.page20->slotFilter();
+    QCOMPARE(w.page20->printList().size(), 100);
+    QVERIFY(shownText(w).contains(QStringLiteral("ФД 2 ФП 0000000078")));
+}
+
+void TestArchivePages::paintsOnlyFromTheEventLoop()
+{
+    ArchiveWizard w;
+    enterReadPage(w);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.wizard));
+    auto* text = w.page20->findChild<QAnimatedPlainTextEdit*>("labelDocuments");
+    PaintCounter painted;
+    painted.watch(text->viewport());
+    painted.watch(table(w)->viewport());
+    QTRY_VERIFY(painted.paints > 0);
+
+    // The page's own steps never paint there and then: the window paints what changed once it
+    // is back in its event loop, at most at the screen's pace.
+    const auto unpainted = [&](const std::function<void()>& step)
+    {
+        painted.paints = 0;
+        step();
+        return painted.paints == 0;
+    };
+    QVERIFY(unpainted([&] { w.page20->initializePage(); }));
+    QVERIFY(text->isAnimationVisible());
+    QTRY_VERIFY(painted.paints > 0);
+    for (quint32 n = 1; n < 100; ++n)
+        QVERIFY(unpainted(
+            [&]
+            {
+                w.page20->slotReceipt(registerTime(2020, 3, 5, 14, 7), n, 77, 1, 1.0);
+                w.page20->slotReadCompleted();
+            }));
+    QVERIFY(unpainted(
+        [&]
+        {
+            w.page20->slotOpenShiftReport(registerTime(2020, 3, 5, 14, 8), 100, 78, 3);
+            w.page20->slotReadCompleted();
+        }));
+    QCOMPARE(w.page20->state(), int(ReadPage8_2::StateIdle));
+    QVERIFY(!text->isAnimationVisible());
+    QVERIFY(shownText(w).endsWith(QStringLiteral("ФД 100 ФП 0000000078")));
+    QCOMPARE(table(w)->item(1, 1)->text(), QStringLiteral("99"));
+    QTRY_VERIFY(painted.paints > 0);
+
+    table(w)->item(18, 0)->setCheckState(Qt::Unchecked);
+    QVERIFY(unpainted([&] { w.page20->slotFilter(); }));
+    QVERIFY(!shownText(w).contains(QStringLiteral("ФД 100 ")));
+    QTRY_VERIFY(painted.paints > 0);
 }
 
 QTEST_MAIN(TestArchivePages)
