@@ -173,37 +173,35 @@ void joinPrintCodePage(QWidget* page, TPageStack& s)
                      &TBaseWidget::signalCompleted);
 }
 
+// A page with one request of one command, whose completion ends the page's wait.
+template <class Page, class Command, class Request, class Send>
+void joinRequest(QWidget* page, TPageStack& s, Command* command, Request request, Send send)
+{
+    s.joinCommand(command);
+    auto* asking = static_cast<Page*>(page);
+    QObject::connect(asking, request, command, send);
+    QObject::connect(command, &TProtocol::signalCompleted, asking, &TBaseWidget::signalCompleted);
+}
+
 void joinPrintArchiveRegistrationPage(QWidget* page, TPageStack& s)
 {
-    TStackCommands& c = s.commands();
-    s.joinCommand(c.printArchiveRegistration);
-    auto* print = static_cast<FormPrintArchiveRegistration*>(page);
-    QObject::connect(print, &FormPrintArchiveRegistration::signalPrintReport, c.printArchiveRegistration,
-                     &TPrintArchiveRegistration::slotPrintArchiveRegistration);
-    QObject::connect(c.printArchiveRegistration, &TProtocol::signalCompleted, print,
-                     &TBaseWidget::signalCompleted);
+    joinRequest<FormPrintArchiveRegistration>(page, s, s.commands().printArchiveRegistration,
+                                              &FormPrintArchiveRegistration::signalPrintReport,
+                                              &TPrintArchiveRegistration::slotPrintArchiveRegistration);
 }
 
 void joinPrintArchiveDocumentPage(QWidget* page, TPageStack& s)
 {
-    TStackCommands& c = s.commands();
-    s.joinCommand(c.printArchiveDocumentFN);
-    auto* print = static_cast<FormPrintArchiveDocumentFN*>(page);
-    QObject::connect(print, &FormPrintArchiveDocumentFN::signalPrintArchiveDocumentFN,
-                     c.printArchiveDocumentFN, &TPrintArchiveDocumentFN::slotPrintArchiveDocumentFN);
-    QObject::connect(c.printArchiveDocumentFN, &TProtocol::signalCompleted, print,
-                     &TBaseWidget::signalCompleted);
+    joinRequest<FormPrintArchiveDocumentFN>(page, s, s.commands().printArchiveDocumentFN,
+                                            &FormPrintArchiveDocumentFN::signalPrintArchiveDocumentFN,
+                                            &TPrintArchiveDocumentFN::slotPrintArchiveDocumentFN);
 }
 
 void joinPrintBufferDocumentPage(QWidget* page, TPageStack& s)
 {
-    TStackCommands& c = s.commands();
-    s.joinCommand(c.printBufferDocumentFN);
-    auto* print = static_cast<FormPrintBufferDocumentFN*>(page);
-    QObject::connect(print, &FormPrintBufferDocumentFN::signalPrintBufferDocumentFN, c.printBufferDocumentFN,
-                     &TPrintBufferDocumentFN::slotPrintBufferDocumentFN);
-    QObject::connect(c.printBufferDocumentFN, &TProtocol::signalCompleted, print,
-                     &TBaseWidget::signalCompleted);
+    joinRequest<FormPrintBufferDocumentFN>(page, s, s.commands().printBufferDocumentFN,
+                                           &FormPrintBufferDocumentFN::signalPrintBufferDocumentFN,
+                                           &TPrintBufferDocumentFN::slotPrintBufferDocumentFN);
 }
 
 void joinPrintFilePage(QWidget* page, TPageStack& s)
@@ -220,15 +218,10 @@ void joinPrintFilePage(QWidget* page, TPageStack& s)
 void joinReportEGAISPage(QWidget* page, TPageStack& s)
 {
     TStackCommands& c = s.commands();
-    s.joinCommand(c.reportEGAIS);
-    s.joinCommand(c.lastReportEGAIS);
-    auto* egais = static_cast<FormReportEGAIS*>(page);
-    QObject::connect(egais, &FormReportEGAIS::signalReportEGAIS, c.reportEGAIS,
-                     &TReportEGAIS::slotReportEGAIS);
-    QObject::connect(egais, &FormReportEGAIS::signalLastReportEGAIS, c.lastReportEGAIS,
-                     &TLastReportEGAIS::slotLastReportEGAIS);
-    QObject::connect(c.reportEGAIS, &TProtocol::signalCompleted, egais, &TBaseWidget::signalCompleted);
-    QObject::connect(c.lastReportEGAIS, &TProtocol::signalCompleted, egais, &TBaseWidget::signalCompleted);
+    joinRequest<FormReportEGAIS>(page, s, c.reportEGAIS, &FormReportEGAIS::signalReportEGAIS,
+                                 &TReportEGAIS::slotReportEGAIS);
+    joinRequest<FormReportEGAIS>(page, s, c.lastReportEGAIS, &FormReportEGAIS::signalLastReportEGAIS,
+                                 &TLastReportEGAIS::slotLastReportEGAIS);
 }
 } // namespace
 
