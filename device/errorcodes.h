@@ -16,6 +16,11 @@ constexpr quint16 DamagedAnswer = 0x101F;
 constexpr quint16 CommandTooLong = 0x1020;
 // A text file too large for one 0xA2 command, refused before it is read.
 constexpr quint16 FileTooLarge = 0x1021;
+// No link carries the command because the program is connecting to its register (the saved
+// one at start, or one lost and looked for again); the register's name is told beside it.
+constexpr quint16 ConnectionRestoring = 0x1030;
+// The link was let go because its peer sends without end; the parting notice tells it.
+constexpr quint16 LinkFlooded = 0x1031;
 constexpr quint16 FileReadError = 0x100B;
 constexpr quint16 NoData = 0x100C;
 } // namespace ErrorCode

@@ -24,14 +24,14 @@ TCommonProtocolLayer::TCommonProtocolLayer(QObject* parent) : QObject(parent)
 
 TCommonProtocolLayer::~TCommonProtocolLayer() = default;
 
-void TCommonProtocolLayer::clearQueue()
+void TCommonProtocolLayer::clearQueue(quint16 quint16Error)
 {
-    writeOff(ErrorCode::InterfaceNotConnected);
+    writeOff(quint16Error);
 }
 
-void TCommonProtocolLayer::linkParted()
+void TCommonProtocolLayer::linkParted(quint16 quint16Error)
 {
-    writeOff(ErrorCode::InterfaceNotConnected);
+    writeOff(quint16Error);
 }
 
 void TCommonProtocolLayer::setAnswerTimeout(int milliseconds)

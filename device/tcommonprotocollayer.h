@@ -40,6 +40,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "errorcodes.h"
 #include "frameparser.h"
 
 class TCommonProtocolLayer : public QObject
@@ -52,11 +53,13 @@ public:
     explicit TCommonProtocolLayer(QObject* parent = nullptr);
     ~TCommonProtocolLayer() override;
 
-    // Writes off every command the layer holds with InterfaceNotConnected (see linkParted).
-    void clearQueue();
+    // Writes off every command the layer holds with InterfaceNotConnected, or with the code
+    // that says more about why no link carries them (see linkParted).
+    void clearQueue(quint16 quint16Error = ErrorCode::InterfaceNotConnected);
     // The link went away or was switched: the command with the register and everything queued
-    // for it are written off with InterfaceNotConnected; the receiver starts afresh.
-    void linkParted();
+    // for it are written off with InterfaceNotConnected (or the code given); the receiver
+    // starts afresh.
+    void linkParted(quint16 quint16Error = ErrorCode::InterfaceNotConnected);
     // The silence limit: kassadesk waits 20 s for a sign of life, nakopa 2 s.
     void setAnswerTimeout(int milliseconds);
     int answerTimeout() const;

@@ -129,6 +129,11 @@ const CodeText kErrorTexts[] = {
     {ErrorCode::DamagedAnswer, "Ответ ККМ повреждён."},
     {ErrorCode::CommandTooLong, "Команда слишком длинная для передачи в ККМ."},
     {ErrorCode::FileTooLarge, "Файл больше 65528 байт."},
+    {ErrorCode::ConnectionRestoring, "Команда не выполнена: идёт восстановление подключения к ККМ. Дождитесь "
+                                     "подключения или откройте мастер подключения."},
+    {ErrorCode::LinkFlooded,
+     "ККМ передаёт данные без остановки, связь с ней прервана. Проверьте линию связи и "
+     "подключитесь заново."},
 };
 
 // Why the ФН refused an ОФД ticket (result 288).
@@ -297,9 +302,10 @@ void TError::present(const Box& box)
     openBox = nullptr;
 }
 
-void TError::setAction(quint16 code, const QString& text, std::function<void()> action)
+void TError::setAction(quint16 code, const QString& text, std::function<void()> action,
+                       const QString& closeText)
 {
-    qmapActions.insert(code, qMakePair(text, std::move(action)));
+    qmapActions.insert(code, Action{text, std::move(action), closeText});
 }
 
 void TError::show(BoxIcon icon, const QString& title, const QString& text, quint16 code)
@@ -313,8 +319,9 @@ void TError::show(BoxIcon icon, const QString& title, const QString& text, quint
     const auto action = qmapActions.constFind(code);
     if (code != 0 && action != qmapActions.constEnd())
     {
-        box.actionText = action->first;
-        box.action = action->second;
+        box.actionText = action->text;
+        box.action = action->run;
+        box.closeText = action->closeText;
     }
     present(box);
 }
@@ -350,5 +357,5 @@ void TError::slotError(QString qstrText, quint16 quint16Error)
     breakIfDocumentStopped(quint16Error);
     // A code without a text drops the caller's prefix too.
     const QString heading = hasText(quint16Error) ? qstrText + text(quint16Error) : text(quint16Error);
-    show(BoxIcon::Critical, errorTitle(), "<h3>" + heading + "</h3>" + codeLine(quint16Error));
+    show(BoxIcon::Critical, errorTitle(), "<h3>" + heading + "</h3>" + codeLine(quint16Error), quint16Error);
 }

@@ -44,6 +44,8 @@ public:
         // has closed when the person chose it.
         QString actionText;
         std::function<void()> action;
+        // The text of the button that only closes the box; empty: "OK".
+        QString closeText;
     };
 
     // Code to text. kassadesk's table is built in; another program passes what it changes.
@@ -90,8 +92,10 @@ public:
     // For a page that shows the error itself: the code's text alone, or for a code without one
     // "Неизвестная ошибка" and the code line.
     QString errorText(quint16 code) const;
-    // Offers a way on with every box of the code (for example the connection wizard).
-    void setAction(quint16 code, const QString& text, std::function<void()> action);
+    // Offers a way on with every box of the code (for example the connection wizard); closeText,
+    // when given, names the button that only closes the box (the other choice).
+    void setAction(quint16 code, const QString& text, std::function<void()> action,
+                   const QString& closeText = QString());
 
     // The lines that some codes take from the answer data; empty for all others.
     QString detailLines(quint16 code, const QByteArray& answer) const;
@@ -113,7 +117,13 @@ private:
     QMap<quint16, QString> qmapErrors;
     BoxStyle boxStyle = BoxStyle::Heading;
     QMap<quint16, QString> qmapTicketChecks;
-    QMap<quint16, QPair<QString, std::function<void()>>> qmapActions;
+    struct Action
+    {
+        QString text;
+        std::function<void()> run;
+        QString closeText;
+    };
+    QMap<quint16, Action> qmapActions;
 };
 
 #endif // TERROR_H

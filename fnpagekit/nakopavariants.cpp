@@ -9,8 +9,20 @@ constexpr int NakopaAnswerTimeout = 2000;
 
 // Where nakopa's table departs from kassadesk's: the codes it has no text for (they show as an
 // unknown error with their code line) and the ones it words otherwise.
-const quint16 kNakopaDropped[] = {0x0020, 0x0073, 0x0074, 0x0075, 0x010A, 0x010B,
-                                  0x010C, 0x010D, 0x010E, 0x0118, 0x0119, ErrorCode::FileTooLarge};
+const quint16 kNakopaDropped[] = {0x0020,
+                                  0x0073,
+                                  0x0074,
+                                  0x0075,
+                                  0x010A,
+                                  0x010B,
+                                  0x010C,
+                                  0x010D,
+                                  0x010E,
+                                  0x0118,
+                                  0x0119,
+                                  ErrorCode::FileTooLarge,
+                                  ErrorCode::ConnectionRestoring,
+                                  ErrorCode::LinkFlooded};
 
 struct CodeText
 {

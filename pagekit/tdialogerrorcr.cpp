@@ -117,6 +117,12 @@ void TDialogErrorCR::slotAbort()
     accept();
 }
 
+void TDialogErrorCR::dismiss()
+{
+    boolAnswered = true;
+    done(QDialog::Rejected);
+}
+
 void TDialogErrorCR::reject()
 {
     slotAbort();

@@ -32,6 +32,8 @@ public slots:
     // Esc and the close button abort: the register must not be left paused with the dialog gone,
     // nor get a second abort byte from a second press.
     void reject() override;
+    // Closes the prompt without an answer: the command it paused is gone with its link.
+    void dismiss();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -105,11 +105,13 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
     objError.setParent(this);
     // Without a connection every command ends in this error: its box leads to the wizard. The
     // wizard opens after the box has gone, from the event loop.
+    auto openWizard = [this]()
+    { QMetaObject::invokeMethod(this, &MainStackedWidget::slotGoToSelectInterface, Qt::QueuedConnection); };
     objError.setAction(ErrorCode::InterfaceNotConnected, QStringLiteral("Открыть мастер подключения"),
-                       [this]() {
-                           QMetaObject::invokeMethod(this, &MainStackedWidget::slotGoToSelectInterface,
-                                                     Qt::QueuedConnection);
-                       });
+                       openWizard);
+    // While the connection is being restored the person may wait for it or choose another.
+    objError.setAction(ErrorCode::ConnectionRestoring, QStringLiteral("Открыть мастер подключения"),
+                       openWizard, QStringLiteral("Ждать"));
 
     pDialogCommandIsExecuted = new TDialogCommandIsExecuted(this);
     if (!boolPagesAfterExposure)
@@ -151,6 +153,8 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
             });
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalLinkFlooded, this,
             &MainStackedWidget::slotLinkFlooded);
+    connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalLinkParted, this,
+            &MainStackedWidget::closeLinkDialogs);
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalSettingsNotSaved, this,
             [this](const QString& qstrText) { slotError(qstrText); });
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalIconChanged, this,
@@ -357,7 +361,8 @@ void MainStackedWidget::slotErrorExecuted(quint8 quint8Status)
 {
     completeBuild();
     pDialogCommandIsExecuted->closeDialog();
-    if (pDialogErrorCR->isVisible())
+    // A pause read before its link was parted has no command left to continue or abort.
+    if (pDialogErrorCR->isVisible() || objInterfaceSwitcher.interfaceType() == InterfaceType::None)
         return;
     pDialogErrorCR->setStatus(quint8Status);
     pDialogErrorCR->open();
@@ -384,7 +389,44 @@ void MainStackedWidget::slotRetry()
 void MainStackedWidget::slotError(quint16 quint16Error)
 {
     endOfWork();
+    if (quint16Error == ErrorCode::ConnectionRestoring)
+    {
+        tellRestoring();
+        return;
+    }
+    // Told by the parting notice.
+    if (quint16Error == ErrorCode::LinkFlooded)
+        return;
     objError.slotError(quint16Error);
+}
+
+void MainStackedWidget::tellRestoring()
+{
+    const TInterfaceSwitcher& switcher = objInterfaceSwitcher;
+    const QString name = TInterfaceSwitcher::interfaceName(switcher.restoringType());
+    const QString what = switcher.restoringLost() ? QStringLiteral("Связь с ККТ %1 (%2) потеряна. ")
+                                                  : QStringLiteral("ККТ %1 (%2) ещё не подключена. ");
+    const QString prefix = what.arg(switcher.restoringIdentifier(), name);
+    // One box for each loss: the further commands of a chain (a sale sends several) and those
+    // given while it lasts are told in the popup.
+    if (quint32RestoreTold == switcher.restoreNumber())
+    {
+        QString text = prefix + objError.text(ErrorCode::ConnectionRestoring);
+        slotOSD(text);
+        return;
+    }
+    quint32RestoreTold = switcher.restoreNumber();
+    objError.slotError(prefix, ErrorCode::ConnectionRestoring);
+}
+
+void MainStackedWidget::closeLinkDialogs()
+{
+    // Nothing the parted link carried will answer: neither the wait for a command nor the
+    // register's pause prompt stays open (the prompt closes without an answer to send).
+    if (pDialogCommandIsExecuted)
+        pDialogCommandIsExecuted->closeDialog();
+    if (pDialogErrorCR && pDialogErrorCR->isVisible())
+        pDialogErrorCR->dismiss();
 }
 
 void MainStackedWidget::slotError(quint16 quint16Error, QByteArray& qbaAnswer)
@@ -421,9 +463,11 @@ void MainStackedWidget::slotInformation(QString& qstr)
 void MainStackedWidget::slotInterfaceNotConnected(QByteArray&)
 {
     pDialogCommandIsExecuted->closeDialog();
-    // The layer writes the command off with 0x1000: its object reports it to its requester
-    // and to this stack, and its next session goes on.
-    objProtocolLayer.clearQueue();
+    // The layer writes the command off: its object reports it to its requester and to this
+    // stack, and its next session goes on. With an interface being restored that is what the
+    // person is told, not that none is set up.
+    objProtocolLayer.clearQueue(objInterfaceSwitcher.isRestoring() ? ErrorCode::ConnectionRestoring
+                                                                   : ErrorCode::InterfaceNotConnected);
 }
 
 // ---- notifications

@@ -261,6 +261,10 @@ private:
     void buildTaskPanel();
     // The end of a piece of device work: the dialog closes and the controls that wait for it learn so.
     void endOfWork();
+    // A command met no link while the connection is being restored: the box says so, once a loss.
+    void tellRestoring();
+    // A link was parted: the dialogs that wait on its commands close.
+    void closeLinkDialogs();
 
     // The main page (stack index 0), owned by the stack as its page.
     TTaskPanel* pTaskPanel = nullptr;
@@ -314,6 +318,9 @@ private:
     TargetShiftReport objTargetShiftReport;
     TargetInitFN objTargetInitFN;
     TShiftReportFN objShiftReportFN;
+
+    // The restore whose box has been shown (TInterfaceSwitcher::restoreNumber).
+    quint32 quint32RestoreTold = 0;
 
     TDialogCommandIsExecuted* pDialogCommandIsExecuted = nullptr;
     TDialogErrorCR* pDialogErrorCR = nullptr;

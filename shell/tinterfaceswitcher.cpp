@@ -148,7 +148,68 @@ void TInterfaceSwitcher::startSavedConnection()
     qstrIdentifier = id;
     setInterfaceIcon(QString());
     boolStarting = true;
+    beginRestore(Restore::StartTry, type, id);
     objUSBReconnection.rejoin(target, id, 0);
+}
+
+void TInterfaceSwitcher::beginRestore(Restore kind, InterfaceType type, const QString& qstrID)
+{
+    // The same restore asked for again (a connect deferred behind a try) keeps its number.
+    if (objRestore.kind == kind && objRestore.type == type && objRestore.id == qstrID)
+        return;
+    objRestore = RestoreState();
+    objRestore.kind = kind;
+    objRestore.type = type;
+    objRestore.id = qstrID;
+    ++quint32RestoreNumber;
+}
+
+void TInterfaceSwitcher::resumeRestore(const RestoreState& paused)
+{
+    TInterfaceThread* target = link(paused.type);
+    if (paused.kind == Restore::None || !target)
+        return;
+    qCInfo(lcInterface) << "wizard cancelled; restoring" << interfaceName(paused.type) << paused.id
+                        << "again";
+    objRestore = paused;
+    // A scan of the wizard gave the Wi-Fi link the address typed there.
+    if (paused.type == InterfaceType::WiFi && target == &objWiFiThread)
+        objWiFiThread.setParameters(paused.quint8WiFiProtocol, paused.qstrWiFiHost, paused.quint16WiFiPort);
+    switch (paused.kind)
+    {
+    case Restore::StartTry:
+        boolStarting = true;
+        setInterfaceIcon(QString());
+        objUSBReconnection.rejoin(target, paused.id, 0);
+        break;
+    case Restore::Rejoin:
+        boolRejoining = true;
+        objUSBReconnection.rejoin(target, paused.id);
+        break;
+    case Restore::DeviceChange:
+        objUSBReconnection.start();
+        break;
+    case Restore::Connect:
+        connectByType(paused.type, paused.id);
+        boolCopyOnJoin = paused.copyOnJoin;
+        break;
+    case Restore::None:
+        break;
+    }
+}
+
+int TInterfaceSwitcher::wizardPreselection() const
+{
+    // The radio button of the interface in use, being restored, last joined or saved:
+    // 0 RS-232 (also with none), 1 USB, 2 Ethernet, 3 Wi-Fi.
+    InterfaceType shown = enumType;
+    if (shown == InterfaceType::None && objRestore.kind != Restore::None)
+        shown = objRestore.type;
+    if (shown == InterfaceType::None)
+        shown = enumLastJoined;
+    if (shown == InterfaceType::None)
+        shown = savedType();
+    return shown == InterfaceType::None ? 0 : int(shown) - 1;
 }
 
 void TInterfaceSwitcher::rejoinGaveUp()
@@ -167,6 +228,7 @@ void TInterfaceSwitcher::rejoinGaveUp()
                       .arg(SettingsKeys::savedIdentifier(), interfaceName(savedType())));
     }
     boolRejoining = false;
+    endRestore();
 }
 
 QString TInterfaceSwitcher::busyPortsText(InterfaceType type)
@@ -208,7 +270,15 @@ void TInterfaceSwitcher::slotLinkFlooded()
     if (enumType == InterfaceType::None)
         return;
     qCWarning(lcInterface) << "flooded" << interfaceName(enumType);
-    connectByType(InterfaceType::None, QString());
+    objUSBReconnection.cancel();
+    abandonConnect();
+    boolRejoining = false;
+    boolStarting = false;
+    endRestore();
+    partInterface();
+    setNoInterface();
+    // The commands of the link end first, without a box each: the parting notice tells why.
+    pLayer->linkParted(ErrorCode::LinkFlooded);
     emit signalLinkFlooded();
 }
 
@@ -248,6 +318,8 @@ void TInterfaceSwitcher::joinInterface(InterfaceType type)
             pLayer, &TCommonProtocolLayer::sendCommandLost, this,
             [silent](QObject*, quint16 quint16Error) { silent(quint16Error); }, Qt::QueuedConnection);
     }
+    endRestore();
+    enumLastJoined = type;
     static const char* const icons[] = {"", ":/main/rs232.png", ":/main/usb_connection.png",
                                         ":/main/ethernet.png", ":/main/wifi.png"};
     setInterfaceIcon(QString::fromLatin1(icons[int(type)]));
@@ -256,14 +328,22 @@ void TInterfaceSwitcher::joinInterface(InterfaceType type)
     emit signalConnectFR();
 }
 
-void TInterfaceSwitcher::disconnectInterface()
+void TInterfaceSwitcher::disconnectInterface(quint16 quint16Error)
+{
+    // What was queued for the old link would go to the next one unasked; the command with the
+    // register gets no answer now, and its requester is told so.
+    if (partInterface())
+        pLayer->linkParted(quint16Error);
+}
+
+bool TInterfaceSwitcher::partInterface()
 {
     TInterfaceThread* parted = link(enumType);
     if (!parted)
     {
         disconnect(qconnNotConnected);
         qconnNotConnected = QMetaObject::Connection();
-        return;
+        return false;
     }
     partLink(*pLayer, *parted);
     disconnect(qconnFlooded);
@@ -274,9 +354,8 @@ void TInterfaceSwitcher::disconnectInterface()
     parted->stop();
     qCInfo(lcInterface) << "parted" << interfaceName(enumType);
     emit signalDisconnectFR();
-    // What was queued for the old link would go to the next one unasked; the command with the
-    // register gets no answer now, and its requester is told so.
-    pLayer->linkParted();
+    emit signalLinkParted();
+    return true;
 }
 
 void TInterfaceSwitcher::connectByType(InterfaceType type, const QString& qstrID)
@@ -286,6 +365,10 @@ void TInterfaceSwitcher::connectByType(InterfaceType type, const QString& qstrID
     abandonConnect();
     boolRejoining = false;
     boolStarting = false;
+    if (type == InterfaceType::None || !link(type))
+        endRestore();
+    else
+        beginRestore(Restore::Connect, type, qstrID);
     if (!objUSBReconnection.isIdle())
     {
         // A try cancelled just now still works on its link: the connect goes once it has ended,
@@ -362,6 +445,7 @@ void TInterfaceSwitcher::connectDone(TInterfaceThread* reporting, quint32 quint3
     if (intResult != 0)
     {
         qCWarning(lcInterface) << "no register" << qstrConnectingID << "on" << interfaceName(type);
+        endRestore();
         setInterfaceIcon(QString::fromLatin1(IconNoInterface));
         const QString busy = busyPortsText(type);
         if (!busy.isEmpty())
@@ -410,14 +494,20 @@ void TInterfaceSwitcher::linkLost(InterfaceType type)
         return;
     }
     qCWarning(lcInterface) << "connection lost on" << interfaceName(type) << qstrIdentifier;
-    // The command in flight ends now with the not-connected path, and so does every later one.
-    disconnectInterface();
+    partInterface();
     setNoInterface();
+    // A loss of its own, even of the register lost before.
+    endRestore();
+    beginRestore(Restore::Rejoin, type, qstrIdentifier);
     emit signalNotice(QStringLiteral("Связь с ККТ %1 потеряна (%2). Идёт повторное подключение.")
                           .arg(qstrIdentifier, interfaceName(type)));
-    // The register is looked for again off this thread; the wizard or a deliberate parting ends it.
+    // The register is looked for again off this thread; only a connection accepted in the wizard
+    // or a deliberate parting ends it.
     boolRejoining = true;
     objUSBReconnection.rejoin(link(type), qstrIdentifier);
+    // The command in flight ends now, told that the connection is being restored; so does every
+    // later one until the register is back.
+    pLayer->linkParted(ErrorCode::ConnectionRestoring);
 }
 
 void TInterfaceSwitcher::whenLayerIdle(std::function<void()> then)
@@ -464,6 +554,7 @@ void TInterfaceSwitcher::releaseLink(std::function<void()> then)
     abandonConnect();
     boolRejoining = false;
     boolStarting = false;
+    endRestore();
     whenLayerIdle(
         [this, then]()
         {
@@ -551,13 +642,19 @@ void TInterfaceSwitcher::slotPrepareScan(InterfaceType type)
 
 void TInterfaceSwitcher::runWizard()
 {
+    // The tries pause while the wizard may scan their link; a cancelled wizard resumes them.
+    RestoreState paused = objRestore;
+    paused.copyOnJoin = boolCopyOnJoin;
+    paused.quint8WiFiProtocol = objWiFiThread.getProtocol();
+    paused.qstrWiFiHost = objWiFiThread.getHost();
+    paused.quint16WiFiPort = objWiFiThread.getPort();
+    if (enumType != InterfaceType::None)
+        paused.kind = Restore::None;
     objUSBReconnection.cancel();
     abandonConnect();
     boolRejoining = false;
     boolStarting = false;
-    // The radio button of the current interface: 0 RS-232 (also with none), 1 USB, 2 Ethernet, 3 Wi-Fi.
-    const int preselect = enumType == InterfaceType::None ? 0 : int(enumType) - 1;
-    auto* wizard = new TCommunicationWizard(preselect, pDialogParent);
+    auto* wizard = new TCommunicationWizard(wizardPreselection(), pDialogParent);
     for (InterfaceType type :
          {InterfaceType::RS232, InterfaceType::USB, InterfaceType::Ethernet, InterfaceType::WiFi})
         wizard->setLink(type, link(type));
@@ -610,6 +707,7 @@ void TInterfaceSwitcher::runWizard()
             connectByType(enumTypeBeforeScan, qstrIdentifierBeforeScan);
         }
     }
+    const bool resume = outcome != QDialog::Accepted && !boolPartedForScan;
     boolPartedForScan = false;
     delete wizard;
     // A link the wizard searched with and that was not joined after it has nothing to wait for.
@@ -620,6 +718,10 @@ void TInterfaceSwitcher::runWizard()
         if (type != enumType && searched != pConnecting && searched->isRunning() && !searched->isOpen())
             searched->stop();
     }
+    // Cancelled: the connection stays as it was, a restore under way included (its next try
+    // waits for the link the wizard searched with to end).
+    if (resume && enumType == InterfaceType::None && !pConnecting)
+        resumeRestore(paused);
 }
 
 void TInterfaceSwitcher::holdUSBReconnection(bool boolHold)
@@ -639,6 +741,8 @@ void TInterfaceSwitcher::holdUSBReconnection(bool boolHold)
     }
     if (boolLostWhileHeld && enumType == InterfaceType::None && !qstrIdentifier.isEmpty())
     {
+        endRestore();
+        beginRestore(Restore::Rejoin, InterfaceType::USB, qstrIdentifier);
         boolRejoining = true;
         objUSBReconnection.rejoin(link(InterfaceType::USB), qstrIdentifier);
     }
@@ -651,9 +755,8 @@ void TInterfaceSwitcher::usbPresence(int intPresent)
     if (intPresent != 0 || enumType != InterfaceType::USB || link(InterfaceType::USB) != &objUSBThread)
         return;
     qCInfo(lcInterface) << "USB register removed";
-    disconnectInterface();
-    setNoInterface();
-    boolLostWhileHeld = boolUSBHeld;
+    // Lost as under its transfers: told, and looked for again (held for the boot loader: only noted).
+    linkLost(InterfaceType::USB);
 }
 
 void TInterfaceSwitcher::usbDeviceNodesChanged()
@@ -665,7 +768,11 @@ void TInterfaceSwitcher::usbDeviceNodesChanged()
             break;
         if (SettingsKeys::hasSavedConnection() && SettingsKeys::hasReconnectKey() &&
             SettingsKeys::savedInterface() == quint8(InterfaceType::USB))
+        {
+            if (!isRestoring())
+                beginRestore(Restore::DeviceChange, InterfaceType::USB, SettingsKeys::savedIdentifier());
             objUSBReconnection.start();
+        }
         break;
     case InterfaceType::USB:
         // The link's thread looks on the bus and reports back (usbPresence).

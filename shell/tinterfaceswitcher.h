@@ -9,6 +9,7 @@
 // Everything here runs on the GUI thread, except the USB reconnection's tries (see
 // TUSBReconnection).
 
+#include "errorcodes.h"
 #include "ethernetthread.h"
 #include "rs232thread.h"
 #include "tusbreconnection.h"
@@ -63,6 +64,17 @@ public:
     // Stops the reconnection and every link, for good; while the layer still lives.
     void shutdown();
 
+    // A saved connection is being restored, or a register connected to, while no link is joined:
+    // the start-up try, the tries after a loss or a device change, a connect under way. A
+    // cancelled wizard leaves it going on.
+    bool isRestoring() const { return enumType == InterfaceType::None && objRestore.kind != Restore::None; }
+    // The register being restored was joined and lost (not only not yet reached).
+    bool restoringLost() const { return objRestore.kind == Restore::Rejoin; }
+    InterfaceType restoringType() const { return objRestore.type; }
+    QString restoringIdentifier() const { return objRestore.id; }
+    // Counts the restores begun: a loss, a start-up, a connect each get a number of their own.
+    quint32 restoreNumber() const { return quint32RestoreNumber; }
+
     InterfaceType interfaceType() const { return enumType; }
     // "NONE", "RS-232", "USB", "ETHERNET", "WI-FI".
     static QString interfaceName(InterfaceType type);
@@ -104,14 +116,52 @@ signals:
     void signalWizardCreated(QWidget* wizard);
     // The joined link met a peer that sends without end, and was let go.
     void signalLinkFlooded();
+    // A joined link was parted: nothing waits on its commands any more.
+    void signalLinkParted();
     // The connection keys could not be written; the text says what to do.
     void signalSettingsNotSaved(const QString& qstrText);
 
 private:
+    // How a restore goes on (see isRestoring).
+    enum class Restore : quint8
+    {
+        None,
+        // The saved register's one try at start.
+        StartTry,
+        // A register lost under its joined link, tried again with a back-off.
+        Rejoin,
+        // The saved USB register after a device change.
+        DeviceChange,
+        // A connect asked for by connectByType.
+        Connect
+    };
+    struct RestoreState
+    {
+        Restore kind = Restore::None;
+        InterfaceType type = InterfaceType::None;
+        QString id;
+        bool copyOnJoin = false;
+        // The Wi-Fi link's address, which a wizard's scan replaces.
+        quint8 quint8WiFiProtocol = 0;
+        QString qstrWiFiHost;
+        quint16 quint16WiFiPort = 0;
+    };
+    // A new restore: commands meanwhile are told of it, once for each.
+    void beginRestore(Restore kind, InterfaceType type, const QString& qstrID);
+    void endRestore() { objRestore.kind = Restore::None; }
+    // After a cancelled wizard: the restore it paused goes on where it was.
+    void resumeRestore(const RestoreState& paused);
+    // The interface the wizard shows first.
+    int wizardPreselection() const;
+
     void slotLinkFlooded();
     void joinInterface(InterfaceType type);
-    // Parts the joined link: its connections go, its loop stops, the layer forgets its frames.
-    void disconnectInterface();
+    // Parts the joined link: its connections go, its loop stops, the layer writes its commands
+    // off with the code given.
+    void disconnectInterface(quint16 quint16Error = ErrorCode::InterfaceNotConnected);
+    // The same without the write-off, which the caller makes once its own state is set; false
+    // when no link was joined.
+    bool partInterface();
     void setInterfaceIcon(const QString& qstrName);
     // A register not found over RS-232 where another program holds ports: the text that names
     // them; empty otherwise.
@@ -186,6 +236,11 @@ private:
     bool boolRejoining = false;
     // The saved register is being tried at start.
     bool boolStarting = false;
+    // What is being restored (GUI thread), and the number of the restore.
+    RestoreState objRestore;
+    quint32 quint32RestoreNumber = 0;
+    // The interface last joined: the wizard opens on it while nothing is joined.
+    InterfaceType enumLastJoined = InterfaceType::None;
     // See holdUSBReconnection.
     bool boolUSBHeld = false;
     bool boolLostWhileHeld = false;

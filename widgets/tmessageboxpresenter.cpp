@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 namespace
 {
@@ -24,6 +25,8 @@ QMessageBox* TMessageBoxPresenter::createMessageBox(const TError::Box& box)
         messageBox->setTextFormat(Qt::PlainText);
     // Addresses, file names and codes can be copied from the box.
     messageBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (!box.closeText.isEmpty())
+        messageBox->button(QMessageBox::Ok)->setText(box.closeText);
     if (box.action)
         messageBox->addButton(box.actionText, QMessageBox::AcceptRole);
     return messageBox;

@@ -17,6 +17,8 @@
 #include "errorcodes.h"
 #include "targettestcr.h"
 #include "tcommonprotocollayer.h"
+#include "tdialogcommandisexecuted.h"
+#include "tdialogerrorcr.h"
 #include "trequestlock.h"
 
 #include <QElapsedTimer>
@@ -151,6 +153,8 @@ private slots:
     void damagedStorm();
     void flood_data();
     void flood();
+    void floodPartingLeavesOneBox_data();
+    void floodPartingLeavesOneBox();
     void idleLinkLeavesTheProcessorIdle_data();
     void idleLinkLeavesTheProcessorIdle();
 
@@ -262,6 +266,43 @@ void TestHostilePeer::flood()
     // One box, which tells of the flood (first, or merged into a box already open).
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.boxes.first().text.count(QString::fromUtf8(FloodedText)), 1);
+}
+
+void TestHostilePeer::floodPartingLeavesOneBox_data()
+{
+    QTest::addColumn<Wire>("wire");
+    QTest::newRow("Wi-Fi") << Wire::WiFiTcp;
+    QTest::newRow("RS-232") << Wire::RS232;
+}
+
+// A command under way when the peer starts sending pause bytes without end: the register's pause
+// prompt opens for it; the parting closes it, and the parting notice is the one box left.
+void TestHostilePeer::floodPartingLeavesOneBox()
+{
+    QFETCH(Wire, wire);
+    ErrorBoxes errors;
+    HostileRig rig(wire);
+    QVERIFY(rig.join());
+    rig.reg.registerCore()->setWorkTimeMs(0x5C, 5000);
+    QByteArray request("\x0A\x00", 2);
+    rig.stack->protocolLayer()->slotCommand(0x5C, request, 0);
+    QTRY_VERIFY(rig.stack->protocolLayer()->isTimerActive());
+    bool promptSeen = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this,
+            [&]() { promptSeen = promptSeen || rig.stack->pauseDialog()->isVisible(); });
+    watch.start(5);
+    rig.peer->startFlood(HostilePeer::Flood::Pauses);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.stack->getTypeInterface() == 0, 30000);
+    rig.peer->stopFlood();
+    QVERIFY(promptSeen);
+    QTest::qWait(100);
+    QVERIFY(!rig.stack->pauseDialog()->isVisible());
+    QVERIFY(!rig.stack->commandDialog()->isVisible());
+    QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
+    QCOMPARE(errors.boxes.first().text.count(QString::fromUtf8(FloodedText)), 1);
+    QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), 0);
+    QVERIFY(!rig.stack->protocolLayer()->isBusy());
 }
 
 void TestHostilePeer::idleLinkLeavesTheProcessorIdle_data()

@@ -233,22 +233,25 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
         }
         else
         {
-            // Fails at once, as on a closed connection.
-            QTRY_COMPARE_WITH_TIMEOUT(errors.countOf(ErrorCode::InterfaceNotConnected), 1, 1000);
+            // Fails at once, as on a closed connection, told that the connection is being restored.
+            QTRY_COMPARE_WITH_TIMEOUT(errors.countOf(ErrorCode::ConnectionRestoring), 1, 1000);
             QCOMPARE(errors.countOf(ErrorCode::NoAnswer), 0);
         }
-        ++expectedBoxes;
+        if (silentPeer)
+            ++expectedBoxes;
     }
     QTRY_COMPARE_WITH_TIMEOUT(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, 1000);
     QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("Связь с ККТ 00000042 потеряна")));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
 
-    // A command now fails at once with the not-connected box.
-    const int notConnectedBefore = errors.countOf(ErrorCode::InterfaceNotConnected);
+    // A command now fails at once, told that the connection is being restored: one box for the
+    // loss (the command that found it over UDP had it already).
     QByteArray request = parameterRequest(10);
     stack.protocolLayer()->slotCommand(0x5C, request, 1);
-    QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), notConnectedBefore + 1);
+    QVERIFY(!stack.protocolLayer()->isBusy());
+    QCOMPARE(errors.countOf(ErrorCode::ConnectionRestoring), 1);
+    QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), 0);
 
     // The register comes back on the same address: the link rejoins by itself.
     QString error;
@@ -429,8 +432,8 @@ void TestInterfaceSwitching::usbTriesLeaveTheWindowResponsive()
     QTRY_VERIFY_WITH_TIMEOUT(stack.interfaceSwitcher()->usbReconnection()->isAttemptInProgress(), 5000);
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     // Meanwhile the window's thread frames commands with no link joined, beside the try's probe
-    // frames on its own thread (the thread-sanitizer build runs this too): each ends at once
-    // with its box, and the try goes on.
+    // frames on its own thread (the thread-sanitizer build runs this too): each ends at once,
+    // told that the saved register is being connected to, and the try goes on.
     QSignalSpy lost(stack.protocolLayer(), &TCommonProtocolLayer::signalError);
     {
         ErrorBoxes boxes;
@@ -441,7 +444,9 @@ void TestInterfaceSwitching::usbTriesLeaveTheWindowResponsive()
         }
         QCOMPARE(lost.count(), 5);
         for (const QList<QVariant>& error : qAsConst(lost))
-            QCOMPARE(error.at(0).value<quint16>(), quint16(ErrorCode::InterfaceNotConnected));
+            QCOMPARE(error.at(0).value<quint16>(), quint16(ErrorCode::ConnectionRestoring));
+        // One box for them all.
+        QCOMPARE(boxes.count(), 1);
     }
     QVERIFY(stack.interfaceSwitcher()->usbReconnection()->isRunning());
     // The silent try fails, the next one joins.
@@ -492,20 +497,19 @@ void TestInterfaceSwitching::slowUsbTryGivenUpWithoutWaiting()
     WindowThreadWatch watch;
     if (next == 0)
     {
-        // The wizard opens while the try runs; the person cancels it.
+        // The wizard opens while the try runs; the person cancels it. The try under way is not
+        // waited for, and the saved register goes on being restored: joined by the next try.
         QMetaObject::Connection opened = connect(
             switcher, &TInterfaceSwitcher::signalWizardCreated, this,
             [](QWidget* wizard) { QMetaObject::invokeMethod(wizard, "reject", Qt::QueuedConnection); });
         switcher->runWizard();
         disconnect(opened);
+        QVERIFY(switcher->usbReconnection()->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!switcher->usbReconnection()->isAttemptInProgress(), 10000);
         QVERIFY2(watch.finish(), qPrintable(watch.report()));
-        // Found after the person moved on: not joined, and let go.
-        QTest::qWait(200);
-        QCOMPARE(stack.getTypeInterface(), quint8(0));
-        QTRY_VERIFY(!switcher->usbThread()->isRunning());
-        QTRY_VERIFY(!switcher->usbThread()->isOpen());
+        QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(2), 15000);
         QVERIFY(!switcher->usbReconnection()->isRunning());
+        QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000077")));
         return;
     }
     const InterfaceType type = InterfaceType(next);

@@ -1,0 +1,245 @@
+// A joined register lost and looked for again, in the page stack against the simulator: the
+// connection wizard opened meanwhile (from the error box or the task panel) and cancelled leaves
+// the tries going on, and opens on the lost interface; a command meanwhile is told the truth, in
+// one box for the loss.
+
+#include "../stackconnect.h"
+#include "connectionfixture.h"
+#include "errorboxes.h"
+#include "programstore.h"
+
+#include "errorcodes.h"
+#include "osdpretty.h"
+#include "tactionlabel.h"
+#include "terror.h"
+#include "tstartwizardpage.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace
+{
+
+QByteArray parameterRequest(quint16 number)
+{
+    QByteArray request(2, '\0');
+    qToLittleEndian<quint16>(number, reinterpret_cast<uchar*>(request.data()));
+    return request;
+}
+
+// How the person reaches the wizard while the register is away.
+enum class Way
+{
+    ErrorBox,
+    TaskPanel
+};
+
+// The register's wire goes away, as when the simulator is killed; back on the same socket or port.
+void loseRegister(SimulatedRegister& reg)
+{
+    reg.tcp.reset();
+    reg.usbSide.reset();
+}
+
+QString bringBack(SimulatedRegister& reg, quint16 port)
+{
+    QString error;
+    if (reg.wire == Wire::WiFiTcp)
+    {
+        reg.tcp = std::make_unique<regsim::TcpTransport>(&reg.core);
+        reg.tcp->start(QStringLiteral("127.0.0.1"), port, &error);
+    }
+    else
+    {
+        reg.startUsbSide(&error);
+    }
+    return error;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Way)
+
+class TestConnectionRestore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void cancelledWizardLeavesTheRejoinGoing_data();
+    void cancelledWizardLeavesTheRejoinGoing();
+    void commandDuringRejoinIsToldOnce_data();
+    void commandDuringRejoinIsToldOnce();
+
+private:
+    QTemporaryDir tmp;
+};
+
+void TestConnectionRestore::initTestCase()
+{
+    Q_INIT_RESOURCE(kassadesk);
+    QVERIFY(tmp.isValid());
+    useTemporaryProgramStore(tmp.path());
+}
+
+void TestConnectionRestore::init()
+{
+    store().clear();
+    store().setValue("Update", 1);
+}
+
+void TestConnectionRestore::cancelledWizardLeavesTheRejoinGoing_data()
+{
+    QTest::addColumn<Wire>("wire");
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("radio");
+    QTest::newRow("Wi-Fi TCP, from the box") << Wire::WiFiTcp << Way::ErrorBox << QStringLiteral("Wi-Fi");
+    QTest::newRow("Wi-Fi TCP, from the task panel")
+        << Wire::WiFiTcp << Way::TaskPanel << QStringLiteral("Wi-Fi");
+#ifdef KD_HAVE_USBSTUB
+    QTest::newRow("USB, from the box") << Wire::USBSocket << Way::ErrorBox << QStringLiteral("USB");
+    QTest::newRow("USB, from the task panel") << Wire::USBSocket << Way::TaskPanel << QStringLiteral("USB");
+#endif
+}
+
+void TestConnectionRestore::cancelledWizardLeavesTheRejoinGoing()
+{
+    QFETCH(Wire, wire);
+    QFETCH(Way, way);
+    QFETCH(QString, radio);
+    SimulatedRegister reg(wire, QStringLiteral("00000042"));
+    QVERIFY2(reg.ok, qPrintable(reg.failure));
+    const quint8 type = interfaceType(wire);
+    store().setValue("interface", uint(type));
+    store().setValue("ID", "00000042");
+    MainStackedWidget stack;
+    aim(stack, reg);
+    ErrorBoxes errors;
+    QVERIFY(startInterface(stack));
+    QCOMPARE(stack.getTypeInterface(), type);
+    const quint16 port = reg.wifiPort();
+
+    loseRegister(reg);
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(0), 5000);
+
+    // The wizard opens on the interface of the lost register, and is cancelled.
+    QStringList shownFirst;
+    QMetaObject::Connection opened =
+        connect(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalWizardCreated, this,
+                [&shownFirst](QWidget* widget)
+                {
+                    auto* wizard = static_cast<TCommunicationWizard*>(widget);
+                    shownFirst << wizard->startPage()->checkedText();
+                    QMetaObject::invokeMethod(wizard, "reject", Qt::QueuedConnection);
+                });
+    if (way == Way::ErrorBox)
+    {
+        QByteArray request = parameterRequest(10);
+        stack.protocolLayer()->slotCommand(0x5C, request, 1);
+        QCOMPARE(errors.count(), 1);
+        const TError::Box box = errors.boxes.first();
+        QCOMPARE(box.actionText, QStringLiteral("Открыть мастер подключения"));
+        QVERIFY(box.action);
+        // The person chooses the box's button: the wizard opens once the box has gone.
+        box.action();
+    }
+    else
+    {
+        TActionLabel* item = nullptr;
+        for (TActionLabel* label : stack.widget(MainStackedWidget::MainPage)->findChildren<TActionLabel*>())
+            if (label->text() == QStringLiteral("Интерфейс подключения"))
+                item = label;
+        QVERIFY(item);
+        item->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(shownFirst.size(), 1, 5000);
+    disconnect(opened);
+    QCOMPARE(shownFirst.first(), radio);
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+
+    // The register back where it was: joined by itself within the rejoin's first waits.
+    const QString error = bringBack(reg, port);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), type, 10000);
+    QCOMPARE(stack.connectedIdentifier(), QStringLiteral("00000042"));
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
+    // The keys stay as they were.
+    QCOMPARE(store().value("interface").toUInt(), uint(type));
+    QCOMPARE(store().value("ID").toString(), QStringLiteral("00000042"));
+}
+
+void TestConnectionRestore::commandDuringRejoinIsToldOnce_data()
+{
+    QTest::addColumn<Wire>("wire");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Wi-Fi TCP") << Wire::WiFiTcp << QStringLiteral("WI-FI");
+#ifdef KD_HAVE_USBSTUB
+    QTest::newRow("USB") << Wire::USBSocket << QStringLiteral("USB");
+#endif
+}
+
+void TestConnectionRestore::commandDuringRejoinIsToldOnce()
+{
+    QFETCH(Wire, wire);
+    QFETCH(QString, name);
+    SimulatedRegister reg(wire, QStringLiteral("00000042"));
+    QVERIFY2(reg.ok, qPrintable(reg.failure));
+    store().setValue("interface", uint(interfaceType(wire)));
+    store().setValue("ID", "00000042");
+    MainStackedWidget stack;
+    aim(stack, reg);
+    ErrorBoxes errors;
+    QVERIFY(startInterface(stack));
+    const quint16 port = reg.wifiPort();
+    loseRegister(reg);
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(0), 5000);
+    QVERIFY(stack.interfaceSwitcher()->isRestoring());
+
+    // A chain of commands (as a sale sends): each ends at once, and one box tells why.
+    for (int i = 0; i < 3; ++i)
+    {
+        QByteArray request = parameterRequest(quint16(10 + i));
+        stack.protocolLayer()->slotCommand(0x5C, request, 1);
+        QVERIFY(!stack.protocolLayer()->isBusy());
+        QCOMPARE(stack.protocolLayer()->queuedFrames(), 0);
+    }
+    QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
+    const TError::Box box = errors.boxes.first();
+    QVERIFY2(box.text.contains(QStringLiteral("Связь с ККТ 00000042 (%1) потеряна").arg(name)),
+             qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("идёт восстановление подключения")), qPrintable(box.text));
+    QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), 0);
+    QVERIFY(!box.text.contains(QStringLiteral("Не настроен интерфейс")));
+    // Wait, or open the wizard.
+    QCOMPARE(box.closeText, QStringLiteral("Ждать"));
+    QCOMPARE(box.actionText, QStringLiteral("Открыть мастер подключения"));
+    // The commands after it are told in the popup, which does not hold the person.
+    QVERIFY(stack.popup()->isVisible());
+    QVERIFY2(stack.popup()->messageText().contains(QStringLiteral("идёт восстановление подключения")),
+             qPrintable(stack.popup()->messageText()));
+
+    // Another loss gets its box again.
+    const QString error = bringBack(reg, port);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), interfaceType(wire), 10000);
+    loseRegister(reg);
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(0), 5000);
+    QByteArray request = parameterRequest(10);
+    stack.protocolLayer()->slotCommand(0x5C, request, 1);
+    QCOMPARE(errors.count(), 2);
+
+    // With no interface chosen the box says so, as before.
+    store().clear();
+    stack.connectByType(0, QString());
+    QVERIFY(!stack.interfaceSwitcher()->isRestoring());
+    stack.protocolLayer()->slotCommand(0x5C, request, 1);
+    QCOMPARE(errors.count(), 3);
+    QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), 1);
+}
+
+QTEST_MAIN(TestConnectionRestore)
+#include "tst_connectionrestore.moc"
