@@ -42,6 +42,7 @@ void loseRegister(SimulatedRegister& reg)
 {
     reg.tcp.reset();
     reg.usbSide.reset();
+    reg.pty.reset();
 }
 
 QString bringBack(SimulatedRegister& reg, quint16 port)
@@ -51,6 +52,13 @@ QString bringBack(SimulatedRegister& reg, quint16 port)
     {
         reg.tcp = std::make_unique<regsim::TcpTransport>(&reg.core);
         reg.tcp->start(QStringLiteral("127.0.0.1"), port, &error);
+    }
+    else if (reg.wire == Wire::RS232)
+    {
+        // A new line: the link looks for the register by its number on every line listed.
+        reg.pty = std::make_unique<regsim::PtyTransport>(&reg.core);
+        if (reg.pty->start(115200, &error))
+            reg.ports = QStringList{reg.pty->slavePath()};
     }
     else
     {
@@ -72,6 +80,7 @@ private slots:
 
     void cancelledWizardLeavesTheRejoinGoing_data();
     void cancelledWizardLeavesTheRejoinGoing();
+    void cancelledWizardLeavesTheStartTryGoing();
     void commandDuringRejoinIsToldOnce_data();
     void commandDuringRejoinIsToldOnce();
 
@@ -100,6 +109,8 @@ void TestConnectionRestore::cancelledWizardLeavesTheRejoinGoing_data()
     QTest::newRow("Wi-Fi TCP, from the box") << Wire::WiFiTcp << Way::ErrorBox << QStringLiteral("Wi-Fi");
     QTest::newRow("Wi-Fi TCP, from the task panel")
         << Wire::WiFiTcp << Way::TaskPanel << QStringLiteral("Wi-Fi");
+    QTest::newRow("RS-232, from the box") << Wire::RS232 << Way::ErrorBox << QStringLiteral("RS-232");
+    QTest::newRow("RS-232, from the task panel") << Wire::RS232 << Way::TaskPanel << QStringLiteral("RS-232");
 #ifdef KD_HAVE_USBSTUB
     QTest::newRow("USB, from the box") << Wire::USBSocket << Way::ErrorBox << QStringLiteral("USB");
     QTest::newRow("USB, from the task panel") << Wire::USBSocket << Way::TaskPanel << QStringLiteral("USB");
@@ -170,6 +181,52 @@ void TestConnectionRestore::cancelledWizardLeavesTheRejoinGoing()
     // The keys stay as they were.
     QCOMPARE(store().value("interface").toUInt(), uint(type));
     QCOMPARE(store().value("ID").toString(), QStringLiteral("00000042"));
+}
+
+// The saved register is tried in the background at start and answers late; the person opens the
+// wizard meanwhile and cancels it: the try goes on and joins the register.
+void TestConnectionRestore::cancelledWizardLeavesTheStartTryGoing()
+{
+#ifndef KD_HAVE_USBSTUB
+    QSKIP("The stand-in libusb-0.1 is not built");
+#else
+    SimulatedRegister reg(Wire::USB, QStringLiteral("00000077"));
+    QVERIFY(reg.ok);
+    store().setValue("interface", 2u);
+    store().setValue("ID", "00000077");
+    MainStackedWidget stack;
+    aim(stack, reg);
+    stack.interfaceSwitcher()->usbThread()->setProbeWaits(20, 3000);
+    regsim::FaultSpec mute;
+    mute.silent = true;
+    mute.times = 1;
+    reg.registerCore()->armFault(mute);
+    ErrorBoxes errors;
+    stack.startSavedConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(stack.interfaceSwitcher()->usbReconnection()->isAttemptInProgress(), 5000);
+
+    // A command meanwhile: the register is being connected to, not missing a set-up.
+    QByteArray request = parameterRequest(10);
+    stack.protocolLayer()->slotCommand(0x5C, request, 1);
+    QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
+    QVERIFY2(errors.boxes.first().text.contains(QStringLiteral("ККТ 00000077 (USB) ещё не подключена")),
+             qPrintable(errors.texts()));
+
+    QStringList shownFirst;
+    QMetaObject::Connection opened =
+        connect(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalWizardCreated, this,
+                [&shownFirst](QWidget* widget)
+                {
+                    auto* wizard = static_cast<TCommunicationWizard*>(widget);
+                    shownFirst << wizard->startPage()->checkedText();
+                    QMetaObject::invokeMethod(wizard, "reject", Qt::QueuedConnection);
+                });
+    stack.slotGoToSelectInterface();
+    disconnect(opened);
+    QCOMPARE(shownFirst, QStringList{QStringLiteral("USB")});
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(2), 15000);
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000077")));
+#endif
 }
 
 void TestConnectionRestore::commandDuringRejoinIsToldOnce_data()
