@@ -67,6 +67,18 @@ QString bringBack(SimulatedRegister& reg, quint16 port)
     return error;
 }
 
+// Each wizard the stack opens is cancelled at once; the interface it showed first is noted.
+QMetaObject::Connection cancelEveryWizard(MainStackedWidget& stack, QStringList& shownFirst)
+{
+    return QObject::connect(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalWizardCreated,
+                            [&shownFirst](QWidget* widget)
+                            {
+                                auto* wizard = static_cast<TCommunicationWizard*>(widget);
+                                shownFirst << wizard->startPage()->checkedText();
+                                QMetaObject::invokeMethod(wizard, "reject", Qt::QueuedConnection);
+                            });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Way)
@@ -139,14 +151,7 @@ void TestConnectionRestore::cancelledWizardLeavesTheRejoinGoing()
 
     // The wizard opens on the interface of the lost register, and is cancelled.
     QStringList shownFirst;
-    QMetaObject::Connection opened =
-        connect(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalWizardCreated, this,
-                [&shownFirst](QWidget* widget)
-                {
-                    auto* wizard = static_cast<TCommunicationWizard*>(widget);
-                    shownFirst << wizard->startPage()->checkedText();
-                    QMetaObject::invokeMethod(wizard, "reject", Qt::QueuedConnection);
-                });
+    QMetaObject::Connection opened = cancelEveryWizard(stack, shownFirst);
     if (way == Way::ErrorBox)
     {
         QByteArray request = parameterRequest(10);
@@ -213,14 +218,7 @@ void TestConnectionRestore::cancelledWizardLeavesTheStartTryGoing()
              qPrintable(errors.texts()));
 
     QStringList shownFirst;
-    QMetaObject::Connection opened =
-        connect(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalWizardCreated, this,
-                [&shownFirst](QWidget* widget)
-                {
-                    auto* wizard = static_cast<TCommunicationWizard*>(widget);
-                    shownFirst << wizard->startPage()->checkedText();
-                    QMetaObject::invokeMethod(wizard, "reject", Qt::QueuedConnection);
-                });
+    QMetaObject::Connection opened = cancelEveryWizard(stack, shownFirst);
     stack.slotGoToSelectInterface();
     disconnect(opened);
     QCOMPARE(shownFirst, QStringList{QStringLiteral("USB")});
