@@ -38,6 +38,44 @@ private slots:
         QCOMPARE(messageBox->parentWidget(), &stack);
     }
 
+    // A box with a way on names its two choices: the button that only closes it, and the way on,
+    // which runs once the box has gone only when chosen.
+    void namesBothChoices_data()
+    {
+        QTest::addColumn<bool>("chooseAction");
+        QTest::newRow("wait") << false;
+        QTest::newRow("open the wizard") << true;
+    }
+    void namesBothChoices()
+    {
+        QFETCH(bool, chooseAction);
+        TError::Box box;
+        box.text = QString::fromUtf8("<h3>Связь с ККТ потеряна.</h3>");
+        box.closeText = QString::fromUtf8("Ждать");
+        box.actionText = QString::fromUtf8("Открыть мастер подключения");
+        int runs = 0;
+        box.action = [&runs]() { ++runs; };
+        QScopedPointer<QMessageBox> built(TMessageBoxPresenter::createMessageBox(box));
+        QCOMPARE(built->button(QMessageBox::Ok)->text(), box.closeText);
+        QCOMPARE(built->buttons().size(), 2);
+        QStringList texts;
+        QTimer::singleShot(0,
+                           [&texts, chooseAction]
+                           {
+                               auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                               if (!shown)
+                                   return;
+                               for (QAbstractButton* button : shown->buttons())
+                                   texts << button->text();
+                               for (QAbstractButton* button : shown->buttons())
+                                   if ((button == shown->button(QMessageBox::Ok)) != chooseAction)
+                                       button->click();
+                           });
+        TMessageBoxPresenter::present(box);
+        QVERIFY2(texts.contains(QString::fromUtf8("Ждать")), qPrintable(texts.join(", ")));
+        QCOMPARE(runs, chooseAction ? 1 : 0);
+    }
+
     // The installed presenter shows the error modally and returns once the user pressed OK.
     void showsTErrorBoxesModally()
     {
