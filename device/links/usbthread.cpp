@@ -13,11 +13,11 @@ namespace
 // due the bound keeps it prompt; with nothing due and nothing pending in the register the
 // poll only watches that the register is still there (the library has no events to wait for;
 // a register taken off the bus is told by the device-change notice at once, which has the
-// loop look on the bus), every 5 s, reached in steps of QuietStep: each transfer is a wait of
+// loop look on the bus), every 10 s, reached in steps of QuietStep: each transfer is a wait of
 // the thread, so a watch costs a few wake-ups.
 constexpr int IdleWaitFirstMs = 1;
 constexpr int IdleWaitMaxMs = 50;
-constexpr int IdleWaitQuietMs = 5000;
+constexpr int IdleWaitQuietMs = 10000;
 constexpr int QuietStep = 10;
 // After a loss the loop only waits for stop() (or a request that serves a new connect).
 constexpr int IdleWaitLostMs = 1000;
