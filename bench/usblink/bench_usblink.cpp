@@ -7,6 +7,7 @@
 // The window needs a display: bench/run-benches.sh runs this under Xvfb.
 
 #include "benchstats.h"
+#include "execcommand.h"
 #include "processwakes.h"
 
 #include <algorithm>
@@ -55,12 +56,7 @@ pid_t launch(const std::vector<std::string>& command, const std::vector<std::str
         dup2(fd, 2);
         close(fd);
     }
-    std::vector<char*> argv;
-    for (const std::string& word : command)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    bench::execCommand(command);
 }
 
 void end(pid_t& pid, int signal = SIGTERM)
