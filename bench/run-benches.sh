@@ -14,6 +14,8 @@ trap 'rm -f "$out"' EXIT
 "$build/bench/dfu/bench_dfu" | tee -a "$out"
 QT_QPA_PLATFORM=offscreen "$build/bench/fnwizard/bench_fnwizard" | tee -a "$out"
 bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/startup/bench_startup" | tee -a "$out"
+# kassadesk over simulated USB: the register's loss told, its idle wake-ups.
+bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/usblink/bench_usblink" | tee -a "$out"
 echo
 echo "Summary (medians of alternating repetitions, IQR = interquartile range; ratio = measured / baseline,"
 echo "rates: measured / baseline, idle rows: wake-ups a second; met? against the goal, NO when not)"

@@ -1,5 +1,7 @@
 #include "tdevicechangenotifier.h"
 
+#include "tsocketbuswatch.h"
+
 #include <QSocketNotifier>
 
 #ifdef KD_HAVE_LIBUDEV
@@ -67,13 +69,20 @@ TDeviceChangeNotifier::~TDeviceChangeNotifier()
 
 TDeviceChangeNotifier::Mode TDeviceChangeNotifier::start()
 {
+    stop();
 #ifdef KD_HAVE_LIBUDEV
     auto monitor = std::make_unique<UdevMonitorSource>();
     if (monitor->open())
-        return start(std::move(monitor));
+        start(std::move(monitor));
 #endif
-    stop();
-    return Off;
+    // No udev event comes for a register behind a socket: its bus is watched on its own.
+    const QString bus = qEnvironmentVariable("KD_USB_BUS_SOCKET");
+    if (!bus.isEmpty())
+    {
+        pBusWatch = new TSocketBusWatch(bus, this);
+        connect(pBusWatch, &TSocketBusWatch::changed, this, &TDeviceChangeNotifier::deviceNodesChanged);
+    }
+    return mode();
 }
 
 TDeviceChangeNotifier::Mode TDeviceChangeNotifier::start(std::unique_ptr<EventSource> source)
@@ -89,6 +98,8 @@ TDeviceChangeNotifier::Mode TDeviceChangeNotifier::start(std::unique_ptr<EventSo
 
 void TDeviceChangeNotifier::stop()
 {
+    delete pBusWatch;
+    pBusWatch = nullptr;
     delete pNotifier;
     pNotifier = nullptr;
     pSource.reset();

@@ -6,6 +6,9 @@
 // object listens to udev's monitor, whose events come after udev has applied its rules (the
 // register's node is ours to open by then). The events waiting at one wake give one notice.
 //
+// A simulated USB bus (the register simulator's USB side, a Unix socket named by
+// KD_USB_BUS_SOCKET) tells its changes besides, through a TSocketBusWatch.
+//
 // Lives on the GUI thread; the monitor's socket is read there when it is readable, never waited on.
 
 #include <QByteArray>
@@ -14,6 +17,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class TSocketBusWatch;
 
 class TDeviceChangeNotifier : public QObject
 {
@@ -47,12 +51,13 @@ public:
     explicit TDeviceChangeNotifier(QObject* parent = nullptr);
     ~TDeviceChangeNotifier() override;
 
-    // Starts listening to udev's monitor; Off when it cannot be opened.
+    // Starts listening to udev's monitor, and to the simulated bus when one is named; Off when
+    // neither can be listened to.
     Mode start();
     // Starts listening to the given source instead (tests).
     Mode start(std::unique_ptr<EventSource> source);
     void stop();
-    Mode mode() const { return pSource ? DeviceEvents : Off; }
+    Mode mode() const { return pSource || pBusWatch ? DeviceEvents : Off; }
 
     // True for a USB device or a terminal that came or went.
     static bool isDeviceAddOrRemove(const Event& event);
@@ -65,6 +70,7 @@ private:
 
     std::unique_ptr<EventSource> pSource;
     QSocketNotifier* pNotifier = nullptr;
+    TSocketBusWatch* pBusWatch = nullptr;
 };
 
 #endif // TDEVICECHANGENOTIFIER_H

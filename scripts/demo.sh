@@ -22,6 +22,8 @@ regsim_out="$demo/regsim.out"
 # Both programs load the stand-in libusb, which reaches this register through its USB socket.
 # Firmware 2.x: nakopa serves registers from 2.1 up to 3.0.
 export REGSIM_USB_SOCKET="$demo/usb.sock"
+# No udev event comes for it: the programs watch the socket itself for the register's going.
+export KD_USB_BUS_SOCKET="$REGSIM_USB_SOCKET"
 "$build/tools/regsim/regsim" --tcp 127.0.0.1:0 --usb-socket "$REGSIM_USB_SOCKET" --firmware 2.5 \
   --state "$demo/regsim.json" --factory-number "$factory" \
   ${KD_REGSIM_CONTROL:+--control "$KD_REGSIM_CONTROL"} > "$regsim_out" 2>&1 &

@@ -49,7 +49,23 @@ TSelectCRWizardPage::TSelectCRWizardPage(QWidget* parent) : QWizardPage(parent)
             &TSelectCRWizardPage::completeChanged);
 }
 
-TSelectCRWizardPage::~TSelectCRWizardPage() = default;
+TSelectCRWizardPage::~TSelectCRWizardPage()
+{
+    // The wizard closed (cancelled, finished or deleted) with a scan under way.
+    giveUpSearch();
+}
+
+void TSelectCRWizardPage::giveUpSearch()
+{
+    TInterfaceThread* searching = pSearching;
+    pSearching = nullptr;
+    // A held scan has not started: the link may still be the one in use. A running one ends
+    // within its current wait, so the port is free for what comes next (a new scan, a wizard
+    // opened again, the connection restored) instead of after all its probes.
+    if (searching && !boolScanHeld && searching->runMode() == TInterfaceThread::RunSearch)
+        searching->requestStop();
+    boolScanHeld = false;
+}
 
 void TSelectCRWizardPage::setLink(InterfaceType type, TInterfaceThread* link)
 {
@@ -81,6 +97,12 @@ void TSelectCRWizardPage::initializePage()
     intCountStrings = 0;
     intNextPageId = -1;
 
+    // Cancelled or closed while scanning: the scan is given up with the wizard.
+    if (wizard() && !boolWatchingWizard)
+    {
+        boolWatchingWizard = true;
+        connect(wizard(), &QDialog::finished, this, &TSelectCRWizardPage::giveUpSearch);
+    }
     const InterfaceType type = chosenType();
     boolScanHeld = false;
     emit signalBeforeScan(type);
@@ -148,9 +170,8 @@ void TSelectCRWizardPage::searchDone(TInterfaceThread* link, int count)
 
 void TSelectCRWizardPage::cleanupPage()
 {
-    // A search still under way is left to end on its own; its list is not for this page any more.
-    pSearching = nullptr;
-    boolScanHeld = false;
+    // Left backwards (or by "Обновить"): a scan still under way is given up.
+    giveUpSearch();
     progressSearch->hide();
     setRefreshEnabled(true);
     tableWidgetSelectCR->clearContents();

@@ -42,6 +42,9 @@ public:
     void resumeScan();
     // Whether the scan of this entry is still under way (or held).
     bool isSearching() const { return pSearching != nullptr; }
+    // Tells the link to end the scan of this entry within its current wait (the page left, the
+    // wizard closed); its list is not for this page any more.
+    void giveUpSearch();
 
 signals:
     // Just before a scan: the owner of the links lets go of the one in use and prepares this one.
@@ -63,6 +66,7 @@ private:
     // By interface type: RS-232, USB, Ethernet, Wi-Fi at 1 to 4.
     TInterfaceThread* apLinks[5] = {};
     bool boolScanHeld = false;
+    bool boolWatchingWizard = false;
     int intCountStrings = 0;
     int intNextPageId = -1;
 };

@@ -9,6 +9,7 @@
 // through the program's own log lines, so no program is changed for the bench.
 
 #include "benchstats.h"
+#include "execcommand.h"
 #include "processwakes.h"
 
 #include <xcb/xcb.h>
@@ -104,12 +105,7 @@ pid_t spawn(const std::vector<std::string>& command, const Environment& env)
         }
         if (chdir(env.home.c_str()) != 0)
             _exit(126);
-        std::vector<char*> argv;
-        for (const std::string& word : command)
-            argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        bench::execCommand(command);
     }
     return pid;
 }

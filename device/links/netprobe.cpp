@@ -5,6 +5,7 @@
 
 #include "tabout.h"
 #include "tgetsettings.h"
+#include "tinterfacethread.h"
 
 namespace NetProbe
 {
@@ -32,6 +33,11 @@ void waitSlice(QAbstractSocket& socket, qint64 left)
     QCoreApplication::processEvents();
 }
 } // namespace
+
+bool stopAsked()
+{
+    return TInterfaceThread::stopAskedHere();
+}
 
 bool answerFrameComplete(const QByteArray& bytes)
 {
@@ -73,7 +79,7 @@ void collectAnswer(QAbstractSocket& socket, QByteArray& buffer, int milliseconds
     {
         if (appendAvailable(socket, buffer) > 0 && answerFrameComplete(buffer))
             return;
-        if (buffer.size() >= MaxReadBytes || finished(socket))
+        if (buffer.size() >= MaxReadBytes || finished(socket) || stopAsked())
             return;
         const qint64 left = milliseconds - timer.elapsed();
         if (left <= 0)
@@ -95,7 +101,7 @@ void collectLeadingBytes(QAbstractSocket& socket, QByteArray& buffer, int count,
                 break;
             buffer.append(byte);
         }
-        if (buffer.size() >= count || finished(socket))
+        if (buffer.size() >= count || finished(socket) || stopAsked())
             return;
         const qint64 left = milliseconds - timer.elapsed();
         if (left <= 0)

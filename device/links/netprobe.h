@@ -45,6 +45,9 @@ void collectAnswer(QAbstractSocket& socket, QByteArray& buffer, int milliseconds
 // Reads single bytes until the buffer holds count bytes or the time has passed.
 void collectLeadingBytes(QAbstractSocket& socket, QByteArray& buffer, int count, int milliseconds);
 
+// A scan or connect given up on the link's thread: its waits end at once.
+bool stopAsked();
+
 // Equipment name of an identification answer (after the parser returned 1).
 QString identificationName(const QByteArray& answerData);
 
@@ -63,7 +66,7 @@ template <class Client> void writePauseAndDrain(Client& client, int milliseconds
     QElapsedTimer timer;
     timer.start();
     qint64 left = milliseconds;
-    while (left > 0 && (client.isConnected() || client.bytesAvailable() > 0))
+    while (left > 0 && (client.isConnected() || client.bytesAvailable() > 0) && !stopAsked())
     {
         client.waitForReadyRead(int(qMin<qint64>(left, WaitSlice)));
         QCoreApplication::processEvents();

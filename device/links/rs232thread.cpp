@@ -197,7 +197,7 @@ bool RS232Thread::writeAll(const QByteArray& bytes, int giveUpMs)
             clock.restart();
             continue;
         }
-        if (n < 0 || clock.elapsed() >= giveUpMs)
+        if (n < 0 || clock.elapsed() >= giveUpMs || stopAskedHere())
             return false;
         serialPort.waitForWritable(int(qMin<qint64>(WriteWaitStepMs, giveUpMs - clock.elapsed())));
     }
@@ -209,7 +209,9 @@ bool RS232Thread::ask(FrameParser& parser, const QByteArray& frame)
 {
     if (!writeAll(frame, intWriteGiveUpMs))
         return false;
-    QThread::msleep(ulong(intAnswerMs));
+    // A scan given up does not wait the window out.
+    if (!pauseHere(intAnswerMs))
+        return false;
     // One read of what came within the window; a slower register does not count.
     if (serialPort.bytesAvailable() == 0)
         return false;
@@ -230,7 +232,11 @@ bool RS232Thread::probe(const QString& qstrPortName, int baudRate, FrameParser& 
         serialPort.close();
         return false;
     }
-    QThread::msleep(ulong(intDrainMs));
+    if (!pauseHere(intDrainMs))
+    {
+        serialPort.close();
+        return false;
+    }
     serialPort.readAll();
     if (!ask(parser, frame))
     {

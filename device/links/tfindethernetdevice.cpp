@@ -1,5 +1,7 @@
 #include "tfindethernetdevice.h"
 
+#include "tinterfacethread.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkInterface>
@@ -96,7 +98,8 @@ void TFindEthernetDevice::discover()
 
     QElapsedTimer timer;
     timer.start();
-    for (qint64 left = intCollectTime; left > 0; left = intCollectTime - timer.elapsed())
+    for (qint64 left = intCollectTime; left > 0 && !TInterfaceThread::stopAskedHere();
+         left = intCollectTime - timer.elapsed())
     {
         qudpSocket->waitForReadyRead(int(qMin<qint64>(left, 10)));
         slotProcessPendingDatagrams();

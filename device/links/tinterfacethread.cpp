@@ -1,5 +1,7 @@
 #include "tinterfacethread.h"
 
+#include <QDeadlineTimer>
+
 TInterfaceThread::TInterfaceThread(QObject* parent) : QThread(parent), atomicStop(1)
 {
     // Told from the ending thread, after run() has returned: the GUI thread finishes the stop.
@@ -240,6 +242,29 @@ bool TInterfaceThread::leaveMode(quint8 from, quint8 to)
 bool TInterfaceThread::stopSeen() const
 {
     return QThread::currentThread() == this && atomicStop.load() == RunStop;
+}
+
+bool TInterfaceThread::stopAskedHere()
+{
+    const auto* link = qobject_cast<const TInterfaceThread*>(QThread::currentThread());
+    return link && link->stopSeen();
+}
+
+bool TInterfaceThread::pauseHere(int ms)
+{
+    auto* link = qobject_cast<TInterfaceThread*>(QThread::currentThread());
+    if (!link)
+    {
+        QThread::msleep(ulong(qMax(0, ms)));
+        return true;
+    }
+    // requestStop sets the mode under this mutex and wakes the condition.
+    QDeadlineTimer deadline(qMax(0, ms));
+    QMutexLocker locker(&link->mutexRequest);
+    while (link->atomicStop.load() != RunStop)
+        if (!link->conditionRequest.wait(&link->mutexRequest, deadline))
+            break;
+    return link->atomicStop.load() != RunStop;
 }
 
 bool TInterfaceThread::serveRequests()

@@ -94,6 +94,13 @@ public:
 
     bool isStopRequested() const { return atomicStop.load() != RunWork; }
 
+    // For the waits of a search or connect, wherever they are: whether the calling thread is a
+    // link whose stop has been asked for (never on another thread).
+    static bool stopAskedHere();
+    // Waits ms, but on a link's thread ends early once its stop is asked for, so that a scan
+    // given up ends at once instead of after its probe. False when it ended so.
+    static bool pauseHere(int ms);
+
     // Received bytes wait for the GUI thread in one inbox: a chunk is posted only when the last
     // one was taken, later reads join the inbox, and at InboxLimit the loop reads no further
     // until the GUI thread has taken it, so the peer waits (its socket or line fills up).

@@ -3,6 +3,7 @@
 #include "deviceprofile.h"
 #include "linklog.h"
 #include "linkprobe.h"
+#include "tinterfacethread.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -137,7 +138,12 @@ bool TUSB::probe(struct usb_device* device, FrameParser& parser, const QByteArra
     // Abort whatever the register was half-way through.
     char status[2] = {0, 0};
     getStatus(Frame::Abort, status, 2);
-    QThread::msleep(ulong(intAbortMs));
+    // A scan or connect given up does not wait its probe out.
+    if (!TInterfaceThread::pauseHere(intAbortMs))
+    {
+        close();
+        return false;
+    }
 
     if (write(frame.constData(), frame.size()) != frame.size())
     {
@@ -156,7 +162,8 @@ bool TUSB::probe(struct usb_device* device, FrameParser& parser, const QByteArra
         quint16 count = 0;
         if (getBytesAvailable(count) <= 0 || count == 0)
         {
-            QThread::msleep(ProbePollMs);
+            if (!TInterfaceThread::pauseHere(ProbePollMs))
+                break;
             continue;
         }
         QByteArray chunk(count, '\0');
@@ -219,7 +226,7 @@ int TUSB::scanDevices()
     {
         for (struct usb_device* device = bus->devices; device; device = device->next)
         {
-            if (!isRegister(device))
+            if (!isRegister(device) || TInterfaceThread::stopAskedHere())
                 continue;
             QString number;
             QString equipment;
@@ -245,7 +252,7 @@ bool TUSB::open(QString qstrID)
     {
         for (struct usb_device* device = bus->devices; device; device = device->next)
         {
-            if (!isRegister(device))
+            if (!isRegister(device) || TInterfaceThread::stopAskedHere())
                 continue;
             QString number;
             QString equipment;

@@ -12,11 +12,13 @@ namespace
 // the bound; a new frame, a confirmation or stop() end the wait at once. While an answer is
 // due the bound keeps it prompt; with nothing due and nothing pending in the register the
 // poll only watches that the register is still there (the library has no events to wait for;
-// a register taken off the bus is told by the device-change notice at once), every 5 s: each
-// transfer is a wait of the thread, so a watch costs a few wake-ups.
+// a register taken off the bus is told by the device-change notice at once, which has the
+// loop look on the bus), every 10 s, reached in steps of QuietStep: each transfer is a wait of
+// the thread, so a watch costs a few wake-ups.
 constexpr int IdleWaitFirstMs = 1;
 constexpr int IdleWaitMaxMs = 50;
-constexpr int IdleWaitQuietMs = 5000;
+constexpr int IdleWaitQuietMs = 10000;
+constexpr int QuietStep = 10;
 // After a loss the loop only waits for stop() (or a request that serves a new connect).
 constexpr int IdleWaitLostMs = 1000;
 } // namespace
@@ -293,6 +295,9 @@ void USBThread::run()
             {
                 qCInfo(lcUsb) << "register" << getDeviceID() << "no longer on the bus";
                 boolLossTold = true;
+                // The same loss as a failed transfer tells: the owner parts the link and looks for
+                // the register again, told before the presence so it is the first it hears.
+                emit sendConnectionLost();
             }
             emit sendDevicePresence(present);
         }
@@ -356,6 +361,9 @@ void USBThread::run()
         QCoreApplication::processEvents();
         idleWait(idleMs);
         const bool quiet = !pending && !boolAnswerDue && quint8LastStatus == 0;
-        idleMs = qMin(idleMs * 2, quiet ? IdleWaitQuietMs : IdleWaitMaxMs);
+        // Quiet, nothing is expected of the register: the loop goes to the watch's pace in a few
+        // steps, not a dozen (a frame wakes it at once all the same).
+        idleMs = quiet ? qMin(qMax(idleMs * QuietStep, IdleWaitMaxMs), IdleWaitQuietMs)
+                       : qMin(idleMs * 2, IdleWaitMaxMs);
     }
 }

@@ -7,11 +7,13 @@
 #include "linkjoin.h"
 #include "registersimulator.h"
 #include "tcommonprotocollayer.h"
+#include "tdevicechangenotifier.h"
 #include "threadwakes.h"
 #include "usbsocketserver.h"
 #include "usbstubcontrols.h"
 #include "usbthread.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -77,11 +79,11 @@ private slots:
         makeLink(link);
         QCOMPARE(link.connectToDevice(QStringLiteral("00000111")), 0);
         // The loop slows down to its idle pace first.
-        QTest::qWait(1500);
+        QTest::qWait(1000);
         const int before = stub.wValues(0).size();
-        QTest::qWait(3000);
+        QTest::qWait(6000);
         const int polls = stub.wValues(0).size() - before;
-        QVERIFY2(polls <= 4, qPrintable(QString::number(polls)));
+        QVERIFY2(polls <= 6, qPrintable(QString::number(polls)));
         QVERIFY(polls >= 1);
         link.stop();
     }
@@ -112,6 +114,49 @@ private slots:
         QVERIFY(wakes >= 1);
         QVERIFY2(wakes <= 9, qPrintable(QString::number(wakes)));
         link.stop();
+    }
+
+    // The simulator's USB side goes away while the link is idle: its bus watch tells it (no udev
+    // event comes for a socket), and the link, asked to look on the bus as the program asks it
+    // on every device change, tells the loss, all within a second.
+    void lossOverTheSocketIsToldWithinASecond()
+    {
+        QTemporaryDir dir;
+        regsim::RegisterSimulator sim;
+        sim.setFactoryNumber(QStringLiteral("00000778"));
+        auto server = std::make_unique<regsim::UsbSocketServer>(&sim);
+        QString error;
+        QVERIFY2(server->start(dir.filePath(QStringLiteral("usb")), &error), qPrintable(error));
+        const QByteArray path = QFile::encodeName(server->socketPath());
+        qputenv("REGSIM_USB_SOCKET", path);
+        qputenv("KD_USB_BUS_SOCKET", path);
+        const auto unset = qScopeGuard(
+            []
+            {
+                qunsetenv("REGSIM_USB_SOCKET");
+                qunsetenv("KD_USB_BUS_SOCKET");
+            });
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice(QStringLiteral("00000778")), 0);
+        TDeviceChangeNotifier notifier;
+        notifier.start();
+        connect(&notifier, &TDeviceChangeNotifier::deviceNodesChanged, &link, &USBThread::checkPresence);
+        QObject receiver;
+        int lost = 0;
+        connect(&link, &USBThread::sendConnectionLost, &receiver, [&lost]() { ++lost; });
+        // Idle long enough to poll at its slowest.
+        QTest::qWait(2500);
+        QCOMPARE(lost, 0);
+
+        QElapsedTimer clock;
+        clock.start();
+        server.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(lost, 1, 10000);
+        QVERIFY2(clock.elapsed() <= 1000,
+                 qPrintable(QStringLiteral("told after %1 ms").arg(clock.elapsed())));
+        link.stop();
+        QTRY_VERIFY(!link.isRunning());
     }
 
     void scanSkipsTheBootLoader()

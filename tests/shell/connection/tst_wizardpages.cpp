@@ -3,6 +3,7 @@
 
 #include "connectionfixture.h"
 #include "programstore.h"
+#include "silentline.h"
 
 #include "ip4validator.h"
 #include "tselectcrwizardpage.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -39,6 +41,8 @@ private slots:
     void wifiValuesStoredOnlyWithNext();
     void clearedSelectionKeepsNextOff();
     void windowAndPages();
+    void scanGivenUpWithThePageOrTheWizard_data();
+    void scanGivenUpWithThePageOrTheWizard();
 
 private:
     QTemporaryDir tmp;
@@ -266,6 +270,64 @@ void TestWizardPages::windowAndPages()
     for (int i = 0; i < table->columnCount(); ++i)
         headers << table->horizontalHeaderItem(i)->text();
     QCOMPARE(headers, (QStringList{"Порт", "Оборудование", "Идентификатор"}));
+}
+
+void TestWizardPages::scanGivenUpWithThePageOrTheWizard_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("device page left with Back") << false;
+    QTest::newRow("wizard cancelled") << true;
+}
+
+// Four lines where nothing answers: the scan would probe for seconds. Given up, it ends within
+// half a second, and a wizard opened again scans at once instead of after it.
+void TestWizardPages::scanGivenUpWithThePageOrTheWizard()
+{
+    QFETCH(bool, cancel);
+    std::vector<std::unique_ptr<SilentLine>> lines;
+    QStringList names;
+    for (int i = 0; i < 4; ++i)
+    {
+        lines.push_back(std::make_unique<SilentLine>());
+        QVERIFY(lines.back()->ok());
+        names << lines.back()->path();
+    }
+    RS232Thread::setPortListProvider([names]() { return names; });
+    const auto restore = qScopeGuard([]() { RS232Thread::setPortListProvider(nullptr); });
+    RS232Thread link;
+    QObject receiver;
+    bool ended = false;
+    connect(
+        &link, &QThread::finished, &receiver, [&ended]() { ended = true; }, Qt::QueuedConnection);
+
+    {
+        TCommunicationWizard wizard(0);
+        wizard.setLink(InterfaceType::RS232, &link);
+        wizard.show();
+        wizard.next();
+        QCOMPARE(wizard.currentId(), int(TCommunicationWizard::PageSelectCR));
+        QVERIFY(wizard.selectPage()->isSearching());
+        QTest::qWait(100);
+        QVERIFY(!ended);
+        QElapsedTimer clock;
+        clock.start();
+        if (cancel)
+            wizard.reject();
+        else
+            wizard.back();
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 15000);
+        QVERIFY2(clock.elapsed() <= 500, qPrintable(QStringLiteral("ran on for %1 ms").arg(clock.elapsed())));
+    }
+
+    ended = false;
+    TCommunicationWizard again(0);
+    again.setLink(InterfaceType::RS232, &link);
+    again.show();
+    again.next();
+    QVERIFY(again.selectPage()->isSearching());
+    QTRY_VERIFY_WITH_TIMEOUT(link.isRunning() && link.runMode() == TInterfaceThread::RunSearch, 500);
+    again.reject();
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 15000);
 }
 
 QTEST_MAIN(TestWizardPages)
