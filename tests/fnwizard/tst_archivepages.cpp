@@ -19,6 +19,14 @@
 
 #include <functional>
 
+// Large reads fill the address sanitizer's quarantine of freed memory (256 MiB), and emptying
+// it stops the thread that frees for most of a second: the sanitizer's own work, not the page's,
+// which a smaller quarantine keeps out of the window-thread watch. The environment still decides.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
+
 namespace
 {
 QSettings nakopaStore()
