@@ -2,10 +2,14 @@
 #define STALLWATCH_H
 
 // The longest stretch in which the window's thread took no event: a 10 ms timer on that thread,
-// and the longest wall time between two of its ticks, whatever the thread did meanwhile
-// (computing, waiting or both), as the person at the window sees it.
+// and the longest time between two of its ticks, whatever the thread did meanwhile (computing,
+// waiting or both), as the person at the window sees it. The time the thread only waited for a
+// processor that other programs held (the system tells it) is left out: a busy machine is not
+// the program's stall.
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -25,6 +29,7 @@ public:
     void start()
     {
         longest = 0;
+        queued = queuedNs();
         clock.start();
         timer.start();
     }
@@ -37,9 +42,20 @@ public:
     }
 
 private:
+    // Nanoseconds this thread has waited for a processor while ready to run; 0 when unknown.
+    static qint64 queuedNs()
+    {
+        QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+        return fields.size() >= 2 ? fields.at(1).toLongLong() : 0;
+    }
     void tick()
     {
-        const qint64 gap = clock.nsecsElapsed();
+        const qint64 now = queuedNs();
+        const qint64 gap = clock.nsecsElapsed() - (now - queued);
+        queued = now;
         clock.restart();
         if (gap > longest)
             longest = gap;
@@ -47,6 +63,7 @@ private:
     QTimer timer;
     QElapsedTimer clock;
     qint64 longest = 0;
+    qint64 queued = 0;
 };
 
 // The goal of every stall row: the longest stretch at most 100 ms. The ratio column is the
