@@ -13,6 +13,7 @@ trap 'rm -f "$out"' EXIT
 "$build/bench/wire/bench_wire" | tee -a "$out"
 "$build/bench/dfu/bench_dfu" | tee -a "$out"
 QT_QPA_PLATFORM=offscreen "$build/bench/fnwizard/bench_fnwizard" | tee -a "$out"
+QT_QPA_PLATFORM=offscreen "$build/bench/pages/bench_pages" | tee -a "$out"
 bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/startup/bench_startup" | tee -a "$out"
 # kassadesk over simulated USB: the register's loss told, its idle wake-ups.
 bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/usblink/bench_usblink" | tee -a "$out"

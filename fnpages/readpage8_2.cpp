@@ -15,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QPlainTextDocumentLayout>
 #include <QSettings>
+#include <QTextCursor>
 #include <QVariant>
 
 #include <utility>
@@ -112,6 +113,10 @@ ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::Read
     objNoAnswer.setSingleShot(true);
     objNoAnswer.setInterval(noAnswerInterval());
     connect(&objNoAnswer, &QTimer::timeout, this, &ReadPage8_2::slotNoAnswer);
+    // The next piece once the window has taken its input and paints.
+    objShowStep.setSingleShot(true);
+    objShowStep.setInterval(0);
+    connect(&objShowStep, &QTimer::timeout, this, &ReadPage8_2::showNextPiece);
 
     ui->tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->tableWidget->setTabKeyNavigation(false);
@@ -271,6 +276,7 @@ void ReadPage8_2::initializePage()
 void ReadPage8_2::cleanupPage()
 {
     objNoAnswer.stop();
+    objShowStep.stop();
     intLoop = LoopNone;
     boolClockWrite = false;
     if (QWizard* w = wizard())
@@ -775,16 +781,36 @@ void ReadPage8_2::slotFilter()
 {
     // No busy animation: the filter ends before the window could paint a frame of it.
     qlistPrint.clear();
-    QString text;
-    for (const TDocumentRow& document : qAsConst(qlistDocuments))
+    QVector<int> shown;
+    for (int i = 0; i < qlistDocuments.size(); ++i)
     {
+        const TDocumentRow& document = qlistDocuments.at(i);
         if (!passesFilter(document))
             continue;
         qlistPrint.append(document.number);
-        text += document.text;
+        shown.append(i);
     }
-    showText(text);
+    showText(QString());
+    qvecShown = shown;
+    intShowNext = 0;
+    // The first piece at once: a short text is whole when the filter returns.
+    showNextPiece();
     showButtons();
+}
+
+void ReadPage8_2::showNextPiece()
+{
+    if (textShown())
+        return;
+    QString piece;
+    while (intShowNext < qvecShown.size() && piece.size() < PieceChars)
+        piece += qlistDocuments.at(qvecShown.at(intShowNext++)).text;
+    // Appended as the whole text would have been set: the blocks are the same.
+    QTextCursor end(ui->labelDocuments->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(piece);
+    if (!textShown())
+        objShowStep.start();
 }
 
 bool ReadPage8_2::passesFilter(const TDocumentRow& document) const
@@ -795,6 +821,9 @@ bool ReadPage8_2::passesFilter(const TDocumentRow& document) const
 
 void ReadPage8_2::showText(const QString& text)
 {
+    objShowStep.stop();
+    qvecShown.clear();
+    intShowNext = 0;
     // The text goes into the document not shown, and the two change places: a shown document
     // lays out and follows its view at every change, which for a whole archive costs several
     // times what a detached one takes for the whole text at once.

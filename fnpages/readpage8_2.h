@@ -11,6 +11,7 @@
 #include <QList>
 #include <QQueue>
 #include <QTimer>
+#include <QVector>
 #include <QWizardPage>
 
 #include <ctime>
@@ -59,6 +60,11 @@ public:
     bool answersPauses() const override { return true; }
 
     int state() const { return intState; }
+    // The filtered text is all in the document view; a long one goes in piece by piece, the
+    // window's thread free between the pieces.
+    bool textShown() const { return intShowNext >= qvecShown.size(); }
+    // Characters that go into the view in one step at most.
+    static constexpr int PieceChars = 32 * 1024;
     const QList<TDocumentRow>& documents() const { return qlistDocuments; }
     const QList<quint32>& printList() const { return qlistPrint; }
     // The filter row that governs a document, or -1 when none does.
@@ -126,8 +132,11 @@ private:
                   quint8 sign, double sum);
     void endRead();
     bool passesFilter(const TDocumentRow& document) const;
-    // Shows the text in the document view at once.
+    // Shows the text in the document view at once, ending a piecewise showing.
     void showText(const QString& text);
+    // The next piece of the filtered documents into the view; the step is timed again while
+    // documents are left.
+    void showNextPiece();
     void hideResults();
     void showResults();
     void startAnimation();
@@ -163,6 +172,10 @@ private:
     QTimer objNoAnswer;
     // The page's document that the view does not show; the page owns both.
     QTextDocument* pSpareDocument = nullptr;
+    // The documents read that the filter let through, by index, and the next of them to show.
+    QVector<int> qvecShown;
+    int intShowNext = 0;
+    QTimer objShowStep;
 };
 
 #endif // READPAGE8_2_H

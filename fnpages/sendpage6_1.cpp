@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QWizard>
 
 Q_LOGGING_CATEGORY(lcSend, "nakopa.send", QtCriticalMsg)
@@ -40,6 +41,8 @@ SendPage6_1::SendPage6_1(TWizardAccessors* wizard, TOfdRelay* relay, QWidget* pa
     ui->labelTitleStatus->hide();
     ui->labelStatus->hide();
     ui->error->hide();
+    ui->pushButtonStop->hide();
+    connect(ui->pushButtonStop, &QPushButton::clicked, this, &SendPage6_1::slotStop);
 
     pRelay->setParent(this);
     pRelay->setAttempts(MaxReconnects + 1);
@@ -109,6 +112,8 @@ void SendPage6_1::initializePage()
     ui->labelProgress->show();
     ui->labelProgressSplit->show();
     ui->progressBar->show();
+    // Up to eleven attempts of five seconds each: the person may end them.
+    ui->pushButtonStop->show();
     emit completeChanged();
     // Nothing counted as waiting: the status tells whether anything is to be sent after all.
     if (quint16Remaining == 0)
@@ -151,7 +156,7 @@ int SendPage6_1::nextId() const
 
 bool SendPage6_1::isComplete() const
 {
-    return enumState == State::Done || enumState == State::Failed;
+    return enumState == State::Done || enumState == State::Failed || enumState == State::Stopped;
 }
 
 void SendPage6_1::stopExchange(State end)
@@ -159,6 +164,7 @@ void SendPage6_1::stopExchange(State end)
     objDeviceTimer.stop();
     pRelay->close();
     enumState = end;
+    ui->pushButtonStop->hide();
 }
 
 bool SendPage6_1::waitsForServer() const
@@ -323,6 +329,29 @@ void SendPage6_1::slotNoAnswer()
         return;
     stopExchange(State::Failed);
     emit signalError(ErrorCode::NoAnswer);
+}
+
+void SendPage6_1::slotStop()
+{
+    if (!waitsForServer() && !waitsForRegister())
+        return;
+    qCInfo(lcSend) << "stopped by the user with" << quint16Remaining << "messages left in this pass";
+    // The connection closes, so no answer of the server can come to be written as a ticket; an
+    // answer of the register still on its way finds the page in no step that takes it.
+    stopExchange(State::Stopped);
+    ui->progressBar->hide();
+    ui->labelProgress->hide();
+    ui->labelProgressSplit->hide();
+    ui->labelAttempt->hide();
+    ui->labelSuccess->hide();
+    ui->labelTitleStatus->hide();
+    ui->error->hide();
+    ui->labelStatus->setText(
+        QStringLiteral("Передача остановлена. Сообщения, не принятые ОФД, остались в ФН; "
+                       "их можно передать снова кнопкой «Обновить»."));
+    ui->labelStatus->show();
+    emit completeChanged();
+    offerWaysOn(true);
 }
 
 void SendPage6_1::commandIsExecuted()

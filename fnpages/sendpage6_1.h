@@ -8,7 +8,8 @@
 // as long as each pass lowers their number; when none is left it shows success.
 //
 // One state machine: every event is taken only in the state that waits for it, so a late
-// answer or a timer of an earlier step changes nothing, and after an error nothing more is sent.
+// answer or a timer of an earlier step changes nothing, and after an error or a stop nothing
+// more is sent.
 // The relay, given by the wizard, is the page's only way to the server.
 
 #include "lsrecords.h"
@@ -52,7 +53,9 @@ public:
         WritingTicket,
         ReadingStatus,
         Done,
-        Failed
+        Failed,
+        // The person stopped the work: nothing more went to the server or the ФН.
+        Stopped
     };
 
     // The page takes the relay as its child.
@@ -100,6 +103,9 @@ public slots:
     void slotTimerWaitServerAnswerUpdate(int intAttempt, int intAttempts, const QString& qstrReason);
     void slotServerGivenUp(const QString& qstrReason);
     void slotNoAnswer();
+    // «Остановить»: ends the work where it stands. Nothing more is sent to the server or
+    // written into the ФН, so every message the ОФД has not taken stays there for later.
+    void slotStop();
 
 private:
     void connectToServer();

@@ -5,6 +5,7 @@
 #include "mimemessage.h"
 #include "terror.h"
 #include "thostresolver.h"
+#include "ttlsloader.h"
 
 #include <QSslError>
 #include <QTextDocument>
@@ -70,6 +71,12 @@ void TMailSender::onResolved(const QList<QHostAddress>& addresses, const QString
     // A line break would write header lines or envelope commands of its own: nothing goes out.
     if (!message.headersSafe())
         return fail(QString::fromUtf8(SendFailed));
+    // The client's socket would load the TLS library here, on this thread, the first time.
+    TTlsLoader::whenLoaded(this, [this, addresses, message]() { connectTo(addresses, message); });
+}
+
+void TMailSender::connectTo(const QList<QHostAddress>& addresses, const MimeMessage& message)
+{
     pClient = new SmtpClient(objAccount.host, objAccount.port,
                              objAccount.ssl ? SmtpClient::SslConnection : SmtpClient::TcpConnection, this);
     pClient->setAddresses(addresses);

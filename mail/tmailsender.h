@@ -7,6 +7,7 @@
 // there; each failure is shown in its own "Ошибка" box, owned by the caller. The sender is a
 // child of the caller and deletes itself once the connection is over.
 
+#include "mimemessage.h"
 #include "smtpclient.h"
 
 #include <QHostAddress>
@@ -53,6 +54,7 @@ signals:
 
 private:
     void onResolved(const QList<QHostAddress>& addresses, const QString& qstrError);
+    void connectTo(const QList<QHostAddress>& addresses, const MimeMessage& message);
     void onFinished(SmtpClient::Outcome outcome);
     void fail(const QString& qstrMessage);
 

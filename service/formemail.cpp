@@ -5,6 +5,7 @@
 #include "lmathf.h"
 #include "tdialogurl.h"
 #include "tmailsender.h"
+#include "ttlsloader.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -54,6 +55,8 @@ FormEmail::~FormEmail()
 
 void FormEmail::slotGetSettings()
 {
+    // Ready by the time the person tests the account.
+    TTlsLoader::start();
     for (QLineEdit* edit :
          {ui->lineEditSMTP, ui->lineEditUser, ui->lineEditPassword, ui->lineEditEmail, ui->lineEditSubject})
         W::resetLine(edit);

@@ -22,6 +22,7 @@
 #include "regsimcodec.h"
 #include "regsimtags.h"
 #include "regsimusb.h"
+#include "stallwatch.h"
 
 #include "sendpage6_1.h"
 
@@ -124,6 +125,8 @@ bool waitFor(QWizardPage* page, const std::function<bool()>& done, int ms, Shown
 class WizardCase
 {
 public:
+    explicit WizardCase(quint32 count = Documents) : documents(count) {}
+
     // Empty when the wizard stands on page 20 with its first read done.
     QString open(const QString& port, int interfaceType)
     {
@@ -146,7 +149,7 @@ public:
             ->setChecked(true);
         wizard->next();
         wizard->setField("spinBoxStart", 1);
-        wizard->setField("spinBoxStop", int(Documents));
+        wizard->setField("spinBoxStop", int(documents));
         wizard->next();
         page = qobject_cast<ReadPage8_2*>(wizard->currentPage());
         auto* view = page ? page->findChild<QPlainTextEdit*>(QStringLiteral("labelDocuments")) : nullptr;
@@ -165,7 +168,7 @@ public:
         wizard->button(QWizard::CustomButton1)->click();
         if (!waitDone())
             return -1;
-        return (bench::nowSeconds() - start) / Documents;
+        return (bench::nowSeconds() - start) / documents;
     }
 
     std::unique_ptr<nakopaWizard> wizard;
@@ -175,10 +178,15 @@ private:
     bool waitDone()
     {
         return waitFor(
-                   page, [this] { return page->state() == ReadPage8_2::StateIdle && watch->isShown(); },
-                   60000, watch.get()) &&
-               page->documents().size() == int(Documents);
+                   page,
+                   [this] {
+                       return page->state() == ReadPage8_2::StateIdle && page->textShown() &&
+                              watch->isShown();
+                   },
+                   60000 + int(documents) * 5, watch.get()) &&
+               page->documents().size() == int(documents);
     }
+    quint32 documents;
     ReadPage8_2* page = nullptr;
     std::unique_ptr<ShownWatch> watch;
 };
@@ -430,6 +438,67 @@ double bareSend(bench::BareClient& line, regsim::RegisterSimulator& sim, quint16
         return -1;
     return bench::nowSeconds() - start;
 }
+// ---- the window's longest stall on page 20
+
+// The longest stall of a read of `count` documents started by «Обновить» over the one before
+// (whose text it replaces), beside the longest of the same watch over a bare event loop for as
+// long: what the machine's own jitter gives.
+void stallRow(quint32 count, int repetitions)
+{
+    char name[128];
+    std::snprintf(name, sizeof name,
+                  "page 20: longest window-thread stall, read of %u documents, RS-232 (pty)", count);
+    regsim::RegisterSimulator sim(bench::archiveState(Number, count));
+    regsim::PtyTransport pty(&sim);
+    QString error;
+    if (!pty.start(115200, &error))
+    {
+        bench::failed(name, "no pseudo-terminal");
+        return;
+    }
+    const QString port = pty.slavePath();
+    RS232Thread::setPortListProvider([port] { return QStringList{port}; });
+    WizardCase measured(count);
+    const QString why = measured.open(port, 1);
+    if (!why.isEmpty())
+    {
+        bench::failed(name, why.toUtf8().constData());
+        return;
+    }
+    std::vector<double> m, b;
+    bench::StallWatch watch;
+    for (int i = 0; i < repetitions; ++i)
+    {
+        watch.start();
+        const double perDocument = measured.run();
+        const double stall = watch.stop();
+        if (perDocument < 0)
+        {
+            bench::failed(name, "a read failed");
+            return;
+        }
+        m.push_back(stall / 1e3);
+        watch.start();
+        QEventLoop idle;
+        QTimer::singleShot(int(std::min(perDocument * count, 10.0) * 1e3), &idle, &QEventLoop::quit);
+        idle.exec();
+        b.push_back(watch.stop() / 1e3);
+    }
+    measured.wizard.reset();
+    const double worst = *std::max_element(m.begin(), m.end());
+    char measuredText[96];
+    std::snprintf(measuredText, sizeof measuredText, "%.0f ms (worst of %d reads)", worst * 1e3, repetitions);
+    char baselineText[96];
+    std::snprintf(baselineText, sizeof baselineText, "%.0f ms (bare loop, as long, 10 s at most)",
+                  *std::max_element(b.begin(), b.end()) * 1e3);
+    bench::figure(name, measuredText, baselineText, worst * 1e3 / bench::StallGoalMs, bench::StallGoal);
+}
+
+void stallRows()
+{
+    stallRow(10000, bench::repetitions(3));
+    stallRow(100000, 1);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -570,5 +639,6 @@ int main(int argc, char** argv)
             measured.wizard.reset();
         }
     }
+    stallRows();
     return 0;
 }

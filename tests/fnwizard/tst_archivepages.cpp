@@ -3,6 +3,7 @@
 #include "archivefixture.h"
 #include "archivetext.h"
 #include "qanimatedplaintextedit.h"
+#include "windowthreadwatch.h"
 
 #include <QAbstractButton>
 #include <QDateTimeEdit>
@@ -17,6 +18,14 @@
 #include <QtTest>
 
 #include <functional>
+
+// Large reads fill the address sanitizer's quarantine of freed memory (256 MiB), and emptying
+// it stops the thread that frees for most of a second: the sanitizer's own work, not the page's,
+// which a smaller quarantine keeps out of the window-thread watch. The environment still decides.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
 
 namespace
 {
@@ -76,10 +85,11 @@ private slots:
     void endTextFollowsTheFilter_data();
     void endTextFollowsTheFilter();
     void paintsOnlyFromTheEventLoop();
+    void largeReadKeepsTheWindowLive();
 
 private:
     // Page 20 entered by number, without a clock write; the documents are then given to it.
-    void enterReadPage(ArchiveWizard& w);
+    void enterReadPage(ArchiveWizard& w, quint32 last = 100);
     QTableWidget* table(ArchiveWizard& w) { return w.page20->findChild<QTableWidget*>("tableWidget"); }
     QString shownText(ArchiveWizard& w)
     {
@@ -265,15 +275,15 @@ void TestArchivePages::texts()
 
 // ---- page 20: the filter
 
-void TestArchivePages::enterReadPage(ArchiveWizard& w)
+void TestArchivePages::enterReadPage(ArchiveWizard& w, quint32 last)
 {
     nakopaStore().setValue("dateSync", false);
-    w.accessors.lastNumber = 100;
+    w.accessors.lastNumber = last;
     w.wizard.setField("radioButtonByNumber", true);
     w.wizard.setStartId(20);
     w.wizard.show();
     w.wizard.setField("spinBoxStart", 1);
-    w.wizard.setField("spinBoxStop", 100);
+    w.wizard.setField("spinBoxStop", int(last));
     QCOMPARE(w.wizard.currentId(), 20);
     // Entered before the fields were set; "Обновить" would do the same.
     w.page20->initializePage();
@@ -545,6 +555,65 @@ void TestArchivePages::paintsOnlyFromTheEventLoop()
     QVERIFY(unpainted([&] { w.page20->slotFilter(); }));
     QVERIFY(!shownText(w).contains(QStringLiteral("ФД 100 ")));
     QTRY_VERIFY(painted.paints > 0);
+}
+
+void TestArchivePages::largeReadKeepsTheWindowLive()
+{
+    // Ten thousand documents: the end of the read and a filter over it show the text without
+    // the window's thread standing still, and the text, the print list and the counters are
+    // those of a short read.
+    constexpr quint32 Documents = 10000;
+    ArchiveWizard w;
+    enterReadPage(w, Documents);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.wizard));
+    auto* view = w.page20->findChild<QPlainTextEdit*>("labelDocuments");
+    QString expected;
+    QString receiptsOnly;
+    QList<quint32> printed;
+    const auto give = [&](quint32 n)
+    {
+        const time_t at = registerTime(2020, 3, 5, 14, 7) + time_t(n * 60);
+        if (n % 10)
+        {
+            w.page20->slotReceipt(at, n, 7000 + n, 1, 1.5);
+            const QString text =
+                ArchiveText::receipt(QStringLiteral("КАССОВЫЙ ЧЕК"), false, at, n, 7000 + n, 1, 1.5);
+            expected += text;
+            receiptsOnly += text;
+        }
+        else
+        {
+            w.page20->slotOpenShiftReport(at, n, 7000 + n, n / 10);
+            expected +=
+                ArchiveText::shiftReport(QStringLiteral("ОТЧЁТ ОБ ОТКР. СМ."), at, n, 7000 + n, n / 10);
+        }
+        printed.append(n);
+        w.page20->slotReadCompleted();
+    };
+    // The read itself is the test's own loop; the page's end is what is watched.
+    for (quint32 n = 1; n < Documents; ++n)
+        give(n);
+    QCOMPARE(w.page20->state(), int(ReadPage8_2::StateRunning));
+
+    WindowThreadWatch watch(WindowThreadWatch::Computing);
+    watch.call([&] { give(Documents); });
+    QCOMPARE(w.page20->state(), int(ReadPage8_2::StateIdle));
+    QTRY_COMPARE_WITH_TIMEOUT(view->document()->characterCount(), expected.size() + 1, 120000);
+    QVERIFY2(watch.finish(), qPrintable(watch.report()));
+    QCOMPARE(shownText(w), expected);
+    QCOMPARE(w.page20->printList(), printed);
+    QCOMPARE(table(w)->item(1, 1)->text(), QString::number(Documents - Documents / 10));
+    QCOMPARE(table(w)->item(1, 2)->text(), QStringLiteral("13500.00"));
+    QCOMPARE(table(w)->item(18, 1)->text(), QString::number(Documents / 10));
+
+    // The shift reports left out: the whole text again, in pieces too.
+    table(w)->item(18, 0)->setCheckState(Qt::Unchecked);
+    watch.restart();
+    watch.call([&] { w.page20->slotFilter(); });
+    QTRY_COMPARE_WITH_TIMEOUT(view->document()->characterCount(), receiptsOnly.size() + 1, 120000);
+    QVERIFY2(watch.finish(), qPrintable(watch.report()));
+    QCOMPARE(shownText(w), receiptsOnly);
+    QCOMPARE(w.page20->printList().size(), int(Documents - Documents / 10));
 }
 
 QTEST_MAIN(TestArchivePages)

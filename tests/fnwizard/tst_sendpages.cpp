@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -79,6 +80,8 @@ private slots:
     void emptyQueueEndsThePass();
     void nothingGoesOnAfterAnError();
     void silentRegister();
+    void stopDuringTheWait_data();
+    void stopDuringTheWait();
     // Under a real display (KD_SHOTS_DIR set): the pages as the user sees them.
     void screenshots();
 
@@ -503,6 +506,85 @@ void TestSendPages::silentRegister()
     QCOMPARE(errorText(), QStringLiteral("ККТ не отвечает."));
     QVERIFY(server->messages().isEmpty());
     QVERIFY(!send->findChild<QTCPClient*>()->isConnected());
+}
+
+void TestSendPages::stopDuringTheWait_data()
+{
+    QTest::addColumn<bool>("registerSilent");
+    QTest::newRow("a server that accepts and never answers") << false;
+    QTest::newRow("a register that does not answer 0xA1") << true;
+}
+
+void TestSendPages::stopDuringTheWait()
+{
+    QFETCH(bool, registerSilent);
+    // Waits long enough that only the stop can end them within the test's bounds.
+    constexpr int LongWaitMs = 3000;
+    SendPage6_1::setIntervals(LongWaitMs, 3 * LongWaitMs, CollectMs);
+    server->setMode(OfdServer::Silent);
+    QVERIFY(toAddressPage(2, server->port()));
+    if (registerSilent)
+    {
+        regsim::FaultSpec silent;
+        silent.command = 0xA1;
+        silent.silent = true;
+        rig->sim->armFault(silent);
+    }
+    const QList<regsim::OfdMessage> queued = rig->sim->state().ofdQueue;
+    const int logStart = rig->sim->commandLog().size();
+    send = toSendPage();
+    QVERIFY(send);
+    const SendPage6_1::State waiting =
+        registerSilent ? SendPage6_1::State::ReadingMessage : SendPage6_1::State::WaitingServer;
+    if (registerSilent)
+        QTRY_COMPARE(send->state(), waiting);
+    else
+        QTRY_COMPARE(server->messages().size(), 1);
+    QCOMPARE(send->state(), waiting);
+    // A command the register keeps silent on is not carried out.
+    const QStringList carriedOut = registerSilent ? QStringList() : QStringList({"A1"});
+    QVERIFY(!button(QWizard::FinishButton)->isEnabled());
+
+    auto* stop = send->findChild<QPushButton*>("pushButtonStop");
+    QVERIFY(stop);
+    QVERIFY(stop->isVisible());
+    QVERIFY(stop->isEnabled());
+    QCOMPARE(stop->text(), QStringLiteral("Остановить"));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(button(QWizard::FinishButton)->isEnabled(), 1000);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(send->state(), SendPage6_1::State::Stopped);
+    QVERIFY(!stop->isVisible());
+    QVERIFY(!send->findChild<QProgressBar*>("progressBar")->isVisible());
+    QCOMPARE(errorText(), QString());
+    QCOMPARE(send->findChild<QLabel*>("labelStatus")->text(),
+             QStringLiteral("Передача остановлена. Сообщения, не принятые ОФД, остались в ФН; их можно "
+                            "передать снова кнопкой «Обновить»."));
+    // The ways on of an ended page: again, back to the address, the start.
+    QVERIFY(button(QWizard::CustomButton1)->isVisible());
+    QVERIFY(button(QWizard::CustomButton1)->isEnabled());
+    QVERIFY(button(QWizard::CustomButton2)->isEnabled());
+    QVERIFY(button(QWizard::BackButton)->isVisible());
+
+    // Past the wait that was running: no other attempt, no ticket; the ФН keeps every message.
+    QTest::qWait(LongWaitMs + 500);
+    QCOMPARE(server->connections(), 1);
+    QCOMPARE(commandsSince(logStart), carriedOut);
+    const regsim::RegisterState after = rig->sim->state();
+    QCOMPARE(after.ofdQueue.size(), queued.size());
+    for (int i = 0; i < queued.size(); ++i)
+        QCOMPARE(after.ofdQueue.at(i).message, queued.at(i).message);
+    QCOMPARE(send->state(), SendPage6_1::State::Stopped);
+
+    // «Обновить» sends them once the server answers.
+    if (registerSilent)
+        return;
+    server->setMode(OfdServer::Answer);
+    button(QWizard::CustomButton1)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(send->state(), SendPage6_1::State::Done, 20000);
+    QVERIFY(rig->sim->state().ofdQueue.isEmpty());
 }
 
 // ---- pictures

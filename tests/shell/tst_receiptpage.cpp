@@ -8,6 +8,7 @@
 #include "errorboxes.h"
 #include "programstore.h"
 #include "receipttags.h"
+#include "windowthreadwatch.h"
 
 #include "formreceipt.h"
 #include "osdpretty.h"
@@ -34,6 +35,14 @@
 #include <QtTest>
 
 #include <memory>
+
+// A thousand dialogs fill the address sanitizer's quarantine of freed memory (256 MiB), and
+// emptying it stops the thread that frees for most of a second: the sanitizer's own work, not
+// the page's, which a smaller quarantine keeps out of the watch. The environment still decides.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
 
 namespace
 {
@@ -162,6 +171,7 @@ private slots:
     void fnNotFiscal();
     void receiptLeftOpen();
     void supplierEditorFromSettings();
+    void thousandLines();
 
 private:
     QTemporaryDir tmp;
@@ -524,6 +534,33 @@ void TestReceiptPage::supplierEditorFromSettings()
     QVERIFY(suppliers.load(true));
     QCOMPARE(suppliers.count(), 1);
     QCOMPARE(suppliers.at(0).name(), QStringLiteral("ООО Поставка"));
+}
+
+void TestReceiptPage::thousandLines()
+{
+    // A receipt of a thousand lines: adding them, showing them and sending the receipt never
+    // stand the window's thread still, and the register takes every line.
+    constexpr int Lines = 1000;
+    ErrorBoxes errors;
+    Till till(Wire::WiFiTcp);
+    QVERIFY(till.join());
+    QVERIFY(till.open());
+    auto* table = field<QTableWidget>(till.page, "tableWidgetGoods");
+    WindowThreadWatch watch(WindowThreadWatch::Computing);
+    for (int i = 0; i < Lines; ++i)
+        till.addLine(fillBread);
+    QCOMPARE(table->rowCount(), Lines);
+    QCOMPARE(field<QLabel>(till.page, "labelTotalSum")->text(), QStringLiteral("Итог: 200500.00"));
+    QVERIFY2(watch.finish(), qPrintable(watch.report()));
+
+    watch.restart();
+    till.pay(200500.00);
+    QVERIFY(till.settled());
+    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 0, 30000);
+    QVERIFY2(watch.finish(), qPrintable(watch.report()));
+    QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+    QCOMPARE(till.receipts().size(), 1);
+    QCOMPARE(till.linesSent(till::Bread), Lines);
 }
 
 QTEST_MAIN(TestReceiptPage)

@@ -85,7 +85,7 @@ bool SmtpTestServer::start()
             qWarning("SmtpTestServer: the certificate made cannot be read");
             return false;
         }
-        objCertificate = certs.first();
+        qlistCertificate = certs.mid(0, 1);
         arguments << "--security" << (objOptions.security == Security::Tls ? "tls" : "starttls") << "--cert"
                   << cert << "--key" << key;
     }
@@ -131,7 +131,7 @@ void SmtpTestServer::trustInThisProcess() const
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     QList<QSslCertificate> cas = configuration.caCertificates();
-    cas << objCertificate;
+    cas << qlistCertificate;
     configuration.setCaCertificates(cas);
     QSslConfiguration::setDefaultConfiguration(configuration);
 }

@@ -68,7 +68,7 @@ public:
     // server did not come up.
     bool start();
     quint16 port() const { return quint16Port; }
-    QSslCertificate certificate() const { return objCertificate; }
+    QSslCertificate certificate() const { return qlistCertificate.value(0); }
     // Adds this server's certificate to the CAs of the process's default TLS configuration.
     void trustInThisProcess() const;
 
@@ -84,7 +84,9 @@ private:
     QTemporaryDir objDir;
     QProcess objProcess;
     quint16 quint16Port = 0;
-    QSslCertificate objCertificate;
+    // A list, so that a plain server leaves the TLS library unloaded (an empty certificate
+    // would load it).
+    QList<QSslCertificate> qlistCertificate;
 };
 
 #endif // SMTPSERVER_H

@@ -24,19 +24,34 @@ void TestWindowThreadWatch::tellsLiveFromStuck_data()
     QTest::newRow("spins events inside a call") << 2 << false;
     QTest::newRow("a slot spins events of its own") << 3 << false;
     QTest::newRow("a real loop waits") << 4 << true;
+    // Watching computing too: a long computation stands the thread still as well.
+    QTest::newRow("computes, computing watched") << 5 << false;
+    QTest::newRow("waits in the event loop, computing watched") << 6 << true;
 }
 
 void TestWindowThreadWatch::tellsLiveFromStuck()
 {
     QFETCH(int, how);
     QFETCH(bool, live);
-    WindowThreadWatch watch(how >= 3 ? WindowThreadWatch::ReturnsToLoop : WindowThreadWatch::Ticks);
+    WindowThreadWatch watch(how >= 5   ? WindowThreadWatch::Computing
+                            : how >= 3 ? WindowThreadWatch::ReturnsToLoop
+                                       : WindowThreadWatch::Ticks);
     QEventLoop loop;
     switch (how)
     {
     case 0:
+    case 6:
         QTest::qWait(300);
         break;
+    case 5:
+    {
+        QElapsedTimer clock;
+        clock.start();
+        volatile quint64 sum = 0;
+        while (clock.elapsed() < WindowThreadWatch::BuildLimitMs + 200)
+            sum = sum + 1;
+        break;
+    }
     case 1:
         QThread::msleep(WindowThreadWatch::BuildLimitMs + 200);
         break;

@@ -13,6 +13,8 @@
 // the thread from going back to waiting for events: with ReturnsToLoop the longest stretch between
 // two such returns counts as a gap too (the test then waits in a real loop, QSignalSpy::wait, not
 // in QTRY_*, which spins events itself).
+// With Computing the time the thread computes counts too (only its wait for a processor is left
+// out): for steps whose cost is their own work, a layout or a library loaded, not a wait.
 // Use:
 //     WindowThreadWatch watch;
 //     watch.call([&] { stack.slotServiceFN(); });
@@ -50,10 +52,12 @@ public:
     enum Watch
     {
         Ticks,
-        ReturnsToLoop
+        ReturnsToLoop,
+        Computing
     };
 
-    explicit WindowThreadWatch(Watch what = Ticks, int limitMs = BuildLimitMs) : intLimitMs(limitMs)
+    explicit WindowThreadWatch(Watch what = Ticks, int limitMs = BuildLimitMs)
+        : intLimitMs(limitMs), boolCountComputing(what == Computing)
     {
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(TickMs);
@@ -133,15 +137,17 @@ public:
     }
 
 private:
-    // How long this thread has run on a processor or waited for one while ready to run, in ms
-    // (0 when the system does not tell).
-    static qint64 busyMs()
+    // How long this thread has run on a processor (unless computing counts) or waited for one
+    // while ready to run, in ms (0 when the system does not tell).
+    qint64 busyMs() const
     {
         QFile file(QStringLiteral("/proc/thread-self/schedstat"));
         if (!file.open(QIODevice::ReadOnly))
             return 0;
         const QList<QByteArray> fields = file.readAll().simplified().split(' ');
-        return fields.size() >= 2 ? (fields.at(0).toLongLong() + fields.at(1).toLongLong()) / 1000000 : 0;
+        if (fields.size() < 2)
+            return 0;
+        return ((boolCountComputing ? 0 : fields.at(0).toLongLong()) + fields.at(1).toLongLong()) / 1000000;
     }
 
     // A stretch of `wall` ms with `busy` ms of it computing or queued: its waiting part, or the
@@ -180,6 +186,7 @@ private:
     }
 
     int intLimitMs;
+    bool boolCountComputing;
     QTimer timer;
     QElapsedTimer clockTotal;
     QElapsedTimer clockSinceTick;

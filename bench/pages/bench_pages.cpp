@@ -1,0 +1,302 @@
+// The longest stretch in which the window's thread takes no event:
+// - while the e-mail page makes its first account test of the process (the first one loads the
+//   TLS library), against a local SMTP server on a thread of its own; each repetition in a fresh
+//   process;
+// - while a cashier adds a thousand lines to a receipt through the goods dialog, and while the
+//   receipt is paid and sent to the register simulator over loopback TCP (the tests' till).
+// Beside each, the longest stretch of the same watch over a bare event loop for as long.
+
+#include "benchstats.h"
+#include "cashiertill.h"
+#include "formemail.h"
+#include "formreceipt.h"
+#include "stallwatch.h"
+#include "tdialogoperator.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSemaphore>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+const char* const Name = "e-mail page: longest window-thread stall, first account test of the process";
+const char* const ReceiptAdd =
+    "receipt page: longest window-thread stall, adding 1000 lines through the dialog";
+const char* const ReceiptSend =
+    "receipt page: longest window-thread stall, paying and sending 1000 lines (Wi-Fi TCP)";
+
+// Enough of SMTP for one message without an account: every command taken, the message ended by
+// its dot line.
+class SmtpServer : public QThread
+{
+public:
+    SmtpServer()
+    {
+        start();
+        ready.acquire();
+    }
+    ~SmtpServer() override
+    {
+        quit();
+        wait();
+    }
+    quint16 port() const { return listening; }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        listening = server.serverPort();
+        QObject::connect(&server, &QTcpServer::newConnection,
+                         [&server]
+                         {
+                             while (QTcpSocket* socket = server.nextPendingConnection())
+                             {
+                                 auto buffer = std::make_shared<QByteArray>();
+                                 auto data = std::make_shared<bool>(false);
+                                 socket->write("220 bench\r\n");
+                                 QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                                  [socket, buffer, data] { answer(socket, *buffer, *data); });
+                                 QObject::connect(socket, &QTcpSocket::disconnected, socket,
+                                                  &QObject::deleteLater);
+                             }
+                         });
+        ready.release();
+        exec();
+    }
+
+private:
+    static void answer(QTcpSocket* socket, QByteArray& buffer, bool& data)
+    {
+        buffer += socket->readAll();
+        for (;;)
+        {
+            if (data)
+            {
+                const int end = buffer.indexOf("\r\n.\r\n");
+                if (end < 0)
+                    return;
+                buffer.remove(0, end + 5);
+                data = false;
+                socket->write("250 taken\r\n");
+                continue;
+            }
+            const int end = buffer.indexOf("\r\n");
+            if (end < 0)
+                return;
+            const QByteArray line = buffer.left(end).toUpper();
+            buffer.remove(0, end + 2);
+            if (line.startsWith("DATA"))
+            {
+                data = true;
+                socket->write("354 go on\r\n");
+            }
+            else if (line.startsWith("QUIT"))
+            {
+                socket->write("221 bye\r\n");
+                socket->disconnectFromHost();
+                return;
+            }
+            else
+            {
+                socket->write("250 ok\r\n");
+            }
+        }
+    }
+
+    QSemaphore ready;
+    quint16 listening = 0;
+};
+
+// One repetition in this process: prints "<stall ms> <bare ms>", or nothing on a failure.
+int firstTest(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SmtpServer smtp;
+    FormEmail page;
+    page.show();
+    page.findChild<QLineEdit*>("lineEditSMTP")->setText(QStringLiteral("127.0.0.1"));
+    page.findChild<QSpinBox*>("spinBoxPort")->setValue(smtp.port());
+    page.findChild<QCheckBox*>("checkBoxSSL")->setChecked(false);
+    page.findChild<QLineEdit*>("lineEditEmail")->setText(QStringLiteral("kassa@example.test"));
+    page.findChild<QLineEdit*>("lineEditSubject")->setText(QStringLiteral("bench"));
+    // The window shown and idle first.
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    bool sent = false;
+    QEventLoop loop;
+    QObject::connect(&page, &FormEmail::signalOSD, &loop,
+                     [&](QString&)
+                     {
+                         sent = true;
+                         loop.quit();
+                     });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    bench::StallWatch watch;
+    const double start = bench::nowSeconds();
+    watch.start();
+    QTimer::singleShot(0, &page, [&page] { page.findChild<QPushButton*>("pushButtonTest")->click(); });
+    loop.exec();
+    const double stall = watch.stop();
+    const double took = bench::nowSeconds() - start;
+    if (!sent)
+        return 1;
+    QEventLoop idle;
+    QTimer::singleShot(int(took * 1e3) + 1, &idle, &QEventLoop::quit);
+    watch.start();
+    idle.exec();
+    std::printf("%.3f %.3f\n", stall, watch.stop());
+    return 0;
+}
+} // namespace
+
+// The longest stretch of the watch over a bare event loop for `seconds`.
+double bareLoop(double seconds)
+{
+    bench::StallWatch watch;
+    QEventLoop idle;
+    QTimer::singleShot(int(std::min(seconds, 10.0) * 1e3) + 1, &idle, &QEventLoop::quit);
+    watch.start();
+    idle.exec();
+    return watch.stop();
+}
+
+void stallFigure(const char* name, double stall, double bare)
+{
+    char measured[64];
+    std::snprintf(measured, sizeof measured, "%.0f ms", stall);
+    char baseline[96];
+    std::snprintf(baseline, sizeof baseline, "%.0f ms (bare loop, as long, 10 s at most)", bare);
+    bench::figure(name, measured, baseline, stall / bench::StallGoalMs, bench::StallGoal);
+}
+
+int receipt(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(kassadesk);
+    constexpr int Lines = 1000;
+    useTemporaryProgramStore(qEnvironmentVariable("HOME"));
+    struct Till : CashierTill
+    {
+        Till() : CashierTill(Wire::WiFiTcp, MainStackedWidget::ReceiptPage, QStringLiteral("Чек"), 0) {}
+    } till;
+    if (!till.joinPage<FormReceipt>())
+    {
+        bench::failed(ReceiptAdd, "the stack did not join the register");
+        return 0;
+    }
+    whenModal<TDialogOperator>(
+        [](TDialogOperator* dialog)
+        {
+            typeInto(field<QLineEdit>(dialog, "lineEditOperator"), till::Cashier);
+            typeInto(field<QLineEdit>(dialog, "lineEditOperatorINN"), till::CashierINN);
+            field<QRadioButton>(dialog, "radioButton_02")->click();
+            press(dialog, QDialogButtonBox::Ok);
+        });
+    till.item(till.itemText)->click();
+    if (!QTest::qWaitFor([&till] { return till.stack->currentIndex() == MainStackedWidget::ReceiptPage; },
+                         10000))
+    {
+        bench::failed(ReceiptAdd, "the receipt page did not open");
+        return 0;
+    }
+    auto* table = field<QTableWidget>(till.page, "tableWidgetGoods");
+    bench::StallWatch watch;
+    double start = bench::nowSeconds();
+    watch.start();
+    for (int i = 0; i < Lines; ++i)
+        till.addBread();
+    const double added = watch.stop();
+    double took = bench::nowSeconds() - start;
+    if (table->rowCount() != Lines)
+    {
+        bench::failed(ReceiptAdd, "a line did not come");
+        return 0;
+    }
+    stallFigure(ReceiptAdd, added, bareLoop(took));
+
+    start = bench::nowSeconds();
+    watch.start();
+    till.pay(200500.00);
+    const bool sent = till.settled() && QTest::qWaitFor([table] { return table->rowCount() == 0; }, 30000) &&
+                      till.sim->documentLog().size() > 0;
+    const double sending = watch.stop();
+    took = bench::nowSeconds() - start;
+    if (!sent)
+    {
+        bench::failed(ReceiptSend, "the receipt was not taken");
+        return 0;
+    }
+    stallFigure(ReceiptSend, sending, bareLoop(took));
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--first-test") == 0)
+        return firstTest(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--receipt") == 0)
+        return receipt(argc, argv);
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The shell that popen starts is /proc/self/exe to itself.
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return 1;
+    const std::string command = std::string("'") + self + "' --first-test";
+    const int repetitions = bench::repetitions(7);
+    std::vector<double> m, b;
+    for (int i = 0; i < repetitions; ++i)
+    {
+        FILE* child = popen(command.c_str(), "r");
+        double stall = -1, bare = -1;
+        if (!child || std::fscanf(child, "%lf %lf", &stall, &bare) != 2 || pclose(child) != 0 || stall < 0)
+        {
+            bench::failed(Name, "a test did not send");
+            return 0;
+        }
+        m.push_back(stall / 1e3);
+        b.push_back(bare / 1e3);
+    }
+    const double worst = *std::max_element(m.begin(), m.end());
+    char measured[128];
+    std::snprintf(measured, sizeof measured, "%.0f ms (worst of %d; median %.0f ms)", worst * 1e3,
+                  repetitions, bench::median(m) * 1e3);
+    char baseline[96];
+    std::snprintf(baseline, sizeof baseline, "%.0f ms (bare loop, as long)",
+                  *std::max_element(b.begin(), b.end()) * 1e3);
+    bench::figure(Name, measured, baseline, worst * 1e3 / bench::StallGoalMs, bench::StallGoal);
+    std::fflush(stdout);
+    // The receipt in a process of its own too: its settings stay in the run's folder.
+    return std::system(
+               (command.substr(0, command.size() - std::strlen("--first-test")) + "--receipt").c_str()) == 0
+               ? 0
+               : 1;
+}
