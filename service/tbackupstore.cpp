@@ -176,10 +176,9 @@ QString TBackupStore::loadProblem(LoadResult result) const
     switch (result)
     {
     case LoadResult::Damaged:
-        return QStringLiteral("Файл резервных копий повреждён и сохранён под именем %1").arg(qstrSetAside);
+        return TUserFile::setAsideText(QStringLiteral("Файл резервных копий"), qstrSetAside);
     case LoadResult::Unreadable:
-        return QStringLiteral("Не удалось прочитать файл резервных копий «%1»: %2")
-            .arg(QDir::toNativeSeparators(qstrLastPath), qstrError);
+        return TUserFile::readFailedText(QStringLiteral("файл резервных копий"), qstrLastPath, qstrError);
     case LoadResult::Loaded:
     case LoadResult::Missing:
         break;
@@ -189,8 +188,7 @@ QString TBackupStore::loadProblem(LoadResult result) const
 
 QString TBackupStore::saveProblem() const
 {
-    return QStringLiteral("Не удалось сохранить файл резервных копий «%1»: %2")
-        .arg(QDir::toNativeSeparators(qstrLastPath), qstrError);
+    return TUserFile::saveFailedText(QStringLiteral("файл резервных копий"), qstrLastPath, qstrError);
 }
 
 int TBackupStore::indexOf(const TBackupEntry& key) const
