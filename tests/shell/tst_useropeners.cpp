@@ -62,6 +62,24 @@ QString lastBox(const ErrorBoxes& boxes)
     return boxes.boxes.isEmpty() ? QString() : boxes.boxes.last().text;
 }
 
+// A table dialog whose file turns into a full disk once it is open: a row added, OK pressed on
+// the full disk, then again with room; savedRows reads back how many rows the file holds.
+template <typename Dialog> void tableOnAFullDisk(SaveOutcome& out, const std::function<int()>& savedRows)
+{
+    QFile::remove(out.path);
+    ErrorBoxes boxes;
+    Dialog dialog;
+    dialog.show();
+    dialog.template findChild<QToolButton*>(QStringLiteral("toolButtonNew"))->click();
+    QVERIFY(SpecialFiles::makeFullDevice(out.path));
+    pressOk(dialog);
+    SpecialFiles::remove(out.path);
+    out.text = lastBox(boxes);
+    out.kept = dialog.isVisible() && dialog.template findChild<QTableWidget*>()->rowCount() == 1;
+    pressOk(dialog);
+    out.savedAfter = !dialog.isVisible() && savedRows() == 1;
+}
+
 // A page's error told as text before a code, as the stack gets it.
 QString pageError(QSignalSpy& spy)
 {
@@ -289,47 +307,34 @@ void TestUserOpeners::savesOnAFullDisk_data()
                })
         << "файл настроек" << QStringLiteral("часть пути не является папкой");
 
-    QTest::newRow("ОФД directory")
-        << SaveRun(
-               [](SaveOutcome& out)
-               {
-                   out.path = TOfdList::fileName();
-                   QFile::remove(out.path);
-                   ErrorBoxes boxes;
-                   SetupDialog dialog;
-                   dialog.show();
-                   dialog.findChild<QToolButton*>(QStringLiteral("toolButtonNew"))->click();
-                   QVERIFY(SpecialFiles::makeFullDevice(out.path));
-                   pressOk(dialog);
-                   SpecialFiles::remove(out.path);
-                   out.text = lastBox(boxes);
-                   out.kept = dialog.isVisible() && dialog.findChild<QTableWidget*>()->rowCount() == 1;
-                   pressOk(dialog);
-                   TOfdList saved;
-                   out.savedAfter = !dialog.isVisible() && saved.load() && saved.size() == 1;
-               })
-        << "файл справочника ОФД" << full;
+    QTest::newRow("ОФД directory") << SaveRun(
+                                          [](SaveOutcome& out)
+                                          {
+                                              out.path = TOfdList::fileName();
+                                              tableOnAFullDisk<SetupDialog>(out,
+                                                                            []()
+                                                                            {
+                                                                                TOfdList saved;
+                                                                                return saved.load()
+                                                                                           ? saved.size()
+                                                                                           : -1;
+                                                                            });
+                                          })
+                                   << "файл справочника ОФД" << full;
 
-    QTest::newRow("supplier list")
-        << SaveRun(
-               [](SaveOutcome& out)
-               {
-                   out.path = TProviderStore::fileName(true);
-                   QFile::remove(out.path);
-                   ErrorBoxes boxes;
-                   TDialogProviders dialog;
-                   dialog.show();
-                   dialog.findChild<QToolButton*>(QStringLiteral("toolButtonNew"))->click();
-                   QVERIFY(SpecialFiles::makeFullDevice(out.path));
-                   pressOk(dialog);
-                   SpecialFiles::remove(out.path);
-                   out.text = lastBox(boxes);
-                   out.kept = dialog.isVisible() && dialog.findChild<QTableWidget*>()->rowCount() == 1;
-                   pressOk(dialog);
-                   TProviderStore saved;
-                   out.savedAfter = !dialog.isVisible() && saved.load(true) && saved.count() == 1;
-               })
-        << "файл списка поставщиков" << full;
+    QTest::newRow("supplier list") << SaveRun(
+                                          [](SaveOutcome& out)
+                                          {
+                                              out.path = TProviderStore::fileName(true);
+                                              tableOnAFullDisk<TDialogProviders>(
+                                                  out,
+                                                  []()
+                                                  {
+                                                      TProviderStore saved;
+                                                      return saved.load(true) ? saved.count() : -1;
+                                                  });
+                                          })
+                                   << "файл списка поставщиков" << full;
 
     QTest::newRow("registration parameters")
         << SaveRun(
