@@ -128,7 +128,7 @@ const CodeText kErrorTexts[] = {
     {0x101E, "Заводской номер ККТ не запрограммирован"},
     {ErrorCode::DamagedAnswer, "Ответ ККМ повреждён."},
     {ErrorCode::CommandTooLong, "Команда слишком длинная для передачи в ККМ."},
-    {ErrorCode::FileTooLarge, "Файл больше 65528 байт."},
+    {ErrorCode::FileTooLarge, "Размер больше 65\u00A0528 байт."},
     {ErrorCode::ConnectionRestoring, "Команда не выполнена: идёт восстановление подключения к ККМ. Дождитесь "
                                      "подключения или откройте мастер подключения."},
     {ErrorCode::LinkFlooded,

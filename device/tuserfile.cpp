@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -40,6 +42,48 @@ const Reason Reasons[] = {
     {EMFILE, "открыто слишком много файлов"},
     {EBUSY, "файл занят"},
 };
+
+// The texts Qt gives for these codes in English whatever the system's language, where the
+// system's own text may be Russian.
+const Reason QtEnglish[] = {
+    {EACCES, "Permission denied"},
+    {EMFILE, "Too many open files"},
+    {ENOENT, "No such file or directory"},
+    {ENOSPC, "No space left on device"},
+};
+
+QString reasonText(int error)
+{
+    for (const Reason& reason : Reasons)
+        if (reason.error == error)
+            return QString::fromUtf8(reason.text);
+    return QString();
+}
+
+// The system's text of an error in its own language and in the C locale's.
+bool isSystemText(const QString& text, int error)
+{
+    if (text == QString::fromLocal8Bit(std::strerror(error)))
+        return true;
+#ifdef Q_OS_UNIX
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+    if (c && text == QString::fromLocal8Bit(::strerror_l(error, c)))
+        return true;
+#endif
+    return false;
+}
+
+const char* const NotRegularToWrite =
+    "это не обычный файл (канал, устройство или сокет), в него нельзя сохранить";
+
+QString sizeNumber(qint64 n)
+{
+    // Digits in groups of three, held together by no-break spaces.
+    QString digits = QString::number(n);
+    for (int at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QChar(0x00A0));
+    return digits;
+}
 } // namespace
 
 TUserFile::Status TUserFile::look(const QString& path, qint64 maxSize, QString& reason)
@@ -62,7 +106,7 @@ TUserFile::Status TUserFile::look(const QString& path, qint64 maxSize, QString& 
     }
     if (info.size() > maxSize)
     {
-        reason = tooLargeText(maxSize);
+        reason = QStringLiteral("размер больше ") + sizeText(maxSize);
         return Status::TooLarge;
     }
     return Status::Read;
@@ -71,9 +115,8 @@ TUserFile::Status TUserFile::look(const QString& path, qint64 maxSize, QString& 
 QString TUserFile::problemOf(const QString& path, qint64 maxSize)
 {
     QString reason;
-    if (look(path, maxSize, reason) == Status::Read)
-        return QString();
-    return describe(QStringLiteral("Файл"), path, reason);
+    const Status status = look(path, maxSize, reason);
+    return status == Status::Read ? QString() : textOf(status, path, reason);
 }
 
 TUserFile::TUserFile(const QString& path, qint64 maxSize) : qstrPath(path)
@@ -113,13 +156,13 @@ void TUserFile::read(const QString& path, qint64 maxSize)
         return fail(Status::Unreadable, reasonOf(file));
 #endif
     if (file.size() > maxSize)
-        return fail(Status::TooLarge, tooLargeText(maxSize));
+        return fail(Status::TooLarge, QStringLiteral("размер больше ") + sizeText(maxSize));
     // One byte past the bound tells a file that grew since it was measured.
     QByteArray bytes = file.read(maxSize + 1);
     if (file.error() != QFileDevice::NoError)
         return fail(Status::Unreadable, reasonOf(file));
     if (bytes.size() > maxSize)
-        return fail(Status::TooLarge, tooLargeText(maxSize));
+        return fail(Status::TooLarge, QStringLiteral("размер больше ") + sizeText(maxSize));
     qbaBytes = bytes;
     enumStatus = Status::Read;
 }
@@ -129,28 +172,53 @@ void TUserFile::fail(Status status, const QString& reason)
     enumStatus = status;
     qbaBytes.clear();
     qstrReason = reason;
-    qstrError = describe(QStringLiteral("Файл"), qstrPath, reason);
+    qstrError = textOf(status, qstrPath, reason);
+}
+
+QString TUserFile::textOf(Status status, const QString& path, const QString& reason)
+{
+    // The file is the subject once: "Файл «…» больше 1 МБ", not "Файл «…»: Файл больше …".
+    const QString name = QDir::toNativeSeparators(path);
+    if (status == Status::Missing)
+        return QStringLiteral("Файл «%1» не найден").arg(name);
+    const QString larger = QStringLiteral("размер ");
+    if (status == Status::TooLarge && reason.startsWith(larger))
+        return QStringLiteral("Файл «%1» %2").arg(name, reason.mid(larger.size()));
+    return describe(QStringLiteral("Файл"), path, reason);
+}
+
+QString TUserFile::sizeText(qint64 bytes)
+{
+    const qint64 kb = 1024;
+    const qint64 mb = kb * kb;
+    if (bytes >= mb && bytes % mb == 0)
+        return QStringLiteral("%1 МБ").arg(sizeNumber(bytes / mb));
+    if (bytes >= kb && bytes % kb == 0)
+        return QStringLiteral("%1 КБ").arg(sizeNumber(bytes / kb));
+    return QStringLiteral("%1 байт").arg(sizeNumber(bytes));
 }
 
 QString TUserFile::tooLargeText(qint64 maxSize)
 {
-    return QStringLiteral("Файл больше %1 байт").arg(maxSize);
+    return QStringLiteral("Файл больше ") + sizeText(maxSize);
 }
 
 QString TUserFile::reasonOfErrno(int error)
 {
-    for (const Reason& reason : Reasons)
-        if (reason.error == error)
-            return QString::fromUtf8(reason.text);
-    return QString::fromLocal8Bit(std::strerror(error));
+    const QString text = reasonText(error);
+    return text.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : text;
 }
 
 QString TUserFile::reasonOf(const QFileDevice& file)
 {
-    // Qt keeps only the system's text of the error: find the code it came from.
+    // Qt keeps only the text of the error: find the code it came from, in whichever language
+    // it was given.
     const QString text = file.errorString();
+    for (const Reason& reason : QtEnglish)
+        if (text == QLatin1String(reason.text))
+            return reasonText(reason.error);
     for (const Reason& reason : Reasons)
-        if (text == QString::fromLocal8Bit(std::strerror(reason.error)))
+        if (isSystemText(text, reason.error))
             return QString::fromUtf8(reason.text);
     // Qt's own texts of a save.
     if (text == QStringLiteral("Filename refers to a directory"))
@@ -171,9 +239,113 @@ QString TUserFile::describe(const QString& what, const QString& path, const QStr
     return QStringLiteral("%1 «%2»: %3").arg(what, QDir::toNativeSeparators(path), reason);
 }
 
+QString TUserFile::saveFailedText(const QString& what, const QString& path, const QString& reason)
+{
+    return describe(QStringLiteral("Не удалось сохранить ") + what, path, reason);
+}
+
+QString TUserFile::readFailedText(const QString& what, const QString& path, const QString& reason)
+{
+    return describe(QStringLiteral("Не удалось прочитать ") + what, path, reason);
+}
+
+QString TUserFile::setAsideText(const QString& what, const QString& aside)
+{
+    return QStringLiteral("%1 повреждён и сохранён под именем %2").arg(what, QDir::toNativeSeparators(aside));
+}
+
+QString TUserFile::whyNotWritable(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+    {
+        // The first part of the folder's path that is there must be a folder.
+        QString existing = folder;
+        while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+            existing = QFileInfo(existing).absolutePath();
+        if (!QFileInfo(existing).isDir())
+            return reasonOfErrno(ENOTDIR);
+        if (!QDir().mkpath(folder))
+            return QStringLiteral("не удалось создать папку «%1»").arg(QDir::toNativeSeparators(folder));
+    }
+    // As large as the file was, and a page more: what its writer needed at the least.
+    const qint64 size = qMax<qint64>(0, QFileInfo(path).size()) + 4096;
+    QTemporaryFile trial(folder + QStringLiteral("/.trial-XXXXXX"));
+    if (!trial.open())
+        return reasonOf(trial);
+    const QByteArray page(4096, '\0');
+    for (qint64 done = 0; done < size; done += page.size())
+        if (trial.write(page) != page.size() || !trial.flush())
+            return reasonOf(trial);
+    return QString();
+}
+
+namespace
+{
+#ifdef Q_OS_UNIX
+// Writes into the character device at path without waiting on it; false with the reason.
+bool writeDevice(const QString& path, const QByteArray& bytes, QString& reason)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        reason = TUserFile::reasonOfErrno(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
+    {
+        ::close(fd);
+        reason = QString::fromUtf8(NotRegularToWrite);
+        return false;
+    }
+    qint64 done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            // A device that would make us wait is as good as one that refuses.
+            reason =
+                n < 0 && errno != EAGAIN ? TUserFile::reasonOfErrno(errno) : TUserFile::reasonOfErrno(EBUSY);
+            ::close(fd);
+            return false;
+        }
+        done += n;
+    }
+    if (::close(fd) != 0 && errno != EINTR)
+    {
+        reason = TUserFile::reasonOfErrno(errno);
+        return false;
+    }
+    return true;
+}
+#endif
+} // namespace
+
 TUserFile::Written TUserFile::write(const QString& path, const QByteArray& bytes, QString& reason,
                                     bool ownerOnly)
 {
+    const QFileInfo target(path);
+    if (target.exists() && target.isDir())
+    {
+        reason = reasonOfErrno(EISDIR);
+        return Written::OpenFailed;
+    }
+    if (target.exists() && !target.isFile())
+    {
+        // A file put in a special file's place would take it away (as root even a device in
+        // /dev): a device is written into, anything else is left alone.
+#ifdef Q_OS_UNIX
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode))
+            return writeDevice(path, bytes, reason) ? Written::Done : Written::WriteFailed;
+#endif
+        reason = QString::fromUtf8(NotRegularToWrite);
+        return Written::OpenFailed;
+    }
     // Unbuffered: a buffered flush that writes only part of the bytes still lets the commit go
     // through, and the old file would be replaced by a cut one.
     QSaveFile file(path);

@@ -39,8 +39,11 @@ public:
     // of at most `maxSize` bytes, otherwise the text that says why not.
     static QString problemOf(const QString& path, qint64 maxSize);
 
-    // "Файл больше N байт", the bound as the person reads it.
+    // "Файл больше 1 МБ", the bound as the person reads it.
     static QString tooLargeText(qint64 maxSize);
+    // A size in the unit a person reads: "100 байт", "2 КБ", "1 МБ"; a size that is no whole
+    // number of a larger unit stays in bytes, grouped ("65 528 байт"), so a bound is never rounded.
+    static QString sizeText(qint64 bytes);
     // The system's reason for a failed open, read or write of `file` in Russian; "Недостаточно
     // места на диске" for a full disk. Falls back to the system's own text for a rare one.
     static QString reasonOf(const QFileDevice& file);
@@ -48,6 +51,17 @@ public:
     static QString reasonOfErrno(int error);
     // "<what> «<path>»: <reason>".
     static QString describe(const QString& what, const QString& path, const QString& reason);
+    // The one way every saver tells a failed save: "Не удалось сохранить <what> «<path>»:
+    // <reason>", what being the file's kind in words ("файл резервных копий").
+    static QString saveFailedText(const QString& what, const QString& path, const QString& reason);
+    // And a file that could not be read: "Не удалось прочитать <what> «<path>»: <reason>".
+    static QString readFailedText(const QString& what, const QString& path, const QString& reason);
+    // A damaged file kept under another name: "<What> повреждён и сохранён под именем <aside>".
+    static QString setAsideText(const QString& what, const QString& aside);
+    // Why nothing can be saved at `path` when a writer that keeps its cause to itself (the
+    // settings store) failed: a trial file is written beside it and removed. Empty when the
+    // trial went through.
+    static QString whyNotWritable(const QString& path);
 
     // How far a write got: Done, or the step that failed.
     enum class Written
@@ -59,12 +73,16 @@ public:
     // Writes `bytes` to `path` whole or not at all: into a file beside it that takes its place
     // only when complete, so a failure leaves the old file as it was. `reason` gets why not, in
     // Russian. `ownerOnly`: readable by the owner alone (the file holds a secret).
+    // A character device at `path` (/dev/null) is written into, without waiting, and never
+    // replaced by a file; a folder, a pipe or another special file is refused.
     static Written write(const QString& path, const QByteArray& bytes, QString& reason,
                          bool ownerOnly = false);
 
 private:
     void read(const QString& path, qint64 maxSize);
     void fail(Status status, const QString& reason);
+    // The text of a failed read, naming the file once.
+    static QString textOf(Status status, const QString& path, const QString& reason);
     // Missing, Folder, NotRegular or TooLarge from a look at the path; Read when it may be opened.
     static Status look(const QString& path, qint64 maxSize, QString& reason);
 

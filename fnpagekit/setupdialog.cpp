@@ -5,6 +5,7 @@
 #include "settingskeys.h"
 #include "tcelldelegate.h"
 #include "terror.h"
+#include "tuserfile.h"
 
 #include <QItemSelectionModel>
 #include <QMessageBox>
@@ -120,13 +121,32 @@ void SetupDialog::accept()
                         .arg(TOfdList::fileName())))
         return;
 
-    store().setValue(SettingsKeys::DateSync, ui->checkBoxSynchonization->isChecked());
+    // Both are tried, and whatever could not be saved is told in one box; the dialog stays open
+    // with what the user entered, and OK saves it again.
+    QStringList problems;
+    {
+        QSettings settings = store();
+        settings.setValue(SettingsKeys::DateSync, ui->checkBoxSynchonization->isChecked());
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+        {
+            // The store keeps the change and writes it with its next save; the cause it keeps to
+            // itself, so a trial write beside its file finds it.
+            QString reason = TUserFile::whyNotWritable(settings.fileName());
+            if (reason.isEmpty())
+                reason = QStringLiteral("ошибка записи");
+            problems << TUserFile::saveFailedText(QStringLiteral("файл настроек"), settings.fileName(),
+                                                  reason);
+        }
+    }
     if (!saveTable())
+        problems << objOfdList.saveError();
+    if (!problems.isEmpty())
     {
         TError::Box box;
         box.icon = TError::BoxIcon::Critical;
         box.title = QStringLiteral("Ошибка");
-        box.text = QStringLiteral("Ошибка записи файла");
+        box.text = problems.join(QStringLiteral("\n\n"));
         box.owner = this;
         box.plainText = true;
         TError::present(box);

@@ -6,8 +6,9 @@
 // window's close button nothing. Keys that reach the dialog do nothing but Ctrl+N and Delete,
 // so Escape and Enter never end it by accident.
 //
-// The directory stays on screen until it is on disk: a failed save is told and the dialog stays
-// open, and a file that is there but did not load is replaced only when the user agrees.
+// Both stay on screen until they are on disk: a failed save is told, naming the file and why,
+// and the dialog stays open; a directory file that is there but did not load is replaced only
+// when the user agrees.
 
 #include "tofdlist.h"
 

@@ -65,25 +65,26 @@ bool TOfdList::load()
     return true;
 }
 
-bool TOfdList::save() const
+bool TOfdList::save()
 {
+    qstrSaveError.clear();
     const QString qstrPath = fileName();
-    if (!QDir().mkpath(QFileInfo(qstrPath).absolutePath()))
-    {
-        qCWarning(lcOfdList) << "cannot make the folder of" << qstrPath;
-        return false;
-    }
-    QJsonObject root;
-    write(root);
-    const QByteArray qbaData = BinaryJson::bytes(QJsonDocument(root));
-
     QString reason;
-    if (TUserFile::write(qstrPath, qbaData, reason) != TUserFile::Written::Done)
+    if (!QDir().mkpath(QFileInfo(qstrPath).absolutePath()))
+        reason = TUserFile::whyNotWritable(qstrPath);
+    else
     {
-        qCWarning(lcOfdList) << "cannot write" << qstrPath << reason;
-        return false;
+        QJsonObject root;
+        write(root);
+        const QByteArray qbaData = BinaryJson::bytes(QJsonDocument(root));
+        if (TUserFile::write(qstrPath, qbaData, reason) == TUserFile::Written::Done)
+            return true;
     }
-    return true;
+    if (reason.isEmpty())
+        reason = QStringLiteral("не удалось создать папку");
+    qCWarning(lcOfdList) << "cannot write" << qstrPath << reason;
+    qstrSaveError = TUserFile::saveFailedText(QStringLiteral("файл справочника ОФД"), qstrPath, reason);
+    return false;
 }
 
 QList<QStringList> TOfdList::rows() const

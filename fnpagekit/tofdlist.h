@@ -21,8 +21,10 @@ public:
     // False when no file could be opened; the list is then left as it was. A file that opens
     // but holds no binary JSON object loads as an empty list and marks the list unloadable.
     bool load();
-    // False when the list could not be written whole; the file on disk is then unchanged.
-    bool save() const;
+    // False when the list could not be written whole; the file on disk is then unchanged and
+    // saveError() says which file and why.
+    bool save();
+    QString saveError() const { return qstrSaveError; }
 
     void read(const QJsonObject& json);
     void write(QJsonObject& json) const;
@@ -50,6 +52,7 @@ private:
     QList<TOfdEntry> qlistEntries;
     bool boolUnloadable = false;
     QString qstrLoadError;
+    QString qstrSaveError;
 };
 
 #endif // TOFDLIST_H

@@ -1,8 +1,8 @@
 #include "tdialogproviders.h"
 #include "ui_tdialogproviders.h"
 
-#include "refusalbox.h"
 #include "tcelldelegate.h"
+#include "terror.h"
 
 TDialogProviders::TDialogProviders(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), ui(new Ui::TDialogProviders)
@@ -72,8 +72,24 @@ void TDialogProviders::accept()
     // The cashier's edits stay on screen until they are on disk.
     if (!objProviders.save(true))
     {
-        showRefusal(this, QStringLiteral("Ошибка записи файла"));
+        tell(TError::BoxIcon::Critical, QStringLiteral("Ошибка"), objProviders.saveError());
         return;
     }
+    // A file that was no supplier list is not replaced without a word.
+    const QString aside = objProviders.setAsideText();
+    if (!aside.isEmpty())
+        tell(TError::BoxIcon::Information, QStringLiteral("Поставщики"), aside);
     QDialog::accept();
+}
+
+// As written: a path is no markup.
+void TDialogProviders::tell(TError::BoxIcon icon, const QString& title, const QString& text)
+{
+    TError::Box box;
+    box.icon = icon;
+    box.title = title;
+    box.text = text;
+    box.owner = this;
+    box.plainText = true;
+    TError::present(box);
 }

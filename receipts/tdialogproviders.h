@@ -2,9 +2,10 @@
 #define TDIALOGPROVIDERS_H
 
 // The supplier list editor: rows of name, INN and phones, added with Ctrl+N, removed with Del,
-// written back to the supplier file on OK. A list that cannot be written is said so and the
-// dialog stays open with its rows.
+// written back to the supplier file on OK. A list that cannot be written is said so, naming the
+// file and why, and the dialog stays open with its rows; a damaged file kept aside is named.
 
+#include "terror.h"
 #include "tproviderstore.h"
 
 #include <QDialog>
@@ -33,6 +34,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void tell(TError::BoxIcon icon, const QString& title, const QString& text);
+
     Ui::TDialogProviders* ui;
     TProviderStore objProviders;
 };

@@ -35,21 +35,28 @@ bool parse(const QByteArray& qbaData, bool boolBinary, QJsonObject& root)
 }
 
 // What lies at the path, when it is there and is not a supplier list; an empty file holds
-// nothing worth keeping.
+// nothing worth keeping, and a device (/dev/null) nothing at all.
 bool holdsForeignData(const QString& qstrPath, bool boolBinary, bool& boolUnreadable)
 {
     boolUnreadable = false;
-    QFile file(qstrPath);
-    if (!file.exists())
-        return false;
-    if (!file.open(QIODevice::ReadOnly))
+    // Read as every supplier list is: a regular file within the bound, never a pipe.
+    const TUserFile file(qstrPath, TProviderStore::MaxFileSize);
+    switch (file.status())
     {
+    case TUserFile::Status::Read:
+        break;
+    case TUserFile::Status::Missing:
+        return false;
+    case TUserFile::Status::NotRegular:
+    case TUserFile::Status::Folder:
+        // Nothing of the person's to keep; the write says why it cannot go there.
+        return false;
+    default:
         boolUnreadable = true;
         return false;
     }
-    const QByteArray qbaData = file.readAll();
     QJsonObject root;
-    return !qbaData.isEmpty() && !parse(qbaData, boolBinary, root);
+    return !file.bytes().isEmpty() && !parse(file.bytes(), boolBinary, root);
 }
 
 // Keeps the old file beside the new one; an older copy kept there is replaced by the newer.
@@ -112,26 +119,42 @@ bool TProviderStore::load(bool boolBinary)
     return true;
 }
 
-bool TProviderStore::save(bool boolBinary) const
+QString TProviderStore::setAsideText() const
 {
+    return qstrSetAside.isEmpty()
+               ? QString()
+               : TUserFile::setAsideText(QStringLiteral("Прежний файл списка поставщиков"), qstrSetAside);
+}
+
+bool TProviderStore::save(bool boolBinary)
+{
+    qstrSaveError.clear();
+    qstrSetAside.clear();
     const QString qstrPath = fileName(boolBinary);
+    const auto failed = [&](const QString& reason)
+    {
+        qCWarning(lcSuppliers) << "cannot write" << qstrPath << reason;
+        qstrSaveError =
+            TUserFile::saveFailedText(QStringLiteral("файл списка поставщиков"), qstrPath, reason);
+        return false;
+    };
     if (!QDir().mkpath(QFileInfo(qstrPath).absolutePath()))
     {
-        qCWarning(lcSuppliers) << "cannot make the folder of" << qstrPath;
-        return false;
+        const QString reason = TUserFile::whyNotWritable(qstrPath);
+        return failed(reason.isEmpty() ? QStringLiteral("не удалось создать папку") : reason);
     }
     bool boolUnreadable = false;
-    if (holdsForeignData(qstrPath, boolBinary, boolUnreadable) &&
-        !keepAside(qstrPath, backupFileName(boolBinary)))
+    if (holdsForeignData(qstrPath, boolBinary, boolUnreadable))
     {
-        qCWarning(lcSuppliers) << "cannot keep the old file aside, not replacing it:" << qstrPath;
-        return false;
+        if (!keepAside(qstrPath, backupFileName(boolBinary)))
+            return failed(QStringLiteral("файл повреждён, а его копию «%1» сохранить не удалось")
+                              .arg(QDir::toNativeSeparators(backupFileName(boolBinary))));
+        qstrSetAside = QDir::toNativeSeparators(backupFileName(boolBinary));
     }
     if (boolUnreadable)
     {
         // What we cannot read we cannot judge: leave it as it is.
-        qCWarning(lcSuppliers) << "cannot read the old file, not replacing it:" << qstrPath;
-        return false;
+        return failed(QStringLiteral("прежний файл не удалось прочитать, он оставлен как есть"));
     }
 
     QJsonObject root;
@@ -141,10 +164,7 @@ bool TProviderStore::save(bool boolBinary) const
 
     QString reason;
     if (TUserFile::write(qstrPath, qbaData, reason) != TUserFile::Written::Done)
-    {
-        qCWarning(lcSuppliers) << "cannot write" << qstrPath << reason;
-        return false;
-    }
+        return failed(reason);
     return true;
 }
 

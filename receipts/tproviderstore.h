@@ -27,8 +27,15 @@ public:
     QString loadError() const { return qstrLoadError; }
     // The largest list read: thousands of suppliers fit many times over.
     static constexpr qint64 MaxFileSize = 8 * 1024 * 1024;
-    // False when the list could not be written whole; the file on disk is then unchanged.
-    bool save(bool boolBinary) const;
+    // False when the list could not be written whole; the file on disk is then unchanged and
+    // saveError() says which file and why.
+    bool save(bool boolBinary);
+    QString saveError() const { return qstrSaveError; }
+    // Where the last save kept a file that was not a supplier list, as a native path; empty
+    // when it kept none.
+    QString setAsideName() const { return qstrSetAside; }
+    // What to tell the person of that, empty when nothing was kept aside.
+    QString setAsideText() const;
 
     void read(const QJsonObject& json);
     void write(QJsonObject& json) const;
@@ -56,6 +63,8 @@ private:
     bool boolDamaged = false;
     QString qstrLoaded;
     QString qstrLoadError;
+    QString qstrSaveError;
+    QString qstrSetAside;
 };
 
 #endif // TPROVIDERSTORE_H

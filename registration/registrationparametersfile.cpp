@@ -88,7 +88,8 @@ FnpFileResult saveRegistrationParameters(const QString& path, const TRegistratio
     if (written == TUserFile::Written::Done)
         return FnpFileResult::Done;
     if (description)
-        *description = TUserFile::describe(QStringLiteral("Файл"), path, reason);
+        *description =
+            TUserFile::saveFailedText(QStringLiteral("файл параметров регистрации ККТ"), path, reason);
     qCWarning(lcFnp) << "cannot write" << path << reason;
     return written == TUserFile::Written::OpenFailed ? FnpFileResult::OpenFailed : FnpFileResult::WriteFailed;
 }

@@ -206,6 +206,13 @@ void FormSoftwareUpdate::showLastTimes()
                                   longDateTime(pSettings->value(KeyLastInstall)));
 }
 
+// The label follows the stored time at once, a failed check's too.
+void FormSoftwareUpdate::noteSearch()
+{
+    pSettings->setValue(KeyLastSearch, QDateTime::currentDateTime());
+    showLastTimes();
+}
+
 QString FormSoftwareUpdate::dataFolder() const
 {
     return objDownloader.dataFolder();
@@ -332,7 +339,7 @@ void FormSoftwareUpdate::slotSessionCompleted(quint16 quint16Session)
 
 void FormSoftwareUpdate::slotDownloadsFinished()
 {
-    pSettings->setValue(KeyLastSearch, QDateTime::currentDateTime());
+    noteSearch();
     QString message;
     if (!checkDfuFile(dataFolder() + plainName(qstrUpdateFile), &message))
     {
@@ -347,7 +354,7 @@ void FormSoftwareUpdate::slotDownloadsFinished()
     pSettings->setValue(KeyBuild, build);
     if (pSettings->value(KeyVersion, 0).toUInt() != quint32Version)
     {
-        pSettings->setValue(KeyLastSearch, QDateTime::currentDateTime());
+        noteSearch();
         pSettings->setValue(KeyState, 1);
         showError(QStringLiteral("Программное обеспечение не для этой версии ККТ"));
         endOfRun();
@@ -370,7 +377,7 @@ void FormSoftwareUpdate::slotDownloadsFinished()
 
 void FormSoftwareUpdate::slotError(QString qstr)
 {
-    pSettings->setValue(KeyLastSearch, QDateTime::currentDateTime());
+    noteSearch();
     pSettings->setValue(KeyState, 1);
     showError(qstr);
     endOfRun();

@@ -105,6 +105,7 @@ private:
     void endOfRun();
     void startBusyAnimation();
     void showLastTimes();
+    void noteSearch();
     QString dataFolder() const;
     // The file name without any folder part.
     static QString plainName(const QString& qstrName);

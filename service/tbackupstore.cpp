@@ -150,8 +150,8 @@ bool TBackupStore::setAside(const QString& path)
             break;
         target = path + QStringLiteral(".bak.%1").arg(n);
     }
-    qstrError = QStringLiteral("файл %1 повреждён, и его не удалось переименовать")
-                    .arg(QDir::toNativeSeparators(path));
+    // The file is named by the message this reason goes into.
+    qstrError = QStringLiteral("он повреждён, и его не удалось переименовать");
     return false;
 }
 
@@ -162,8 +162,7 @@ bool TBackupStore::save(bool binary)
     qstrLastPath = path;
     if (!qstrBlockedPath.isEmpty() && qstrBlockedPath == path && QFile::exists(path))
     {
-        qstrError =
-            QStringLiteral("файл %1 не прочитан и не может быть заменён").arg(QDir::toNativeSeparators(path));
+        qstrError = QStringLiteral("он не прочитан и не может быть заменён");
         return false;
     }
     // The settings block holds the e-mail account's password: the owner's alone.
@@ -176,10 +175,9 @@ QString TBackupStore::loadProblem(LoadResult result) const
     switch (result)
     {
     case LoadResult::Damaged:
-        return QStringLiteral("Файл резервных копий повреждён и сохранён под именем %1").arg(qstrSetAside);
+        return TUserFile::setAsideText(QStringLiteral("Файл резервных копий"), qstrSetAside);
     case LoadResult::Unreadable:
-        return QStringLiteral("Не удалось прочитать файл резервных копий «%1»: %2")
-            .arg(QDir::toNativeSeparators(qstrLastPath), qstrError);
+        return TUserFile::readFailedText(QStringLiteral("файл резервных копий"), qstrLastPath, qstrError);
     case LoadResult::Loaded:
     case LoadResult::Missing:
         break;
@@ -189,8 +187,7 @@ QString TBackupStore::loadProblem(LoadResult result) const
 
 QString TBackupStore::saveProblem() const
 {
-    return QStringLiteral("Не удалось сохранить файл резервных копий «%1»: %2")
-        .arg(QDir::toNativeSeparators(qstrLastPath), qstrError);
+    return TUserFile::saveFailedText(QStringLiteral("файл резервных копий"), qstrLastPath, qstrError);
 }
 
 int TBackupStore::indexOf(const TBackupEntry& key) const

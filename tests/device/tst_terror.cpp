@@ -36,7 +36,7 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         QTest::newRow("0") << 0x0000 << QString::fromUtf8("Выполнено успешно.");
-        QTest::newRow("file too large") << 0x1021 << QString::fromUtf8("Файл больше 65528 байт.");
+        QTest::newRow("file too large") << 0x1021 << QString::fromUtf8("Размер больше 65\u00A0528 байт.");
         QTest::newRow("4")
             << 0x0004
             << QString::fromUtf8(

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <clocale>
 #include <sys/mount.h>
 
 Q_DECLARE_METATYPE(SpecialFiles::Kind)
@@ -23,6 +24,11 @@ private slots:
     void boundAndRegularFiles();
     void fullDiskNamed();
     void writtenWholeForItsOwner();
+    void sizesInPersonsUnits_data();
+    void sizesInPersonsUnits();
+    void reasonsInAnyLanguage_data();
+    void reasonsInAnyLanguage();
+    void specialTargetsNotReplaced();
 
 private:
     QTemporaryDir tmp;
@@ -90,10 +96,10 @@ void TestTUserFile::boundAndRegularFiles()
     else
         QVERIFY(file.bytes().isEmpty());
     if (status == TUserFile::Status::TooLarge)
-        QVERIFY2(file.errorText().contains(QStringLiteral("Файл больше 100 байт")),
-                 qPrintable(file.errorText()));
+        QCOMPARE(file.errorText(),
+                 QStringLiteral("Файл «%1» больше 100 байт").arg(QDir::toNativeSeparators(path)));
     if (status == TUserFile::Status::Missing)
-        QVERIFY2(file.errorText().contains(QStringLiteral("не найден")), qPrintable(file.errorText()));
+        QCOMPARE(file.errorText(), QStringLiteral("Файл «%1» не найден").arg(QDir::toNativeSeparators(path)));
 }
 
 void TestTUserFile::fullDiskNamed()
@@ -135,6 +141,80 @@ void TestTUserFile::writtenWholeForItsOwner()
     QCOMPARE(TUserFile::write(dir.filePath(QStringLiteral("blocker/x.dat")), "x", reason),
              TUserFile::Written::OpenFailed);
     QVERIFY(!reason.isEmpty());
+}
+
+void TestTUserFile::sizesInPersonsUnits_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("100") << qint64(100) << "100 байт";
+    QTest::newRow("2 KiB") << qint64(2048) << "2 КБ";
+    QTest::newRow("1 MiB") << qint64(1024 * 1024) << "1 МБ";
+    QTest::newRow("32 MiB") << qint64(32 * 1024 * 1024) << "32 МБ";
+    // A bound that is no whole unit is not rounded into a false one.
+    QTest::newRow("65528") << qint64(65528) << "65\u00A0528 байт";
+    QTest::newRow("1536") << qint64(1536) << "1\u00A0536 байт";
+}
+
+void TestTUserFile::sizesInPersonsUnits()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(TUserFile::sizeText(bytes), text);
+    QCOMPARE(TUserFile::tooLargeText(bytes), QStringLiteral("Файл больше ") + text);
+}
+
+void TestTUserFile::reasonsInAnyLanguage_data()
+{
+    QTest::addColumn<QByteArray>("language");
+    QTest::newRow("C") << QByteArray("C");
+    QTest::newRow("Russian") << QByteArray("ru_RU.UTF-8");
+}
+
+// The system's texts of errors may be Russian while Qt's own are English: a full disk is
+// named in Russian either way.
+void TestTUserFile::reasonsInAnyLanguage()
+{
+    QFETCH(QByteArray, language);
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, language.constData()))
+        QSKIP("the language is not installed here");
+    QFile full(QStringLiteral("/dev/full"));
+    const bool opened = full.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    const bool written = opened && full.write("x") == 1;
+    const QString fullReason = TUserFile::reasonOf(full);
+    QFile missing(tmp.filePath(QStringLiteral("no-such-file")));
+    missing.open(QIODevice::ReadOnly);
+    const QString missingReason = TUserFile::reasonOf(missing);
+    std::setlocale(LC_ALL, before.c_str());
+    QVERIFY(opened);
+    QVERIFY(!written);
+    QCOMPARE(fullReason, QStringLiteral("Недостаточно места на диске"));
+    QCOMPARE(missingReason, QStringLiteral("файл или папка не найдены"));
+}
+
+// A device in a file's place is written into, never replaced, and a full one says so; a pipe
+// is refused without waiting.
+void TestTUserFile::specialTargetsNotReplaced()
+{
+    const QString device = tmp.filePath(QStringLiteral("full.dat"));
+    QVERIFY(SpecialFiles::makeFullDevice(device));
+    QString reason;
+    QCOMPARE(TUserFile::write(device, "x", reason), TUserFile::Written::WriteFailed);
+    QCOMPARE(reason, QStringLiteral("Недостаточно места на диске"));
+    QVERIFY(!QFileInfo(device).isFile());
+    SpecialFiles::remove(device);
+
+    const QString pipe = tmp.filePath(QStringLiteral("pipe.dat"));
+    QVERIFY(SpecialFiles::make(SpecialFiles::Kind::Pipe, pipe));
+    {
+        SpecialFiles::Watchdog watchdog(pipe, std::chrono::seconds(5));
+        QCOMPARE(TUserFile::write(pipe, "x", reason), TUserFile::Written::OpenFailed);
+        QVERIFY2(!watchdog.hasFired(), "the save waited on the pipe");
+    }
+    QVERIFY2(reason.contains(QStringLiteral("не обычный файл")), qPrintable(reason));
+    QVERIFY(!QFileInfo(pipe).isFile());
+    SpecialFiles::remove(pipe);
 }
 
 QTEST_GUILESS_MAIN(TestTUserFile)

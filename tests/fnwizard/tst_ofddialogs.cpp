@@ -376,7 +376,9 @@ void TestOfdDialogs::unwritableFolderKeepsTheDialogOpen()
 
     press(&dialog, QDialogButtonBox::Ok);
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Ошибка записи файла"));
+    QCOMPARE(boxes.boxes.first().text,
+             QStringLiteral("Не удалось сохранить файл справочника ОФД «%1»: часть пути не является папкой")
+                 .arg(QDir::toNativeSeparators(TOfdList::fileName())));
     QCOMPARE(boxes.boxes.first().owner, static_cast<QObject*>(&dialog));
     QVERIFY(dialog.isVisible());
     QCOMPARE(tableOf(dialog)->rowCount(), 4);

@@ -67,6 +67,7 @@ private slots:
     void okSavesForTheNextCashierDialog();
     void cancelLeavesTheFile();
     void unwritableTargetKeepsTheRows();
+    void damagedListSetAsideIsTold();
     void unreadableListIsShown_data();
     void unreadableListIsShown();
 
@@ -263,11 +264,42 @@ void TestDialogProviders::unwritableTargetKeepsTheRows()
     press(&dialog, QDialogButtonBox::Ok);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.boxes.first().title, QStringLiteral("Ошибка"));
-    QCOMPARE(boxes.boxes.first().text, QStringLiteral("<h3>Ошибка записи файла</h3>"));
+    // Which file and why, as every saver says it.
+    QCOMPARE(
+        boxes.boxes.first().text,
+        QStringLiteral("Не удалось сохранить файл списка поставщиков «%1»: часть пути не является папкой")
+            .arg(QDir::toNativeSeparators(TProviderStore::fileName(true))));
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(table->item(2, 0)->text(), QStringLiteral("Не пропадёт"));
+}
+
+// A file that is no supplier list is kept under another name before the new list takes its
+// place, and the person is told where, in words.
+void TestDialogProviders::damagedListSetAsideIsTold()
+{
+    const QString path = TProviderStore::fileName(true);
+    QFile damaged(path);
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a supplier list");
+    damaged.close();
+    ErrorBoxes boxes;
+    TDialogProviders dialog;
+    dialog.show();
+    QTest::keyClick(tableOf(dialog), Qt::Key_N, Qt::ControlModifier);
+    press(&dialog, QDialogButtonBox::Ok);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(saved().size(), 1);
+    QFile aside(TProviderStore::backupFileName(true));
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), QByteArray("not a supplier list"));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.boxes.first().icon, TError::BoxIcon::Information);
+    QCOMPARE(boxes.boxes.first().text,
+             QStringLiteral("Прежний файл списка поставщиков повреждён и сохранён под именем %1")
+                 .arg(QDir::toNativeSeparators(TProviderStore::backupFileName(true))));
+    QCOMPARE(boxes.boxes.first().owner, static_cast<QObject*>(&dialog));
 }
 
 void TestDialogProviders::unreadableListIsShown_data()

@@ -219,7 +219,7 @@ void TestRegistrationParameters::oversizedFileSaysSo()
     QString description;
     QCOMPARE(loadRegistrationParameters(path, record, &description), FnpFileResult::OpenFailed);
     QCOMPARE(written(record), before);
-    QVERIFY2(description.contains(QStringLiteral("Файл больше 1048576 байт")), qPrintable(description));
+    QCOMPARE(description, QStringLiteral("Файл «%1» больше 1 МБ").arg(QDir::toNativeSeparators(path)));
 }
 
 void TestRegistrationParameters::damagedFileLeavesRecord()

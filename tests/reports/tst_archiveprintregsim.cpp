@@ -526,7 +526,7 @@ void TestArchivePrintRegsim::textFile()
     chosen = tooLarge;
     choose->click();
     QCOMPARE(errors.countOf(0x1021), 1);
-    QVERIFY(errors.boxes.last().text.contains(QStringLiteral("Файл больше 65528 байт.")));
+    QVERIFY(errors.boxes.last().text.contains(QStringLiteral("Размер больше 65\u00A0528 байт.")));
     chosen = dir.path();
     choose->click();
     QCOMPARE(errors.countOf(0x100B), 1);

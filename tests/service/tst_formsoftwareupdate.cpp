@@ -247,6 +247,9 @@ private slots:
         QCOMPARE(store().value("vUpdate").toInt(), 1);
         QCOMPARE(store().value("bUpdate").toInt(), 234);
         QVERIFY(store().value("lsUpdate").toDateTime().isValid());
+        // The stored time is on the page at once, a mismatch's too.
+        const QString last = page()->findChild<QLabel*>(QStringLiteral("labelLastSearch"))->text();
+        QVERIFY2(!last.endsWith(QStringLiteral("не определено")), qPrintable(last));
         QCOMPARE(button("pushButtonUpdate")->isVisible(), offered);
         // The task-panel item carries the update mark exactly while an update is offered.
         QCOMPARE(rig->item(QStringLiteral("Обновление ПО ККТ"))->icon().isNull(), !offered);

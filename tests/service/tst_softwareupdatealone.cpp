@@ -69,6 +69,37 @@ private slots:
         QVERIFY(!button(page, "pushButtonSave")->isVisible());
     }
 
+    // A check that fails stores its time, and the label shows it at once, not "не определено".
+    void lastSearchAfterAFailedCheck_data()
+    {
+        QTest::addColumn<bool>("downloaded"); // false: the download itself failed
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("download failed") << false << "Ошибка загрузки\n";
+        QTest::newRow("file not accepted") << true << "Ошибка открытия файла.";
+    }
+
+    void lastSearchAfterAFailedCheck()
+    {
+        QFETCH(bool, downloaded);
+        QFETCH(QString, shown);
+        FormSoftwareUpdate page;
+        page.show();
+        page.slotViewPage();
+        QCOMPARE(text(page, "labelLastSearch"), QStringLiteral("Последний поиск обновлений: не определено"));
+        if (downloaded)
+            page.slotDownloadsFinished();
+        else
+            page.slotError(shown);
+        QCOMPARE(text(page, "labelCheckUpdate"), shown);
+        QVERIFY(store().value(QStringLiteral("lsUpdate")).toDateTime().isValid());
+        const QString last = text(page, "labelLastSearch");
+        QVERIFY2(!last.endsWith(QStringLiteral("не определено")), qPrintable(last));
+        QVERIFY2(last.contains(QString::number(QDate::currentDate().year())), qPrintable(last));
+        // As the page shows it when opened again.
+        page.slotViewPage();
+        QCOMPARE(text(page, "labelLastSearch"), last);
+    }
+
     void unknownStateLeavesTheLabelEmpty()
     {
         store().setValue(QStringLiteral("stUpdate"), 2);

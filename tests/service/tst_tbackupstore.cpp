@@ -430,6 +430,11 @@ void TestBackupStore::folderNamedLikeTheFileReportsError()
              qPrintable(store.loadProblem(TBackupStore::LoadResult::Unreadable)));
     store.insert(entry("A", "1"));
     QVERIFY(!store.save(true));
+    // Not read, so not replaced: the file named once.
+    QCOMPARE(store.saveProblem(),
+             QStringLiteral(
+                 "Не удалось сохранить файл резервных копий «%1»: он не прочитан и не может быть заменён")
+                 .arg(QDir::toNativeSeparators(path(true))));
     QVERIFY(QFileInfo(path(true)).isDir());
     QCOMPARE(readFile(path(true) + "/keep"), QByteArray("x"));
 }

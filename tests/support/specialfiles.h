@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace SpecialFiles
@@ -61,6 +62,27 @@ inline bool make(Kind kind, const QString& path)
         return QFile::link(QStringLiteral("/dev/zero"), path);
     }
     return false;
+}
+
+// A full disk where a saver writes: a device at path that takes no byte (every write fails with
+// ENOSPC). Its own node of /dev/full where nodes may be made and opened, otherwise a link to it.
+inline bool makeFullDevice(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    const QByteArray native = QFile::encodeName(path);
+    if (::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 7)) == 0)
+    {
+        // A folder on a file system mounted without devices opens none.
+        const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            return true;
+        }
+        ::unlink(native.constData());
+    }
+    return QFile::link(QStringLiteral("/dev/full"), path);
 }
 
 inline void remove(const QString& path)
