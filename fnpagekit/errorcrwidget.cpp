@@ -40,6 +40,13 @@ QString ErrorCRWidget::statusText(quint8 status, const QString& equipment)
     return text;
 }
 
+QString ErrorCRWidget::programAbortText(quint8 status, const QString& equipment)
+{
+    return QStringLiteral("ККТ приостановила команду, и программа прервала её: на этой странице команду "
+                          "нельзя продолжить. Состояние ККТ:\n") +
+           statusText(status, equipment).trimmed();
+}
+
 void ErrorCRWidget::viewStatus(quint8 status, const QString& equipment)
 {
     ui->labelStatus->setText(statusText(status, equipment));

@@ -28,6 +28,9 @@ public:
     QString statusLines() const;
     // One line per status bit; the display line only for the model that has one.
     static QString statusText(quint8 status, const QString& equipment);
+    // What the register's result "user break" means where the program itself answered the
+    // pause with abort: no one pressed anything.
+    static QString programAbortText(quint8 status, const QString& equipment);
 
 signals:
     void sendSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation);

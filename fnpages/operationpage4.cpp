@@ -23,6 +23,8 @@ namespace
 {
 // A user or address line holds at most this many characters.
 constexpr int LineWidth = 40;
+// The register's result for a command given up after a pause.
+constexpr quint16 UserBreak = 0x000A;
 
 int& noAnswerInterval()
 {
@@ -506,19 +508,22 @@ void OperationPage4::slotReadRefused(quint16 quint16Session, quint16 quint16Numb
         qCWarning(lcOperation) << "parameter" << quint16Number << "refused with" << quint16Result;
         return;
     }
-    QString text = QStringLiteral("Не удалось прочитать %1 (параметр %2):\n%3")
-                       .arg(name)
-                       .arg(quint16Number)
-                       .arg(nakopaErrorText(quint16Result));
+    // After a pause the wizard answered with abort, the register's "user break" is the
+    // program's doing: said as such, with the state the register paused in.
+    QString reason = quint16Result == UserBreak && !qstrPauseAborted.isEmpty()
+                         ? QString()
+                         : nakopaErrorText(quint16Result);
     if (!qstrPauseAborted.isEmpty())
-        text += QStringLiteral("\nККТ приостановила команду:\n") + qstrPauseAborted.trimmed();
+        reason += (reason.isEmpty() ? QString() : QStringLiteral("\n")) + qstrPauseAborted;
+    QString text =
+        QStringLiteral("Не удалось прочитать %1 (параметр %2):\n%3").arg(name).arg(quint16Number).arg(reason);
     text += QStringLiteral("\nНажмите «Обновить», чтобы прочитать снова.");
     viewError(text);
 }
 
 void OperationPage4::pauseAborted(quint8 status, QString equipment)
 {
-    qstrPauseAborted = ErrorCRWidget::statusText(status, equipment);
+    qstrPauseAborted = ErrorCRWidget::programAbortText(status, equipment);
 }
 
 void OperationPage4::viewError(QString text)

@@ -5,6 +5,7 @@
 #include "communicationpage2.h"
 #include "communicationpage3.h"
 #include "errorcodes.h"
+#include "errorcrwidget.h"
 #include "linkjoin.h"
 #include "nakopavariants.h"
 #include "operationpage4.h"
@@ -60,6 +61,8 @@ bool isWorkingPage(int id)
            id == nakopaWizard::SendPage || id == nakopaWizard::ClosePage || id == nakopaWizard::ReadPage;
 }
 
+// The register's result for a command given up after a pause.
+constexpr quint16 UserBreak = 0x000A;
 constexpr quint8 InterfaceNone = 0;
 constexpr quint8 InterfaceRS232 = 1;
 constexpr quint8 InterfaceUSB = 2;
@@ -507,9 +510,12 @@ void nakopaWizard::slotError(quint16 quint16Error)
     // for itself: the late answer of a report still counts there.
     if (quint16Error == ErrorCode::NoAnswer && currentId() != RegistrationSendPage)
         objProtocolLayer.abandonLateCommand();
+    const bool abortedHere = boolPauseAbortedHere && quint16Error == UserBreak;
+    boolPauseAbortedHere = false;
     if (TWorkingPage* page = currentWorkingPage())
     {
-        qstrLastError = objError.errorText(quint16Error);
+        qstrLastError = abortedHere ? ErrorCRWidget::programAbortText(quint8AbortedStatus, qstrEquipment)
+                                    : objError.errorText(quint16Error);
         page->viewError(qstrLastError);
         return;
     }
@@ -521,9 +527,13 @@ void nakopaWizard::slotErrorExecuted(quint8 quint8Status)
     TWorkingPage* page = currentWorkingPage();
     if (page && page->answersPauses())
     {
+        // The person answers this one.
+        boolPauseAbortedHere = false;
         page->viewErrorExecuted(quint8Status, qstrEquipment);
         return;
     }
+    boolPauseAbortedHere = true;
+    quint8AbortedStatus = quint8Status;
     if (page)
         page->pauseAborted(quint8Status, qstrEquipment);
     // No one here can let the register go on: it would stay paused. Aborted, it answers the

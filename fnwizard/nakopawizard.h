@@ -178,6 +178,10 @@ private:
     TFindByDate objFindByDate;
     TArchiveReadAdapter objArchiveReadAdapter;
     QString qstrLastError;
+    // The wizard answered the register's last pause with abort itself, with this status: the
+    // register's "user break" that follows is no user's.
+    bool boolPauseAbortedHere = false;
+    quint8 quint8AbortedStatus = 0;
     // While the layer drops the commands of an earlier connection.
     bool boolDroppingOldCommands = false;
     TError objError;

@@ -177,7 +177,7 @@ void SmtpClient::onTimeout()
         end();
         return;
     }
-    fail(outcomeOfStep(), QStringLiteral("no answer in time"));
+    fail(outcomeOfStep(), QStringLiteral("no answer in time"), Reason::NoAnswer);
 }
 
 SmtpClient::Outcome SmtpClient::outcomeOfStep() const
@@ -219,7 +219,8 @@ void SmtpClient::onReadyRead()
         }
         if (qbaPending.size() > MaxReplyLineBytes)
         {
-            fail(outcomeOfStep(), QStringLiteral("a reply line longer than %1 bytes").arg(MaxReplyLineBytes));
+            fail(outcomeOfStep(), QStringLiteral("a reply line longer than %1 bytes").arg(MaxReplyLineBytes),
+                 Reason::LongLine);
             return;
         }
     }
@@ -231,7 +232,8 @@ bool SmtpClient::takeLine(const QByteArray& raw)
         return false;
     if (raw.size() > MaxReplyLineBytes)
     {
-        fail(outcomeOfStep(), QStringLiteral("a reply line longer than %1 bytes").arg(MaxReplyLineBytes));
+        fail(outcomeOfStep(), QStringLiteral("a reply line longer than %1 bytes").arg(MaxReplyLineBytes),
+             Reason::LongLine);
         return false;
     }
     QByteArray line = raw;
@@ -248,7 +250,8 @@ bool SmtpClient::takeLine(const QByteArray& raw)
     const bool last = line.size() == 3 || line.at(3) != '-';
     if (!last && qstrlistReply.size() >= MaxReplyLines)
     {
-        fail(outcomeOfStep(), QStringLiteral("a reply of more than %1 lines").arg(MaxReplyLines));
+        fail(outcomeOfStep(), QStringLiteral("a reply of more than %1 lines").arg(MaxReplyLines),
+             Reason::ManyLines);
         return false;
     }
     if (!last)
@@ -379,9 +382,10 @@ void SmtpClient::nextRecipient()
     command(Data, "DATA");
 }
 
-void SmtpClient::fail(Outcome outcome, const QString& why)
+void SmtpClient::fail(Outcome outcome, const QString& why, Reason what)
 {
     qstrError = why;
+    enumReason = what;
     qCWarning(lcMail) << "SMTP" << qstrHost << quint16Port << why;
     step = Done;
     qtimerStep.stop();

@@ -45,6 +45,14 @@ public:
         SendFailed
     };
     Q_ENUM(Outcome)
+    // What the client itself saw go wrong, where it knows more than the step's outcome.
+    enum class Reason
+    {
+        None,
+        NoAnswer,
+        LongLine,
+        ManyLines
+    };
 
     // Every step's time-out; the program keeps the default, tests shorten it.
     static constexpr int DefaultResponseTimeout = 30000;
@@ -70,6 +78,9 @@ public:
 
     // Why the session failed, for the log and the detail of the message.
     QString lastError() const { return qstrError; }
+    // Why the client gave up, when it was its own limit; None for a refusal or a socket error.
+    Reason reason() const { return enumReason; }
+    int responseTimeout() const { return intTimeout; }
     // The certificate's faults when the outcome is CertificateRefused.
     QList<QSslError> sslErrors() const { return qlistSslErrors; }
 
@@ -115,7 +126,7 @@ private:
     void startLogin();
     void startMail();
     void nextRecipient();
-    void fail(Outcome outcome, const QString& why);
+    void fail(Outcome outcome, const QString& why, Reason what = Reason::None);
     void end();
     Outcome outcomeOfStep() const;
 
@@ -143,6 +154,7 @@ private:
     QStringList qstrlistReply;
     QStringList qstrlistExtensions;
     QString qstrError;
+    Reason enumReason = Reason::None;
     QList<QSslError> qlistSslErrors;
 };
 

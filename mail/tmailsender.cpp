@@ -85,9 +85,30 @@ void TMailSender::connectTo(const QList<QHostAddress>& addresses, const MimeMess
     pClient->send(objAccount.user, objAccount.password, SmtpClient::AuthLogin, message);
 }
 
+QString TMailSender::reasonText(const SmtpClient& client)
+{
+    switch (client.reason())
+    {
+    case SmtpClient::Reason::NoAnswer:
+    {
+        const int ms = client.responseTimeout();
+        return ms % 1000 == 0 ? QStringLiteral("сервер не ответил за %1 с").arg(ms / 1000)
+                              : QStringLiteral("сервер не ответил за %1 мс").arg(ms);
+    }
+    case SmtpClient::Reason::LongLine:
+        return QStringLiteral("строка ответа сервера длиннее %1 байт").arg(SmtpClient::MaxReplyLineBytes);
+    case SmtpClient::Reason::ManyLines:
+        return QStringLiteral("ответ сервера длиннее %1 строк").arg(SmtpClient::MaxReplyLines);
+    case SmtpClient::Reason::None:
+        break;
+    }
+    return QString();
+}
+
 QString TMailSender::failureText(SmtpClient::Outcome outcome, const SmtpClient& client,
                                  const QString& qstrHost)
 {
+    QString text;
     switch (outcome)
     {
     case SmtpClient::Sent:
@@ -106,13 +127,18 @@ QString TMailSender::failureText(SmtpClient::Outcome outcome, const SmtpClient& 
     case SmtpClient::NotEncrypted:
         return QStringLiteral("Сервер не поддерживает шифрование; пароль не отправлен");
     case SmtpClient::LoginFailed:
-        return QStringLiteral("Ошибка аутентификации");
+        text = QStringLiteral("Ошибка аутентификации");
+        break;
     case SmtpClient::SendFailed:
-        return QString::fromUtf8(SendFailed);
+        text = QString::fromUtf8(SendFailed);
+        break;
     case SmtpClient::ConnectFailed:
+        text = QString::fromUtf8(ConnectFailed);
         break;
     }
-    return QString::fromUtf8(ConnectFailed);
+    // The client's own limits say more than the step alone.
+    const QString reason = reasonText(client);
+    return reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
 }
 
 void TMailSender::onFinished(SmtpClient::Outcome outcome)

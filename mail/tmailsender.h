@@ -45,6 +45,8 @@ public:
     // The heading of the box for a session that ended so.
     static QString failureText(SmtpClient::Outcome outcome, const SmtpClient& client,
                                const QString& qstrHost);
+    // In words, the limit of the client's at which the session ended; empty for any other end.
+    static QString reasonText(const SmtpClient& client);
 
 signals:
     // The server took the message (the session is then ended politely).

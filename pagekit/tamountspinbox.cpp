@@ -107,6 +107,38 @@ QString TAmountSpinBox::refusalText()
     return QStringLiteral("Число введено неверно: только цифры и одна запятая или точка.");
 }
 
+QString TAmountSpinBox::refusalReason() const
+{
+    if (holdsAmount())
+        return QString();
+    const QString text = lineEdit()->text();
+    if (text.isEmpty())
+        return QStringLiteral("Введите число.");
+    int marks = 0;
+    int digits = 0;
+    int decimalsTyped = 0;
+    for (const QChar c : text)
+    {
+        if (c == QLatin1Char(',') || c == QLatin1Char('.'))
+        {
+            ++marks;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return refusalText();
+        ++digits;
+        if (marks > 0)
+            ++decimalsTyped;
+    }
+    if (marks > 1 || digits == 0)
+        return refusalText();
+    if (decimalsTyped > decimals())
+        return QStringLiteral("Не больше %1 знаков после запятой.").arg(decimals());
+    // Digits and one mark, but beyond the box's bounds.
+    return QStringLiteral("Число должно быть от %1 до %2.")
+        .arg(textFromValue(minimum()), textFromValue(maximum()));
+}
+
 void TAmountSpinBox::focusOutEvent(QFocusEvent* event)
 {
     if (holdsAmount())

@@ -34,6 +34,8 @@ public:
     static void guard(QWidget* button, const QList<TAmountSpinBox*>& boxes);
     // What a form says when it is asked for its values while a field holds no number.
     static QString refusalText();
+    // Why this box's text is not an amount, in a sentence; empty while it holds one.
+    QString refusalReason() const;
 
 signals:
     // The text, the enabled state or the visibility changed: whether it holds an amount may have.

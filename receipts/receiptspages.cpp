@@ -26,6 +26,8 @@ template <class Page> void joinReads(Page* page, TGetSettings* get, bool withVer
     QObject::connect(page, &Page::signalGetSettings, get,
                      qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
     QObject::connect(get, &TGetSettings::signalGetStatusFN, page, &Page::slotGetGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetCurrentShiftParametersFN, page,
+                     &Page::slotGetCurrentShiftParametersFN);
     if (withVersion)
         QObject::connect(get, &TGetSettings::signalVersionFFDCR, page, &Page::slotGetVersionFFDCR);
     QObject::connect(get, &TGetSettings::signalGetFiscalizationResultFN, page,

@@ -48,16 +48,19 @@ TDialogPayment::TDialogPayment(LS::TCheck& objCheck, QWidget* parent)
     ui->doubleSpinBoxPrepayment->setValue(objPayment.dPrepayment);
     ui->doubleSpinBoxPostpayment->setValue(objPayment.dCredit);
     ui->doubleSpinBoxCounterclaims->setValue(objPayment.dCounterProvision);
-    ui->labelTotal->setText(kopecksText(sumOfPayments()));
+    showAmounts();
 
     const int intContactKind = int(objPayment.quint32ContactKind);
     slotCurrentIndexChanged(intContactKind);
     ui->comboBoxTypeAddress->setCurrentIndex(intContactKind == Phone ? Phone : Email);
     ui->lineEditEmailOrPhone->setText(objPayment.qstrBuyerContact);
 
-    for (QDoubleSpinBox* box : amountBoxes())
+    for (TAmountSpinBox* box : amountBoxes())
+    {
         connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
                 &TDialogPayment::slotPaySumTextChanged);
+        connect(box, &TAmountSpinBox::amountStateChanged, this, &TDialogPayment::showAmounts);
+    }
     connect(ui->comboBoxTypeAddress, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &TDialogPayment::slotCurrentIndexChanged);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &TDialogPayment::slotAccepted);
@@ -104,7 +107,28 @@ TPayment TDialogPayment::getPayment()
 void TDialogPayment::slotPaySumTextChanged(double d)
 {
     Q_UNUSED(d)
-    ui->labelTotal->setText(kopecksText(sumOfPayments()));
+    showAmounts();
+}
+
+void TDialogPayment::showAmounts()
+{
+    const QList<QLabel*> captions = {ui->label, ui->label_2, ui->label_3, ui->label_4, ui->label_6};
+    const QList<TAmountSpinBox*> boxes = amountBoxes();
+    QStringList why;
+    for (int i = 0; i < boxes.size(); ++i)
+        if (boxes.at(i)->refusesInput())
+        {
+            QString reason = boxes.at(i)->refusalReason();
+            reason[0] = reason.at(0).toLower();
+            why << QStringLiteral("В поле «%1» %2").arg(captions.at(i)->text(), reason);
+        }
+    // A box's value is its last amount, not what it shows: no total is made of that.
+    ui->labelTotal->setText(why.isEmpty() ? kopecksText(sumOfPayments()) : QStringLiteral("—"));
+    const QString text = why.join(QLatin1Char('\n'));
+    ui->labelAmountRule->setText(text);
+    ui->labelAmountRule->setVisible(!why.isEmpty());
+    ui->buttonBox->button(QDialogButtonBox::Ok)
+        ->setToolTip(why.isEmpty() ? QString() : QStringLiteral("Кнопка недоступна: ") + text);
 }
 
 void TDialogPayment::slotCurrentIndexChanged(int intIndex)

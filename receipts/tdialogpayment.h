@@ -41,6 +41,9 @@ private:
     // In kopecks, each box counted as it shows.
     qint64 sumOfPayments() const;
     void readPayments();
+    // The total, or a dash while a field holds no amount; then the rule that holds OK, under
+    // the fields and on the button.
+    void showAmounts();
     // A non-empty e-mail address that its own field would not accept.
     bool isHalfTypedEmail() const;
 

@@ -38,6 +38,11 @@ void TReceiptPage::slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj
     pSheet->status(quint16Session, obj);
 }
 
+void TReceiptPage::slotGetCurrentShiftParametersFN(quint16 quint16Session, LS::TCurrentShiftParametersFN& obj)
+{
+    pSheet->shift(quint16Session, obj);
+}
+
 void TReceiptPage::slotGetVersionFFDCR(quint16 quint16Session, quint8 quint8Data)
 {
     pSheet->version(quint16Session, quint8Data);

@@ -35,6 +35,7 @@ public slots:
     void slotResetPrintSum();
     void slotCompleted();
     void slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj);
+    void slotGetCurrentShiftParametersFN(quint16 quint16Session, LS::TCurrentShiftParametersFN& obj);
     // Only the correction pages are told the register's ФФД version.
     void slotGetVersionFFDCR(quint16 quint16Session, quint8 quint8Data);
     void slotGetFiscalizationResultFN(quint16 quint16Session, LS::TFiscalizationResultFN& obj);

@@ -226,6 +226,14 @@ void TReceiptSheet::status(quint16 quint16Session, const LS::TStatusFN& obj)
     }
 }
 
+void TReceiptSheet::shift(quint16 quint16Session, const LS::TCurrentShiftParametersFN& obj)
+{
+    if (quint16Session != s.afterDocument)
+        return;
+    objShift = obj;
+    boolShift = true;
+}
+
 void TReceiptSheet::registration(quint16 quint16Session, const LS::TFiscalizationResultFN& obj)
 {
     if (quint16Session == s.registration)
@@ -465,6 +473,9 @@ void TReceiptSheet::completed()
     {
         markAll(qvecWholeRows, Accepted);
         QQueue<quint16> parameters;
+        // The shift record first: the status answer settles the document.
+        boolShift = false;
+        parameters.enqueue(206);
         parameters.enqueue(200);
         funcRequest(s.afterDocument, parameters);
     }
@@ -482,7 +493,9 @@ void TReceiptSheet::completed()
 void TReceiptSheet::registerBreak()
 {
     boolBreak = true;
+    boolShift = false;
     QQueue<quint16> parameters;
+    parameters.enqueue(206);
     parameters.enqueue(200);
     funcRequest(s.afterDocument, parameters);
 }
@@ -490,8 +503,10 @@ void TReceiptSheet::registerBreak()
 void TReceiptSheet::askAfterLoss()
 {
     boolAsking = true;
+    boolShift = false;
     pLock->lock();
     QQueue<quint16> parameters;
+    parameters.enqueue(206);
     parameters.enqueue(200);
     funcRequest(s.afterDocument, parameters);
 }
@@ -699,14 +714,23 @@ void TReceiptSheet::accepted(const LS::TStatusFN& obj)
     }
     else if (whole == Whole::Receipt)
     {
-        qstrText = QStringLiteral("%1 № %2 принят ФН")
-                       .arg(boolCorrection ? QStringLiteral("Чек коррекции") : QStringLiteral("Кассовый чек"))
-                       .arg(obj.quint32LastDocumentNumber);
+        // The receipt's own number is its count in the shift; the ФН's number is the ФД's.
+        qstrText = boolCorrection ? QStringLiteral("Чек коррекции") : QStringLiteral("Кассовый чек");
+        if (boolShift && objShift.quint16ReceiptNumber != 0)
+            qstrText += QStringLiteral(" № %1 (смена № %2)")
+                            .arg(objShift.quint16ReceiptNumber)
+                            .arg(objShift.quint16ShiftNumber);
+        qstrText += QStringLiteral(" принят ФН, ФД № %1").arg(obj.quint32LastDocumentNumber);
         // The change as the page shows it, for a receipt paid in cash.
         if (w.change && !w.change->isHidden() && objCheck.dCash > 0.0)
             qstrText += QLatin1Char('\n') + w.change->text();
     }
+    // The payments and the change stay in view: so does the total they were paid for.
+    const QString qstrTotalShown = w.total->text();
+    const bool keepTotal = whole == Whole::Receipt;
     clearReceipt(intSign);
+    if (keepTotal)
+        w.total->setText(qstrTotalShown);
     applyButtonRules();
     if (!qstrText.isEmpty() && funcNotify)
         funcNotify(qstrText);

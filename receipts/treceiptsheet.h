@@ -35,8 +35,8 @@
 // on as after its answer; otherwise nothing of it is there and the lines go with the next
 // document. Until the ФН has answered, the page's next send asks it first (checkFirst()).
 //
-// An accepted document is named with its number in the popup; the payments and the change stay
-// on the page until the next line.
+// An accepted document is named in the popup with its own number in the shift and its ФД number;
+// the payments, the change and the total they were paid for stay on the page until the next line.
 
 #include "lsreceipt.h"
 
@@ -155,6 +155,8 @@ public:
     // The opening chain.
     void open();
     void status(quint16 quint16Session, const LS::TStatusFN& obj);
+    // The ФН's shift and its receipt count, read with the status after a whole document.
+    void shift(quint16 quint16Session, const LS::TCurrentShiftParametersFN& obj);
     void registration(quint16 quint16Session, const LS::TFiscalizationResultFN& obj);
     void version(quint16 quint16Session, quint8 quint8Version);
     // 1 until the register tells (its refunds stay barred).
@@ -281,6 +283,9 @@ private:
     bool boolOpenAtSend = false;
     // The number of the last fiscal document, from the latest status read.
     quint32 quint32LastDocument = 0;
+    // The ФН's shift record as read after the last whole document, if it was.
+    LS::TCurrentShiftParametersFN objShift{};
+    bool boolShift = false;
     Notifier funcNotify;
     // A break-off waits for the status read that tells whether the register kept the receipt.
     bool boolBreak = false;

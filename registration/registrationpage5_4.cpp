@@ -477,11 +477,34 @@ void RegistrationPage5_4::commandIsExecuted()
     objNoAnswer.start();
 }
 
+QString RegistrationPage5_4::stepFailure() const
+{
+    switch (stepNow)
+    {
+    case Step::WritingClock:
+        return QStringLiteral("Не удалось установить дату и время ККТ (параметр %1):\n").arg(ParameterClock);
+    case Step::WritingNumber:
+        return QStringLiteral("Не удалось записать номер ККТ (параметр %1):\n").arg(ParameterNumber);
+    case Step::Reporting:
+        return objRegistration.quint16Type == 1
+                   ? QStringLiteral("ККТ не приняла отчёт о регистрации:\n")
+                   : QStringLiteral("ККТ не приняла отчёт об изменении параметров регистрации:\n");
+    case Step::ReadingStatus:
+        return QStringLiteral("Не удалось прочитать статус ФН (параметр %1):\n").arg(ParameterStatusFN);
+    case Step::ReadingValidity:
+        return QStringLiteral("Не удалось прочитать срок действия ФН (параметр %1):\n")
+            .arg(ParameterValidityFN);
+    default:
+        return QString();
+    }
+}
+
 void RegistrationPage5_4::viewError(QString text)
 {
     objNoAnswer.stop();
     ui->waitWidget->stop();
-    ui->error->viewError(text);
+    // The register's reason alone does not say which of the page's steps it stopped.
+    ui->error->viewError(stepFailure() + text);
     // Until the report has been sent the fields may still be changed; once it has been taken,
     // only a fresh read of the ФН from the start is safe.
     const bool beforeReport =

@@ -115,6 +115,8 @@ private:
     // Whether the ФН holds the report, from its state now and as the operation page read it.
     Outcome reportOutcome() const;
     QString reportName(bool done) const;
+    // The step now under way in words, as the heading of an error it ends with.
+    QString stepFailure() const;
     // The report was answered but the ФН's state could not be read back.
     void showAcceptedUnread(const QString& reason);
     // The report was left unanswered and the ФН could not be asked either.

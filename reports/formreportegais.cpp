@@ -11,13 +11,14 @@
 
 namespace
 {
-// 64 byte values with blanks between them: plainly a sample, and not a signature the field accepts.
+// 64 byte values 00 to 3F as 128 hexadecimal digits: a sample that keeps the field's own rule,
+// so that the page opens with OK available, as every prefilled page does.
 QString sampleSignature()
 {
-    QStringList bytes;
+    QString digits;
     for (int i = 0; i < 64; ++i)
-        bytes << QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
-    return bytes.join(QLatin1Char(' '));
+        digits += QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
+    return digits;
 }
 } // namespace
 
@@ -30,7 +31,6 @@ FormReportEGAIS::FormReportEGAIS(QWidget* parent)
     ui->lineEditKEP->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[0-9A-Fa-f]{128}$")), this));
     ui->calendarWidget->setSelectedDate(QDate::currentDate());
     ui->timeEdit->setTime(QTime(0, 0));
-    // The sample first, then the limit: the field starts with its first 128 characters.
     ui->lineEditKEP->setText(sampleSignature());
     ui->lineEditKEP->setMaxLength(128);
     ui->lineEditURL->setText(FormPrintQRCode::sampleAddress());

@@ -35,8 +35,8 @@ public slots:
 
 private:
     static int reportMode();
-    // OK only with a whole signature of 128 hexadecimal digits: the sample or a part of one
-    // would go to the register as if it were real.
+    // OK only with a whole signature of 128 hexadecimal digits: a part of one would go to the
+    // register as if it were whole.
     void updateOk();
 
     Ui::FormReportEGAIS* ui;

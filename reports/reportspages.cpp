@@ -54,6 +54,8 @@ void joinOpenShiftPage(QWidget* page, TPageStack& s)
                      qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
     QObject::connect(c.getSettings, &TGetSettings::signalGetStatusFN, shift->outcome(),
                      &TDocumentOutcome::slotGetStatusFN);
+    QObject::connect(c.getSettings, &TGetSettings::signalGetCurrentShiftParametersFN, shift->outcome(),
+                     &TDocumentOutcome::slotGetCurrentShiftParametersFN);
     QObject::connect(c.getSettings, &TProtocol::signalSessionCompleted, shift->outcome(),
                      &TDocumentOutcome::slotSessionCompleted);
     QObject::connect(shift, &F::signalOSD, &s, &TPageStack::slotOSD);
@@ -74,6 +76,8 @@ void joinCloseShiftPage(QWidget* page, TPageStack& s)
                      qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
     QObject::connect(c.getSettings, &TGetSettings::signalGetStatusFN, shift->outcome(),
                      &TDocumentOutcome::slotGetStatusFN);
+    QObject::connect(c.getSettings, &TGetSettings::signalGetCurrentShiftParametersFN, shift->outcome(),
+                     &TDocumentOutcome::slotGetCurrentShiftParametersFN);
     QObject::connect(c.getSettings, &TProtocol::signalSessionCompleted, shift->outcome(),
                      &TDocumentOutcome::slotSessionCompleted);
     QObject::connect(shift, &F::signalOSD, &s, &TPageStack::slotOSD);

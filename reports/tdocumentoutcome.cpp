@@ -88,6 +88,15 @@ void TDocumentOutcome::slotGetStatusFN(quint16 quint16AnswerSession, LS::TStatus
     boolStatus = true;
 }
 
+void TDocumentOutcome::slotGetCurrentShiftParametersFN(quint16 quint16AnswerSession,
+                                                       LS::TCurrentShiftParametersFN& obj)
+{
+    if (quint16AnswerSession != quint16Session)
+        return;
+    objShift = obj;
+    boolShift = true;
+}
+
 void TDocumentOutcome::slotOperationCounter(quint16 quint16AnswerSession, quint16 quint16Number,
                                             quint32 quint32Value)
 {
@@ -128,7 +137,17 @@ void TDocumentOutcome::slotSessionCompleted(quint16 quint16AnswerSession)
 void TDocumentOutcome::read()
 {
     QQueue<quint16> parameters;
-    parameters.enqueue(cash() ? counterNumber() : 200);
+    if (cash())
+    {
+        parameters.enqueue(counterNumber());
+    }
+    else
+    {
+        // The shift's own number is in the shift record, the document's in the status.
+        boolShift = false;
+        parameters.enqueue(200);
+        parameters.enqueue(206);
+    }
     funcRequest(quint16Session, parameters);
 }
 
@@ -143,13 +162,17 @@ QString TDocumentOutcome::acceptedText() const
     switch (kind)
     {
     case Kind::OpenShift:
-        return boolStatus ? QStringLiteral("Отчёт об открытии смены № %1 принят ФН")
-                                .arg(objStatus.quint32LastDocumentNumber)
-                          : QStringLiteral("Смена открыта");
     case Kind::CloseShift:
-        return boolStatus ? QStringLiteral("Отчёт о закрытии смены № %1 принят ФН")
-                                .arg(objStatus.quint32LastDocumentNumber)
-                          : QStringLiteral("Смена закрыта");
+    {
+        const bool open = kind == Kind::OpenShift;
+        if (!boolStatus)
+            return open ? QStringLiteral("Смена открыта") : QStringLiteral("Смена закрыта");
+        QString text =
+            open ? QStringLiteral("Отчёт об открытии смены") : QStringLiteral("Отчёт о закрытии смены");
+        if (boolShift && objShift.quint16ShiftNumber != 0)
+            text += QStringLiteral(" № %1").arg(objShift.quint16ShiftNumber);
+        return text + QStringLiteral(" принят ФН, ФД № %1").arg(objStatus.quint32LastDocumentNumber);
+    }
     case Kind::InputCash:
         return (boolCount ? QStringLiteral("Внесение наличных № %1 принято ККТ").arg(quint32Count)
                           : QStringLiteral("Внесение наличных принято ККТ")) +

@@ -2,11 +2,11 @@
 #define TDOCUMENTOUTCOME_H
 
 // What the shift and cash pages do after their document went: tell the person what the
-// register made of it. An accepted document is named in the popup with its number: the ФН's
-// last document number for a shift, the register's count of cash-ins or cash-outs for the cash
-// documents, which the ФН does not number. When the answer is lost (no answer, a damaged one,
-// the link gone), the page asks the register before anything goes again (the ФН's shift state,
-// or the cash counter read just before the document) and says whether the document was made.
+// register made of it. An accepted document is named in the popup with its own number: the
+// shift's for a shift document, with the ФН's number of it as "ФД № …"; the register's count of
+// cash-ins or cash-outs for the cash documents, which the ФН does not number. When the answer is lost (no
+// answer, a damaged one, the link gone), the page asks the register before anything goes again (the ФН's
+// shift state, or the cash counter read just before the document) and says whether the document was made.
 //
 // How a page uses it: send() with a function that emits its request. The page stack joins the
 // command object's completion and errors and the reading object's status, counter and session
@@ -49,6 +49,7 @@ public slots:
     void slotCompleted();
     void slotRefused(quint16 quint16Error);
     void slotGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj);
+    void slotGetCurrentShiftParametersFN(quint16 quint16Session, LS::TCurrentShiftParametersFN& obj);
     void slotOperationCounter(quint16 quint16Session, quint16 quint16Number, quint32 quint32Value);
     void slotSessionCompleted(quint16 quint16Session);
 
@@ -86,6 +87,8 @@ private:
     bool boolCount = false;
     LS::TStatusFN objStatus{};
     bool boolStatus = false;
+    LS::TCurrentShiftParametersFN objShift{};
+    bool boolShift = false;
 };
 
 #endif // TDOCUMENTOUTCOME_H

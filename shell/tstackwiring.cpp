@@ -17,6 +17,13 @@ struct Row
     Function function = nullptr;
     const TPageEntry* page = nullptr;
 };
+
+// A line in the program's popup.
+void notify(MainStackedWidget& stack, const QString& qstrText)
+{
+    QString text = qstrText;
+    stack.slotOSD(text);
+}
 } // namespace
 
 void TStackWiring::wire()
@@ -69,6 +76,9 @@ void TStackWiring::connectShiftReport()
                      &TShiftReportFN::slotSiftReport);
     QObject::connect(&s.objShiftReportFN, &TProtocol::signalCompleted, &s.objTargetShiftReport,
                      &TargetShiftReport::signalCompleted);
+    // Printed on request like the shift and cash documents, and told like them.
+    QObject::connect(&s.objShiftReportFN, &TProtocol::signalCompleted, &s,
+                     [stack = &s]() { notify(*stack, QStringLiteral("Сменный отчёт напечатан")); });
     QObject::connect(&s.objTargetShiftReport, &TargetShiftReport::signalCompleted, &s,
                      qOverload<>(&MainStackedWidget::slotNoEvents));
 }
@@ -107,6 +117,9 @@ void TStackWiring::connectCalculationReport()
                      &s.objCalculationReport, &TCalculationReport::slotPrintTCalculationReport);
     QObject::connect(&s.objCalculationReport, &TProtocol::signalCompleted, &s,
                      qOverload<>(&MainStackedWidget::slotNoEvents));
+    QObject::connect(&s.objCalculationReport, &TProtocol::signalCompleted, &s,
+                     [stack = &s]()
+                     { notify(*stack, QStringLiteral("Отчёт о текущем состоянии расчетов принят ФН")); });
 }
 
 void TStackWiring::connectInitFN()

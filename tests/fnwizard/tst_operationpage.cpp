@@ -457,10 +457,13 @@ void TestOperationPage::failedStateReadIsShownAsFailure()
     const QString what = parameter == 200
                              ? QStringLiteral("Не удалось прочитать статус ФН (параметр 200):\n")
                              : QStringLiteral("Не удалось прочитать срок действия ФН (параметр 202):\n");
+    // The program answered the pause with abort: no user is named for it.
     const QString registers =
-        pause ? QStringLiteral("Операция прервана пользователем.\nККТ приостановила команду:\n") +
+        pause ? QStringLiteral("ККТ приостановила команду, и программа прервала её: на "
+                               "этой странице команду нельзя продолжить. Состояние ККТ:\n") +
                     ErrorCRWidget::statusText(0x08, w->equipment()).trimmed()
               : QStringLiteral("Ошибка ФН.");
+    QVERIFY(!errorText().contains(QStringLiteral("пользовател")));
     QCOMPARE(errorText(), what + registers + QStringLiteral("\nНажмите «Обновить», чтобы прочитать снова."));
     // Nothing of a state made of zeros.
     QVERIFY(!label("labelStatusFN")->isVisible());

@@ -603,16 +603,21 @@ void TestRegistrationSendPage::cases()
         QCOMPARE(rig->sim->commandLog().at(1).data, QByteArray::fromHex("0a000000"));
         break;
     case Case::RefusedNumber:
-        QTRY_COMPARE_WITH_TIMEOUT(errorText(), QStringLiteral("Неверный формат поля команды."), 10000);
+    {
+        // The step that failed is named with the register's reason.
+        const QString refused =
+            QStringLiteral("Не удалось записать номер ККТ (параметр 10):\nНеверный формат поля команды.");
+        QTRY_COMPARE_WITH_TIMEOUT(errorText(), refused, 10000);
         QCOMPARE(page->step(), RegistrationPage5_4::Step::Failed);
         QTest::qWait(NoAnswerMs + 500);
         QCOMPARE(chain(), QStringList{"57:11"});
-        QCOMPARE(errorText(), QStringLiteral("Неверный формат поля команды."));
+        QCOMPARE(errorText(), refused);
         QVERIFY(!child("labelSuccess")->isVisible());
         // Nothing reached the ФН: back to the fields, or from the start.
         QVERIFY(toStart->isEnabled());
         QVERIFY(sendAgainFromSummary(QVariantMap()));
         break;
+    }
     case Case::RefusedClock:
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), RegistrationPage5_4::Step::Done, 15000);
         QCOMPARE(chain(), (QStringList{"57:10", "53:1", "5C:200", "5C:202"}));
@@ -624,17 +629,24 @@ void TestRegistrationSendPage::cases()
         QVERIFY(!rig->wizard->button(QWizard::BackButton)->isVisible());
         break;
     case Case::RefusedReport:
-        QTRY_COMPARE_WITH_TIMEOUT(
-            errorText(), QStringLiteral("Ошибка ввода регистрационных данных (ИНН, РН ККТ, ЗН ККТ)."), 10000);
+    {
+        const QString refused =
+            QStringLiteral("ККТ не приняла отчёт о регистрации:\nОшибка ввода регистрационных "
+                           "данных (ИНН, РН ККТ, ЗН ККТ).");
+        QTRY_COMPARE_WITH_TIMEOUT(errorText(), refused, 10000);
         QTest::qWait(NoAnswerMs + 500);
-        QCOMPARE(errorText(), QStringLiteral("Ошибка ввода регистрационных данных (ИНН, РН ККТ, ЗН ККТ)."));
+        QCOMPARE(errorText(), refused);
         QCOMPARE(chain(), (QStringList{"57:11", "57:10", "53:1"}));
         QVERIFY(toStart->isEnabled());
         // The wrong number is put right on the way back, and the report goes through.
         QVERIFY(sendAgainFromSummary(QVariantMap{{"lineEditRN", RN}}));
         break;
+    }
     case Case::UnansweredClock:
-        QTRY_COMPARE_WITH_TIMEOUT(errorText(), QStringLiteral("ККТ не отвечает."), NoAnswerMs + 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(errorText(),
+                                  QStringLiteral("Не удалось установить дату и время ККТ (параметр 11):\n"
+                                                 "ККТ не отвечает."),
+                                  NoAnswerMs + 10000);
         QCOMPARE(chain(), QStringList());
         QVERIFY(toStart->isEnabled());
         QVERIFY(rig->wizard->button(QWizard::BackButton)->isVisible());

@@ -2,6 +2,7 @@
 // layer to the link that connected, reads the identification, and passes what goes wrong with a
 // command to the operation page.
 #include "errorboxes.h"
+#include "errorcrwidget.h"
 #include "nakopavariants.h"
 #include "nakopawizard.h"
 #include "recordingpage.h"
@@ -118,9 +119,12 @@ void TestWizardRegsim::pauseOnOperationPageIsAborted()
     QSignalSpy confirmations(wizard->protocolLayer(), &TCommonProtocolLayer::sendSetConfirmation);
     sim->clearCommandLog();
     emit wizard->signalAbout(nakopaWizard::SessionAbout);
-    // The wizard answers the pause with abort; the register ends the command with result 10.
+    // The wizard answers the pause with abort; the register ends the command with result 10,
+    // which is told as the program's abort, not a user's.
     QTRY_COMPARE_WITH_TIMEOUT(page->errors,
-                              QStringList{QString::fromUtf8("Операция прервана пользователем.")}, 5000);
+                              QStringList{ErrorCRWidget::programAbortText(0x08, wizard->equipment())}, 5000);
+    QVERIFY(page->errors.first().startsWith(
+        QStringLiteral("ККТ приостановила команду, и программа прервала её")));
     QVERIFY(page->pauses.isEmpty());
     QCOMPARE(confirmations.count(), 1);
     QCOMPARE(confirmations.first().at(0).value<quint8>(), quint8(1));

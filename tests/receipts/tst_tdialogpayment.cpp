@@ -12,6 +12,8 @@ class TestDialogPayment : public QObject
 private slots:
     void sums_data();
     void sums();
+    void refusedTexts_data();
+    void refusedTexts();
     void buyerAndContact_data();
     void buyerAndContact();
     void refundRow_data();
@@ -89,6 +91,70 @@ void TestDialogPayment::sums()
     QCOMPARE(payment.dCredit, payments.at(3));
     QCOMPARE(payment.dCounterProvision, payments.at(4));
     QCOMPARE(payment.dPaymentSum, sum);
+}
+
+void TestDialogPayment::refusedTexts_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("rule"); // empty: the text is an amount
+    QTest::addColumn<QString>("total");
+    QTest::newRow("a blank between the thousands")
+        << 0 << "1 000,50"
+        << "В поле «Наличные» число введено неверно: только цифры и одна запятая или точка."
+        << "—";
+    QTest::newRow("two decimal marks") << 1 << "12,3,4"
+                                       << "В поле «Безналичные» число введено неверно: только цифры и одна "
+                                          "запятая или точка."
+                                       << "—";
+    QTest::newRow("three decimals") << 2 << "1,234"
+                                    << "В поле «Предоплатой» не больше 2 знаков после запятой."
+                                    << "—";
+    QTest::newRow("beyond the largest amount")
+        << 4 << "99999999999"
+        << "В поле «Встречным предоставлением» число должно быть от 0.00 до 9999999999.99."
+        << "—";
+    QTest::newRow("nothing typed") << 0 << ""
+                                   << "В поле «Наличные» введите число."
+                                   << "—";
+    QTest::newRow("an amount with a comma") << 0 << "1000,50"
+                                            << ""
+                                            << "1000.50";
+}
+
+void TestDialogPayment::refusedTexts()
+{
+    // A text that is not an amount gives no number and holds OK, and the dialog says why.
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, rule);
+    QFETCH(QString, total);
+    ErrorBoxes boxes;
+    LS::TCheck check;
+    check.iCalculationSign = 1;
+    check.dTotal = 1.0;
+    TDialogPayment dialog(check);
+    dialog.show();
+    typeInto(field<QDoubleSpinBox>(dialog, kSumBoxes[box]), typed);
+    QCOMPARE(field<QLabel>(dialog, "labelTotal")->text(), total);
+    QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    QCOMPARE(ok->isEnabled(), rule.isEmpty());
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelAmountRule"));
+    QVERIFY(label);
+    QCOMPARE(label->isVisible(), !rule.isEmpty());
+    if (rule.isEmpty())
+    {
+        QVERIFY(ok->toolTip().isEmpty());
+        return;
+    }
+    QCOMPARE(label->text(), rule);
+    QCOMPARE(ok->toolTip(), QStringLiteral("Кнопка недоступна: ") + rule);
+    // Put right, the total and OK come back and the rule goes.
+    typeInto(field<QDoubleSpinBox>(dialog, kSumBoxes[box]), QStringLiteral("2,00"));
+    QCOMPARE(field<QLabel>(dialog, "labelTotal")->text(), QStringLiteral("2.00"));
+    QVERIFY(ok->isEnabled());
+    QVERIFY(label->isHidden());
+    QVERIFY(boxes.count() == 0);
 }
 
 void TestDialogPayment::buyerAndContact_data()

@@ -85,6 +85,8 @@ private slots:
     void textFile();
     void textFileEncodings_data();
     void textFileEncodings();
+    void egaisSignatureRule_data();
+    void egaisSignatureRule();
     void egais_data();
     void egais();
     void egaisLastReport();
@@ -612,6 +614,60 @@ void TestArchivePrintRegsim::textFileEncodings()
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 }
 
+void TestArchivePrintRegsim::egaisSignatureRule_data()
+{
+    QTest::addColumn<bool>("asOpened");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("rule");
+    QStringList spaced;
+    for (int i = 0; i < 64; ++i)
+        spaced << QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
+    // The sample the page opens with keeps its own rule: OK is there at once.
+    QTest::newRow("sample as the page opens") << true << QString() << true << QString();
+    QTest::newRow("bytes with blanks between them")
+        << false << spaced.join(QLatin1Char(' ')).left(128) << false << QStringLiteral("без пробелов");
+    QTest::newRow("127 digits") << false << QString(127, QLatin1Char('a')) << false
+                                << QStringLiteral("введено 127 из 128");
+    QTest::newRow("128 digits") << false << QString(128, QLatin1Char('f')) << true << QString();
+}
+
+void TestArchivePrintRegsim::egaisSignatureRule()
+{
+    QFETCH(bool, asOpened);
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QFETCH(QString, rule);
+    QVERIFY(clickItem(QStringLiteral("Подотчёт чека ЕГАИС")));
+    QWidget* page = stack->currentWidget();
+    auto* kep = page->findChild<QLineEdit*>(QStringLiteral("lineEditKEP"));
+    QPushButton* ok = okButton(page, "buttonBox");
+    auto* label = page->findChild<QLabel*>(QStringLiteral("labelKEPRule"));
+    QVERIFY(kep && ok && label);
+    if (asOpened)
+    {
+        QCOMPARE(kep->text().size(), 128);
+        QVERIFY(!kep->text().contains(QLatin1Char(' ')));
+    }
+    else
+    {
+        kep->setText(text);
+    }
+    QCOMPARE(kep->hasAcceptableInput(), accepted);
+    QCOMPARE(ok->isEnabled(), accepted);
+    // A greyed OK says why, under the field and on the button.
+    QCOMPARE(label->isHidden(), accepted);
+    if (accepted)
+    {
+        QVERIFY(ok->toolTip().isEmpty());
+        return;
+    }
+    QVERIFY2(label->text().contains(QStringLiteral("128 шестнадцатеричных цифр")) &&
+                 label->text().contains(rule),
+             qPrintable(label->text()));
+    QVERIFY(ok->toolTip().contains(label->text()));
+}
+
 void TestArchivePrintRegsim::egais_data()
 {
     QTest::addColumn<QByteArray>("zone");
@@ -644,25 +700,9 @@ void TestArchivePrintRegsim::egais()
     QVERIFY(page->findChild<QCalendarWidget*>()->isVisible());
     auto* kep = page->findChild<QLineEdit*>(QStringLiteral("lineEditKEP"));
     QPushButton* ok = okButton(page, "buttonBox");
-    // The sample signature is no signature: OK stays off until a whole one is typed.
-    QCOMPARE(kep->text().size(), 128);
-    QVERIFY(kep->text().contains(QLatin1Char(' ')));
-    QVERIFY(!ok->isEnabled());
-    // The page says which rule holds OK, under the field and on the button.
-    auto* rule = page->findChild<QLabel*>(QStringLiteral("labelKEPRule"));
-    QVERIFY(rule && !rule->isHidden());
-    QVERIFY2(rule->text().contains(QStringLiteral("128 шестнадцатеричных цифр")) &&
-                 rule->text().contains(QStringLiteral("без пробелов")),
-             qPrintable(rule->text()));
-    QVERIFY(ok->toolTip().contains(rule->text()));
-    kep->setText(QString(127, QLatin1Char('a')));
-    QVERIFY(!ok->isEnabled());
-    QVERIFY2(rule->text().contains(QStringLiteral("введено 127 из 128")), qPrintable(rule->text()));
     const QString signature = QString(64, QLatin1Char('A')) + QString(64, QLatin1Char('0'));
     kep->setText(signature);
     QVERIFY(ok->isEnabled());
-    QVERIFY(rule->isHidden());
-    QVERIFY(ok->toolTip().isEmpty());
 
     page->findChild<QLineEdit*>(QStringLiteral("lineEditShift"))->setText(QStringLiteral("999999"));
     page->findChild<QLineEdit*>(QStringLiteral("lineEditCheck"))->clear();
@@ -699,7 +739,6 @@ void TestArchivePrintRegsim::egaisLastReport()
         QVERIFY2(!page->findChild<QWidget*>(QString::fromLatin1(name))->isVisible(), name);
     QVERIFY(page->findChild<QLineEdit*>(QStringLiteral("lineEditKEP"))->isVisible());
     QPushButton* ok = okButton(page, "buttonBox");
-    QVERIFY(!ok->isEnabled());
     const QString signature = QString(128, QLatin1Char('f'));
     page->findChild<QLineEdit*>(QStringLiteral("lineEditKEP"))->setText(signature);
     const QString address = page->findChild<QLineEdit*>(QStringLiteral("lineEditURL"))->text();

@@ -19,8 +19,10 @@
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -309,16 +311,25 @@ void TestReportsRegsim::documentInPopup_data()
     QTest::addColumn<QString>("itemText");
     QTest::addColumn<bool>("shiftOpen");
     QTest::addColumn<QString>("popup");
-    // The ФН's archive holds the registration (1) before; the shift documents take the next number.
+    // What the register printed for it: the same numbers as the popup's.
+    QTest::addColumn<QStringList>("tape");
+    // The ФН's archive holds the registration (1) before; the shift documents take the next
+    // number as their ФД, and the shift its own.
     QTest::newRow("open shift") << QStringLiteral("Открытие смены") << false
-                                << QStringLiteral("Отчёт об открытии смены № %1 принят ФН");
+                                << QStringLiteral("Отчёт об открытии смены № 1 принят ФН, ФД № 2")
+                                << QStringList{QStringLiteral("ОТЧЁТ ОБ ОТКРЫТИИ СМЕНЫ"),
+                                               QStringLiteral("Смена\\s+1\\n"), QStringLiteral("ФД 2 ")};
     QTest::newRow("close shift") << QStringLiteral("Закрытие смены") << true
-                                 << QStringLiteral("Отчёт о закрытии смены № %1 принят ФН");
+                                 << QStringLiteral("Отчёт о закрытии смены № 1 принят ФН, ФД № 2")
+                                 << QStringList{QStringLiteral("ОТЧЁТ О ЗАКРЫТИИ СМЕНЫ"),
+                                                QStringLiteral("Смена\\s+1\\n"), QStringLiteral("ФД 2 ")};
     // The ФН does not number cash documents: the register counts them.
     QTest::newRow("cash in") << QStringLiteral("Внесение наличных") << true
-                             << QStringLiteral("Внесение наличных № 3 принято ККТ: 1000.50");
+                             << QStringLiteral("Внесение наличных № 3 принято ККТ: 1000.50")
+                             << QStringList{QStringLiteral("ВНЕСЕНИЕ"), QStringLiteral("1000\\.50")};
     QTest::newRow("cash out") << QStringLiteral("Изъятие наличных") << true
-                              << QStringLiteral("Изъятие наличных № 1 принято ККТ: 1000.50");
+                              << QStringLiteral("Изъятие наличных № 1 принято ККТ: 1000.50")
+                              << QStringList{QStringLiteral("ВЫПЛАТА"), QStringLiteral("1000\\.50")};
 }
 
 void TestReportsRegsim::documentInPopup()
@@ -326,11 +337,15 @@ void TestReportsRegsim::documentInPopup()
     QFETCH(QString, itemText);
     QFETCH(bool, shiftOpen);
     QFETCH(QString, popup);
+    QFETCH(QStringList, tape);
+    const QString tapeFile = tmp.filePath(QStringLiteral("tape-%1.txt").arg(QTest::currentDataTag()));
+    QFile::remove(tapeFile);
+    sim->setTapeFile(tapeFile);
     sim->modifyState(
         [shiftOpen](regsim::RegisterState& s)
         {
             s.shiftOpen = shiftOpen;
-            s.shiftNumber = 1;
+            s.shiftNumber = shiftOpen ? 1 : 0;
             s.drawerCash = 500000;
             s.depositCount = 2;
         });
@@ -341,7 +356,13 @@ void TestReportsRegsim::documentInPopup()
     QTRY_VERIFY(ok->isEnabled());
     QCOMPARE(sim->documentLog().size(), 1);
     QCOMPARE(sim->documentLog().first().result, quint16(0));
-    QCOMPARE(stack->popup()->messageText(), withLastNumber(popup));
+    QCOMPARE(stack->popup()->messageText(), popup);
+    QFile printed(tapeFile);
+    QVERIFY(printed.open(QIODevice::ReadOnly));
+    const QString paper = QString::fromUtf8(printed.readAll());
+    for (const QString& line : tape)
+        QVERIFY2(paper.contains(QRegularExpression(line)),
+                 qPrintable(line + QStringLiteral(" not in:\n") + paper));
     QVERIFY(!stack->commandDialog()->isVisible());
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 }

@@ -195,10 +195,13 @@ void TestCorrectionPage::correctionWholePath()
     // The page is ready for the next correction with the same cashier and sign; the popup names
     // the correction with its number, and the payments stay in view until the next line.
     QTRY_COMPARE(field<QTableWidget>(till.page, "tableWidgetGoods")->rowCount(), 0);
-    QCOMPARE(field<QLabel>(till.page, "labelTotalReturnSum")->text(), QStringLiteral("Итог: 0.00"));
+    QCOMPARE(field<QLabel>(till.page, "labelTotalReturnSum")->text(), QStringLiteral("Итог: 200.50"));
     QTRY_VERIFY(till.stack->popup()->isVisible());
     QCOMPARE(till.stack->popup()->messageText(),
-             QStringLiteral("Чек коррекции № %1 принят ФН").arg(kept.number));
+             QStringLiteral("Чек коррекции № %1 (смена № %2) принят ФН, ФД № %3")
+                 .arg(till.sim->state().receiptNumber)
+                 .arg(kept.shift)
+                 .arg(kept.number));
     QVERIFY(!field<QLabel>(till.page, "labelCashPayment")->isHidden());
     QCOMPARE(field<QLabel>(till.page, "labelTitleSale")->text(),
              QStringLiteral("Коррекция возврата расхода"));

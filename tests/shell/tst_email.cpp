@@ -278,6 +278,15 @@ void TestEmail::delivery_data()
     const QString password = QString::fromLatin1(Password);
     const QString connectFailed = QStringLiteral("<h3>Ошибка подключения к серверу SMTP</h3>");
     const QString sendFailed = QStringLiteral("<h3>Ошибка отправки почтового сообщения</h3>");
+    // The client's own limits are told with the step that met them (the tests wait 3 s).
+    const QString connectSilent =
+        QStringLiteral("<h3>Ошибка подключения к серверу SMTP: сервер не ответил за 3 с</h3>");
+    const QString sendSilent =
+        QStringLiteral("<h3>Ошибка отправки почтового сообщения: сервер не ответил за 3 с</h3>");
+    const QString longLine =
+        QStringLiteral("<h3>Ошибка подключения к серверу SMTP: строка ответа сервера длиннее 4096 байт</h3>");
+    const QString manyLines =
+        QStringLiteral("<h3>Ошибка подключения к серверу SMTP: ответ сервера длиннее 100 строк</h3>");
     const QString untrusted =
         QStringLiteral("<h3>Ошибка подключения к серверу SMTP: сертификат сервера не принят (");
     const QStringList shop{QStringLiteral("shop@example.test")};
@@ -371,20 +380,20 @@ void TestEmail::delivery_data()
             << QStringList{"AUTH", "MAIL"};
         // Accepts and never says a word: the step's time-out ends it, the window live meanwhile.
         row("silent server") << page << with(S::Plain) << Target::SilentListener << false << local << false
-                             << user << password << named << subject << connectFailed << QString()
+                             << user << password << named << subject << connectSilent << QString()
                              << QString() << none << none << none;
         SmtpTestServer::Options silentData = with(S::StartTls);
         silentData.silentAt = QStringLiteral("DATA");
         row("server silent after DATA") << page << silentData << Target::Server << true << local << false
-                                        << user << password << named << subject << sendFailed << QString()
+                                        << user << password << named << subject << sendSilent << QString()
                                         << QString() << none << QStringList{"DATA"} << QStringList{"QUIT"};
         row("endless greeting line") << page << flooding(SmtpTestServer::Flood::NoNewline) << Target::Server
                                      << false << local << false << user << password << named << subject
-                                     << connectFailed << QString() << QString() << none << none << none;
+                                     << longLine << QString() << QString() << none << none << none;
         row("endless greeting lines")
             << page << flooding(SmtpTestServer::Flood::ContinuationLines) << Target::Server << false << local
-            << false << user << password << named << subject << connectFailed << QString() << QString()
-            << none << none << none;
+            << false << user << password << named << subject << manyLines << QString() << QString() << none
+            << none << none;
         row("line break in the subject")
             << page << with(S::Plain) << Target::Server << false << local << false << user << password
             << named << QStringLiteral("Чек\r\nBcc: x@example.test") << sendFailed << QString() << QString()

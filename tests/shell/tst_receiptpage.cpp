@@ -248,21 +248,27 @@ void TestReceiptPage::sale()
     QCOMPARE(till.receipts().first().toHex(' '), expected.toHex(' '));
 
     // Ready for the next receipt with the same cashier and sign; the popup names the receipt
-    // with its number and change, and the payments and change stay in view until the next line.
+    // with its number in the shift, as the tape prints it ("Смена 1  Чек 1"), and its ФД number,
+    // and the payments, change and total stay in view until the next line.
     QTRY_COMPARE(table->rowCount(), 0);
     QTRY_VERIFY(till.stack->popup()->isVisible());
-    QCOMPARE(till.stack->popup()->messageText(), QStringLiteral("Кассовый чек № %1 принят ФН\nСдача: 49.50")
-                                                     .arg(till.sim->state().archive.last().number));
+    const regsim::ArchiveDocument printed = till.sim->state().archive.last();
+    QCOMPARE(till.sim->state().receiptNumber, quint16(1));
+    QCOMPARE(till.stack->popup()->messageText(),
+             QStringLiteral("Кассовый чек № 1 (смена № %1) принят ФН, ФД № %2\nСдача: 49.50")
+                 .arg(printed.shift)
+                 .arg(printed.number));
     QCOMPARE(field<QLabel>(till.page, "labelChange")->text(), QStringLiteral("Сдача: 49.50"));
     QVERIFY(!field<QLabel>(till.page, "labelChange")->isHidden());
     QVERIFY(!field<QLabel>(till.page, "labelCashPayment")->isHidden());
-    QCOMPARE(field<QLabel>(till.page, "labelTotalSum")->text(), QStringLiteral("Итог: 0.00"));
+    QCOMPARE(field<QLabel>(till.page, "labelTotalSum")->text(), QStringLiteral("Итог: 950.50"));
     QCOMPARE(till.receipt()->check().qstrCashier, QStringLiteral("Петрова А.В."));
     QCOMPARE(till.stack->currentIndex(), int(MainStackedWidget::ReceiptPage));
     QVERIFY(!field<QPushButton>(till.page, "pushButtonPayment")->isEnabled());
     till.addLine(fillBread);
     QVERIFY(field<QLabel>(till.page, "labelChange")->isHidden());
     QVERIFY(field<QLabel>(till.page, "labelCashPayment")->isHidden());
+    QCOMPARE(field<QLabel>(till.page, "labelTotalSum")->text(), QStringLiteral("Итог: 200.50"));
 }
 
 void TestReceiptPage::portionsGoOnce()
@@ -450,7 +456,9 @@ void TestReceiptPage::answerLost()
         QVERIFY2(errors.boxes.at(1).text.contains(QStringLiteral("Документ № %1 принят ФН").arg(number)),
                  qPrintable(errors.boxes.at(1).text));
         QCOMPARE(till.stack->popup()->messageText(),
-                 QStringLiteral("Кассовый чек № %1 принят ФН\nСдача: 99.50").arg(number));
+                 QStringLiteral("Кассовый чек № 1 (смена № %1) принят ФН, ФД № %2\nСдача: 99.50")
+                     .arg(till.sim->state().shiftNumber)
+                     .arg(number));
         QCOMPARE(table->rowCount(), 0);
         QVERIFY(!field<QPushButton>(till.page, "pushButtonPayment")->isEnabled());
         QCOMPARE(till.receipts().size(), 1);

@@ -655,8 +655,12 @@ void TestShellRegsim::reports_data()
     QTest::addColumn<int>("task"); // 0 shift report, 1 calculation report
     QTest::addColumn<int>("documentType");
     QTest::addColumn<QString>("tapeTitle");
-    QTest::newRow("shift report") << 0 << 92 << QStringLiteral("СМЕННЫЙ ОТЧЁТ");
-    QTest::newRow("calculation report") << 1 << 23 << QStringLiteral("ОТЧЁТ О ТЕКУЩЕМ СОСТОЯНИИ РАСЧЁТОВ");
+    // Printed on request, and told on screen as every document the register makes.
+    QTest::addColumn<QString>("popup");
+    QTest::newRow("shift report") << 0 << 92 << QStringLiteral("СМЕННЫЙ ОТЧЁТ")
+                                  << QStringLiteral("Сменный отчёт напечатан");
+    QTest::newRow("calculation report") << 1 << 23 << QStringLiteral("ОТЧЁТ О ТЕКУЩЕМ СОСТОЯНИИ РАСЧЁТОВ")
+                                        << QStringLiteral("Отчёт о текущем состоянии расчетов принят ФН");
 }
 
 void TestShellRegsim::reports()
@@ -664,6 +668,7 @@ void TestShellRegsim::reports()
     QFETCH(int, task);
     QFETCH(int, documentType);
     QFETCH(QString, tapeTitle);
+    QFETCH(QString, popup);
     ErrorBoxes errors;
     Rig rig(Wire::WiFiTcp);
     QVERIFY(rig.join());
@@ -691,6 +696,8 @@ void TestShellRegsim::reports()
     QFile printed(tape);
     QVERIFY(printed.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(printed.readAll()).contains(tapeTitle));
+    QTRY_VERIFY(stack.popup()->isVisible());
+    QCOMPARE(stack.popup()->messageText(), popup);
     QVERIFY(!stack.commandDialog()->isVisible());
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 }

@@ -117,7 +117,8 @@ def main():
         def authenticator(server, session, envelope, mechanism, auth_data):
             ok = (auth_data.login == args.user.encode("utf-8")
                   and auth_data.password == args.password.encode("utf-8"))
-            return AuthResult(success=ok)
+            # Not handled here: the server itself answers 235 or 535.
+            return AuthResult(success=ok, handled=False)
         kwargs["authenticator"] = authenticator
         if args.plain_auth_only:
             kwargs["auth_exclude_mechanism"] = ["LOGIN"]

@@ -831,6 +831,8 @@ void RegisterSimulator::printArchivedLocked(const ArchiveDocument& d, bool copy)
     if (const TagItem* receipt = findTag(items, 1042))
         lines.prepend(PaperTape::amountLine(QStringLiteral("Смена %1").arg(d.shift),
                                             QStringLiteral("Чек %1").arg(readU32(receipt->value, 0))));
+    else if (d.ffdType == 2)
+        lines.prepend(PaperTape::amountLine(QStringLiteral("Смена"), QString::number(d.shift)));
     if (!copy && (d.ffdType == 5 || d.ffdType == 21))
         lines << shiftTotalsLocked();
     printLocked(title, lines, d.number, d.fiscalSign);
