@@ -1,27 +1,34 @@
 #include "trussianui.h"
 
-#include <QCalendarWidget>
+#include "trussianfilemodel.h"
+
 #include <QCoreApplication>
-#include <QDateTimeEdit>
 #include <QEvent>
+#include <QFileDialog>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 namespace
 {
-// Gives each date widget the Russian locale when it is first polished, wherever it lives.
-class TDateLocaleFilter : public QObject
+// Puts the Russian list between each of Qt's own file dialogs and its file model when it is shown,
+// wherever it was made (a page's dialog or one of QFileDialog's static functions).
+class TFileDialogLocaleFilter : public QObject
 {
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
-        if (pEvent->type() == QEvent::Polish)
-            if (auto* widget = qobject_cast<QWidget*>(pWatched))
-                if (qobject_cast<QCalendarWidget*>(widget) || qobject_cast<QDateTimeEdit*>(widget))
-                    if (widget->locale() != TRussianUi::locale())
-                        widget->setLocale(TRussianUi::locale());
+        if (pEvent->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QFileDialog*>(pWatched))
+                if (!dialog->proxyModel())
+                {
+                    auto* model = new TRussianFileModel(dialog);
+                    dialog->setProxyModel(model);
+                    // The platform's own dialog has no list of Qt's to put it on.
+                    if (dialog->proxyModel() != model)
+                        delete model;
+                }
         return false;
     }
 };
@@ -29,7 +36,8 @@ public:
 
 bool TRussianUi::install(QCoreApplication& application)
 {
-    application.installEventFilter(new TDateLocaleFilter(&application));
+    QLocale::setDefault(locale());
+    application.installEventFilter(new TFileDialogLocaleFilter(&application));
     auto* translator = new QTranslator(&application);
     const bool loaded =
         translator->load(QStringLiteral("qt_ru"), QStringLiteral("./translations")) ||
