@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -131,6 +132,13 @@ void TestRussianUi::fileDialogListsRussianDates()
     dialog.show();
     QTRY_COMPARE(listed(dialog, file, 3), QStringLiteral("15.12.2026 21:26"));
     QCOMPARE(listed(dialog, file, 1), size);
+    // Both columns wide enough for their texts, which the view would otherwise cut short.
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    for (int column : {1, 3})
+        QVERIFY2(view->header()->sectionSize(column) >=
+                     view->fontMetrics().horizontalAdvance(listed(dialog, file, column)) + margins,
+                 qPrintable(listed(dialog, file, column)));
     // Folders have no size, as before.
     QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("папка")));
     QTRY_VERIFY(!listed(dialog, QStringLiteral("папка"), 3).isEmpty());
