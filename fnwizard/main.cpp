@@ -13,18 +13,20 @@ int main(int argc, char* argv[])
         QStringLiteral("nakopa: the fiscal storage (ФН) wizard for the fiscal cash register (ККТ). "
                        "kassadesk starts it with the connected register; started alone it opens at its "
                        "first page."));
+    // The usage line reads "[caller [port name identifier]]": the caller alone, or all four.
     parser.addPositionalArgument(QStringLiteral("caller"),
                                  QStringLiteral("The program to start again at the end (kassadesk)."),
-                                 QStringLiteral("[caller port name identifier]"));
-    parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("The register's port."), QString());
+                                 QStringLiteral("[caller"));
+    parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("The register's port."),
+                                 QStringLiteral("[port"));
     parser.addPositionalArgument(QStringLiteral("name"), QStringLiteral("The register's equipment name."),
-                                 QString());
+                                 QStringLiteral("name"));
     parser.addPositionalArgument(QStringLiteral("identifier"), QStringLiteral("The register's identifier."),
-                                 QString());
+                                 QStringLiteral("identifier]]"));
     // A handed-over value that begins with a dash is still a value.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const int answered =
-        answerInfoOptions(argc, argv, parser, QStringLiteral("nakopa"), QStringLiteral(KD_VERSION));
+        answerCommandLine(argc, argv, parser, QStringLiteral("nakopa"), QStringLiteral(KD_VERSION));
     if (answered >= 0)
         return answered;
 

@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
         QStringLiteral("kassadesk: the control panel for the fiscal cash register (ККТ) over RS-232, USB, "
                        "Ethernet or Wi-Fi. The register is chosen in the program's connection wizard."));
     const int answered =
-        answerInfoOptions(argc, argv, parser, QStringLiteral("kassadesk"), QStringLiteral(KD_VERSION));
+        answerCommandLine(argc, argv, parser, QStringLiteral("kassadesk"), QStringLiteral(KD_VERSION));
     if (answered >= 0)
         return answered;
 

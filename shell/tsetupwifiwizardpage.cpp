@@ -38,7 +38,13 @@ TSetupWiFiWizardPage::TSetupWiFiWizardPage(QWidget* parent) : QWizardPage(parent
     labelPort->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lineEditPort = new QLineEdit(this);
     lineEditPort->setObjectName(QStringLiteral("lineEditPort"));
-    lineEditPort->setValidator(new QIntValidator(1, 65535, lineEditPort));
+    // A port is digits only: a group separator of any locale ("12,345", "12 345") would pass the
+    // validator and read as no number.
+    auto* portValidator = new QIntValidator(1, 65535, lineEditPort);
+    QLocale digits = QLocale::c();
+    digits.setNumberOptions(QLocale::RejectGroupSeparator);
+    portValidator->setLocale(digits);
+    lineEditPort->setValidator(portValidator);
     grid->addWidget(labelIP, 1, 0);
     grid->addWidget(lineEditIP, 1, 1);
     grid->addWidget(labelGap, 1, 2);

@@ -1,11 +1,13 @@
-// The about-program page: alone without a network, and in the page stack, whose start-up check
-// runs against a local HTTPS server when the "Update" setting allows it.
+// The about-program page: alone without a network, in the page stack, whose start-up check runs
+// against a local HTTPS server when the "Update" setting allows it, and in the main window at its
+// first-start size, where every outcome's text is shown whole.
 
 #include "boxanswerer.h"
 #include "errorboxes.h"
 #include "formaboutprogramm.h"
 #include "httpsserver.h"
 #include "mainstackedwidget.h"
+#include "mainwindow.h"
 #include "programstore.h"
 #include "screenshots.h"
 #include "tactionlabel.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,6 +35,8 @@ private slots:
     void startUpSkippedWhenSwitchedOff();
     void updateFoundAtStartUp();
     void taskPanelItemOpensThePage();
+    void statusTextFitsTheWindow_data();
+    void statusTextFitsTheWindow();
 
 private:
     QLabel* label(QWidget* page, const char* name) const
@@ -194,6 +199,88 @@ void TestAboutProgramm::taskPanelItemOpensThePage()
     QVERIFY(item && item->isEnabled());
     item->click();
     QCOMPARE(stack.currentIndex(), int(MainStackedWidget::AboutProgrammPage));
+}
+
+void TestAboutProgramm::statusTextFitsTheWindow_data()
+{
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no update source") << "button"
+                                      << "Эта сборка не проверяет обновления";
+    QTest::newRow("failed search") << "error"
+                                   << "Ошибка загрузки";
+    QTest::newRow("up to date") << "none"
+                                << "Используется обновлённая версия";
+    QTest::newRow("update found") << "update"
+                                  << "Доступна новая версия 2026.12.15.1000";
+}
+
+namespace
+{
+// Empty when the label's text, laid out as the label lays it out, lies inside the label and the
+// label inside what the window shows of the page; else what sticks out.
+QString cutOff(QLabel* text, QWidget* window)
+{
+    const QRect inside = text->contentsRect();
+    const int flags = int(text->alignment()) | (text->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect needed = text->fontMetrics().boundingRect(inside, flags, text->text());
+    if (!inside.contains(needed))
+        return QStringLiteral("the text needs %1x%2, the label has %3x%4")
+            .arg(needed.width())
+            .arg(needed.height())
+            .arg(inside.width())
+            .arg(inside.height());
+    // The page's scroll area shows part of the page, and the window part of that.
+    QList<QWidget*> frames{window};
+    for (QWidget* above = text->parentWidget(); above; above = above->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(above))
+            frames.prepend(area->viewport());
+    for (QWidget* shown : frames)
+    {
+        const QRect label(text->mapTo(shown, QPoint(0, 0)), text->size());
+        if (!shown->rect().contains(label))
+            return QStringLiteral("the label at %1,%2 %3x%4 leaves %5x%6")
+                .arg(label.x())
+                .arg(label.y())
+                .arg(label.width())
+                .arg(label.height())
+                .arg(shown->width())
+                .arg(shown->height());
+    }
+    return QString();
+}
+} // namespace
+
+// At the size a first start gives the window, each outcome's text is there to read whole.
+void TestAboutProgramm::statusTextFitsTheWindow()
+{
+    QFETCH(QString, outcome);
+    QFETCH(QString, text);
+    store().setValue(QStringLiteral("Update"), 1);
+    if (outcome == QLatin1String("button"))
+        FormAboutProgramm::setManifestUrl(QString());
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(400, 400));
+    auto* stack = qobject_cast<MainStackedWidget*>(window.centralWidget());
+    QVERIFY(stack);
+    aboutItem(*stack)->click();
+    auto* page = qobject_cast<FormAboutProgramm*>(stack->widget(MainStackedWidget::AboutProgrammPage));
+    QVERIFY(page && page->isVisible());
+    if (outcome == QLatin1String("button"))
+        page->findChild<QPushButton*>(QStringLiteral("pushButtonFind"))->click();
+    else if (outcome == QLatin1String("error"))
+        page->slotError(text);
+    else if (outcome == QLatin1String("none"))
+        page->slotNotificationNotUpdateApp(text);
+    else
+        page->slotNotificationUpdateApp(text);
+    QLabel* status = label(page, "labelCheckUpdate");
+    QCOMPARE(status->text(), text);
+    QTRY_VERIFY(status->isVisible());
+    QTRY_COMPARE(cutOff(status, &window), QString());
+    saveShot(&window, QStringLiteral("about-%1.png").arg(outcome));
 }
 
 QTEST_MAIN(TestAboutProgramm)

@@ -6,6 +6,7 @@
 #include "silentline.h"
 
 #include "ip4validator.h"
+#include "trussianui.h"
 #include "tselectcrwizardpage.h"
 #include "tsetupwifiwizardpage.h"
 #include "tstartwizardpage.h"
@@ -147,18 +148,28 @@ void TestWizardPages::wifiPageCompleteness_data()
     QTest::addColumn<QString>("ip");
     QTest::addColumn<QString>("port");
     QTest::addColumn<bool>("complete");
+    QTest::addColumn<bool>("russian");
     QTest::newRow("whole") << "127.0.0.1"
-                           << "9999" << true;
+                           << "9999" << true << false;
     QTest::newRow("three parts") << "127.0.0"
-                                 << "9999" << false;
+                                 << "9999" << false << false;
     QTest::newRow("empty address") << ""
-                                   << "9999" << false;
+                                   << "9999" << false << false;
     QTest::newRow("empty port") << "127.0.0.1"
-                                << "" << false;
+                                << "" << false << false;
     QTest::newRow("port 0") << "127.0.0.1"
-                            << "0" << false;
+                            << "0" << false << false;
     QTest::newRow("highest port") << "127.0.0.1"
-                                  << "65535" << true;
+                                  << "65535" << true << false;
+    // A port is digits: a group separator of any locale would read as no number, and port 0
+    // would be stored behind the person's back.
+    QTest::newRow("C group separator") << "127.0.0.1"
+                                       << "12,345" << false << false;
+    QTest::newRow("Russian, whole") << "127.0.0.1"
+                                    << "12345" << true << true;
+    QTest::newRow("Russian group separator") << "127.0.0.1" << QStringLiteral("12\u00A0345") << false << true;
+    QTest::newRow("Russian, blank") << "127.0.0.1"
+                                    << "12 345" << false << true;
 }
 
 void TestWizardPages::wifiPageCompleteness()
@@ -166,6 +177,10 @@ void TestWizardPages::wifiPageCompleteness()
     QFETCH(QString, ip);
     QFETCH(QString, port);
     QFETCH(bool, complete);
+    QFETCH(bool, russian);
+    // As the programs run: their default locale is Russian.
+    QLocale::setDefault(russian ? TRussianUi::locale() : QLocale::c());
+    auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
     TCommunicationWizard wizard(3);
     wizard.show();
     wizard.next();
