@@ -208,53 +208,23 @@ void SmtpClient::onReadyRead()
         const QByteArray chunk = objSocket.read(MaxReplyLineBytes);
         if (chunk.isEmpty())
             return;
-        qbaPending += chunk;
-        int end;
-        while ((end = qbaPending.indexOf('\n')) >= 0)
+        objReader.append(chunk);
+        for (;;)
         {
-            const QByteArray line = qbaPending.left(end + 1);
-            qbaPending.remove(0, end + 1);
-            if (!takeLine(line))
+            const SmtpReplyReader::Status status = objReader.next();
+            if (status == SmtpReplyReader::Status::NeedMore)
+                break;
+            if (status == SmtpReplyReader::Status::Fault)
+            {
+                fail(outcomeOfStep(), objReader.fault());
+                return;
+            }
+            qstrlistReply = objReader.lines();
+            onReply(objReader.code());
+            if (step == Done || step == Handshake)
                 return;
         }
-        if (qbaPending.size() > MaxReplyLineBytes)
-        {
-            fail(outcomeOfStep(), QStringLiteral("a reply line longer than %1 bytes").arg(MaxReplyLineBytes));
-            return;
-        }
     }
-}
-
-bool SmtpClient::takeLine(const QByteArray& raw)
-{
-    if (step == Idle || step == Connecting || step == Handshake || step == Done)
-        return false;
-    if (raw.size() > MaxReplyLineBytes)
-    {
-        fail(outcomeOfStep(), QStringLiteral("a reply line longer than %1 bytes").arg(MaxReplyLineBytes));
-        return false;
-    }
-    QByteArray line = raw;
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    bool ok = line.size() >= 3;
-    const int code = ok ? line.left(3).toInt(&ok) : -1;
-    if (!ok || (line.size() > 3 && line.at(3) != '-' && line.at(3) != ' '))
-    {
-        fail(outcomeOfStep(), QStringLiteral("a reply that is not SMTP"));
-        return false;
-    }
-    qstrlistReply << QString::fromUtf8(line.mid(4));
-    const bool last = line.size() == 3 || line.at(3) != '-';
-    if (!last && qstrlistReply.size() >= MaxReplyLines)
-    {
-        fail(outcomeOfStep(), QStringLiteral("a reply of more than %1 lines").arg(MaxReplyLines));
-        return false;
-    }
-    if (!last)
-        return true;
-    onReply(code);
-    return step != Done && step != Handshake;
 }
 
 void SmtpClient::onReply(int code)
@@ -280,7 +250,7 @@ void SmtpClient::onReply(int code)
             return refused();
         step = Handshake;
         // Nothing the server sent in the clear may pass for an answer inside the encryption.
-        qbaPending.clear();
+        objReader.clear();
         objSocket.readAll();
         restartTimer();
         objSocket.setPeerVerifyName(qstrHost);
@@ -385,7 +355,7 @@ void SmtpClient::fail(Outcome outcome, const QString& why)
     qCWarning(lcMail) << "SMTP" << qstrHost << quint16Port << why;
     step = Done;
     qtimerStep.stop();
-    qbaPending.clear();
+    objReader.clear();
     objSocket.abort();
     emit finished(outcome);
     emit closed();
