@@ -208,56 +208,27 @@ void SmtpClient::onReadyRead()
         const QByteArray chunk = objSocket.read(MaxReplyLineBytes);
         if (chunk.isEmpty())
             return;
-        qbaPending += chunk;
-        int end;
-        while ((end = qbaPending.indexOf('\n')) >= 0)
+        objReader.append(chunk);
+        for (;;)
         {
-            const QByteArray line = qbaPending.left(end + 1);
-            qbaPending.remove(0, end + 1);
-            if (!takeLine(line))
+            const SmtpReplyReader::Status status = objReader.next();
+            if (status == SmtpReplyReader::Status::NeedMore)
+                break;
+            if (status == SmtpReplyReader::Status::Fault)
+            {
+                const SmtpReplyReader::FaultKind kind = objReader.faultKind();
+                fail(outcomeOfStep(), objReader.fault(),
+                     kind == SmtpReplyReader::FaultKind::LongLine    ? Reason::LongLine
+                     : kind == SmtpReplyReader::FaultKind::ManyLines ? Reason::ManyLines
+                                                                     : Reason::None);
+                return;
+            }
+            qstrlistReply = objReader.lines();
+            onReply(objReader.code());
+            if (step == Done || step == Handshake)
                 return;
         }
-        if (qbaPending.size() > MaxReplyLineBytes)
-        {
-            fail(outcomeOfStep(), QStringLiteral("a reply line longer than %1 bytes").arg(MaxReplyLineBytes),
-                 Reason::LongLine);
-            return;
-        }
     }
-}
-
-bool SmtpClient::takeLine(const QByteArray& raw)
-{
-    if (step == Idle || step == Connecting || step == Handshake || step == Done)
-        return false;
-    if (raw.size() > MaxReplyLineBytes)
-    {
-        fail(outcomeOfStep(), QStringLiteral("a reply line longer than %1 bytes").arg(MaxReplyLineBytes),
-             Reason::LongLine);
-        return false;
-    }
-    QByteArray line = raw;
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    bool ok = line.size() >= 3;
-    const int code = ok ? line.left(3).toInt(&ok) : -1;
-    if (!ok || (line.size() > 3 && line.at(3) != '-' && line.at(3) != ' '))
-    {
-        fail(outcomeOfStep(), QStringLiteral("a reply that is not SMTP"));
-        return false;
-    }
-    qstrlistReply << QString::fromUtf8(line.mid(4));
-    const bool last = line.size() == 3 || line.at(3) != '-';
-    if (!last && qstrlistReply.size() >= MaxReplyLines)
-    {
-        fail(outcomeOfStep(), QStringLiteral("a reply of more than %1 lines").arg(MaxReplyLines),
-             Reason::ManyLines);
-        return false;
-    }
-    if (!last)
-        return true;
-    onReply(code);
-    return step != Done && step != Handshake;
 }
 
 void SmtpClient::onReply(int code)
@@ -283,7 +254,7 @@ void SmtpClient::onReply(int code)
             return refused();
         step = Handshake;
         // Nothing the server sent in the clear may pass for an answer inside the encryption.
-        qbaPending.clear();
+        objReader.clear();
         objSocket.readAll();
         restartTimer();
         objSocket.setPeerVerifyName(qstrHost);
@@ -389,7 +360,7 @@ void SmtpClient::fail(Outcome outcome, const QString& why, Reason what)
     qCWarning(lcMail) << "SMTP" << qstrHost << quint16Port << why;
     step = Done;
     qtimerStep.stop();
-    qbaPending.clear();
+    objReader.clear();
     objSocket.abort();
     emit finished(outcome);
     emit closed();

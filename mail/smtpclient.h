@@ -9,6 +9,7 @@
 // are never passed over. Credentials never go over a connection that is not encrypted.
 
 #include "mimemessage.h"
+#include "smtpreplyreader.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -59,8 +60,8 @@ public:
     static void setDefaultResponseTimeout(int ms);
     // A server's reply is at most this many lines of at most this many bytes each; a server
     // that goes beyond either (no line end, endless continuation lines) ends the session.
-    static constexpr int MaxReplyLineBytes = 4096;
-    static constexpr int MaxReplyLines = 100;
+    static constexpr int MaxReplyLineBytes = SmtpReplyReader::MaxLineBytes;
+    static constexpr int MaxReplyLines = SmtpReplyReader::MaxLines;
 
     SmtpClient(const QString& host, quint16 port, ConnectionType type = TcpConnection,
                QObject* parent = nullptr);
@@ -120,7 +121,6 @@ private:
     void onReadyRead();
     void onSocketError();
     void onTimeout();
-    bool takeLine(const QByteArray& line);
     void onReply(int code);
     void afterEhlo();
     void startLogin();
@@ -149,8 +149,8 @@ private:
     QSslSocket objSocket;
     QTimer qtimerStep;
     Step step = Idle;
-    // The unfinished line of the reply being read, and the reply's lines so far.
-    QByteArray qbaPending;
+    // What has come of the replies not yet taken, and the lines of the last reply taken.
+    SmtpReplyReader objReader;
     QStringList qstrlistReply;
     QStringList qstrlistExtensions;
     QString qstrError;

@@ -5,10 +5,13 @@
 // protocol layer joined by joinLink, as the program joins them. The wires: a
 // pseudo-terminal for RS-232, the stand-in libusb-0.1 (with a register of its own, or the
 // simulator's USB side on a Unix socket, as the regsim program serves it), the loopback locator
-// and module port for Ethernet, a loopback TCP or UDP port for Wi-Fi. Nothing leaves the machine.
+// and module port for Ethernet, a loopback TCP or UDP port for Wi-Fi, or no wire at all: the
+// frames a fake link is handed. Nothing leaves the machine. This is the tests' one simulated
+// register.
 // Header only: a test that uses it links kd_regsim besides kd_device (and for USB the stand-in,
 // with KD_HAVE_USBSTUB defined).
 
+#include "fakelink.h"
 #include "framecodec.h"
 #include "linkjoin.h"
 #include "locatorresponder.h"
@@ -44,7 +47,9 @@ enum class Wire
     WiFiTcp = 4,
     WiFiUdp = 5,
     // USB to the simulator's USB side on a Unix socket.
-    USBSocket = 6
+    USBSocket = 6,
+    // The frames a fake link is handed, carried out in the test's process.
+    Frames = 7
 };
 Q_DECLARE_METATYPE(Wire)
 
@@ -54,17 +59,35 @@ inline quint8 interfaceType(Wire wire)
     return wire == Wire::WiFiUdp ? 4 : wire == Wire::USBSocket ? 2 : quint8(wire);
 }
 
+// An RS-232 register's pseudo-terminal: its rate, and whether the RS-232 link's port list is
+// this register's line while it stands (else the test lists the lines itself).
+struct RegisterLine
+{
+    int rate = 115200;
+    bool listed = true;
+};
+
 class SimulatedRegister
 {
 public:
     using Prepare = std::function<void(regsim::RegisterSimulator&)>;
 
-    explicit SimulatedRegister(Wire wire, const QString& number = QStringLiteral("00000042"))
-        : SimulatedRegister(wire, numbered(number))
+    using Line = RegisterLine;
+
+    explicit SimulatedRegister(Wire wire, const QString& number = QStringLiteral("00000042"),
+                               Line line = Line())
+        : SimulatedRegister(wire, numbered(number), nullptr, line)
     {
     }
+    // The register that answers the frames the fake link is handed, with the faults armed on it.
+    explicit SimulatedRegister(FakeLink& link) : wire(Wire::Frames)
+    {
+        link.setResponder([this](const QByteArray& frame) { return answer(frame); });
+        ok = true;
+    }
     // prepare runs on the simulator before its wire opens.
-    SimulatedRegister(Wire wire, const regsim::RegisterState& state, const Prepare& prepare = nullptr)
+    SimulatedRegister(Wire wire, const regsim::RegisterState& state, const Prepare& prepare = nullptr,
+                      Line line = Line())
         : wire(wire), core(state)
     {
         if (prepare)
@@ -74,10 +97,12 @@ public:
         {
         case Wire::RS232:
             pty = std::make_unique<regsim::PtyTransport>(&core);
-            ok = pty->start(115200, &error);
+            ok = pty->start(line.rate, &error);
             ports = QStringList{pty->slavePath()};
             // The RS-232 link finds the register's line, and only it, while the register stands.
-            RS232Thread::setPortListProvider([this]() { return ports; });
+            listsLine = line.listed;
+            if (listsLine)
+                RS232Thread::setPortListProvider([this]() { return ports; });
             break;
         case Wire::USB:
 #ifdef KD_HAVE_USBSTUB
@@ -108,6 +133,8 @@ public:
             udp = std::make_unique<regsim::UdpTransport>(&core);
             ok = udp->start(QStringLiteral("127.0.0.1"), 0, &error);
             break;
+        case Wire::Frames:
+            break;
         }
         failure = ok                ? QString()
                   : error.isEmpty() ? QStringLiteral("the register's wire did not open")
@@ -115,7 +142,7 @@ public:
     }
     ~SimulatedRegister()
     {
-        if (wire == Wire::RS232)
+        if (wire == Wire::RS232 && listsLine)
             RS232Thread::setPortListProvider(nullptr);
 #ifdef KD_HAVE_USBSTUB
         if (wire == Wire::USB)
@@ -159,6 +186,61 @@ public:
         return out;
     }
 
+    // The RS-232 register's line.
+    QString path() const
+    {
+        return pty ? pty->slavePath() : QString();
+    }
+    // How often the register was asked who it is.
+    int identifications()
+    {
+        return sent(0x45).size();
+    }
+
+    // A frame's command and data: the start byte, length and command in front, the CRC behind.
+    static quint8 commandOf(const QByteArray& frame)
+    {
+        return frame.size() > 3 ? quint8(frame.at(3)) : 0;
+    }
+    static QByteArray dataOf(const QByteArray& frame)
+    {
+        return frame.size() >= 6 ? frame.mid(4, frame.size() - 6) : QByteArray();
+    }
+    static QByteArray u16(quint16 value)
+    {
+        return QByteArray(1, char(value & 0xFF)) + char(value >> 8);
+    }
+    // The answer to one frame the fake link was handed: none for a silent fault.
+    QList<QByteArray> answer(const QByteArray& frame)
+    {
+        const quint8 command = commandOf(frame);
+        const QByteArray data = dataOf(frame);
+        regsim::FaultSpec fault;
+        if (core.takeFault(command, data, &fault))
+        {
+            if (fault.silent)
+                return {};
+            if (fault.result >= 0)
+                return {FakeLink::answerFrame(command, core.ecrStatus(), quint16(fault.result),
+                                              core.printerStatus(), fault.resultData)};
+        }
+        const regsim::RegisterSimulator::Reply reply = core.execute(command, data);
+        return {
+            FakeLink::answerFrame(command, core.ecrStatus(), reply.result, core.printerStatus(), reply.data)};
+    }
+
+    // The ОФД server the register sends its messages to, and how often it looks.
+    void setOfdServer(const QString& host, quint16 port)
+    {
+        core.setParameter(61, host.toLatin1());
+        core.setParameter(62, u16(port));
+    }
+    void setIntervals(quint16 pollSeconds, quint16 serverSeconds)
+    {
+        core.setParameter(63, u16(pollSeconds));
+        core.setParameter(64, u16(serverSeconds));
+    }
+
     quint16 wifiPort() const
     {
         return tcp ? tcp->port() : udp ? udp->port() : 0;
@@ -182,6 +264,7 @@ public:
     std::unique_ptr<regsim::UsbSocketServer> usbSide;
     QStringList ports;
     int usbIndex = -1;
+    bool listsLine = false;
 
 private:
     static regsim::RegisterState numbered(const QString& number)

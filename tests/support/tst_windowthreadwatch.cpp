@@ -1,11 +1,161 @@
-// The watch on the window's thread tells a live thread from one that blocks or spins inside a call.
+// The watch on the window's thread tells a live thread from one that blocks or spins inside a
+// call, and a stall of the thread's own from a machine that keeps it, or a thread holding a lock
+// it waits for, from running.
 
 #include "windowthreadwatch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QProcess>
 #include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+enum class Load
+{
+    None,
+    // Two processes burning a processor each, free to run anywhere, as a loaded machine has.
+    TwoBurners,
+    // The window's thread shares one processor with eight burning threads.
+    Starved
+};
+
+// Processor time of the calling thread, in ms.
+qint64 threadCpuMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void spinMs(qint64 ms)
+{
+    const qint64 end = threadCpuMs() + ms;
+    while (threadCpuMs() < end)
+    {
+    }
+}
+
+bool pinTo(pthread_t thread, int cpu)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return pthread_setaffinity_np(thread, sizeof set, &set) == 0;
+}
+
+// Loops that burn processors while a row runs: two processes, or with Starved eight threads held
+// to one processor with the window's thread, which gets its processors back when the load ends.
+class Burners
+{
+public:
+    explicit Burners(Load load)
+    {
+        if (load == Load::TwoBurners)
+            for (int i = 0; i < 2; ++i)
+            {
+                processes.emplace_back(new QProcess);
+                processes.back()->start(QStringLiteral("sh"),
+                                        {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+                processes.back()->waitForStarted();
+            }
+        if (load != Load::Starved)
+            return;
+        pthread_getaffinity_np(pthread_self(), sizeof windowSet, &windowSet);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &windowSet))
+            {
+                firstCpu = cpu;
+                break;
+            }
+        pinTo(pthread_self(), firstCpu);
+        for (int i = 0; i < 8; ++i)
+        {
+            threads.emplace_back(
+                [this]()
+                {
+                    while (!stopping)
+                    {
+                    }
+                });
+            pinTo(threads.back().native_handle(), firstCpu);
+        }
+    }
+    ~Burners()
+    {
+        for (const std::unique_ptr<QProcess>& process : processes)
+        {
+            process->kill();
+            process->waitForFinished();
+        }
+        stopping = true;
+        for (std::thread& thread : threads)
+            thread.join();
+        if (!threads.empty())
+            pthread_setaffinity_np(pthread_self(), sizeof windowSet, &windowSet);
+    }
+    int cpu() const { return firstCpu; }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> processes;
+    std::atomic<bool> stopping{false};
+    std::vector<std::thread> threads;
+    cpu_set_t windowSet;
+    int firstCpu = 0;
+};
+
+// A thread at the lowest priority that takes a lock for a little work, again and again: on a
+// starved processor it is kept from running, for seconds, while it holds the lock.
+class LowlyHolder
+{
+public:
+    LowlyHolder(QMutex& lock, int cpu)
+        : thread(
+              [this, &lock]()
+              {
+                  lock.lock();
+                  tid = int(syscall(SYS_gettid));
+                  while (!stopping)
+                  {
+                      spinMs(3);
+                      lock.unlock();
+                      spinMs(1);
+                      lock.lock();
+                  }
+                  lock.unlock();
+              })
+    {
+        // Starved only once it holds the lock: from then on it is kept from running with it.
+        while (tid == 0)
+            QThread::yieldCurrentThread();
+        setpriority(PRIO_PROCESS, id_t(tid), 19);
+        pinTo(thread.native_handle(), cpu);
+    }
+    ~LowlyHolder()
+    {
+        stopping = true;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> stopping{false};
+    std::atomic<int> tid{0};
+    std::thread thread;
+};
+} // namespace
+
+Q_DECLARE_METATYPE(Load)
 
 class TestWindowThreadWatch : public QObject
 {
@@ -18,30 +168,41 @@ private slots:
 void TestWindowThreadWatch::tellsLiveFromStuck_data()
 {
     QTest::addColumn<int>("how");
+    QTest::addColumn<Load>("load");
     QTest::addColumn<bool>("live");
-    QTest::newRow("waits in the event loop") << 0 << true;
-    QTest::newRow("sleeps") << 1 << false;
-    QTest::newRow("spins events inside a call") << 2 << false;
-    QTest::newRow("a slot spins events of its own") << 3 << false;
-    QTest::newRow("a real loop waits") << 4 << true;
-    // Watching computing too: a long computation stands the thread still as well.
-    QTest::newRow("computes, computing watched") << 5 << false;
-    QTest::newRow("waits in the event loop, computing watched") << 6 << true;
+    QTest::newRow("waits in the event loop") << 0 << Load::None << true;
+    QTest::newRow("sleeps") << 1 << Load::None << false;
+    QTest::newRow("spins events inside a call") << 2 << Load::None << false;
+    QTest::newRow("a slot spins events of its own") << 3 << Load::None << false;
+    QTest::newRow("a real loop waits") << 4 << Load::None << true;
+    QTest::newRow("sleeps beside two burning loops") << 1 << Load::TwoBurners << false;
+    QTest::newRow("computes beside two burning loops") << 5 << Load::TwoBurners << false;
+    QTest::newRow("waits in the event loop on a starved processor") << 0 << Load::Starved << true;
+    QTest::newRow("sleeps a little on a starved processor") << 6 << Load::Starved << true;
+    QTest::newRow("waits for a lock that a starved thread holds") << 7 << Load::Starved << true;
+    // Watching computing too: a computation shorter than the ceiling stands the thread still.
+    QTest::newRow("computes, computing watched") << 8 << Load::None << false;
+    QTest::newRow("waits in the event loop, computing watched") << 9 << Load::None << true;
 }
 
 void TestWindowThreadWatch::tellsLiveFromStuck()
 {
     QFETCH(int, how);
+    QFETCH(Load, load);
     QFETCH(bool, live);
-    WindowThreadWatch watch(how >= 5   ? WindowThreadWatch::Computing
-                            : how >= 3 ? WindowThreadWatch::ReturnsToLoop
+    Burners burners(load);
+    WindowThreadWatch watch(how >= 8   ? WindowThreadWatch::Computing
+                            : how == 3 ? WindowThreadWatch::ReturnsToLoop
                                        : WindowThreadWatch::Ticks);
     QEventLoop loop;
+    QTimer timer;
+    QMutex lock;
+    std::unique_ptr<LowlyHolder> holder;
     switch (how)
     {
     case 0:
-    case 6:
-        QTest::qWait(300);
+        // On a starved processor the ticks come seldom: long enough for several.
+        QTest::qWait(load == Load::Starved ? 1000 : 300);
         break;
     case 5:
     {
@@ -78,15 +239,56 @@ void TestWindowThreadWatch::tellsLiveFromStuck()
                            });
         loop.exec();
         break;
-    default:
+    case 4:
         QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        break;
+    case 5:
+        // Processor time past the ceiling, however long the machine takes to give it.
+        QTimer::singleShot(0, &loop,
+                           [&loop]()
+                           {
+                               spinMs(WindowThreadWatch::BuildLimitMs *
+                                      (WindowThreadWatch::ComputeCeiling + 1));
+                               loop.quit();
+                           });
+        loop.exec();
+        break;
+    case 8:
+        spinMs(WindowThreadWatch::BuildLimitMs + 200);
+        break;
+    case 9:
+        QTest::qWait(300);
+        break;
+    case 6:
+        // Short sleeps between events, each far within the limit.
+        connect(&timer, &QTimer::timeout, &timer,
+                []() { QThread::msleep(WindowThreadWatch::BuildLimitMs / 6); });
+        timer.start(40);
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        break;
+    default:
+        // The lock is held a few milliseconds of work at a time, but its holder waits long for the
+        // processor: the window's thread blocks on it far past the limit.
+        holder = std::make_unique<LowlyHolder>(lock, burners.cpu());
+        connect(&timer, &QTimer::timeout, &timer,
+                [&lock]()
+                {
+                    lock.lock();
+                    lock.unlock();
+                });
+        timer.start(5);
+        QTimer::singleShot(1500, &loop, &QEventLoop::quit);
         loop.exec();
         break;
     }
     const bool finished = watch.finish();
+    holder.reset();
     QVERIFY2(finished == live, qPrintable(watch.report()));
+    // The watch ran: on a starved processor its ticks come seldom, and seldomer while the lock is held.
     if (live)
-        QVERIFY(watch.ticks() >= 5);
+        QVERIFY(watch.ticks() >= (load == Load::Starved ? 2 : 5));
 }
 
 QTEST_MAIN(TestWindowThreadWatch)

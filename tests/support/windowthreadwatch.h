@@ -5,10 +5,16 @@
 // builds the watch, and a gap of more than 100 ms between two of its ticks (or between the last
 // tick and the end) means the thread was blocked. A call made through call() must also return
 // within the limit: one that spins events inside lets the timer tick, but its caller stands
-// still all the same, so its whole length counts as a gap. What is measured is the time the
-// thread stands still waiting (sleeping, blocked on a lock, a socket, a port): the time it
-// computes (slow under the sanitizers) or waits for a processor on a loaded machine is left out
-// where the system tells it (schedstat), but counts against a ceiling of ten times the limit.
+// still all the same, so its whole length counts as a gap.
+// A stall of our code is told from a starved machine. What counts against the limit is the time
+// the thread stands still waiting (sleeping, blocked on a lock, a socket, a port), less what the
+// machine kept from running in the same stretch, whichever is most: the thread's own wait for a
+// processor (schedstat), the lateness of a calibrating thread that only sleeps a few milliseconds
+// at a time, and (between ticks and around a call) the wait for a processor of any other thread
+// of the process, which may hold a lock the thread waits for. The time the thread computes (slow under the
+// sanitizers) is left out, but counts against a ceiling of three times the limit in processor
+// time, which a starved machine does not make longer: a busy loop on the thread fails under any
+// load.
 // A slot that spins a nested loop of its own (processEvents) lets the timer tick on time but keeps
 // the thread from going back to waiting for events: with ReturnsToLoop the longest stretch between
 // two such returns counts as a gap too (the test then waits in a real loop, QSignalSpy::wait, not
@@ -22,11 +28,17 @@
 //     QVERIFY2(watch.finish(), qPrintable(watch.report()));
 
 #include <QAbstractEventDispatcher>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
+#include <time.h>
 
 // GCC names a sanitized build by macros, clang by its feature test.
 #if defined(__has_feature)
@@ -34,6 +46,57 @@
 #else
 #define KD_CLANG_SANITIZED 0
 #endif
+
+// Tells how long the machine kept a thread that only sleeps from running: its lateness, summed,
+// with the lateness of a wake still due counted as it grows.
+class StarvationClock
+{
+public:
+    static constexpr qint64 PeriodNs = 5 * 1000 * 1000;
+
+    StarvationClock() : thread([this]() { run(); }) {}
+    ~StarvationClock()
+    {
+        stopping = true;
+        thread.join();
+    }
+    StarvationClock(const StarvationClock&) = delete;
+    StarvationClock& operator=(const StarvationClock&) = delete;
+
+    // Never falls: a late wake adds to the sum what was counted as due.
+    qint64 lateMs() const
+    {
+        const qint64 due = nowNs() - lastWakeNs.load() - PeriodNs;
+        return (lateNs.load() + qMax<qint64>(due, 0)) / 1000000;
+    }
+
+    static qint64 nowNs()
+    {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+private:
+    void run()
+    {
+        lastWakeNs = nowNs();
+        while (!stopping)
+        {
+            const timespec period{0, long(PeriodNs)};
+            clock_nanosleep(CLOCK_MONOTONIC, 0, &period, nullptr);
+            const qint64 now = nowNs();
+            // The sum first, then the wake: a reader between the two sees a little more, never less.
+            lateNs += qMax<qint64>(now - lastWakeNs.load() - PeriodNs, 0);
+            lastWakeNs = now;
+        }
+    }
+
+    std::atomic<bool> stopping{false};
+    std::atomic<qint64> lateNs{0};
+    std::atomic<qint64> lastWakeNs{0};
+    std::thread thread;
+};
 
 class WindowThreadWatch : public QObject
 {
@@ -48,6 +111,8 @@ public:
 #else
     static constexpr int BuildLimitMs = LimitMs;
 #endif
+    // Processor time the thread may spend in one stretch, as a multiple of the limit.
+    static constexpr int ComputeCeiling = 3;
 
     enum Watch
     {
@@ -79,9 +144,8 @@ public:
         intNestedTicks = 0;
         qstrWhere.clear();
         clockTotal.start();
-        clockSinceTick.start();
-        clockSinceWait.start();
-        intBusyMs = busyMs();
+        atTick = Sample::now(starvation, true);
+        atWait = Sample::now(starvation);
         timer.start();
     }
 
@@ -102,18 +166,12 @@ public:
     // event loop run by the call) fails the watch.
     template <typename Fn> void call(Fn fn)
     {
-        QElapsedTimer clock;
-        clock.start();
-        const qint64 busyBefore = busyMs();
+        const Sample before = Sample::now(starvation, true);
         boolInCall = true;
         fn();
         boolInCall = false;
-        const qint64 spent = stillFor(clock.elapsed(), busyMs() - busyBefore);
-        if (spent > intLongestMs)
-        {
-            intLongestMs = spent;
-            qstrWhere = QStringLiteral(" (a call that did not return)");
-        }
+        note(stillFor(before, Sample::now(starvation, true), boolCountComputing),
+             QStringLiteral(" (a call that did not return)"));
     }
 
     qint64 longestGapMs() const
@@ -137,38 +195,88 @@ public:
     }
 
 private:
-    // How long this thread has run on a processor (unless computing counts) or waited for one
-    // while ready to run, in ms (0 when the system does not tell).
-    qint64 busyMs() const
+    // The clocks at one moment, in ms: the wall, this thread's time on a processor and waiting for
+    // one (0 when the system does not tell), the calibrating thread's lateness, and with threads
+    // the time each other thread of the process has waited for a processor.
+    struct Sample
     {
-        QFile file(QStringLiteral("/proc/thread-self/schedstat"));
-        if (!file.open(QIODevice::ReadOnly))
-            return 0;
-        const QList<QByteArray> fields = file.readAll().simplified().split(' ');
-        if (fields.size() < 2)
-            return 0;
-        return ((boolCountComputing ? 0 : fields.at(0).toLongLong()) + fields.at(1).toLongLong()) / 1000000;
+        qint64 wall = 0;
+        qint64 run = 0;
+        qint64 queued = 0;
+        qint64 late = 0;
+        QHash<QByteArray, qint64> others;
+
+        static Sample now(const StarvationClock& clock, bool threads = false)
+        {
+            Sample sample;
+            sample.wall = StarvationClock::nowNs() / 1000000;
+            const QList<QByteArray> own = schedstat(QStringLiteral("/proc/thread-self/schedstat"));
+            if (own.size() >= 2)
+            {
+                sample.run = own.at(0).toLongLong() / 1000000;
+                sample.queued = own.at(1).toLongLong() / 1000000;
+            }
+            sample.late = clock.lateMs();
+            if (threads)
+            {
+                const QByteArray self = QFile::symLinkTarget(QStringLiteral("/proc/thread-self")).toLatin1();
+                const QStringList tasks =
+                    QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+                for (const QString& task : tasks)
+                {
+                    if (self.endsWith('/' + task.toLatin1()))
+                        continue;
+                    const QList<QByteArray> fields =
+                        schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
+                    if (fields.size() >= 2)
+                        sample.others.insert(task.toLatin1(), fields.at(1).toLongLong() / 1000000);
+                }
+            }
+            return sample;
+        }
+
+        static QList<QByteArray> schedstat(const QString& path)
+        {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().simplified().split(' ')
+                                                  : QList<QByteArray>();
+        }
+    };
+
+    // How long the thread stood still from `from` to `to` by our code's doing: its waiting part
+    // less what the machine kept from running, or the whole stretch when it computed past the
+    // ceiling.
+    qint64 stillFor(const Sample& from, const Sample& to, bool computeCounts = false) const
+    {
+        const qint64 wall = to.wall - from.wall;
+        const qint64 run = to.run - from.run;
+        if (run > qint64(intLimitMs) * ComputeCeiling)
+            return wall;
+        qint64 starved = qMax(to.queued - from.queued, to.late - from.late);
+        // A lock this thread waits for may be held by a thread that waits for a processor.
+        for (auto other = to.others.cbegin(); other != to.others.cend(); ++other)
+            if (from.others.contains(other.key()))
+                starved = qMax(starved, other.value() - from.others.value(other.key()));
+        return qMax<qint64>(wall - (computeCounts ? 0 : run) - starved, 0);
     }
 
-    // A stretch of `wall` ms with `busy` ms of it computing or queued: its waiting part, or the
-    // whole stretch when that is past the ceiling.
-    qint64 stillFor(qint64 wall, qint64 busy) const
+    void note(qint64 gap, const QString& where)
     {
-        return wall > intLimitMs * 10 ? wall : wall - busy;
+        if (gap > intLongestMs)
+        {
+            intLongestMs = gap;
+            qstrWhere = where;
+        }
     }
 
     void tick()
     {
-        const qint64 busy = busyMs();
-        const qint64 gap = stillFor(clockSinceTick.restart(), busy - intBusyMs);
-        intBusyMs = busy;
+        const Sample now = Sample::now(starvation, true);
+        const qint64 gap = stillFor(atTick, now, boolCountComputing);
+        atTick = now;
         if (boolInCall)
             ++intNestedTicks;
-        if (gap > intLongestMs)
-        {
-            intLongestMs = gap;
-            qstrWhere.clear();
-        }
+        note(gap, QString());
         ++intTicks;
     }
 
@@ -176,23 +284,22 @@ private:
     {
         if (!timer.isActive())
             return;
-        // Wall time: a nested loop that spins counts whole, whether it computes or waits.
-        const qint64 gap = clockSinceWait.restart();
-        if (gap > intLongestMs)
-        {
-            intLongestMs = gap;
-            qstrWhere = QStringLiteral(" (without going back to its event loop)");
-        }
+        // A nested loop that spins counts whole, whether it computes or waits; only what the
+        // machine kept from it is left out.
+        const Sample now = Sample::now(starvation);
+        const qint64 gap = stillFor(atWait, now, true);
+        atWait = now;
+        note(gap, QStringLiteral(" (without going back to its event loop)"));
     }
 
+    StarvationClock starvation;
     int intLimitMs;
     bool boolCountComputing;
     QTimer timer;
     QElapsedTimer clockTotal;
-    QElapsedTimer clockSinceTick;
-    QElapsedTimer clockSinceWait;
+    Sample atTick;
+    Sample atWait;
     qint64 intLongestMs = 0;
-    qint64 intBusyMs = 0;
     int intTicks = 0;
     int intNestedTicks = 0;
     bool boolInCall = false;

@@ -8,13 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace regsim
 {
 
@@ -58,20 +51,6 @@ ControlChannel::ControlChannel(RegisterSimulator* simulator) : m_simulator(simul
 ControlChannel::~ControlChannel()
 {
     stop();
-    if (m_listenFd >= 0)
-    {
-        ::close(m_listenFd);
-        ::unlink(m_path.toLocal8Bit().constData());
-    }
-}
-
-bool ControlChannel::start(const QString& socketPath, QString* error)
-{
-    m_listenFd = listenUnix(socketPath, error);
-    if (m_listenFd < 0)
-        return false;
-    m_path = socketPath;
-    return startThread(error);
 }
 
 QByteArray ControlChannel::handleLine(RegisterSimulator& simulator, const QByteArray& line)
@@ -201,71 +180,16 @@ QJsonObject ControlChannel::handle(RegisterSimulator& simulator, const QJsonObje
     return failure(QStringLiteral("unknown op: %1").arg(op));
 }
 
-void ControlChannel::loop()
+bool ControlChannel::serve(QByteArray& input, QByteArray& output)
 {
-    struct Client
+    for (int newline = input.indexOf('\n'); newline >= 0; newline = input.indexOf('\n'))
     {
-        int fd;
-        QByteArray input;
-        QByteArray output;
-    };
-    std::vector<Client> clients;
-    std::vector<pollfd> fds;
-    for (;;)
-    {
-        fds.clear();
-        fds.push_back(pollfd{m_listenFd, POLLIN, 0});
-        for (const Client& c : clients)
-            fds.push_back(pollfd{c.fd, short(POLLIN | (c.output.isEmpty() ? 0 : POLLOUT)), 0});
-        if (!waitForEvents(fds, -1))
-            break;
-        for (size_t i = clients.size(); i-- > 0;)
-        {
-            Client& c = clients[i];
-            bool closed = false;
-            if (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))
-            {
-                char buffer[4096];
-                const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
-                if (n > 0)
-                    c.input.append(buffer, int(n));
-                else if (n == 0 || (errno != EAGAIN && errno != EINTR))
-                    closed = true;
-            }
-            for (int newline = c.input.indexOf('\n'); newline >= 0; newline = c.input.indexOf('\n'))
-            {
-                const QByteArray line = c.input.left(newline).trimmed();
-                c.input.remove(0, newline + 1);
-                if (!line.isEmpty())
-                    c.output += handleLine(*m_simulator, line) + '\n';
-            }
-            if (c.input.size() > kMaxLine)
-                closed = true;
-            while (!closed && !c.output.isEmpty())
-            {
-                const ssize_t n = ::send(c.fd, c.output.constData(), size_t(c.output.size()), MSG_NOSIGNAL);
-                if (n < 0)
-                {
-                    closed = errno != EAGAIN && errno != EINTR;
-                    break;
-                }
-                c.output.remove(0, int(n));
-            }
-            if (closed)
-            {
-                ::close(c.fd);
-                clients.erase(clients.begin() + long(i));
-            }
-        }
-        if (fds[0].revents & POLLIN)
-        {
-            const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd >= 0)
-                clients.push_back(Client{fd, QByteArray(), QByteArray()});
-        }
+        const QByteArray line = input.left(newline).trimmed();
+        input.remove(0, newline + 1);
+        if (!line.isEmpty())
+            output += handleLine(*m_simulator, line) + '\n';
     }
-    for (const Client& c : clients)
-        ::close(c.fd);
+    return input.size() <= kMaxLine;
 }
 
 } // namespace regsim

@@ -1,7 +1,7 @@
 #ifndef CONTROLCHANNEL_H
 #define CONTROLCHANNEL_H
 
-#include "pollingtransport.h"
+#include "unixsocketserver.h"
 
 #include <QJsonObject>
 
@@ -13,14 +13,11 @@ class RegisterSimulator;
 // A line-oriented JSON control channel on a Unix socket: one request object per line,
 // one answer object per line. Lets a test or a person set the register's state, arm
 // faults and read the document log of a running regsim process.
-class ControlChannel : public PollingTransport
+class ControlChannel : public UnixSocketServer
 {
 public:
     explicit ControlChannel(RegisterSimulator* simulator);
     ~ControlChannel() override;
-
-    bool start(const QString& socketPath, QString* error = nullptr);
-    QString socketPath() const { return m_path; }
 
     // One request, as the channel carries it out; usable in-process as well.
     static QJsonObject handle(RegisterSimulator& simulator, const QJsonObject& request);
@@ -28,12 +25,10 @@ public:
     static QByteArray handleLine(RegisterSimulator& simulator, const QByteArray& line);
 
 protected:
-    void loop() override;
+    bool serve(QByteArray& input, QByteArray& output) override;
 
 private:
     RegisterSimulator* m_simulator;
-    int m_listenFd = -1;
-    QString m_path;
 };
 
 } // namespace regsim

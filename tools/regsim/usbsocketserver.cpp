@@ -5,10 +5,6 @@
 #include "registerstate.h"
 #include "usbwire.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -49,20 +45,6 @@ UsbSocketServer::UsbSocketServer(RegisterSimulator* simulator)
 UsbSocketServer::~UsbSocketServer()
 {
     stop();
-    if (m_listenFd >= 0)
-    {
-        ::close(m_listenFd);
-        ::unlink(m_path.toLocal8Bit().constData());
-    }
-}
-
-bool UsbSocketServer::start(const QString& socketPath, QString* error)
-{
-    m_listenFd = listenUnix(socketPath, error);
-    if (m_listenFd < 0)
-        return false;
-    m_path = socketPath;
-    return startThread(error);
 }
 
 void UsbSocketServer::enterBootLoader()
@@ -181,69 +163,22 @@ bool UsbSocketServer::answer(const QByteArray& request, QByteArray* out)
     }
 }
 
-void UsbSocketServer::loop()
+bool UsbSocketServer::serve(QByteArray& input, QByteArray& output)
 {
-    struct Client
+    while (input.size() >= usbwire::kRequestHeader)
     {
-        int fd;
-        QByteArray input;
-    };
-    std::vector<Client> clients;
-    std::vector<pollfd> fds;
-    for (;;)
-    {
-        fds.clear();
-        fds.push_back(pollfd{m_listenFd, POLLIN, 0});
-        for (const Client& c : clients)
-            fds.push_back(pollfd{c.fd, POLLIN, 0});
-        if (!waitForEvents(fds, -1))
-            break;
-        for (size_t i = clients.size(); i-- > 0;)
-        {
-            Client& c = clients[i];
-            bool closed = false;
-            if (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))
-            {
-                char buffer[4096];
-                const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
-                if (n > 0)
-                    c.input.append(buffer, int(n));
-                else if (n == 0 || (errno != EAGAIN && errno != EINTR))
-                    closed = true;
-            }
-            // Each request is answered at once; the client waits for its answer before the next.
-            while (!closed && c.input.size() >= usbwire::kRequestHeader)
-            {
-                const uint32_t length = take<uint32_t>(c.input, 9);
-                if (length > usbwire::kMaxPayload)
-                {
-                    closed = true;
-                    break;
-                }
-                if (c.input.size() < usbwire::kRequestHeader + int(length))
-                    break;
-                QByteArray out;
-                closed = !answer(c.input.left(usbwire::kRequestHeader + int(length)), &out);
-                c.input.remove(0, usbwire::kRequestHeader + int(length));
-                // Answers are a few bytes; the socket's buffer takes them whole.
-                if (!closed && ::send(c.fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL) != out.size())
-                    closed = true;
-            }
-            if (closed)
-            {
-                ::close(c.fd);
-                clients.erase(clients.begin() + long(i));
-            }
-        }
-        if (fds[0].revents & POLLIN)
-        {
-            const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0)
-                clients.push_back(Client{fd, QByteArray()});
-        }
+        const uint32_t length = take<uint32_t>(input, 9);
+        if (length > usbwire::kMaxPayload)
+            return false;
+        if (input.size() < usbwire::kRequestHeader + int(length))
+            return true;
+        QByteArray out;
+        if (!answer(input.left(usbwire::kRequestHeader + int(length)), &out))
+            return false;
+        input.remove(0, usbwire::kRequestHeader + int(length));
+        output += out;
     }
-    for (const Client& c : clients)
-        ::close(c.fd);
+    return true;
 }
 
 } // namespace regsim

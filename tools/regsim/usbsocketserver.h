@@ -1,7 +1,7 @@
 #ifndef USBSOCKETSERVER_H
 #define USBSOCKETSERVER_H
 
-#include "pollingtransport.h"
+#include "unixsocketserver.h"
 
 #include <atomic>
 #include <memory>
@@ -19,14 +19,11 @@ class RegisterSession;
 // Test 3 read whole calls the simulator's boot-loader hook, as over the stand-in libusb-0.1;
 // regsim's hook is enterBootLoader(): the register leaves the bus and a program's stand-in
 // libusb-1.0 offers its boot loader until that manifests with the new image.
-class UsbSocketServer : public PollingTransport
+class UsbSocketServer : public UnixSocketServer
 {
 public:
     explicit UsbSocketServer(RegisterSimulator* simulator);
     ~UsbSocketServer() override;
-
-    bool start(const QString& socketPath, QString* error = nullptr);
-    QString socketPath() const { return m_path; }
 
     // Any thread: the register restarts into its boot loader, or back into its firmware.
     void enterBootLoader();
@@ -34,7 +31,8 @@ public:
     bool inBootLoader() const { return m_bootLoader; }
 
 protected:
-    void loop() override;
+    // Each request is answered at once; the client waits for its answer before the next.
+    bool serve(QByteArray& input, QByteArray& output) override;
 
 private:
     // One request to its answer (header included); false when the request is not understood.
@@ -45,8 +43,6 @@ private:
     RegisterSimulator* m_simulator;
     // Used on the transport's thread only.
     std::unique_ptr<RegisterSession> m_session;
-    int m_listenFd = -1;
-    QString m_path;
     std::atomic<bool> m_bootLoader{false};
     // Set by leaveBootLoader() from another thread; the transport's thread then starts a fresh
     // conversation.

@@ -3,8 +3,7 @@
 #include "framecodec.h"
 #include "linkjoin.h"
 #include "ptyresponder.h"
-#include "ptytransport.h"
-#include "registersimulator.h"
+#include "regsimrig.h"
 #include "rs232thread.h"
 #include "tcommonprotocollayer.h"
 
@@ -36,34 +35,16 @@ QByteArray readRequest(quint16 number)
 }
 } // namespace
 
-// A simulated register on a pseudo-terminal, answering only at its own rate.
-struct SimulatedRegister
-{
-    regsim::RegisterSimulator sim;
-    regsim::PtyTransport pty{&sim};
-    bool start(const QString& number, int rate)
-    {
-        sim.setFactoryNumber(number);
-        return pty.start(rate);
-    }
-    QString path() const { return pty.slavePath(); }
-    int identifications() const
-    {
-        int n = 0;
-        for (const auto& entry : sim.commandLog())
-            n += entry.command == 0x45;
-        return n;
-    }
-};
-
 class TestRS232Thread : public QObject
 {
     Q_OBJECT
 private:
     std::unique_ptr<SimulatedRegister> makeSimulated(const QString& number, int rate)
     {
-        auto reg = std::make_unique<SimulatedRegister>();
-        if (!reg->start(number, rate))
+        // The test lists the lines itself.
+        auto reg =
+            std::make_unique<SimulatedRegister>(Wire::RS232, number, SimulatedRegister::Line{rate, false});
+        if (!reg->ok)
             return nullptr;
         return reg;
     }
@@ -116,7 +97,7 @@ private slots:
         QCOMPARE(link.getDeviceInfo(3), QString());
         // The faster rates were tried first and lost on the line (a lone 0x05 and the
         // 6-byte request at each); once found, the slower rates of the port are not tried.
-        QCOMPARE(reg->pty.droppedByteCount(), ratesTriedBefore * 7);
+        QCOMPARE(reg->pty->droppedByteCount(), ratesTriedBefore * 7);
         QCOMPARE(reg->identifications(), 1);
         QVERIFY(!link.isOpen());
 
@@ -146,7 +127,7 @@ private slots:
         fault.result = result;
         fault.delayMs = delayMs;
         fault.times = 0;
-        reg->sim.armFault(fault);
+        reg->core.armFault(fault);
         gPorts = QStringList{reg->path()};
 
         RS232Thread link;
@@ -279,7 +260,7 @@ private slots:
         fault.command = 0x5C;
         fault.pause = true;
         fault.pauseStatus = 0x21;
-        reg->sim.armFault(fault);
+        reg->core.armFault(fault);
 
         TCommonProtocolLayer layer;
         layer.setAnswerTimeout(3000);

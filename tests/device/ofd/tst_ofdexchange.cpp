@@ -1,7 +1,7 @@
 #include "fakelink.h"
 #include "linkjoin.h"
 #include "ofdserver.h"
-#include "simulatedregister.h"
+#include "regsimrig.h"
 
 #include "targetreadmessageforofd.h"
 #include "tcommonprotocollayer.h"
@@ -82,9 +82,9 @@ struct Bench
 
     void holdMessages(const QList<regsim::OfdMessage>& messages)
     {
-        reg.sim.modifyState([&](regsim::RegisterState& state) { state.ofdQueue = messages; });
+        reg.core.modifyState([&](regsim::RegisterState& state) { state.ofdQueue = messages; });
     }
-    int queued() const { return reg.sim.state().ofdQueue.size(); }
+    int queued() const { return reg.core.state().ofdQueue.size(); }
     // What went to the register, faulted commands included.
     QList<QByteArray> sent(quint8 command) const
     {
@@ -230,7 +230,7 @@ void tst_OfdExchange::pollOnlyWhenAllowed()
         QTRY_VERIFY_WITH_TIMEOUT(bench->reads() > 0, Patience);
         sessionsBefore = 2;
     }
-    bench->reg.sim.modifyState(
+    bench->reg.core.modifyState(
         [&](regsim::RegisterState& state)
         {
             state.phase = quint8(phase);
@@ -393,7 +393,7 @@ void tst_OfdExchange::refusedTicketIsSentAgain()
     regsim::FaultSpec refusal;
     refusal.command = 0xA2;
     refusal.result = regsim::Result::FnTicketRefused;
-    bench->reg.sim.armFault(refusal);
+    bench->reg.core.armFault(refusal);
     server->setExpectedLength(bytes.size());
     QSignalSpy refused(&bench->tickets[0], qOverload<quint16>(&TWriteTicketFromOFD::signalError));
     QSignalSpy completed(&bench->task, &TargetReadMessageForOFD::signalCompleted);
@@ -441,7 +441,7 @@ void tst_OfdExchange::shortReadAnswerMeansNoMessage()
     shortAnswer.result = 0;
     shortAnswer.resultData = QByteArray::fromHex("090000000000000001");
     shortAnswer.times = 0;
-    bench->reg.sim.armFault(shortAnswer);
+    bench->reg.core.armFault(shortAnswer);
 
     bench->task.slotConnectFR();
     QTRY_VERIFY_WITH_TIMEOUT(bench->reads() >= 3, Patience);
