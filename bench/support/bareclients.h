@@ -241,6 +241,8 @@ public:
 
     HopClient(Wake wake, BareClient* client) : wakeKind(wake), client(client)
     {
+        // The thread's name, by which the benches find it to count its work.
+        setObjectName(QStringLiteral("HopClient"));
         int fds[2];
         if (wake == Wake::Pipe && ::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0)
         {
