@@ -22,8 +22,9 @@ bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/startup/bench_star
 echo
 echo "Summary (medians of alternating repetitions, IQR = interquartile range; ratio = measured / baseline,"
 echo "rates: measured / baseline, idle rows: wake-ups a second; met? against the goal, NO when not)."
-echo "Counts: per exchange (per document on bulk rows), window's thread + the link's (or floor's) thread"
-echo "= both; sys = system calls, ins = user-space instructions, - = not counted here. The counts do not"
+echo "Counts: a typical exchange (per document on bulk rows; the mean of the middle half of the quickest quarter)"
+echo "of both threads, of the window's and of the link's (or floor's); sys = system calls, ins = user-space"
+echo "instructions, - = not counted here. The counts do not"
 echo "move with the machine's load; by: the times decide while the spread of their paired ratios is"
 echo "within the goal's margin, beyond it the counts do (counts ratio: measured / baseline, rates: the"
 echo "baseline's counts / the measured ones)."
@@ -32,9 +33,9 @@ grep '^FIGURE' "$out" | cut -f2- |
                             "ratio", "goal", "met?", "by", "counts, measured", "counts, baseline", "counts ratio";
                      printf "|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", "---", "---", "---", "---:", "---", "---", "---",
                             "---", "---", "---" }
-              { by = NF >= 7 ? $7 : ($6 == "-" ? "-" : "time")
-                printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5, $6, by,
-                       NF >= 8 ? $8 : "-", NF >= 9 ? $9 : "-", NF >= 10 ? $10 : "-" }'
+              { by = (NF >= 7) ? $7 : (($6 == "-") ? "-" : "time")
+                m = (NF >= 8) ? $8 : "-"; b = (NF >= 9) ? $9 : "-"; r = (NF >= 10) ? $10 : "-"
+                printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5, $6, by, m, b, r }'
 grep '^COUNTS' "$out" | cut -f2- | sort -u | sed 's/^/Counted here: /'
 unmet=$(grep '^FIGURE' "$out" | awk -F'\t' '$7 == "NO"' | wc -l)
 echo

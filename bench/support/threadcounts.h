@@ -190,14 +190,13 @@ private:
 struct CountTally
 {
     std::vector<double> window[Kinds], worker[Kinds];
+    std::vector<double> seconds; // each exchange's time, readings and waits left out
 };
 
 // Counts a run of a case exchange by exchange on the window's thread and on every thread named
 // `worker` (the link's thread by its class name, the floor's "HopClient"; none when empty). The
-// case tells the end of each exchange by exchangeEnded(). Counted exchange by exchange, the
-// typical one is their median: a link that waits a bounded time for an answer makes a few more
-// calls for an answer that came late, and a load makes answers late more often; the median is
-// the exchange that did not wait, which holds still while under half of them are late.
+// case tells the end of each exchange by exchangeEnded(). Counted exchange by exchange, a
+// typical one is told from the rest (see quickest and middleMean).
 class CountedRun
 {
 public:
@@ -205,9 +204,12 @@ public:
     {
         window.push_back(std::make_unique<ThreadCounter>(pid_t(getpid())));
         if (!worker.empty())
-            for (pid_t tid : threadsNamed(worker))
-                workers.push_back(std::make_unique<ThreadCounter>(tid));
-        read(lastWindow, lastWorker);
+            workerIds = threadsNamed(worker);
+        for (pid_t tid : workerIds)
+            workers.push_back(std::make_unique<ThreadCounter>(tid));
+        sum(workers, lastWorker);
+        sum(window, lastWindow);
+        started = nowSeconds();
         current() = this;
     }
     ~CountedRun() { current() = nullptr; }
@@ -223,18 +225,26 @@ public:
 
     void exchangeEnded()
     {
-        long long nowWindow[Kinds], nowWorker[Kinds];
-        read(nowWindow, nowWorker);
-        // The readings are calls of the window's thread: from its last reading on, the workers'
-        // readings then and its own reading now fall inside.
-        const long long readings = 1 + (long long)workers.size();
+        long long nowWindow[Kinds], nowWorker[Kinds], resumed[Kinds];
+        sum(window, nowWindow);
+        tally.seconds.push_back(nowSeconds() - started);
+        // A worker ends its part of an exchange after handing the answer on (a look for more
+        // events, the call that puts it to sleep): it is read once asleep, so that its part is
+        // counted in this exchange, not in the next. The window thread's calls spent on the
+        // waiting and the readings fall between its two readings and are not counted.
+        for (pid_t tid : workerIds)
+            waitAsleep(tid);
+        sum(workers, nowWorker);
+        sum(window, resumed);
         for (int k = 0; k < Kinds; ++k)
         {
-            add(tally.window[k], lastWindow[k], nowWindow[k], k == Syscalls ? readings : 0);
+            // Its reading counts itself.
+            add(tally.window[k], lastWindow[k], nowWindow[k], k == Syscalls ? 1 : 0);
             add(tally.worker[k], lastWorker[k], nowWorker[k], 0);
-            lastWindow[k] = nowWindow[k];
+            lastWindow[k] = resumed[k];
             lastWorker[k] = nowWorker[k];
         }
+        started = nowSeconds();
     }
 
 private:
@@ -253,10 +263,22 @@ private:
                     totals[k] = std::max(totals[k], 0LL) + values[k];
         }
     }
-    void read(long long (&w)[Kinds], long long (&k)[Kinds]) const
+    // Waits (at most a fifth of a second) until the thread sleeps: its state in
+    // /proc/self/task/<tid>/stat is no longer R (running or ready to run).
+    static void waitAsleep(pid_t tid)
     {
-        sum(window, w);
-        sum(workers, k);
+        const std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
+        for (int tries = 0; tries < 4000; ++tries)
+        {
+            std::ifstream stat(path);
+            std::string line;
+            if (!std::getline(stat, line))
+                return;
+            const size_t paren = line.rfind(')');
+            if (paren == std::string::npos || paren + 2 >= line.size() || line[paren + 2] != 'R')
+                return;
+            usleep(50);
+        }
     }
     static void add(std::vector<double>& into, long long before, long long after, long long own)
     {
@@ -264,8 +286,10 @@ private:
             into.push_back(double(after - before - own));
     }
     CountTally& tally;
+    std::vector<pid_t> workerIds;
     Counters window, workers;
     long long lastWindow[Kinds], lastWorker[Kinds];
+    double started = 0;
 };
 
 // Called by a case at the end of each exchange; nothing while no run is counted.
@@ -304,17 +328,54 @@ enum class Sense
     Rate
 };
 
-// The median over the exchanges of both threads' count of one kind; negative when not counted.
-inline double countTotal(const CountTally& t, int kind)
+// The mean of the middle half of the values (the interquartile mean). An exchange's count is a
+// whole number that takes one of a few paths (a wake that came before the sleep or after it, an
+// answer inside the hold or late), so its median jumps from one path to the next as their shares
+// cross; the middle half's mean moves only as far as the shares move, and drops the late tail.
+inline double middleMean(std::vector<double> values)
 {
-    std::vector<double> both;
-    for (size_t i = 0; i < t.window[kind].size() && i < t.worker[kind].size(); ++i)
-        both.push_back(t.window[kind][i] + t.worker[kind][i]);
-    return both.empty() ? -1 : median(both);
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t quarter = values.size() / 4;
+    double sum = 0;
+    for (size_t i = quarter; i < values.size() - quarter; ++i)
+        sum += values[i];
+    return sum / double(values.size() - 2 * quarter);
 }
 
-// "sys 14 (window 6, worker 8), ins -": medians per exchange of both threads together, of the
-// window's thread and of the worker's; "-" for a kind not counted here.
+// The exchanges a load touched least: the quickest quarter. A link that holds its report a
+// moment for the answer makes more calls when the answer comes later, and a load makes answers
+// later; among the quickest, the answers came as they come on an idle machine.
+inline std::vector<bool> quickest(const CountTally& t)
+{
+    const double limit = quantile(t.seconds, 0.25);
+    std::vector<bool> kept;
+    for (double s : t.seconds)
+        kept.push_back(s <= limit);
+    return kept;
+}
+
+// One thread's values (or both's, summed) over the quickest exchanges.
+inline std::vector<double> kept(const CountTally& t, int kind, bool window, bool worker)
+{
+    const std::vector<bool> keep = quickest(t);
+    std::vector<double> values;
+    for (size_t i = 0; i < t.window[kind].size() && i < t.worker[kind].size() && i < keep.size(); ++i)
+        if (keep[i])
+            values.push_back((window ? t.window[kind][i] : 0) + (worker ? t.worker[kind][i] : 0));
+    return values;
+}
+
+// Both threads' count of one kind for a typical exchange (middleMean of the quickest); negative
+// when not counted.
+inline double countTotal(const CountTally& t, int kind)
+{
+    return middleMean(kept(t, kind, true, true));
+}
+
+// "sys 14.0 (window 6.0, worker 8.0), ins -": a typical exchange (countTotal) of both threads
+// together, of the window's thread and of the worker's; "-" for a kind not counted here.
 inline std::string countsCell(const CountTally& t)
 {
     const CountKinds& kinds = countKinds();
@@ -328,10 +389,11 @@ inline std::string countsCell(const CountTally& t)
             std::snprintf(text, sizeof text, "%s -", kind);
         else if (both >= 10000)
             std::snprintf(text, sizeof text, "%s %.1fk (window %.1fk, worker %.1fk)", kind, both / 1e3,
-                          median(t.window[k]) / 1e3, median(t.worker[k]) / 1e3);
+                          middleMean(kept(t, k, true, false)) / 1e3,
+                          middleMean(kept(t, k, false, true)) / 1e3);
         else
-            std::snprintf(text, sizeof text, "%s %.0f (window %.0f, worker %.0f)", kind, both,
-                          median(t.window[k]), median(t.worker[k]));
+            std::snprintf(text, sizeof text, "%s %.1f (window %.1f, worker %.1f)", kind, both,
+                          middleMean(kept(t, k, true, false)), middleMean(kept(t, k, false, true)));
         cell += (cell.empty() ? "" : ", ") + std::string(text);
     }
     return cell;
