@@ -3,7 +3,12 @@
 #   bench/run-benches.sh [BUILD_FOLDER]     (default build-bench)
 # KD_BENCH_IDLE_SECONDS (default 30) is how long each idle row watches; KD_BENCH_REPETITIONS
 # overrides every bench's repetitions; both are for a quicker look.
-# Each bench prints lines "FIGURE<TAB>name<TAB>measured<TAB>baseline<TAB>ratio<TAB>goal<TAB>met?".
+# Each bench prints lines "FIGURE<TAB>name<TAB>measured<TAB>baseline<TAB>ratio<TAB>goal<TAB>met?", and
+# the rows that count their threads' work add "<TAB>by<TAB>counts measured<TAB>counts baseline<TAB>counts
+# ratio"; "COUNTS<TAB>what" lines tell what the machine let them count. The counts are taken with
+# perf_event_open on each thread (system calls by the raw_syscalls:sys_enter trace point, which needs
+# a readable tracing folder: root, or a tracefs opened to the user; instructions by the processor's
+# counters, which a virtual machine may lack), so they need no package beyond the kernel.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-bench}
@@ -19,11 +24,22 @@ bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/startup/bench_star
 bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/usblink/bench_usblink" | tee -a "$out"
 echo
 echo "Summary (medians of alternating repetitions, IQR = interquartile range; ratio = measured / baseline,"
-echo "rates: measured / baseline, idle rows: wake-ups a second; met? against the goal, NO when not)"
+echo "rates: measured / baseline, idle rows: wake-ups a second; met? against the goal, NO when not)."
+echo "Counts: a typical exchange (per document on bulk rows; the mean of the middle half of the quickest quarter)"
+echo "of both threads, of the window's and of the link's (or floor's); sys = system calls, ins = user-space"
+echo "instructions, - = not counted here. The counts do not"
+echo "move with the machine's load; by: the times decide while the spread of their paired ratios is"
+echo "within the goal's margin, beyond it the counts do (counts ratio: measured / baseline, rates: the"
+echo "baseline's counts / the measured ones)."
 grep '^FIGURE' "$out" | cut -f2- |
-  awk -F'\t' 'BEGIN { printf "| %s | %s | %s | %s | %s | %s |\n", "figure", "measured", "baseline", "ratio", "goal", "met?";
-                     printf "|%s|%s|%s|%s|%s|%s|\n", "---", "---", "---", "---:", "---", "---" }
-              { printf "| %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5, $6 }'
+  awk -F'\t' 'BEGIN { printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", "figure", "measured", "baseline",
+                            "ratio", "goal", "met?", "by", "counts, measured", "counts, baseline", "counts ratio";
+                     printf "|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", "---", "---", "---", "---:", "---", "---", "---",
+                            "---", "---", "---" }
+              { by = (NF >= 7) ? $7 : (($6 == "-") ? "-" : "time")
+                m = (NF >= 8) ? $8 : "-"; b = (NF >= 9) ? $9 : "-"; r = (NF >= 10) ? $10 : "-"
+                printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5, $6, by, m, b, r }'
+grep '^COUNTS' "$out" | cut -f2- | sort -u | sed 's/^/Counted here: /'
 unmet=$(grep '^FIGURE' "$out" | awk -F'\t' '$7 == "NO"' | wc -l)
 echo
 echo "Goals not met: $unmet"

@@ -3,7 +3,9 @@
 // type-87 frames, each after the last answer, to a simulated register of its own on a
 // pseudo-terminal of its own (a line has one reader); the same over the stand-in libusb, the bare
 // client making the library's own calls to a second register. The goal is set against the floor:
-// the bare client behind the two thread hops that a link on its own thread makes.
+// the bare client behind the two thread hops that a link on its own thread makes. The work of the
+// window's thread and of the link's (or the floor's) is counted document by document beside the
+// times (see threadcounts.h).
 // Then page 14 sending 7 messages to a fast ОФД server on loopback, against the same exchanges
 // made by a bare client (0xA1, the server, 0xA2 for each) and against 5 s a message.
 // The wizard's thread waits in its event loop, woken by the pages' own signals and, on page 20,
@@ -25,6 +27,7 @@
 #include "stallwatch.h"
 
 #include "sendpage6_1.h"
+#include "threadcounts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,6 +43,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -156,6 +160,8 @@ public:
         if (!view)
             return QStringLiteral("page 20 has no document view");
         watch = std::make_unique<ShownWatch>(view);
+        // Each document's request ends the last one's exchange, for the counting pass.
+        QObject::connect(page, &ReadPage8_2::signalReadArchiveDocumentFN, [] { bench::exchangeEnded(); });
         if (!waitDone())
             return QStringLiteral("the first read did not end");
         return QString();
@@ -196,8 +202,11 @@ template <class Client> double bareRun(Client& client)
 {
     const double start = bench::nowSeconds();
     for (quint32 n = 1; n <= Documents; ++n)
+    {
         if (client.exchange(readFrame(n)) != 1)
             return -1;
+        bench::exchangeEnded();
+    }
     return (bench::nowSeconds() - start) / Documents;
 }
 
@@ -211,28 +220,39 @@ std::vector<double> rates(const std::vector<double>& seconds)
 }
 
 // The page against bare and floor, the floor against bare: documents a second, the ratio of
-// the rates.
-void report(const char* name, const std::vector<std::vector<double>>& f)
+// the rates; the counts per document beside them.
+void report(const char* name, const std::vector<std::vector<double>>& f,
+            const std::vector<bench::CountTally>& counts)
 {
     const auto rate = [](const std::vector<double>& docs)
     { return bench::withSpread(rates(docs), 1, "docs/s", "%.0f"); };
     const double m = bench::median(f[0]), b = bench::median(f[1]), h = bench::median(f[2]);
     const std::string what(name);
-    bench::figure(name, rate(f[0]).c_str(), rate(f[1]).c_str(), b / m, "- (against bare: see the floor)");
-    bench::figure((what + ", floor against bare").c_str(), rate(f[2]).c_str(), rate(f[1]).c_str(), b / h,
-                  "- (floor: bare client behind the two thread hops)");
-    bench::figure((what + ", page against the floor").c_str(), rate(f[0]).c_str(), rate(f[2]).c_str(), h / m,
-                  ">= 0.90");
+    bench::countedFigure(name, rate(f[0]), rate(f[1]), b / m, {}, "- (against bare: see the floor)",
+                         bench::Sense::Rate, counts[0], counts[1]);
+    bench::countedFigure((what + ", floor against bare").c_str(), rate(f[2]), rate(f[1]), b / h, {},
+                         "- (floor: bare client behind the two thread hops)", bench::Sense::Rate, counts[2],
+                         counts[1]);
+    // Rates set pair by pair: the floor's seconds a document over the page's.
+    bench::countedFigure((what + ", page against the floor").c_str(), rate(f[0]), rate(f[2]), 0,
+                         bench::pairedRatios(f[2], f[0]), ">= 0.90", bench::Sense::Rate, counts[0],
+                         counts[2]);
 }
 
-// Runs the page, the bare client and the floor in turn; false on a failure.
+// Runs the page, the bare client and the floor in turn; then a counting pass of the three, each
+// one's work counted document by document on the window's thread and on the thread that serves it
+// (the wizard's link named `linkThread`, none, the floor's worker). False on a failure.
 bool archiveCases(WizardCase& measured, bench::BareClient& bare, bench::HopClient::Wake wake,
-                  std::vector<std::vector<double>>& f)
+                  const std::string& linkThread, std::vector<std::vector<double>>& f,
+                  std::vector<bench::CountTally>& counts)
 {
     bench::HopClient floor(wake, &bare);
-    return bench::rotate(
-        Repetitions,
-        {[&] { return measured.run(); }, [&] { return bareRun(bare); }, [&] { return bareRun(floor); }}, f);
+    const std::vector<std::function<double()>> cases{
+        [&] { return measured.run(); }, [&] { return bareRun(bare); }, [&] { return bareRun(floor); }};
+    if (!bench::rotate(Repetitions, cases, f))
+        return false;
+    counts = bench::countPass(std::max(3, Repetitions / 3), {linkThread, {}, "HopClient"}, cases);
+    return true;
 }
 
 // ---- page 14 against a fast ОФД server
@@ -527,6 +547,7 @@ int main(int argc, char** argv)
     Q_INIT_RESOURCE(nakopa);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
     installNakopaVariants();
+    bench::countsNote();
 
     const char* const PtyName = "200 archive documents through page 20, RS-232 (pty)";
     {
@@ -549,10 +570,12 @@ int main(int argc, char** argv)
             WizardCase measured;
             const QString why = measured.open(port, 1);
             std::vector<std::vector<double>> f;
+            std::vector<bench::CountTally> counts;
             if (!why.isEmpty())
                 bench::failed(PtyName, why.toUtf8().constData());
-            else if (archiveCases(measured, *bare, bench::HopClient::Wake::Pipe, f))
-                report(PtyName, f);
+            else if (archiveCases(measured, *bare, bench::HopClient::Wake::Pipe,
+                                  RS232Thread::staticMetaObject.className(), f, counts))
+                report(PtyName, f, counts);
             else
                 bench::failed(PtyName, "a read failed");
             measured.wizard.reset();
@@ -582,10 +605,12 @@ int main(int argc, char** argv)
             WizardCase measured;
             const QString why = measured.open(QStringLiteral("001"), 2);
             std::vector<std::vector<double>> f;
+            std::vector<bench::CountTally> counts;
             if (!why.isEmpty())
                 bench::failed(UsbName, why.toUtf8().constData());
-            else if (archiveCases(measured, *bare, bench::HopClient::Wake::Condition, f))
-                report(UsbName, f);
+            else if (archiveCases(measured, *bare, bench::HopClient::Wake::Condition,
+                                  USBThread::staticMetaObject.className(), f, counts))
+                report(UsbName, f, counts);
             else
                 bench::failed(UsbName, "a read failed");
             measured.wizard.reset();

@@ -241,6 +241,8 @@ public:
 
     HopClient(Wake wake, BareClient* client) : wakeKind(wake), client(client)
     {
+        // The thread's name, by which the benches find it to count its work.
+        setObjectName(QStringLiteral("HopClient"));
         int fds[2];
         if (wake == Wake::Pipe && ::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0)
         {
@@ -283,7 +285,7 @@ protected:
     void run() override
     {
         {
-            QMutexLocker locker(&mutex);
+            QMutexLocker locker(&dispatcherMutex);
             dispatcher = QAbstractEventDispatcher::instance();
         }
         started.release();
@@ -316,7 +318,7 @@ protected:
                 },
                 Qt::QueuedConnection);
         }
-        QMutexLocker locker(&mutex);
+        QMutexLocker locker(&dispatcherMutex);
         dispatcher = nullptr;
     }
 
@@ -333,7 +335,9 @@ private:
         }
         case Wake::Dispatcher:
         {
-            QMutexLocker locker(&mutex);
+            // A lock of its own, as the network links wake theirs: the frame's lock stays free
+            // for the worker looking for the next frame.
+            QMutexLocker locker(&dispatcherMutex);
             if (dispatcher)
                 dispatcher->wakeUp();
             break;
@@ -396,8 +400,9 @@ private:
     bool woken = false; // guarded by wakeMutex
     QMutex qtWakeMutex;
     QWaitCondition qtWakeCondition;
-    bool qtWoken = false;                           // guarded by qtWakeMutex
-    QAbstractEventDispatcher* dispatcher = nullptr; // guarded by mutex
+    bool qtWoken = false; // guarded by qtWakeMutex
+    QMutex dispatcherMutex;
+    QAbstractEventDispatcher* dispatcher = nullptr; // guarded by dispatcherMutex
     QByteArray pending;                             // guarded by mutex
     bool hasPending = false;                        // guarded by mutex
     bool stopping = false;                          // guarded by mutex

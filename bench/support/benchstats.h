@@ -102,16 +102,23 @@ inline bool alternate(int repetitions, const std::function<double()>& measured,
     return ok;
 }
 
-// Whether the ratio meets a goal written "<= 1.1x", ">= 0.90" or "<= 0 ...": "yes", "NO", or
-// "-" when the goal is no bound.
+// The bound of a goal written "<= 1.1x", ">= 0.90" or "<= 0 ..."; false when the goal is no bound.
+inline bool goalBound(const char* goal, bool& atMost, double& bound)
+{
+    atMost = std::strncmp(goal, "<=", 2) == 0;
+    if (!atMost && std::strncmp(goal, ">=", 2) != 0)
+        return false;
+    char* end = nullptr;
+    bound = std::strtod(goal + 2, &end);
+    return end != goal + 2;
+}
+
+// Whether the ratio meets the goal: "yes", "NO", or "-" when the goal is no bound.
 inline const char* met(double ratio, const char* goal)
 {
-    const bool atMost = std::strncmp(goal, "<=", 2) == 0;
-    if (!atMost && std::strncmp(goal, ">=", 2) != 0)
-        return "-";
-    char* end = nullptr;
-    const double bound = std::strtod(goal + 2, &end);
-    if (end == goal + 2)
+    bool atMost = false;
+    double bound = 0;
+    if (!goalBound(goal, atMost, bound))
         return "-";
     // The ratio is printed with two decimals: it is judged as printed.
     const double shown = double(std::llround(ratio * 100)) / 100;
@@ -140,13 +147,18 @@ inline void timeFigure(const char* name, const std::vector<double>& m, const std
 // The median of the ratios m[i] / b[i] of cases run side by side in one repetition: a load that
 // changes while the bench runs moves both of a pair alike, where it would move a ratio of two
 // medians taken over the whole run as it pleases.
-inline double pairedRatio(const std::vector<double>& m, const std::vector<double>& b)
+inline std::vector<double> pairedRatios(const std::vector<double>& m, const std::vector<double>& b)
 {
     std::vector<double> ratios;
     for (size_t i = 0; i < m.size() && i < b.size(); ++i)
         if (b[i] > 0)
             ratios.push_back(m[i] / b[i]);
-    return median(ratios);
+    return ratios;
+}
+
+inline double pairedRatio(const std::vector<double>& m, const std::vector<double>& b)
+{
+    return median(pairedRatios(m, b));
 }
 
 // As timeFigure, the ratio taken pair by pair (see pairedRatio).

@@ -9,6 +9,9 @@
 // the two thread hops every exchange of a link makes (the frame handed to a worker thread woken
 // as that link is woken, the answer handed back by a queued call), and the hops alone are
 // timed against a queued call that stays on one thread.
+// The round trips and the archive reads also count, exchange by exchange, the system calls and
+// instructions of the window's thread and of the link's (or the floor's) thread, which a load
+// does not move; where the times scatter wider than a goal's margin, the counts decide.
 // The simulator runs as its own program (tools/regsim), so its threads are not counted; the
 // USB stand-in is a library and runs inside the link's own calls, as a real libusb would.
 
@@ -22,6 +25,7 @@
 #include "registersimulator.h"
 #include "rs232thread.h"
 #include "tcommonprotocollayer.h"
+#include "threadcounts.h"
 #include "tlibraryusb.h"
 #include "treadarchivedocumentfn.h"
 #include "usbthread.h"
@@ -44,6 +48,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +63,9 @@ const int Repetitions = bench::repetitions(15);
 // of a repetition meet the same load; the link's ratio to its floor is taken pair by pair.
 const int RoundTripBlocks = 4 * Repetitions;
 constexpr int RoundTrips = 50;
+// The counting pass needs fewer: the counts of an exchange do not scatter as its times do.
+const int CountBlocks = std::max(3, RoundTripBlocks / 4);
+const int CountRepetitions = std::max(3, Repetitions / 3);
 constexpr int HopTrips = 2000;
 constexpr quint32 ArchiveReads = 500;
 const int IdleSeconds = bench::fromEnvironment("KD_BENCH_IDLE_SECONDS", 30);
@@ -176,6 +184,7 @@ public:
         QObject::connect(&reader, &TReadArchiveDocumentFN::signalCompleted, &loop,
                          [this]
                          {
+                             bench::exchangeEnded();
                              if (--archiveLeft > 0)
                                  reader.slotReadArchiveDocumentFN(nextDocument());
                              else
@@ -200,6 +209,7 @@ public:
             loop.exec();
             if (!ok)
                 return -1;
+            bench::exchangeEnded();
         }
         return (bench::nowSeconds() - start) / count;
     }
@@ -233,8 +243,11 @@ template <class Client> double bareRoundTrips(Client& client, const QByteArray& 
 {
     const double start = bench::nowSeconds();
     for (int i = 0; i < count; ++i)
+    {
         if (client.exchange(frame) != 1)
             return -1;
+        bench::exchangeEnded();
+    }
     return (bench::nowSeconds() - start) / count;
 }
 
@@ -243,8 +256,11 @@ template <class Client> double bareArchiveRate(Client& client, const QVector<QBy
 {
     const double start = bench::nowSeconds();
     for (const QByteArray& frame : frames)
+    {
         if (client.exchange(frame) != 1)
             return -1;
+        bench::exchangeEnded();
+    }
     return frames.size() / (bench::nowSeconds() - start);
 }
 
@@ -336,40 +352,53 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
     auto floor = std::make_unique<HopClient>(wake, bare.get());
     const char* const floorGoal = "- (floor: bare client behind the two thread hops)";
 
+    // After each timed pass, a counting pass runs the same cases again, counting their work
+    // exchange by exchange on the window's thread and on the thread that serves it: the link's
+    // own, none for the bare client, the floor's worker.
+    const std::vector<std::string> workers{link.metaObject()->className(), {}, "HopClient"};
     std::vector<std::vector<double>> f;
-    if (bench::rotate(RoundTripBlocks,
-                      {[&] { return rig.roundTrips(RoundTrips); },
-                       [&] { return bareRoundTrips(*bare, readFrame, RoundTrips); },
-                       [&] { return bareRoundTrips(*floor, readFrame, RoundTrips); }},
-                      f))
+    const std::vector<std::function<double()>> roundTrips{
+        [&] { return rig.roundTrips(RoundTrips); },
+        [&] { return bareRoundTrips(*bare, readFrame, RoundTrips); },
+        [&] { return bareRoundTrips(*floor, readFrame, RoundTrips); }};
+    if (bench::rotate(RoundTripBlocks, roundTrips, f))
     {
+        const std::vector<bench::CountTally> c = bench::countPass(CountBlocks, workers, roundTrips);
         // The goal is set against the floor: the hops are the price of a link on its own thread.
-        bench::timeFigure(("round trip, " + tag).constData(), f[0], f[1], "- (against bare: see the floor)");
-        bench::timeFigure(("round trip, " + tag + ", floor against bare").constData(), f[2], f[1], floorGoal);
-        bench::pairedTimeFigure(("round trip, " + tag + ", link against the floor").constData(), f[0], f[2],
-                                "<= 1.1x");
+        const auto time = [](const std::vector<double>& seconds)
+        { return bench::withSpread(seconds, 1e6, "us"); };
+        const QByteArray what = "round trip, " + tag;
+        bench::countedFigure(what.constData(), time(f[0]), time(f[1]),
+                             bench::median(f[0]) / bench::median(f[1]), {}, "- (against bare: see the floor)",
+                             bench::Sense::Cost, c[0], c[1]);
+        bench::countedFigure((what + ", floor against bare").constData(), time(f[2]), time(f[1]),
+                             bench::median(f[2]) / bench::median(f[1]), {}, floorGoal, bench::Sense::Cost,
+                             c[2], c[1]);
+        bench::countedFigure((what + ", link against the floor").constData(), time(f[0]), time(f[2]), 0,
+                             bench::pairedRatios(f[0], f[2]), "<= 1.1x", bench::Sense::Cost, c[0], c[2]);
     }
     else
     {
         bench::failed(("round trip, " + tag).constData(), "an exchange failed");
     }
 
-    if (bench::rotate(Repetitions,
-                      {[&] { return rig.archiveRate(int(ArchiveReads)); },
-                       [&] { return bareArchiveRate(*bare, archiveFrames); },
-                       [&] { return bareArchiveRate(*floor, archiveFrames); }},
-                      f))
+    const std::vector<std::function<double()>> archive{[&] { return rig.archiveRate(int(ArchiveReads)); },
+                                                       [&] { return bareArchiveRate(*bare, archiveFrames); },
+                                                       [&]
+                                                       { return bareArchiveRate(*floor, archiveFrames); }};
+    if (bench::rotate(Repetitions, archive, f))
     {
+        const std::vector<bench::CountTally> c = bench::countPass(CountRepetitions, workers, archive);
         const auto rate = [](const std::vector<double>& docs)
         { return bench::withSpread(docs, 1, "docs/s", "%.0f"); };
         const double m = bench::median(f[0]), b = bench::median(f[1]), h = bench::median(f[2]);
         const QByteArray what = "500 distinct archive documents in a row, " + tag;
-        bench::figure(what.constData(), rate(f[0]).c_str(), rate(f[1]).c_str(), m / b,
-                      "- (against bare: see the floor)");
-        bench::figure((what + ", floor against bare").constData(), rate(f[2]).c_str(), rate(f[1]).c_str(),
-                      h / b, floorGoal);
-        bench::figure((what + ", link against the floor").constData(), rate(f[0]).c_str(), rate(f[2]).c_str(),
-                      bench::pairedRatio(f[0], f[2]), ">= 0.90");
+        bench::countedFigure(what.constData(), rate(f[0]), rate(f[1]), m / b, {},
+                             "- (against bare: see the floor)", bench::Sense::Rate, c[0], c[1]);
+        bench::countedFigure((what + ", floor against bare").constData(), rate(f[2]), rate(f[1]), h / b, {},
+                             floorGoal, bench::Sense::Rate, c[2], c[1]);
+        bench::countedFigure((what + ", link against the floor").constData(), rate(f[0]), rate(f[2]), 0,
+                             bench::pairedRatios(f[0], f[2]), ">= 0.90", bench::Sense::Rate, c[0], c[2]);
     }
     else
     {
@@ -418,6 +447,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    bench::countsNote();
     if (wanted("idle"))
         idleFigure("no link", "<= 0 wake-ups/s");
     if (wanted("hops"))

@@ -1,0 +1,484 @@
+#ifndef THREADCOUNTS_H
+#define THREADCOUNTS_H
+
+// Work of single threads that the machine's load does not move, counted by the kernel for that
+// thread alone (perf_event_open on its task id): the instructions it ran in user space and the
+// system calls it made. A load beside the bench stretches and scatters the times of an exchange,
+// which are mostly waits; it adds no calls or instructions to our threads. (Their processor time
+// is no such measure: in a virtual machine that shares its processors, the time another guest
+// holds one is counted to whichever thread was on it.) Linux only.
+//
+// Instructions need the processor's counters, which a virtual machine may not pass on; system
+// calls need the id of the raw_syscalls:sys_enter trace point, which only a tracing folder the
+// user may read gives. A kind that cannot be counted is reported as such, never guessed.
+
+#include "benchstats.h"
+
+#include <dirent.h>
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bench
+{
+inline int perfEventOpen(perf_event_attr& attr, pid_t tid, int group)
+{
+    return int(syscall(SYS_perf_event_open, &attr, tid, -1, group, PERF_FLAG_FD_CLOEXEC));
+}
+
+inline long long syscallTracepointId()
+{
+    for (const char* path : {"/sys/kernel/tracing/events/raw_syscalls/sys_enter/id",
+                             "/sys/kernel/debug/tracing/events/raw_syscalls/sys_enter/id"})
+    {
+        std::ifstream file(path);
+        long long id = -1;
+        if (file >> id && id >= 0)
+            return id;
+    }
+    return -1;
+}
+
+// The kinds this machine lets us count on our own threads, and why a kind is missing; found
+// once by trying them on the calling thread.
+struct CountKinds
+{
+    bool instructions = false;
+    bool syscalls = false;
+    std::string instructionsWhy;
+    std::string syscallsWhy;
+    long long syscallId = -1;
+};
+
+inline perf_event_attr counterAttributes(uint32_t type, uint64_t config)
+{
+    perf_event_attr attr{};
+    attr.size = sizeof attr;
+    attr.type = type;
+    attr.config = config;
+    // Instructions in user space only, which every user may count on their own threads; a trace
+    // point fires in the kernel, so excluding the kernel would hide every call.
+    attr.exclude_kernel = type == PERF_TYPE_TRACEPOINT ? 0 : 1;
+    attr.exclude_hv = 1;
+    attr.read_format = PERF_FORMAT_GROUP;
+    return attr;
+}
+
+inline const CountKinds& countKinds()
+{
+    static const CountKinds kinds = []
+    {
+        CountKinds k;
+        perf_event_attr attr = counterAttributes(PERF_TYPE_HARDWARE, PERF_COUNT_HW_INSTRUCTIONS);
+        int fd = perfEventOpen(attr, 0, -1);
+        k.instructions = fd >= 0;
+        if (fd >= 0)
+            ::close(fd);
+        else
+            k.instructionsWhy = errno == ENOENT || errno == EOPNOTSUPP || errno == ENODEV
+                                    ? "no processor counters here (virtual machine without a PMU)"
+                                    : std::string("perf_event_open: ") + std::strerror(errno);
+        k.syscallId = syscallTracepointId();
+        if (k.syscallId < 0)
+        {
+            k.syscallsWhy = "the sys_enter trace point's id is not readable (tracing folder)";
+            return k;
+        }
+        attr = counterAttributes(PERF_TYPE_TRACEPOINT, uint64_t(k.syscallId));
+        fd = perfEventOpen(attr, 0, -1);
+        k.syscalls = fd >= 0;
+        if (fd >= 0)
+            ::close(fd);
+        else
+            k.syscallsWhy = std::string("perf_event_open: ") + std::strerror(errno);
+        return k;
+    }();
+    return kinds;
+}
+
+// The threads of this process whose name (comm, as QThread sets it from the object's name or
+// class) is `name`.
+inline std::vector<pid_t> threadsNamed(const std::string& name)
+{
+    std::vector<pid_t> found;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir)
+        return found;
+    while (const dirent* entry = readdir(dir))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name.substr(0, 15))
+            found.push_back(pid_t(std::stol(entry->d_name)));
+    }
+    closedir(dir);
+    return found;
+}
+
+// What is counted on a thread, where the machine allows.
+enum Kind
+{
+    Instructions,
+    Syscalls,
+    Kinds
+};
+
+// One thread's counters, read together in one call.
+class ThreadCounter
+{
+public:
+    explicit ThreadCounter(pid_t tid)
+    {
+        const CountKinds& kinds = countKinds();
+        if (kinds.instructions)
+            open(tid, PERF_TYPE_HARDWARE, PERF_COUNT_HW_INSTRUCTIONS, Instructions);
+        if (kinds.syscalls)
+            open(tid, PERF_TYPE_TRACEPOINT, uint64_t(kinds.syscallId), Syscalls);
+    }
+    ~ThreadCounter()
+    {
+        for (int fd : fds)
+            ::close(fd);
+    }
+    ThreadCounter(const ThreadCounter&) = delete;
+    ThreadCounter& operator=(const ThreadCounter&) = delete;
+
+    // Every kind so far (-1 where not counted); one read call.
+    void read(long long (&values)[Kinds]) const
+    {
+        for (long long& v : values)
+            v = -1;
+        uint64_t group[1 + Kinds] = {};
+        if (fds.empty() || ::read(fds.front(), group, sizeof group) < ssize_t(sizeof(uint64_t)))
+            return;
+        for (int k = 0; k < Kinds; ++k)
+            if (at[k] >= 0)
+                values[k] = (long long)group[1 + at[k]];
+    }
+
+private:
+    void open(pid_t tid, uint32_t type, uint64_t config, Kind kind)
+    {
+        perf_event_attr attr = counterAttributes(type, config);
+        const int fd = perfEventOpen(attr, tid, fds.empty() ? -1 : fds.front());
+        if (fd < 0)
+            return;
+        at[kind] = int(fds.size());
+        fds.push_back(fd);
+    }
+    std::vector<int> fds;
+    int at[Kinds] = {-1, -1};
+};
+
+// Each exchange (or document) of the counted runs of one case: its count of each kind on the
+// window's (main) thread and on the worker thread that serves it, the link's thread or the
+// floor's. Empty where not counted.
+struct CountTally
+{
+    std::vector<double> window[Kinds], worker[Kinds];
+    std::vector<double> seconds; // each exchange's time, readings and waits left out
+};
+
+// Counts a run of a case exchange by exchange on the window's thread and on every thread named
+// `worker` (the link's thread by its class name, the floor's "HopClient"; none when empty). The
+// case tells the end of each exchange by exchangeEnded(). Counted exchange by exchange, a
+// typical one is told from the rest (see quickest and middleMean).
+class CountedRun
+{
+public:
+    CountedRun(const std::string& worker, CountTally& tally) : tally(tally)
+    {
+        window.push_back(std::make_unique<ThreadCounter>(pid_t(getpid())));
+        if (!worker.empty())
+            workerIds = threadsNamed(worker);
+        for (pid_t tid : workerIds)
+            workers.push_back(std::make_unique<ThreadCounter>(tid));
+        sum(workers, lastWorker);
+        sum(window, lastWindow);
+        started = nowSeconds();
+        current() = this;
+    }
+    ~CountedRun() { current() = nullptr; }
+    CountedRun(const CountedRun&) = delete;
+    CountedRun& operator=(const CountedRun&) = delete;
+
+    // The run counting now on this (the main) thread, if any.
+    static CountedRun*& current()
+    {
+        static CountedRun* run = nullptr;
+        return run;
+    }
+
+    void exchangeEnded()
+    {
+        long long nowWindow[Kinds], nowWorker[Kinds], resumed[Kinds];
+        sum(window, nowWindow);
+        tally.seconds.push_back(nowSeconds() - started);
+        // A worker ends its part of an exchange after handing the answer on (a look for more
+        // events, the call that puts it to sleep): it is read once asleep, so that its part is
+        // counted in this exchange, not in the next. The window thread's calls spent on the
+        // waiting and the readings fall between its two readings and are not counted.
+        for (pid_t tid : workerIds)
+            waitAsleep(tid);
+        sum(workers, nowWorker);
+        sum(window, resumed);
+        for (int k = 0; k < Kinds; ++k)
+        {
+            // Its reading counts itself.
+            add(tally.window[k], lastWindow[k], nowWindow[k], k == Syscalls ? 1 : 0);
+            add(tally.worker[k], lastWorker[k], nowWorker[k], 0);
+            lastWindow[k] = resumed[k];
+            lastWorker[k] = nowWorker[k];
+        }
+        started = nowSeconds();
+    }
+
+private:
+    using Counters = std::vector<std::unique_ptr<ThreadCounter>>;
+    // Summed over the counters; a kind no counter counted stays -1, and no counters count 0.
+    static void sum(const Counters& counters, long long (&totals)[Kinds])
+    {
+        for (long long& t : totals)
+            t = counters.empty() ? 0 : -1;
+        for (const auto& c : counters)
+        {
+            long long values[Kinds];
+            c->read(values);
+            for (int k = 0; k < Kinds; ++k)
+                if (values[k] >= 0)
+                    totals[k] = std::max(totals[k], 0LL) + values[k];
+        }
+    }
+    // Waits (at most a fifth of a second) until the thread sleeps: its state in
+    // /proc/self/task/<tid>/stat is no longer R (running or ready to run).
+    static void waitAsleep(pid_t tid)
+    {
+        const std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
+        for (int tries = 0; tries < 4000; ++tries)
+        {
+            std::ifstream stat(path);
+            std::string line;
+            if (!std::getline(stat, line))
+                return;
+            const size_t paren = line.rfind(')');
+            if (paren == std::string::npos || paren + 2 >= line.size() || line[paren + 2] != 'R')
+                return;
+            usleep(50);
+        }
+    }
+    static void add(std::vector<double>& into, long long before, long long after, long long own)
+    {
+        if (before >= 0 && after >= 0)
+            into.push_back(double(after - before - own));
+    }
+    CountTally& tally;
+    std::vector<pid_t> workerIds;
+    Counters window, workers;
+    long long lastWindow[Kinds], lastWorker[Kinds];
+    double started = 0;
+};
+
+// Called by a case at the end of each exchange; nothing while no run is counted.
+inline void exchangeEnded()
+{
+    if (CountedRun* run = CountedRun::current())
+        run->exchangeEnded();
+}
+
+// The counting pass, after the timed one (its readings cost the window's thread a call or two an
+// exchange): every case run `repetitions` times in rotation, counted exchange by exchange on the
+// window's thread and on the threads named as its worker. Empty tallies when a run failed.
+inline std::vector<CountTally> countPass(int repetitions, const std::vector<std::string>& workers,
+                                         const std::vector<std::function<double()>>& cases)
+{
+    std::vector<CountTally> tallies(cases.size());
+    std::vector<std::function<double()>> counted;
+    for (size_t i = 0; i < cases.size(); ++i)
+        counted.push_back(
+            [&, i]
+            {
+                CountedRun counter(i < workers.size() ? workers[i] : std::string(), tallies[i]);
+                return cases[i]();
+            });
+    std::vector<std::vector<double>> times;
+    if (!rotate(repetitions, counted, times))
+        return std::vector<CountTally>(cases.size());
+    return tallies;
+}
+
+// How a row's figures read: costs (seconds per exchange, less is better) or rates (documents a
+// second, more is better).
+enum class Sense
+{
+    Cost,
+    Rate
+};
+
+// The mean of the middle half of the values (the interquartile mean). An exchange's count is a
+// whole number that takes one of a few paths (a wake that came before the sleep or after it, an
+// answer inside the hold or late), so its median jumps from one path to the next as their shares
+// cross; the middle half's mean moves only as far as the shares move, and drops the late tail.
+inline double middleMean(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t quarter = values.size() / 4;
+    double sum = 0;
+    for (size_t i = quarter; i < values.size() - quarter; ++i)
+        sum += values[i];
+    return sum / double(values.size() - 2 * quarter);
+}
+
+// The exchanges a load touched least: the quickest quarter. A link that holds its report a
+// moment for the answer makes more calls when the answer comes later, and a load makes answers
+// later; among the quickest, the answers came as they come on an idle machine.
+inline std::vector<bool> quickest(const CountTally& t)
+{
+    const double limit = quantile(t.seconds, 0.25);
+    std::vector<bool> kept;
+    for (double s : t.seconds)
+        kept.push_back(s <= limit);
+    return kept;
+}
+
+// One thread's values (or both's, summed) over the quickest exchanges.
+inline std::vector<double> kept(const CountTally& t, int kind, bool window, bool worker)
+{
+    const std::vector<bool> keep = quickest(t);
+    std::vector<double> values;
+    for (size_t i = 0; i < t.window[kind].size() && i < t.worker[kind].size() && i < keep.size(); ++i)
+        if (keep[i])
+            values.push_back((window ? t.window[kind][i] : 0) + (worker ? t.worker[kind][i] : 0));
+    return values;
+}
+
+// Both threads' count of one kind for a typical exchange (middleMean of the quickest); negative
+// when not counted.
+inline double countTotal(const CountTally& t, int kind)
+{
+    return middleMean(kept(t, kind, true, true));
+}
+
+// "sys 14.0 (window 6.0, worker 8.0), ins -": a typical exchange (countTotal) of both threads
+// together, of the window's thread and of the worker's; "-" for a kind not counted here.
+inline std::string countsCell(const CountTally& t)
+{
+    const CountKinds& kinds = countKinds();
+    std::string cell;
+    for (int k : {int(Syscalls), int(Instructions)})
+    {
+        const char* kind = k == Syscalls ? "sys" : "ins";
+        const double both = (k == Syscalls ? kinds.syscalls : kinds.instructions) ? countTotal(t, k) : -1;
+        char text[96];
+        if (both < 0)
+            std::snprintf(text, sizeof text, "%s -", kind);
+        else if (both >= 10000)
+            std::snprintf(text, sizeof text, "%s %.1fk (window %.1fk, worker %.1fk)", kind, both / 1e3,
+                          middleMean(kept(t, k, true, false)) / 1e3,
+                          middleMean(kept(t, k, false, true)) / 1e3);
+        else
+            std::snprintf(text, sizeof text, "%s %.1f (window %.1f, worker %.1f)", kind, both,
+                          middleMean(kept(t, k, true, false)), middleMean(kept(t, k, false, true)));
+        cell += (cell.empty() ? "" : ", ") + std::string(text);
+    }
+    return cell;
+}
+
+// The spread of paired ratios: their interquartile range over their median.
+inline double relativeSpread(const std::vector<double>& ratios)
+{
+    const double middle = median(ratios);
+    return middle > 0 ? (quantile(ratios, 0.75) - quantile(ratios, 0.25)) / middle : 0;
+}
+
+// One row with its counts beside its times. `ratios` are the repetitions' paired ratios, read as
+// the goal reads them (the row's ratio is their median). The times decide while their spread
+// (relativeSpread) is no wider than the goal's margin (its bound's distance from 1); beyond it
+// the counts do: every kind counted here, measured against baseline in the goal's sense (a rate
+// row sets the baseline's counts over the measured ones), must meet the goal. With no bound
+// there is nothing to decide and `ratio` is printed as given.
+inline void countedFigure(const char* name, const std::string& measured, const std::string& baseline,
+                          double ratio, const std::vector<double>& ratios, const char* goal, Sense sense,
+                          const CountTally& m, const CountTally& b)
+{
+    const CountKinds& kinds = countKinds();
+    std::string countRatios;
+    std::vector<double> counted;
+    for (int k : {int(Syscalls), int(Instructions)})
+    {
+        const char* kind = k == Syscalls ? "sys" : "ins";
+        const double mm = countTotal(m, k), bb = countTotal(b, k);
+        char text[32];
+        if ((k == Syscalls ? kinds.syscalls : kinds.instructions) && mm > 0 && bb > 0)
+        {
+            counted.push_back(sense == Sense::Cost ? mm / bb : bb / mm);
+            std::snprintf(text, sizeof text, "%s %.2f", kind, counted.back());
+        }
+        else
+        {
+            std::snprintf(text, sizeof text, "%s -", kind);
+        }
+        countRatios += (countRatios.empty() ? "" : ", ") + std::string(text);
+    }
+
+    bool atMost = false;
+    double bound = 0;
+    std::string verdict = "-", by = "-";
+    if (goalBound(goal, atMost, bound))
+    {
+        ratio = median(ratios);
+        const double spread = relativeSpread(ratios);
+        const double margin = std::fabs(bound - 1);
+        char text[96];
+        if (spread <= margin || counted.empty())
+        {
+            verdict = met(ratio, goal);
+            std::snprintf(text, sizeof text, "time (spread %.0f %% %s margin %.0f %%%s)", spread * 100,
+                          spread <= margin ? "<=" : ">", margin * 100,
+                          counted.empty() ? ", nothing counted" : "");
+        }
+        else
+        {
+            verdict = "yes";
+            for (double r : counted)
+                if (std::strcmp(met(r, goal), "yes") != 0)
+                    verdict = "NO";
+            std::snprintf(text, sizeof text, "counts (time spread %.0f %% > margin %.0f %%)", spread * 100,
+                          margin * 100);
+        }
+        by = text;
+    }
+    std::printf("FIGURE\t%s\t%s\t%s\t%.2f\t%s\t%s\t%s\t%s\t%s\t%s\n", name, measured.c_str(),
+                baseline.c_str(), ratio, goal, verdict.c_str(), by.c_str(), countsCell(m).c_str(),
+                countsCell(b).c_str(), countRatios.c_str());
+    std::fflush(stdout);
+}
+
+// What the counts stand on here, for the summary's foot.
+inline void countsNote()
+{
+    const CountKinds& kinds = countKinds();
+    std::printf("COUNTS\tsystem calls: %s; instructions: %s\n",
+                kinds.syscalls ? "counted (raw_syscalls:sys_enter per thread)" : kinds.syscallsWhy.c_str(),
+                kinds.instructions ? "counted (user-space instructions per thread)"
+                                   : kinds.instructionsWhy.c_str());
+    std::fflush(stdout);
+}
+} // namespace bench
+
+#endif // THREADCOUNTS_H
