@@ -9,6 +9,7 @@
 //
 // This is what a page or task sees; the connection itself lies in the link library.
 
+#include "sessionnumbers.h"
 #include "twriteticketfromofd.h"
 
 #include <QByteArray>
@@ -22,7 +23,7 @@ public:
     // What one 0xA2 carries after its type and length: a longer answer is no ticket.
     static constexpr int MaxTicket = TWriteTicketFromOFD::MaxData;
     // The session in which both programs write a ticket into the ФН.
-    static constexpr quint16 SessionTicket = 44;
+    static constexpr quint16 SessionTicket = SessionNumbers::OfdRelayTicket;
     // The longest wait for the server to connect or to begin its answer.
     static constexpr int DefaultServerWait = 5000;
 

@@ -3,13 +3,28 @@
 
 // The pages of the page stack as data: each page library contributes its entries through one
 // function of its own (addReceiptsPages, addReportsPages, addServicePages), which the shell
-// calls once. The stack builds its pages from the entries, the wiring joins them in their
-// order, the task panel opens them through them.
+// calls once, and the shell adds its own tasks. The stack builds its pages from the entries,
+// the wiring joins them in their order, the task panel lays out every item from them.
 
 #include <QVector>
 
 class QWidget;
 class TPageStack;
+
+// The boxes of the task panel, in the order it shows them.
+enum class TaskBox
+{
+    None,
+    Registration,
+    Reports,
+    FN,
+    Inspector,
+    Program,
+    Info,
+    Test,
+    Tools,
+    Setup
+};
 
 struct TPageEntry
 {
@@ -27,10 +42,21 @@ struct TPageEntry
     // What its item in the task panel calls to open it (the page reads the register first);
     // null: the page comes to the front at once (TBaseWidget::slotGoToPage).
     void (*open)(QWidget* page) = nullptr;
-    // For a page the task panel does not lay out itself: its item's box (the box's object name)
-    // and label; the item follows the box's others.
-    const char* box = nullptr;
+    // Its item in the task panel: the box, the label and its place among the box's items (lower
+    // first). No box: the page has no item of its own (another page or a slot opens it).
+    TaskBox box = TaskBox::None;
     const char* label = nullptr;
+    int place = 0;
+};
+
+// An item of the task panel that starts one of the program's own tasks instead of opening a page.
+struct TTaskEntry
+{
+    TaskBox box;
+    const char* label;
+    int place;
+    // Called with the page stack when the item is clicked.
+    void (*start)(QWidget* stack);
 };
 
 // The usual factory and opening slot of an entry.
@@ -51,8 +77,10 @@ public:
     static constexpr int LastOrder = 1000;
 
     void add(TPageEntry entry);
+    void addTask(TTaskEntry entry) { qvecTasks.append(entry); }
     // The entries in the order they were added.
     const QVector<TPageEntry>& entries() const { return qvecEntries; }
+    const QVector<TTaskEntry>& tasks() const { return qvecTasks; }
     // Null when no page has this index.
     const TPageEntry* entry(int index) const;
     // One more than the highest index.
@@ -60,6 +88,7 @@ public:
 
 private:
     QVector<TPageEntry> qvecEntries;
+    QVector<TTaskEntry> qvecTasks;
 };
 
 #endif // TPAGEREGISTRY_H

@@ -5,6 +5,7 @@
 // chosen in the cashier dialog, with that kind's requisites from the program settings added at
 // payment. Sent whole or, in portion mode, line by line, to the agent document object.
 
+#include "sessionnumbers.h"
 #include "treceiptpage.h"
 
 namespace Ui
@@ -19,11 +20,11 @@ public:
     // Session numbers of the page's reads.
     enum Session : quint16
     {
-        SessionStatus = 11,
-        SessionRegistration = 32,
-        SessionRequisites = 74,
-        SessionAfterDocument = 36,
-        SessionAfterPortion = 12
+        SessionStatus = SessionNumbers::AgentStatus,
+        SessionRegistration = SessionNumbers::AgentRegistration,
+        SessionRequisites = SessionNumbers::AgentRequisites,
+        SessionAfterDocument = SessionNumbers::AgentAfterDocument,
+        SessionAfterPortion = SessionNumbers::AgentAfterPortion
     };
 
     explicit FormAgent(QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 // only from ФФД 3 on. Sent whole or, in portion mode, line by line, to the agent correction
 // document object by the agent kind chosen in the cashier dialog.
 
+#include "sessionnumbers.h"
 #include "treceiptpage.h"
 
 namespace Ui
@@ -20,11 +21,11 @@ public:
     // Session numbers of the page's reads.
     enum Session : quint16
     {
-        SessionStatus = 40,
-        SessionRegistration = 42,
-        SessionRequisites = 77,
-        SessionAfterDocument = 41,
-        SessionAfterPortion = 43
+        SessionStatus = SessionNumbers::AgentCorrectionStatus,
+        SessionRegistration = SessionNumbers::AgentCorrectionRegistration,
+        SessionRequisites = SessionNumbers::AgentCorrectionRequisites,
+        SessionAfterDocument = SessionNumbers::AgentCorrectionAfterDocument,
+        SessionAfterPortion = SessionNumbers::AgentCorrectionAfterPortion
     };
 
     explicit FormAgentCorrection(QWidget* parent = nullptr);

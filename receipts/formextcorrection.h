@@ -5,6 +5,7 @@
 // (date, number, type) taken at payment, and the refund signs offered only from ФФД 3 on.
 // Sent whole or, in portion mode, line by line, to the correction document object.
 
+#include "sessionnumbers.h"
 #include "treceiptpage.h"
 
 namespace Ui
@@ -19,11 +20,11 @@ public:
     // Session numbers of the page's reads.
     enum Session : quint16
     {
-        SessionStatus = 13,
-        SessionRegistration = 33,
-        SessionRequisites = 76,
-        SessionAfterDocument = 37,
-        SessionAfterPortion = 14
+        SessionStatus = SessionNumbers::ExtCorrectionStatus,
+        SessionRegistration = SessionNumbers::ExtCorrectionRegistration,
+        SessionRequisites = SessionNumbers::ExtCorrectionRequisites,
+        SessionAfterDocument = SessionNumbers::ExtCorrectionAfterDocument,
+        SessionAfterPortion = SessionNumbers::ExtCorrectionAfterPortion
     };
 
     explicit FormExtCorrection(QWidget* parent = nullptr);

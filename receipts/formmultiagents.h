@@ -5,6 +5,7 @@
 // kind and requisites from the agent goods dialog. Sent whole or, in portion mode, line by
 // line, to the multi-agent document object.
 
+#include "sessionnumbers.h"
 #include "treceiptpage.h"
 
 namespace Ui
@@ -19,11 +20,11 @@ public:
     // Session numbers of the page's reads.
     enum Session : quint16
     {
-        SessionStatus = 9,
-        SessionRegistration = 31,
-        SessionRequisites = 75,
-        SessionAfterDocument = 35,
-        SessionAfterPortion = 10
+        SessionStatus = SessionNumbers::MultiAgentsStatus,
+        SessionRegistration = SessionNumbers::MultiAgentsRegistration,
+        SessionRequisites = SessionNumbers::MultiAgentsRequisites,
+        SessionAfterDocument = SessionNumbers::MultiAgentsAfterDocument,
+        SessionAfterPortion = SessionNumbers::MultiAgentsAfterPortion
     };
 
     explicit FormMultiAgents(QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 // signs offered only from ФФД 3 on. Sent whole or, in portion mode, line by line, to the
 // multi-agent correction document object.
 
+#include "sessionnumbers.h"
 #include "treceiptpage.h"
 
 namespace Ui
@@ -20,11 +21,11 @@ public:
     // Session numbers of the page's reads.
     enum Session : quint16
     {
-        SessionStatus = 70,
-        SessionRegistration = 71,
-        SessionRequisites = 78,
-        SessionAfterDocument = 72,
-        SessionAfterPortion = 51
+        SessionStatus = SessionNumbers::MultiAgentsCorrectionStatus,
+        SessionRegistration = SessionNumbers::MultiAgentsCorrectionRegistration,
+        SessionRequisites = SessionNumbers::MultiAgentsCorrectionRequisites,
+        SessionAfterDocument = SessionNumbers::MultiAgentsCorrectionAfterDocument,
+        SessionAfterPortion = SessionNumbers::MultiAgentsCorrectionAfterPortion
     };
 
     explicit FormMultiAgentsCorrection(QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 // lines from the goods dialog and the payment from the payment dialog, sent whole or, in
 // portion mode, line by line.
 
+#include "sessionnumbers.h"
 #include "treceiptpage.h"
 
 namespace Ui
@@ -19,11 +20,11 @@ public:
     // Session numbers of the page's reads.
     enum Session : quint16
     {
-        SessionStatus = 20,
-        SessionRegistration = 30,
-        SessionRequisites = 73,
-        SessionAfterDocument = 34,
-        SessionAfterPortion = 8
+        SessionStatus = SessionNumbers::ReceiptStatus,
+        SessionRegistration = SessionNumbers::ReceiptRegistration,
+        SessionRequisites = SessionNumbers::ReceiptRequisites,
+        SessionAfterDocument = SessionNumbers::ReceiptAfterDocument,
+        SessionAfterPortion = SessionNumbers::ReceiptAfterPortion
     };
 
     explicit FormReceipt(QWidget* parent = nullptr);

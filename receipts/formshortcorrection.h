@@ -6,6 +6,7 @@
 // chosen in the cashier dialog. Each Ok sends the form as it stands; the form keeps its values.
 
 #include "lsreceipt.h"
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 
 #include <QList>
@@ -26,8 +27,8 @@ public:
     // Session numbers of the page's reads.
     enum Session : quint16
     {
-        SessionStatus = 46,
-        SessionRegistration = 47
+        SessionStatus = SessionNumbers::ShortCorrectionStatus,
+        SessionRegistration = SessionNumbers::ShortCorrectionRegistration
     };
 
     explicit FormShortCorrection(QWidget* parent = nullptr);

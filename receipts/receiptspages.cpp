@@ -183,21 +183,26 @@ void addReceiptsPages(TPageRegistry& registry)
 {
     using P = TPageStack;
     registry.add({P::ReceiptPage, "receiptPage", createPage<FormReceipt>, joinReceiptPage, 70,
-                  openBy<FormReceipt, &FormReceipt::slotReceipt>});
+                  openBy<FormReceipt, &FormReceipt::slotReceipt>, TaskBox::Registration, "Чек", 10});
     registry.add({P::MultiAgentsPage, "multiAgentsPage", createPage<FormMultiAgents>, joinMultiAgentsPage, 80,
-                  openBy<FormMultiAgents, &FormMultiAgents::slotMultiAgents>});
+                  openBy<FormMultiAgents, &FormMultiAgents::slotMultiAgents>, TaskBox::Registration,
+                  "Чек (агенты)", 30});
     registry.add({P::AgentPage, "agentPage", createPage<FormAgent>, joinAgentPage, 90,
-                  openBy<FormAgent, &FormAgent::slotAgent>});
+                  openBy<FormAgent, &FormAgent::slotAgent>, TaskBox::Registration, "Чек (агент)", 20});
+    // The short correction has no item: only its entry slot reaches it.
     registry.add({P::ShortCorrectionPage, "shortCorrectionPage", createPage<FormShortCorrection>,
                   joinShortCorrectionPage, 100});
     registry.add({P::ExtCorrectionPage, "extCorrectionPage", createPage<FormExtCorrection>,
                   joinExtCorrectionPage, 110,
-                  openBy<FormExtCorrection, &FormExtCorrection::slotExtCorrection>});
+                  openBy<FormExtCorrection, &FormExtCorrection::slotExtCorrection>, TaskBox::Registration,
+                  "Коррекция", 50});
     registry.add(
         {P::MultiAgentsCorrectionPage, "multiAgentsCorrectionPage", createPage<FormMultiAgentsCorrection>,
          joinMultiAgentsCorrectionPage, 470,
-         openBy<FormMultiAgentsCorrection, &FormMultiAgentsCorrection::slotGoToMultiAgentsCorrectionPage>});
+         openBy<FormMultiAgentsCorrection, &FormMultiAgentsCorrection::slotGoToMultiAgentsCorrectionPage>,
+         TaskBox::Registration, "Коррекция (агенты)", 70});
     registry.add({P::AgentCorrectionPage, "agentCorrectionPage", createPage<FormAgentCorrection>,
                   joinAgentCorrectionPage, 480,
-                  openBy<FormAgentCorrection, &FormAgentCorrection::slotGoToAgentCorrectionPage>});
+                  openBy<FormAgentCorrection, &FormAgentCorrection::slotGoToAgentCorrectionPage>,
+                  TaskBox::Registration, "Коррекция (агент)", 60});
 }

@@ -1,21 +1,12 @@
 #ifndef FORMCLOSESHIFT_H
 #define FORMCLOSESHIFT_H
 
-// Closes the register's shift with its report (document type 8). The page sends what was typed, and the
-// register judges it; OK stays disabled while the register works on the document.
+// Closes the register's shift with its report (document type 8).
 
-#include "tbasewidget.h"
+#include "formshiftpage.h"
+#include "sessionnumbers.h"
 
-#include <QQueue>
-
-namespace Ui
-{
-class FormCloseShift;
-}
-class TDocumentOutcome;
-class TRequestLock;
-
-class FormCloseShift : public TBaseWidget
+class FormCloseShift : public FormShiftPage
 {
     Q_OBJECT
 
@@ -23,28 +14,22 @@ public:
     // The session of the page's reads after its document.
     enum Session : quint16
     {
-        SessionOutcome = 111
+        SessionOutcome = SessionNumbers::CloseShiftOutcome
     };
 
     explicit FormCloseShift(QWidget* parent = nullptr);
-    ~FormCloseShift() override;
-
-    // What tells the person what became of the page's document; the stack joins its slots.
-    TDocumentOutcome* outcome() const { return pOutcome; }
 
 signals:
     void signalZReport(QString& qstrOperatorName, QString& qstrOperatorINN);
-    void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
-    // A line for the program's popup: the document the register accepted.
-    void signalOSD(QString& qstrText);
 
 public slots:
-    void slotZReport();
+    void slotZReport() { submit(); }
 
-private:
-    Ui::FormCloseShift* ui;
-    TRequestLock* pRequestLock;
-    TDocumentOutcome* pOutcome;
+protected:
+    void request(QString& qstrOperatorName, QString& qstrOperatorINN) override
+    {
+        emit signalZReport(qstrOperatorName, qstrOperatorINN);
+    }
 };
 
 #endif // FORMCLOSESHIFT_H

@@ -6,6 +6,7 @@
 // The page reads them when asked and comes to the front once the last answer is rendered.
 
 #include "fncounters.h"
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 
 #include <QByteArray>
@@ -23,8 +24,8 @@ class FormCounters : public TBaseWidget
 public:
     enum Session : quint16
     {
-        SessionCash = 54,
-        SessionCountersFN = 39
+        SessionCash = SessionNumbers::CountersCash,
+        SessionCountersFN = SessionNumbers::CountersFN
     };
 
     explicit FormCounters(QWidget* parent = nullptr);

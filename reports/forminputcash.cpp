@@ -1,40 +1,7 @@
 #include "forminputcash.h"
 
-#include "tamountspinbox.h"
-#include "tdocumentoutcome.h"
-#include "trequestlock.h"
-#include "ui_forminputcash.h"
-
-#include <QPushButton>
-
 FormInputCash::FormInputCash(QWidget* parent)
-    : TBaseWidget(parent), ui(new Ui::FormInputCash), pRequestLock(new TRequestLock(this))
+    : FormCashPage(QStringLiteral("Внесение наличных"), TDocumentOutcome::Kind::InputCash, SessionOutcome,
+                   parent)
 {
-    ui->setupUi(this);
-    pOutcome = new TDocumentOutcome(
-        this, TDocumentOutcome::Kind::InputCash, SessionOutcome,
-        [this](quint16 quint16Session, QQueue<quint16>& qque)
-        { emit signalGetSettings(quint16Session, qque); },
-        [this](QString& qstrText) { emit signalOSD(qstrText); });
-    pRequestLock->addWidget(ui->buttonBox);
-    // The lock holds the box; the guard holds its OK while the sum is no number.
-    TAmountSpinBox::guard(ui->buttonBox->button(QDialogButtonBox::Ok), {ui->doubleSpinBoxCash});
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &FormInputCash::slotInputCash);
-}
-
-FormInputCash::~FormInputCash()
-{
-    delete ui;
-}
-
-void FormInputCash::slotInputCash()
-{
-    if (ui->doubleSpinBoxCash->refusesInput())
-        return;
-    // A second press while the register works would send a second document.
-    if (!pRequestLock->tryLock())
-        return;
-    QString qstrName = ui->lineEditOperatorName->text();
-    const double dSum = ui->doubleSpinBoxCash->value();
-    pOutcome->send([&]() { emit signalInputCash(qstrName, dSum); }, dSum);
 }

@@ -3,6 +3,7 @@
 
 // Prints a text file on the register, byte for byte, as a non-fiscal document (0xA2, type 1).
 
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 #include "ttextreader.h"
 
@@ -19,7 +20,7 @@ class FormPrintFile : public TBaseWidget
     Q_OBJECT
 
 public:
-    static constexpr quint16 Session = 45;
+    static constexpr quint16 Session = SessionNumbers::PrintFile;
     static constexpr quint16 Type = 1;
 
     // The file dialog: parent, caption, filter; the chosen path or an empty text.

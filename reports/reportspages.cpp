@@ -37,50 +37,44 @@
 
 namespace
 {
-void joinOpenShiftPage(QWidget* page, TPageStack& s)
+// The shift and cash pages: the page's request to its command, then the document's outcome through
+// the page's outcome object, which reads the register before it tells (the ФН's state after a
+// shift document, the counter after a cash one).
+template <class Page, class Command, class... Args>
+void joinOutcomePage(QWidget* page, TPageStack& s, Command* command, void (Page::*request)(Args...),
+                     void (Command::*send)(Args...))
 {
     TStackCommands& c = s.commands();
-    s.joinCommand(c.openShift);
-    auto* shift = static_cast<FormOpenShift*>(page);
-    using F = FormOpenShift;
-    QObject::connect(shift, &F::signalOperatorRegistration, c.openShift,
-                     &TOpenShift::slotOperatorRegistration);
-    // The page reads the ФН before it tells what became of the document.
-    QObject::connect(c.openShift, &TProtocol::signalCompleted, shift->outcome(),
-                     &TDocumentOutcome::slotCompleted);
-    QObject::connect(c.openShift, qOverload<quint16>(&TProtocol::signalError), shift->outcome(),
+    s.joinCommand(command);
+    auto* form = static_cast<Page*>(page);
+    QObject::connect(form, request, command, send);
+    QObject::connect(command, &TProtocol::signalCompleted, form->outcome(), &TDocumentOutcome::slotCompleted);
+    QObject::connect(command, qOverload<quint16>(&TProtocol::signalError), form->outcome(),
                      &TDocumentOutcome::slotRefused);
-    QObject::connect(shift, &F::signalGetSettings, c.getSettings,
+    QObject::connect(form, &Page::signalGetSettings, c.getSettings,
                      qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    QObject::connect(c.getSettings, &TGetSettings::signalGetStatusFN, shift->outcome(),
+    QObject::connect(c.getSettings, &TGetSettings::signalGetStatusFN, form->outcome(),
                      &TDocumentOutcome::slotGetStatusFN);
-    QObject::connect(c.getSettings, &TGetSettings::signalGetCurrentShiftParametersFN, shift->outcome(),
+    QObject::connect(c.getSettings, &TGetSettings::signalGetCurrentShiftParametersFN, form->outcome(),
                      &TDocumentOutcome::slotGetCurrentShiftParametersFN);
-    QObject::connect(c.getSettings, &TProtocol::signalSessionCompleted, shift->outcome(),
+    QObject::connect(c.getSettings, &TGetSettings::signalOperationCounter, form->outcome(),
+                     &TDocumentOutcome::slotOperationCounter);
+    QObject::connect(c.getSettings, &TProtocol::signalSessionCompleted, form->outcome(),
                      &TDocumentOutcome::slotSessionCompleted);
-    QObject::connect(shift, &F::signalOSD, &s, &TPageStack::slotOSD);
+    QObject::connect(form, &Page::signalOSD, &s, &TPageStack::slotOSD);
+}
+
+void joinOpenShiftPage(QWidget* page, TPageStack& s)
+{
+    joinOutcomePage<FormOpenShift>(page, s, s.commands().openShift,
+                                   &FormOpenShift::signalOperatorRegistration,
+                                   &TOpenShift::slotOperatorRegistration);
 }
 
 void joinCloseShiftPage(QWidget* page, TPageStack& s)
 {
-    TStackCommands& c = s.commands();
-    s.joinCommand(c.closeShift);
-    auto* shift = static_cast<FormCloseShift*>(page);
-    using F = FormCloseShift;
-    QObject::connect(shift, &F::signalZReport, c.closeShift, &TCloseShift::slotCloseShift);
-    QObject::connect(c.closeShift, &TProtocol::signalCompleted, shift->outcome(),
-                     &TDocumentOutcome::slotCompleted);
-    QObject::connect(c.closeShift, qOverload<quint16>(&TProtocol::signalError), shift->outcome(),
-                     &TDocumentOutcome::slotRefused);
-    QObject::connect(shift, &F::signalGetSettings, c.getSettings,
-                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    QObject::connect(c.getSettings, &TGetSettings::signalGetStatusFN, shift->outcome(),
-                     &TDocumentOutcome::slotGetStatusFN);
-    QObject::connect(c.getSettings, &TGetSettings::signalGetCurrentShiftParametersFN, shift->outcome(),
-                     &TDocumentOutcome::slotGetCurrentShiftParametersFN);
-    QObject::connect(c.getSettings, &TProtocol::signalSessionCompleted, shift->outcome(),
-                     &TDocumentOutcome::slotSessionCompleted);
-    QObject::connect(shift, &F::signalOSD, &s, &TPageStack::slotOSD);
+    joinOutcomePage<FormCloseShift>(page, s, s.commands().closeShift, &FormCloseShift::signalZReport,
+                                    &TCloseShift::slotCloseShift);
 }
 
 void joinCountersPage(QWidget* page, TPageStack& s)
@@ -102,39 +96,18 @@ void joinCountersPage(QWidget* page, TPageStack& s)
     QObject::connect(get, &TProtocol::signalCompleted, counters, &TBaseWidget::signalCompleted);
 }
 
-// The cash pages: the page's request to its command, then the document's outcome through the
-// page's outcome object, which reads the register's counter before it tells.
-template <class Page, class Command>
-void joinCashPage(QWidget* page, TPageStack& s, Command* command, void (Page::*request)(QString&, double),
-                  void (Command::*send)(QString&, double))
-{
-    TStackCommands& c = s.commands();
-    s.joinCommand(command);
-    auto* cash = static_cast<Page*>(page);
-    QObject::connect(cash, request, command, send);
-    QObject::connect(command, &TProtocol::signalCompleted, cash->outcome(), &TDocumentOutcome::slotCompleted);
-    QObject::connect(command, qOverload<quint16>(&TProtocol::signalError), cash->outcome(),
-                     &TDocumentOutcome::slotRefused);
-    QObject::connect(cash, &Page::signalGetSettings, c.getSettings,
-                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    QObject::connect(c.getSettings, &TGetSettings::signalOperationCounter, cash->outcome(),
-                     &TDocumentOutcome::slotOperationCounter);
-    QObject::connect(c.getSettings, &TProtocol::signalSessionCompleted, cash->outcome(),
-                     &TDocumentOutcome::slotSessionCompleted);
-    QObject::connect(cash, &Page::signalOSD, &s, &TPageStack::slotOSD);
-    s.joinCompletedTwice(page);
-}
-
 void joinInputCashPage(QWidget* page, TPageStack& s)
 {
-    joinCashPage<FormInputCash>(page, s, s.commands().inputCash, &FormInputCash::signalInputCash,
-                                &TInputCash::slotInputCash);
+    joinOutcomePage<FormInputCash>(page, s, s.commands().inputCash, &FormInputCash::signalInputCash,
+                                   &TInputCash::slotInputCash);
+    s.joinCompletedTwice(page);
 }
 
 void joinOutputCashPage(QWidget* page, TPageStack& s)
 {
-    joinCashPage<FormOutputCash>(page, s, s.commands().outputCash, &FormOutputCash::signalOutputCash,
-                                 &TOutputCash::slotOutputCash);
+    joinOutcomePage<FormOutputCash>(page, s, s.commands().outputCash, &FormOutputCash::signalOutputCash,
+                                    &TOutputCash::slotOutputCash);
+    s.joinCompletedTwice(page);
 }
 
 void joinReadArchiveDocumentPage(QWidget* page, TPageStack& s)
@@ -232,31 +205,42 @@ void joinReportEGAISPage(QWidget* page, TPageStack& s)
 void addReportsPages(TPageRegistry& registry)
 {
     using P = TPageStack;
-    registry.add({P::OpenShiftPage, "openShiftPage", createPage<FormOpenShift>, joinOpenShiftPage, 30});
-    registry.add({P::CloseShiftPage, "closeShiftPage", createPage<FormCloseShift>, joinCloseShiftPage, 40});
+    registry.add({P::OpenShiftPage, "openShiftPage", createPage<FormOpenShift>, joinOpenShiftPage, 30,
+                  nullptr, TaskBox::Reports, "Открытие смены", 10});
+    registry.add({P::CloseShiftPage, "closeShiftPage", createPage<FormCloseShift>, joinCloseShiftPage, 40,
+                  nullptr, TaskBox::Reports, "Закрытие смены", 20});
     registry.add({P::CountersPage, "countersPage", createPage<FormCounters>, joinCountersPage, 60,
-                  openBy<FormCounters, &FormCounters::slotGetCounters>});
-    registry.add({P::InputCashPage, "inputCashPage", createPage<FormInputCash>, joinInputCashPage, 120});
-    registry.add({P::OutputCashPage, "outputCashPage", createPage<FormOutputCash>, joinOutputCashPage, 130});
-    registry.add({P::PrintFilePage, "printFilePage", createPage<FormPrintFile>, joinPrintFilePage, 170});
+                  openBy<FormCounters, &FormCounters::slotGetCounters>, TaskBox::Info, "Счётчики", 30});
+    registry.add({P::InputCashPage, "inputCashPage", createPage<FormInputCash>, joinInputCashPage, 120,
+                  nullptr, TaskBox::Registration, "Внесение наличных", 90});
+    registry.add({P::OutputCashPage, "outputCashPage", createPage<FormOutputCash>, joinOutputCashPage, 130,
+                  nullptr, TaskBox::Registration, "Изъятие наличных", 100});
+    registry.add({P::PrintFilePage, "printFilePage", createPage<FormPrintFile>, joinPrintFilePage, 170,
+                  nullptr, TaskBox::Registration, "Файл", 110});
     registry.add({P::PrintArchiveRegistrationPage, "printArchiveRegistrationPage",
-                  createPage<FormPrintArchiveRegistration>, joinPrintArchiveRegistrationPage, 250});
+                  createPage<FormPrintArchiveRegistration>, joinPrintArchiveRegistrationPage, 250, nullptr,
+                  TaskBox::Inspector, "Отчёт регистрации из буфера ФН", 40});
     registry.add({P::PrintShiftEKLZPage, "printShiftEKLZPage", createPage<FormPrintArchiveDocumentFN>,
-                  joinPrintArchiveDocumentPage, 270});
+                  joinPrintArchiveDocumentPage, 270, nullptr, TaskBox::Inspector,
+                  "Распечатать документ из архива ФН", 20});
     registry.add({P::PrintBufferDocumentFNPage, "printBufferDocumentFNPage",
-                  createPage<FormPrintBufferDocumentFN>, joinPrintBufferDocumentPage, 280});
+                  createPage<FormPrintBufferDocumentFN>, joinPrintBufferDocumentPage, 280, nullptr,
+                  TaskBox::Registration, "Копия документа", 80});
     registry.add({P::ReadArchiveDocumentPage, "readArchiveDocumentPage", createPage<FormReadArchiveDocument>,
-                  joinReadArchiveDocumentPage, 290});
+                  joinReadArchiveDocumentPage, 290, nullptr, TaskBox::Inspector,
+                  "Считать документ из архива ФН", 30});
     registry.add({P::PrintBarCodePageEAN13, "printBarCodePageEAN13", createPage<FormPrintBarCodeEAN13>,
-                  joinPrintCodePage, 330});
+                  joinPrintCodePage, 330, nullptr, TaskBox::Registration, "EAN-13", 120});
     registry.add({P::PrintBarCodePageEAN8, "printBarCodePageEAN8", createPage<FormPrintBarCodeEAN8>,
-                  joinPrintCodePage, 340});
+                  joinPrintCodePage, 340, nullptr, TaskBox::Registration, "EAN-8", 130});
     registry.add({P::PrintBarCodePageUPCA, "printBarCodePageUPCA", createPage<FormPrintBarCodeUPCA>,
-                  joinPrintCodePage, 350});
+                  joinPrintCodePage, 350, nullptr, TaskBox::Registration, "UPC-A", 140});
     registry.add({P::PrintBarCode39Page, "printBarCode39Page", createPage<FormPrintBarCode39>,
-                  joinPrintCodePage, 360});
-    registry.add(
-        {P::PrintQRCodePage, "printQRCodePage", createPage<FormPrintQRCode>, joinPrintCodePage, 370});
+                  joinPrintCodePage, 360, nullptr, TaskBox::Registration, "Code 39", 150});
+    registry.add({P::PrintQRCodePage, "printQRCodePage", createPage<FormPrintQRCode>, joinPrintCodePage, 370,
+                  nullptr, TaskBox::Registration, "QR code", 160});
+    // The page sets its rows for the chosen variant before it comes to the front.
     registry.add({P::ReportEGAISPage, "reportEGAISPage", createPage<FormReportEGAIS>, joinReportEGAISPage,
-                  400, openBy<FormReportEGAIS, &FormReportEGAIS::slotGoToPage>});
+                  400, openBy<FormReportEGAIS, &FormReportEGAIS::slotGoToPage>, TaskBox::Registration,
+                  "Подотчёт чека ЕГАИС", 40});
 }

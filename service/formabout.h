@@ -1,6 +1,7 @@
 #ifndef FORMABOUT_H
 #define FORMABOUT_H
 
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 
 #include <QQueue>
@@ -17,9 +18,9 @@ class FormAbout : public TBaseWidget
     Q_OBJECT
 
 public:
-    static constexpr quint16 SessionAbout = 4;
-    static constexpr quint16 SessionInterface = 63;
-    static constexpr quint16 SessionBootloader = 64;
+    static constexpr quint16 SessionAbout = SessionNumbers::About;
+    static constexpr quint16 SessionInterface = SessionNumbers::AboutInterface;
+    static constexpr quint16 SessionBootloader = SessionNumbers::AboutBootloader;
 
     explicit FormAbout(QWidget* parent = nullptr);
     ~FormAbout() override;

@@ -5,6 +5,7 @@
 // backup list, writes the register's own entry back, shows the list, and asks the register
 // for its technical reset. Every request starts from a button; showing the page sends nothing.
 
+#include "sessionnumbers.h"
 #include "tbackupstore.h"
 #include "tbasewidget.h"
 
@@ -25,11 +26,11 @@ class FormBackup : public TBaseWidget
 public:
     enum Session : quint16
     {
-        SessionReset = 65,
-        SessionReadSettings = 66,
-        SessionAboutBackup = 67,
-        SessionAboutRestore = 68,
-        SessionWriteSettings = 69
+        SessionReset = SessionNumbers::BackupReset,
+        SessionReadSettings = SessionNumbers::BackupReadSettings,
+        SessionAboutBackup = SessionNumbers::BackupAboutBackup,
+        SessionAboutRestore = SessionNumbers::BackupAboutRestore,
+        SessionWriteSettings = SessionNumbers::BackupWriteSettings
     };
     static constexpr quint16 SettingsParameter = 85;
     static constexpr quint16 TechnicalResetTest = 4;

@@ -1,6 +1,7 @@
 #ifndef FORMCUSTOMERDISPLAY_H
 #define FORMCUSTOMERDISPLAY_H
 
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@ class FormCustomerDisplay : public TBaseWidget
     Q_OBJECT
 
 public:
-    static constexpr quint16 Session = 49;
+    static constexpr quint16 Session = SessionNumbers::CustomerDisplay;
     static constexpr quint16 DataType = 2;
 
     explicit FormCustomerDisplay(QWidget* parent = nullptr);

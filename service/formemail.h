@@ -1,6 +1,7 @@
 #ifndef FORMEMAIL_H
 #define FORMEMAIL_H
 
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 #include "tparameterwriteback.h"
 
@@ -20,8 +21,8 @@ class FormEmail : public TBaseWidget
     Q_OBJECT
 
 public:
-    static constexpr quint16 SessionRead = 24;
-    static constexpr quint16 SessionWrite = 25;
+    static constexpr quint16 SessionRead = SessionNumbers::EmailRead;
+    static constexpr quint16 SessionWrite = SessionNumbers::EmailWrite;
 
     explicit FormEmail(QWidget* parent = nullptr);
     ~FormEmail() override;

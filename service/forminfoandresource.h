@@ -2,6 +2,7 @@
 #define FORMINFOANDRESOURCE_H
 
 #include "lsrecords.h"
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 
 #include <QByteArray>
@@ -25,10 +26,10 @@ class FormInfoAndResource : public TBaseWidget
     Q_OBJECT
 
 public:
-    static constexpr quint16 SessionAbout = 48;
-    static constexpr quint16 SessionStatus = 27;
-    static constexpr quint16 SessionFiscalization = 28;
-    static constexpr quint16 SessionExchange = 29;
+    static constexpr quint16 SessionAbout = SessionNumbers::InfoAndResourceAbout;
+    static constexpr quint16 SessionStatus = SessionNumbers::InfoAndResourceStatus;
+    static constexpr quint16 SessionFiscalization = SessionNumbers::InfoAndResourceFiscalization;
+    static constexpr quint16 SessionExchange = SessionNumbers::InfoAndResourceExchange;
 
     explicit FormInfoAndResource(QWidget* parent = nullptr);
     ~FormInfoAndResource() override;

@@ -1,6 +1,7 @@
 #ifndef FORMSETADDRESSOFD_H
 #define FORMSETADDRESSOFD_H
 
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 #include "tparameterwriteback.h"
 
@@ -21,8 +22,8 @@ class FormSetAddressOFD : public TBaseWidget
     Q_OBJECT
 
 public:
-    static constexpr quint16 SessionRead = 7;
-    static constexpr quint16 SessionWrite = 15;
+    static constexpr quint16 SessionRead = SessionNumbers::SetAddressOfdRead;
+    static constexpr quint16 SessionWrite = SessionNumbers::SetAddressOfdWrite;
 
     explicit FormSetAddressOFD(QWidget* parent = nullptr);
     ~FormSetAddressOFD() override;

@@ -1,6 +1,7 @@
 #ifndef FORMSETCRNUMBER_H
 #define FORMSETCRNUMBER_H
 
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 
 #include <QByteArray>
@@ -20,8 +21,8 @@ class FormSetCRNumber : public TBaseWidget
     Q_OBJECT
 
 public:
-    static constexpr quint16 SessionRead = 2;
-    static constexpr quint16 SessionWrite = 16;
+    static constexpr quint16 SessionRead = SessionNumbers::SetCrNumberRead;
+    static constexpr quint16 SessionWrite = SessionNumbers::SetCrNumberWrite;
     static constexpr quint16 Parameter = 10;
 
     // Asks a Yes/No question: (parent, title, text) -> true for Yes.

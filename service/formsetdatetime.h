@@ -1,6 +1,7 @@
 #ifndef FORMSETDATETIME_H
 #define FORMSETDATETIME_H
 
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 
 #include <QByteArray>
@@ -20,8 +21,8 @@ class FormSetDateTime : public TBaseWidget
     Q_OBJECT
 
 public:
-    static constexpr quint16 SessionRead = 5;
-    static constexpr quint16 SessionWrite = 19;
+    static constexpr quint16 SessionRead = SessionNumbers::SetDateTimeRead;
+    static constexpr quint16 SessionWrite = SessionNumbers::SetDateTimeWrite;
     static constexpr quint16 Parameter = 11;
 
     explicit FormSetDateTime(QWidget* parent = nullptr);

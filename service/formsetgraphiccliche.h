@@ -3,6 +3,7 @@
 
 #include "logoformat.h"
 #include "lsrecords.h"
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 
 #include <QByteArray>
@@ -22,8 +23,8 @@ class FormSetGraphicCliche : public TBaseWidget
     Q_OBJECT
 
 public:
-    static constexpr quint16 SessionGet = 52;
-    static constexpr quint16 SessionSet = 53;
+    static constexpr quint16 SessionGet = SessionNumbers::SetGraphicClicheGet;
+    static constexpr quint16 SessionSet = SessionNumbers::SetGraphicClicheSet;
     static constexpr quint16 Parameter = 17;
 
     // Asks the user for a file: (parent, title, filter) -> path, empty if cancelled.

@@ -1,6 +1,7 @@
 #ifndef FORMSETKPP_H
 #define FORMSETKPP_H
 
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 
 #include <QByteArray>
@@ -17,8 +18,8 @@ class FormSetKPP : public TBaseWidget
     Q_OBJECT
 
 public:
-    static constexpr quint16 SessionRead = 6;
-    static constexpr quint16 SessionWrite = 18;
+    static constexpr quint16 SessionRead = SessionNumbers::SetKppRead;
+    static constexpr quint16 SessionWrite = SessionNumbers::SetKppWrite;
     static constexpr quint16 Parameter = 50;
 
     explicit FormSetKPP(QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #ifndef FORMSETPARAMETERS_H
 #define FORMSETPARAMETERS_H
 
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 #include "tparameterwriteback.h"
 
@@ -20,10 +21,10 @@ class FormSetParameters : public TBaseWidget
     Q_OBJECT
 
 public:
-    static constexpr quint16 SessionInterface = 1;
-    static constexpr quint16 SessionRead = 22;
-    static constexpr quint16 SessionWrite = 3;
-    static constexpr quint16 SessionWriteRate = 23;
+    static constexpr quint16 SessionInterface = SessionNumbers::SetParametersInterface;
+    static constexpr quint16 SessionRead = SessionNumbers::SetParametersRead;
+    static constexpr quint16 SessionWrite = SessionNumbers::SetParametersWrite;
+    static constexpr quint16 SessionWriteRate = SessionNumbers::SetParametersWriteRate;
 
     explicit FormSetParameters(QWidget* parent = nullptr);
     ~FormSetParameters() override;

@@ -1,6 +1,7 @@
 #ifndef FORMSOFTWAREUPDATE_H
 #define FORMSOFTWAREUPDATE_H
 
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 #include "tdfu.h"
 #include "tdownloadmanager.h"
@@ -32,9 +33,9 @@ class FormSoftwareUpdate : public TBaseWidget
     Q_OBJECT
 
 public:
-    static constexpr quint16 SessionAbout = 55;
-    static constexpr quint16 SessionParameters = 59;
-    static constexpr quint16 SessionTest = 62;
+    static constexpr quint16 SessionAbout = SessionNumbers::SoftwareUpdateAbout;
+    static constexpr quint16 SessionParameters = SessionNumbers::SoftwareUpdateParameters;
+    static constexpr quint16 SessionTest = SessionNumbers::SoftwareUpdateTest;
     static constexpr int BootLoaderWaitMs = 120000;
 
     // (parent, title, start path, filter) -> the chosen path, empty when cancelled.

@@ -1,6 +1,7 @@
 #ifndef FORMUPDATEPARAMETERS_H
 #define FORMUPDATEPARAMETERS_H
 
+#include "sessionnumbers.h"
 #include "tbasewidget.h"
 #include "tparameterwriteback.h"
 
@@ -19,8 +20,8 @@ class FormUpdateParameters : public TBaseWidget
     Q_OBJECT
 
 public:
-    static constexpr quint16 SessionRead = 57;
-    static constexpr quint16 SessionWrite = 58;
+    static constexpr quint16 SessionRead = SessionNumbers::UpdateParametersRead;
+    static constexpr quint16 SessionWrite = SessionNumbers::UpdateParametersWrite;
 
     explicit FormUpdateParameters(QWidget* parent = nullptr);
     ~FormUpdateParameters() override;

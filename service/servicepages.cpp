@@ -375,40 +375,49 @@ void addServicePages(TPageRegistry& registry)
 {
     using P = TPageStack;
     registry.add({P::AboutPage, "aboutPage", createPage<FormAbout>, joinAboutPage, 20,
-                  openBy<FormAbout, &FormAbout::slotAbout>});
+                  openBy<FormAbout, &FormAbout::slotAbout>, TaskBox::Info, "О ККТ", 10});
     registry.add({P::SetDateTimePage, "setDateTimePage", createPage<FormSetDateTime>, joinSetDateTimePage,
-                  140, openBy<FormSetDateTime, &FormSetDateTime::slotGetDateTime>});
+                  140, openBy<FormSetDateTime, &FormSetDateTime::slotGetDateTime>, TaskBox::Program,
+                  "Дата, время", 10});
     registry.add({P::EmailPage, "emailPage", createPage<FormEmail>, joinEmailPage, 150,
-                  openBy<FormEmail, &FormEmail::slotGetSettings>});
+                  openBy<FormEmail, &FormEmail::slotGetSettings>, TaskBox::Program, "Email", 70});
     registry.add({P::CustomerDisplayPage, "customerDisplayPage", createPage<FormCustomerDisplay>,
-                  joinCustomerDisplayPage, 180});
+                  joinCustomerDisplayPage, 180, nullptr, TaskBox::Test, "Дисплей покупателя", 40});
     registry.add({P::InfoAndResourcePage, "infoAndResourcePage", createPage<FormInfoAndResource>,
                   joinInfoAndResourcePage, 190,
-                  openBy<FormInfoAndResource, &FormInfoAndResource::slotGetResource>});
+                  openBy<FormInfoAndResource, &FormInfoAndResource::slotGetResource>, TaskBox::Info,
+                  "О ресурсах и статусе", 20});
     registry.add({P::SetCRNumberPage, "setCRNumberPage", createPage<FormSetCRNumber>, joinSetCRNumberPage,
-                  200, openBy<FormSetCRNumber, &FormSetCRNumber::slotGetCRNumber>});
+                  200, openBy<FormSetCRNumber, &FormSetCRNumber::slotGetCRNumber>, TaskBox::Program,
+                  "Заводской номер", 40});
     registry.add({P::SetParametersPage, "setParametersPage", createPage<FormSetParameters>,
-                  joinSetParametersPage, 210,
-                  openBy<FormSetParameters, &FormSetParameters::slotGetSettings>});
-    registry.add({P::CutterPage, "cutterPage", createPage<FormCutter>, joinCutterPage, 230});
-    registry.add({P::CashDrawerPage, "cashDrawerPage", createPage<FormCashDrawer>, joinCashDrawerPage, 240});
+                  joinSetParametersPage, 210, openBy<FormSetParameters, &FormSetParameters::slotGetSettings>,
+                  TaskBox::Program, "Параметры", 20});
+    registry.add({P::CutterPage, "cutterPage", createPage<FormCutter>, joinCutterPage, 230, nullptr,
+                  TaskBox::Test, "Прогон / отрез чековой ленты", 30});
+    registry.add({P::CashDrawerPage, "cashDrawerPage", createPage<FormCashDrawer>, joinCashDrawerPage, 240,
+                  nullptr, TaskBox::Test, "Денежный ящик", 50});
     registry.add({P::ProgramSettingsPage, "programSettingsPage", createPage<FormProgramSettings>,
                   joinProgramSettingsPage, 320,
                   openBy<FormProgramSettings, &FormProgramSettings::slotProgramSettings>});
     registry.add({P::SetKPPPage, "setKPPPage", createPage<FormSetKPP>, joinSetKPPPage, 390,
-                  openBy<FormSetKPP, &FormSetKPP::slotGetKPP>});
+                  openBy<FormSetKPP, &FormSetKPP::slotGetKPP>, TaskBox::Program, "КПП", 50});
     registry.add({P::SetAddressOFDPage, "setAddressOFDPage", createPage<FormSetAddressOFD>,
-                  joinSetAddressOFDPage, 410, openBy<FormSetAddressOFD, &FormSetAddressOFD::slotGetOFD>});
+                  joinSetAddressOFDPage, 410, openBy<FormSetAddressOFD, &FormSetAddressOFD::slotGetOFD>,
+                  TaskBox::Program, "ОФД", 60});
     registry.add({P::SetGraphicClichePage, "setGraphicClichePage", createPage<FormSetGraphicCliche>,
                   joinSetGraphicClichePage, 420,
-                  openBy<FormSetGraphicCliche, &FormSetGraphicCliche::slotGetLogo>});
+                  openBy<FormSetGraphicCliche, &FormSetGraphicCliche::slotGetLogo>, TaskBox::Program,
+                  "Логотип", 30});
     registry.add({P::SoftwareUpdatePage, "softwareUpdatePage", createPage<FormSoftwareUpdate>,
-                  joinSoftwareUpdatePage, 430,
-                  openBy<FormSoftwareUpdate, &FormSoftwareUpdate::slotViewPage>});
+                  joinSoftwareUpdatePage, 430, openBy<FormSoftwareUpdate, &FormSoftwareUpdate::slotViewPage>,
+                  TaskBox::Tools, "Обновление ПО ККТ", 20});
     registry.add({P::UpdateParametersPage, "updateParametersPage", createPage<FormUpdateParameters>,
                   joinUpdateParametersPage, 440,
-                  openBy<FormUpdateParameters, &FormUpdateParameters::slotGetSettings>});
-    registry.add({P::BackupPage, "backupPage", createPage<FormBackup>, joinBackupPage, 450});
+                  openBy<FormUpdateParameters, &FormUpdateParameters::slotGetSettings>, TaskBox::Program,
+                  "Параметры обновления ПО ККТ", 80});
+    registry.add({P::BackupPage, "backupPage", createPage<FormBackup>, joinBackupPage, 450, nullptr,
+                  TaskBox::Tools, "Резервное копирование настроек ККТ", 10});
     registry.add({P::AboutProgrammPage, "aboutProgrammPage", createPage<FormAboutProgramm>,
-                  joinAboutProgrammPage, 460});
+                  joinAboutProgrammPage, 460, nullptr, TaskBox::Setup, "О программе", 30});
 }

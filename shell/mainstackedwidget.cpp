@@ -25,22 +25,45 @@
 #include <QFrame>
 #include <QIcon>
 
+#include <vector>
+
+namespace
+{
+// The libraries added beside the program's own, and whether the registry has been read.
+std::vector<void (*)(TPageRegistry&)>& extraPageLibraries()
+{
+    static std::vector<void (*)(TPageRegistry&)> libraries;
+    return libraries;
+}
+bool boolRegistryRead = false;
+} // namespace
+
+bool MainStackedWidget::addPageLibrary(void (*add)(TPageRegistry& registry))
+{
+    if (boolRegistryRead)
+        return false;
+    extraPageLibraries().push_back(add);
+    return true;
+}
+
 const TPageRegistry& MainStackedWidget::pageRegistry()
 {
     static const TPageRegistry registry = []()
     {
+        boolRegistryRead = true;
         TPageRegistry pages;
         // The main page is the task panel; its row in the wiring is the panel's own.
         pages.add({MainPage, "mainPage", createPage<TTaskPanel>, nullptr, 0});
         addReceiptsPages(pages);
         addReportsPages(pages);
         addServicePages(pages);
+        addShellTasks(pages);
+        for (auto add : extraPageLibraries())
+            add(pages);
         return pages;
     }();
     return registry;
 }
-
-const int MainStackedWidget::PageCount = MainStackedWidget::pageRegistry().count();
 
 const MainStackedWidget::Names MainStackedWidget::PageNames;
 
@@ -249,7 +272,7 @@ void MainStackedWidget::addPages()
     FormProgramSettings::setProvidersDialogFactory([](QWidget* parent)
                                                    { return new TDialogProviders(parent); });
     const TPageRegistry& pages = pageRegistry();
-    for (int index = 1; index < PageCount; ++index)
+    for (int index = 1; index < pageCount(); ++index)
     {
         const TPageEntry* entry = pages.entry(index);
         // An index no library fills holds its place with an empty widget.

@@ -13,6 +13,7 @@
 
 #include "formprogramsettings.h"
 #include "lsrecords.h"
+#include "sessionnumbers.h"
 #include "tabout.h"
 #include "targetcalculationreport.h"
 #include "targetinitfn.h"
@@ -70,8 +71,11 @@ class MainStackedWidget : public TPageStack
 public:
     // The pages: those of the page libraries' registries and the main page (TPageStack::PageIndex).
     static const TPageRegistry& pageRegistry();
+    // One more library's pages, added after the program's own when the registry is first read;
+    // later calls come too late and are refused (false).
+    static bool addPageLibrary(void (*add)(TPageRegistry& registry));
     // The number of pages, and their object names in stack order.
-    static const int PageCount;
+    static int pageCount() { return pageRegistry().count(); }
     struct Names
     {
         const char* operator[](int index) const;
@@ -81,9 +85,9 @@ public:
     // Session numbers of the stack's own requests.
     enum Session : quint16
     {
-        SessionEmailAccount = 26,
-        SessionStatusFN = 38,
-        SessionDocumentation = 79
+        SessionEmailAccount = SessionNumbers::StackEmailAccount,
+        SessionStatusFN = SessionNumbers::StackStatusFN,
+        SessionDocumentation = SessionNumbers::StackDocumentation
     };
 
     explicit MainStackedWidget(QWidget* parent = nullptr);

@@ -8,6 +8,7 @@
 // next poll, the message being still in the ФН.
 
 #include "lsrecords.h"
+#include "sessionnumbers.h"
 #include "tbasetarget.h"
 #include "tofdtcprelay.h"
 
@@ -22,8 +23,8 @@ class TargetReadMessageForOFD : public TBaseTarget
 {
     Q_OBJECT
 public:
-    static constexpr quint16 SessionParameters = 17;
-    static constexpr quint16 SessionFiscalization = 21;
+    static constexpr quint16 SessionParameters = SessionNumbers::ReadMessageForOfdParameters;
+    static constexpr quint16 SessionFiscalization = SessionNumbers::ReadMessageForOfdFiscalization;
     static constexpr quint16 SessionTicket = TOfdRelay::SessionTicket;
     static constexpr int DefaultPollInterval = 60000;
     static constexpr int DefaultServerWait = 300000;

@@ -6,6 +6,7 @@
 // the register's factory number, which the user enters (test 2).
 
 #include "lsrecords.h"
+#include "sessionnumbers.h"
 #include "tbasetarget.h"
 #include "trequestlock.h"
 
@@ -20,9 +21,9 @@ class TargetTestCR : public TBaseTarget
 public:
     enum Session : quint16
     {
-        SessionStatusFN = 50,
-        SessionTest = 60,
-        SessionIdentification = 61
+        SessionStatusFN = SessionNumbers::TestCRStatusFN,
+        SessionTest = SessionNumbers::TestCRTest,
+        SessionIdentification = SessionNumbers::TestCRIdentification
     };
 
     // Asks the user for the factory number: true and the eight-digit text when accepted. The

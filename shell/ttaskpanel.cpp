@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -21,17 +22,6 @@ FlowLayout* createFlowLayout(TActionBox* box)
     auto* layout = new FlowLayout(-1, -1, -1);
     box->itemLayout()->addLayout(layout, 0);
     return layout;
-}
-
-// The box's flow of items. FlowLayout has no meta-object of its own, so findChild would take
-// any layout for it.
-FlowLayout* itemFlow(TActionBox* box)
-{
-    QVBoxLayout* items = box->itemLayout();
-    for (int i = 0; i < items->count(); ++i)
-        if (auto* flow = dynamic_cast<FlowLayout*>(items->itemAt(i)->layout()))
-            return flow;
-    return nullptr;
 }
 } // namespace
 
@@ -82,27 +72,11 @@ void TTaskPanel::joinPageItem(MainStackedWidget* stack, TActionLabel* item, int 
         });
 }
 
-void TTaskPanel::addRegistryItems(MainStackedWidget* stack)
-{
-    // Items of pages the panel does not lay out itself follow their box's others.
-    for (const TPageEntry& entry : MainStackedWidget::pageRegistry().entries())
-    {
-        if (!entry.box || !entry.label)
-            continue;
-        TActionBox* box = actionBox(entry.box);
-        FlowLayout* layout = box ? itemFlow(box) : nullptr;
-        if (!layout)
-            continue;
-        joinPageItem(stack, box->createItem(QString::fromUtf8(entry.label), layout), entry.index);
-    }
-}
-
-template <class Target, class Find>
-void TTaskPanel::joinTaskItem(TActionLabel* item, Find target, void (Target::*slot)())
+void TTaskPanel::joinTaskItem(MainStackedWidget* stack, TActionLabel* item, void (*start)(QWidget* stack))
 {
     qvecJoins.append(
-        [item, target, slot]()
-        { QObject::connect(item, &QAbstractButton::clicked, static_cast<Target*>(target()), slot); });
+        [stack, item, start]()
+        { QObject::connect(item, &QAbstractButton::clicked, stack, [stack, start]() { start(stack); }); });
 }
 
 void TTaskPanel::fill(MainStackedWidget* stack)
@@ -110,170 +84,126 @@ void TTaskPanel::fill(MainStackedWidget* stack)
     pStack = stack;
     struct BoxHeading
     {
+        TaskBox box;
         const char* name;
         const char* icon;
         const char* title;
+        // The box's items keep to its top instead of spreading over its height.
+        bool stretch;
     };
-    auto open = [this](const BoxHeading& heading)
+    static const BoxHeading headings[] = {
+        {TaskBox::Registration, "objActionBoxRegistration", ":/main/cashier24.png", "Регистрация", false},
+        {TaskBox::Reports, "objActionBoxReports", ":/main/books24.png", "Отчёты", false},
+        {TaskBox::FN, "objActionBoxFN", ":/main/shield24.png", "Фискальный накопитель", false},
+        {TaskBox::Inspector, "objActionBoxInspector", ":/main/tax24.png", "Налоговый инспектор", false},
+        {TaskBox::Program, "objActionBoxProgram", ":/main/gears24.png", "Программирование ККТ", true},
+        {TaskBox::Info, "objActionBoxInfo", ":/main/information24.png", "Информация", false},
+        {TaskBox::Test, "objActionBoxTest", ":/main/flash24.png", "Тестирование", false},
+        {TaskBox::Tools, "objActionBoxTools", ":/main/tools24.png", "Инструменты", false},
+        {TaskBox::Setup, "objActionBoxSetup", ":/main/preferences24.png", "Настройка программы", true},
+    };
+
+    // Every item the registry names, pages' and tasks' alike, in its box by its place.
+    struct Item
+    {
+        TaskBox box;
+        int place;
+        const char* label;
+        int page;
+        void (*start)(QWidget* stack);
+    };
+    const TPageRegistry& registry = MainStackedWidget::pageRegistry();
+    QVector<Item> items;
+    for (const TPageEntry& entry : registry.entries())
+        if (entry.box != TaskBox::None && entry.label)
+            items.append({entry.box, entry.place, entry.label, entry.index, nullptr});
+    for (const TTaskEntry& task : registry.tasks())
+        items.append({task.box, task.place, task.label, -1, task.start});
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.place < b.place; });
+
+    for (const BoxHeading& heading : headings)
     {
         TActionBox* box = actionBox(heading.name);
         box->setIcon(QPixmap(QString::fromLatin1(heading.icon)));
         box->header()->setText(QString::fromUtf8(heading.title));
         // A caption, not a button.
         box->header()->setEnabled(false);
-        return box;
-    };
+        FlowLayout* layout = createFlowLayout(box);
+        for (const Item& item : items)
+        {
+            if (item.box != heading.box)
+                continue;
+            TActionLabel* label = box->createItem(QString::fromUtf8(item.label), layout);
+            if (item.start)
+                joinTaskItem(stack, label, item.start);
+            else
+                joinPageItem(stack, label, item.page);
+        }
+        if (heading.stretch)
+            box->addStretch();
+    }
 
-    TActionBox* registration = open({"objActionBoxRegistration", ":/main/cashier24.png", "Регистрация"});
-    FlowLayout* layout = createFlowLayout(registration);
-    joinPageItem(stack, registration->createItem(QStringLiteral("Чек"), layout),
-                 MainStackedWidget::ReceiptPage);
-    joinPageItem(stack, registration->createItem(QStringLiteral("Чек (агент)"), layout),
-                 MainStackedWidget::AgentPage);
-    joinPageItem(stack, registration->createItem(QStringLiteral("Чек (агенты)"), layout),
-                 MainStackedWidget::MultiAgentsPage);
-    // The page sets its rows for the chosen variant before it comes to the front.
-    joinPageItem(stack, registration->createItem(QStringLiteral("Подотчёт чека ЕГАИС"), layout),
-                 MainStackedWidget::ReportEGAISPage);
-    // The short correction has no item: only its entry slot reaches it.
-    joinPageItem(stack, registration->createItem(QStringLiteral("Коррекция"), layout),
-                 MainStackedWidget::ExtCorrectionPage);
-    joinPageItem(stack, registration->createItem(QStringLiteral("Коррекция (агент)"), layout),
-                 MainStackedWidget::AgentCorrectionPage);
-    joinPageItem(stack, registration->createItem(QStringLiteral("Коррекция (агенты)"), layout),
-                 MainStackedWidget::MultiAgentsCorrectionPage);
-    joinPageItem(stack, registration->createItem(QStringLiteral("Копия документа"), layout),
-                 MainStackedWidget::PrintBufferDocumentFNPage);
-    joinPageItem(stack, registration->createItem(QStringLiteral("Внесение наличных"), layout),
-                 MainStackedWidget::InputCashPage);
-    joinPageItem(stack, registration->createItem(QStringLiteral("Изъятие наличных"), layout),
-                 MainStackedWidget::OutputCashPage);
-    joinPageItem(stack, registration->createItem(QStringLiteral("Файл"), layout),
-                 MainStackedWidget::PrintFilePage);
-    joinPageItem(stack, registration->createItem(QStringLiteral("EAN-13"), layout),
-                 MainStackedWidget::PrintBarCodePageEAN13);
-    joinPageItem(stack, registration->createItem(QStringLiteral("EAN-8"), layout),
-                 MainStackedWidget::PrintBarCodePageEAN8);
-    joinPageItem(stack, registration->createItem(QStringLiteral("UPC-A"), layout),
-                 MainStackedWidget::PrintBarCodePageUPCA);
-    joinPageItem(stack, registration->createItem(QStringLiteral("Code 39"), layout),
-                 MainStackedWidget::PrintBarCode39Page);
-    joinPageItem(stack, registration->createItem(QStringLiteral("QR code"), layout),
-                 MainStackedWidget::PrintQRCodePage);
-    joinTaskItem(
-        registration->createItem(QStringLiteral("Логотип"), layout),
-        [stack]() { return stack->targetPrintLogo(); }, &TargetPrintLogo::slotPrintLogo);
-
-    TActionBox* reports = open({"objActionBoxReports", ":/main/books24.png", "Отчёты"});
-    layout = createFlowLayout(reports);
-    joinPageItem(stack, reports->createItem(QStringLiteral("Открытие смены"), layout),
-                 MainStackedWidget::OpenShiftPage);
-    joinPageItem(stack, reports->createItem(QStringLiteral("Закрытие смены"), layout),
-                 MainStackedWidget::CloseShiftPage);
-    // Its first letter is the Latin C.
-    joinTaskItem(
-        reports->createItem(QStringLiteral("Cменный отчёт"), layout),
-        [stack]() { return stack->targetShiftReport(); }, &TargetShiftReport::slotShiftReport);
-
-    TActionBox* fn = open({"objActionBoxFN", ":/main/shield24.png", "Фискальный накопитель"});
-    layout = createFlowLayout(fn);
-    joinTaskItem(
-        fn->createItem(QStringLiteral("Сервис ФН"), layout), [stack]() { return stack; },
-        &MainStackedWidget::slotServiceFN);
-    TActionLabel* initFN = fn->createItem(QStringLiteral("Инициализация технологического ФН"), layout);
-    joinTaskItem(
-        initFN, [stack]() { return stack->targetInitFN(); }, &TargetInitFN::slotInitFN);
-
-    TActionBox* inspector = open({"objActionBoxInspector", ":/main/tax24.png", "Налоговый инспектор"});
-    FlowLayout* inspectorLayout = createFlowLayout(inspector);
-    joinTaskItem(
-        inspector->createItem(QStringLiteral("Отчёт о текущем состоянии расчетов"), inspectorLayout),
-        [stack]() { return stack->targetCalculationReport(); },
-        &TargetCalculationReport::slotPrintCalculationReport);
-    joinPageItem(stack,
-                 inspector->createItem(QStringLiteral("Распечатать документ из архива ФН"), inspectorLayout),
-                 MainStackedWidget::PrintShiftEKLZPage);
-    joinPageItem(stack,
-                 inspector->createItem(QStringLiteral("Считать документ из архива ФН"), inspectorLayout),
-                 MainStackedWidget::ReadArchiveDocumentPage);
-    // Created by the reports box, standing (and living) in the inspector's box.
-    joinPageItem(stack,
-                 reports->createItem(QStringLiteral("Отчёт регистрации из буфера ФН"), inspectorLayout),
-                 MainStackedWidget::PrintArchiveRegistrationPage);
-
-    TActionBox* program = open({"objActionBoxProgram", ":/main/gears24.png", "Программирование ККТ"});
-    layout = createFlowLayout(program);
-    joinPageItem(stack, program->createItem(QStringLiteral("Дата, время"), layout),
-                 MainStackedWidget::SetDateTimePage);
-    joinPageItem(stack, program->createItem(QStringLiteral("Параметры"), layout),
-                 MainStackedWidget::SetParametersPage);
-    joinPageItem(stack, program->createItem(QStringLiteral("Логотип"), layout),
-                 MainStackedWidget::SetGraphicClichePage);
-    joinPageItem(stack, program->createItem(QStringLiteral("Заводской номер"), layout),
-                 MainStackedWidget::SetCRNumberPage);
-    joinPageItem(stack, program->createItem(QStringLiteral("КПП"), layout), MainStackedWidget::SetKPPPage);
-    joinPageItem(stack, program->createItem(QStringLiteral("ОФД"), layout),
-                 MainStackedWidget::SetAddressOFDPage);
-    joinPageItem(stack, program->createItem(QStringLiteral("Email"), layout), MainStackedWidget::EmailPage);
-    joinPageItem(stack, program->createItem(QStringLiteral("Параметры обновления ПО ККТ"), layout),
-                 MainStackedWidget::UpdateParametersPage);
-    program->addStretch();
-
-    TActionBox* info = open({"objActionBoxInfo", ":/main/information24.png", "Информация"});
-    layout = createFlowLayout(info);
-    joinPageItem(stack, info->createItem(QStringLiteral("О ККТ"), layout), MainStackedWidget::AboutPage);
-    joinPageItem(stack, info->createItem(QStringLiteral("О ресурсах и статусе"), layout),
-                 MainStackedWidget::InfoAndResourcePage);
-    joinPageItem(stack, info->createItem(QStringLiteral("Счётчики"), layout),
-                 MainStackedWidget::CountersPage);
-    joinTaskItem(
-        info->createItem(QStringLiteral("Документация"), layout), [stack]() { return stack; },
-        &MainStackedWidget::slotGetDocuments);
-
-    TActionBox* test = open({"objActionBoxTest", ":/main/flash24.png", "Тестирование"});
-    layout = createFlowLayout(test);
-    joinTaskItem(
-        test->createItem(QStringLiteral("Однократный тест"), layout),
-        [stack]() { return stack->targetTestCR(); }, &TargetTestCR::slotTest);
-    joinTaskItem(
-        test->createItem(QStringLiteral("Идентификатор ККТ"), layout),
-        [stack]() { return stack->targetTestCR(); }, &TargetTestCR::slotIdentificator);
-    joinPageItem(stack, test->createItem(QStringLiteral("Прогон / отрез чековой ленты"), layout),
-                 MainStackedWidget::CutterPage);
-    joinPageItem(stack, test->createItem(QStringLiteral("Дисплей покупателя"), layout),
-                 MainStackedWidget::CustomerDisplayPage);
-    joinPageItem(stack, test->createItem(QStringLiteral("Денежный ящик"), layout),
-                 MainStackedWidget::CashDrawerPage);
-
-    TActionBox* tools = open({"objActionBoxTools", ":/main/tools24.png", "Инструменты"});
-    layout = createFlowLayout(tools);
-    joinPageItem(stack, tools->createItem(QStringLiteral("Резервное копирование настроек ККТ"), layout),
-                 MainStackedWidget::BackupPage);
-    TActionLabel* firmwareUpdate = tools->createItem(QStringLiteral("Обновление ПО ККТ"), layout);
-    joinPageItem(stack, firmwareUpdate, MainStackedWidget::SoftwareUpdatePage);
-
-    TActionBox* setup = open({"objActionBoxSetup", ":/main/preferences24.png", "Настройка программы"});
-    FlowLayout* setupLayout = createFlowLayout(setup);
-    TActionLabel* interfaceItem = setup->createItem(QStringLiteral("Интерфейс подключения"), setupLayout);
-    joinTaskItem(
-        interfaceItem, [stack]() { return stack; }, &MainStackedWidget::slotGoToSelectInterface);
-    joinTaskItem(
-        setup->createItem(QStringLiteral("Настройки"), setupLayout),
-        [stack]() { return stack->getProgramSettingsPage(); }, &FormProgramSettings::slotProgramSettings);
-    // Created by the tools box, standing (and living) in the set-up box.
-    TActionLabel* aboutProgram = tools->createItem(QStringLiteral("О программе"), setupLayout);
-    joinPageItem(stack, aboutProgram, MainStackedWidget::AboutProgrammPage);
-    setup->addStretch();
-
-    addRegistryItems(stack);
-
-    pItemInterface = interfaceItem;
-    pItemInitFN = initFN;
-    pItemFirmwareUpdate = firmwareUpdate;
-    pItemAboutProgram = aboutProgram;
+    pItemInterface = item(TaskBox::Setup, "Интерфейс подключения");
+    pItemInitFN = item(TaskBox::FN, "Инициализация технологического ФН");
+    pItemFirmwareUpdate = item(TaskBox::Tools, "Обновление ПО ККТ");
+    pItemAboutProgram = item(TaskBox::Setup, "О программе");
 
     applyInspectorMode(SettingsKeys::inspectorMode());
     boolFilled = true;
+}
+
+TActionLabel* TTaskPanel::item(TaskBox box, const char* label) const
+{
+    static const char* const names[] = {"",
+                                        "objActionBoxRegistration",
+                                        "objActionBoxReports",
+                                        "objActionBoxFN",
+                                        "objActionBoxInspector",
+                                        "objActionBoxProgram",
+                                        "objActionBoxInfo",
+                                        "objActionBoxTest",
+                                        "objActionBoxTools",
+                                        "objActionBoxSetup"};
+    TActionBox* holder = actionBox(names[int(box)]);
+    if (!holder)
+        return nullptr;
+    const QString text = QString::fromUtf8(label);
+    for (TActionLabel* each : holder->findChildren<TActionLabel*>())
+        if (each->text() == text)
+            return each;
+    return nullptr;
+}
+
+void addShellTasks(TPageRegistry& registry)
+{
+    registry.addTask({TaskBox::Registration, "Логотип", 170, [](QWidget* s) {
+                          static_cast<MainStackedWidget*>(s)->targetPrintLogo()->slotPrintLogo();
+                      }});
+    // Its first letter is the Latin C.
+    registry.addTask({TaskBox::Reports, "Cменный отчёт", 30, [](QWidget* s) {
+                          static_cast<MainStackedWidget*>(s)->targetShiftReport()->slotShiftReport();
+                      }});
+    registry.addTask({TaskBox::FN, "Сервис ФН", 10,
+                      [](QWidget* s) { static_cast<MainStackedWidget*>(s)->slotServiceFN(); }});
+    registry.addTask({TaskBox::FN, "Инициализация технологического ФН", 20,
+                      [](QWidget* s) { static_cast<MainStackedWidget*>(s)->targetInitFN()->slotInitFN(); }});
+    registry.addTask(
+        {TaskBox::Inspector, "Отчёт о текущем состоянии расчетов", 10, [](QWidget* s) {
+             static_cast<MainStackedWidget*>(s)->targetCalculationReport()->slotPrintCalculationReport();
+         }});
+    registry.addTask({TaskBox::Info, "Документация", 40,
+                      [](QWidget* s) { static_cast<MainStackedWidget*>(s)->slotGetDocuments(); }});
+    registry.addTask({TaskBox::Test, "Однократный тест", 10,
+                      [](QWidget* s) { static_cast<MainStackedWidget*>(s)->targetTestCR()->slotTest(); }});
+    registry.addTask({TaskBox::Test, "Идентификатор ККТ", 20, [](QWidget* s) {
+                          static_cast<MainStackedWidget*>(s)->targetTestCR()->slotIdentificator();
+                      }});
+    registry.addTask({TaskBox::Setup, "Интерфейс подключения", 10,
+                      [](QWidget* s) { static_cast<MainStackedWidget*>(s)->slotGoToSelectInterface(); }});
+    registry.addTask({TaskBox::Setup, "Настройки", 20, [](QWidget* s) {
+                          static_cast<MainStackedWidget*>(s)->getProgramSettingsPage()->slotProgramSettings();
+                      }});
 }
 
 void TTaskPanel::applyInspectorMode(int intState)

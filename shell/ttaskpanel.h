@@ -2,8 +2,10 @@
 #define TTASKPANEL_H
 
 // The main page: nine titled boxes of items through which the user reaches every other page and
-// starts the tasks that have no page of their own. The inspector mode reduces it to the tax
-// inspector's box and the program set-up.
+// starts the tasks that have no page of their own; every item comes from the page registry. The inspector
+// mode reduces it to the tax inspector's box and the program set-up.
+
+#include "tpageregistry.h"
 
 #include <QPointer>
 #include <QVector>
@@ -50,11 +52,10 @@ private:
     // (the page reads the register first) or else the page's own slotGoToPage(); disabled when
     // the page at that index is not built.
     void joinPageItem(MainStackedWidget* stack, TActionLabel* item, int intIndex);
-    // The items the registry's entries bring.
-    void addRegistryItems(MainStackedWidget* stack);
-    // An item that starts a task or a slot of the stack; target() names the receiver.
-    template <class Target, class Find>
-    void joinTaskItem(TActionLabel* item, Find target, void (Target::*slot)());
+    // An item that starts one of the program's own tasks.
+    void joinTaskItem(MainStackedWidget* stack, TActionLabel* item, void (*start)(QWidget* stack));
+    // The item of a box by its label; null when there is none.
+    TActionLabel* item(TaskBox box, const char* label) const;
 
     Ui::TTaskPanel* ui;
     MainStackedWidget* pStack = nullptr;
@@ -65,5 +66,8 @@ private:
     QPointer<QAbstractButton> pItemFirmwareUpdate;
     QPointer<QAbstractButton> pItemAboutProgram;
 };
+
+// The program's own tasks that the panel offers beside the pages, added to the page registry.
+void addShellTasks(TPageRegistry& registry);
 
 #endif // TTASKPANEL_H

@@ -263,7 +263,7 @@ TActionLabel* taskItem(MainStackedWidget* stack, const QString& text)
 void verifyWholeStack(MainStackedWidget* stack)
 {
     QVERIFY(stack->isBuilt());
-    QCOMPARE(stack->count(), int(MainStackedWidget::PageCount));
+    QCOMPARE(stack->count(), MainStackedWidget::pageCount());
     for (int i = 0; i < stack->count(); ++i)
     {
         QCOMPARE(stack->widget(i)->objectName(), QString::fromLatin1(MainStackedWidget::PageNames[i]));
@@ -351,7 +351,7 @@ void TestMainWindow::pagesAreBuiltAtFirstUseBeforeTheWindowIsUp()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
-    QCOMPARE(stack->count(), int(MainStackedWidget::PageCount));
+    QCOMPARE(stack->count(), MainStackedWidget::pageCount());
     QCOMPARE(stack->widget(MainStackedWidget::ProgramSettingsPage), settings);
     taskItem(stack, QStringLiteral("Копия документа"))->click();
     QCOMPARE(stack->currentIndex(), int(MainStackedWidget::PrintBufferDocumentFNPage));

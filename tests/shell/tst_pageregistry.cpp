@@ -32,7 +32,7 @@ void TestPageRegistry::everyIndexOnce()
         names.insert(entry.name);
         QVERIFY(entry.create);
     }
-    QCOMPARE(registry.count(), MainStackedWidget::PageCount);
+    QCOMPARE(registry.count(), MainStackedWidget::pageCount());
     for (int index = 0; index < registry.count(); ++index)
         QVERIFY2(indexes.contains(index), qPrintable(QString::number(index)));
 }

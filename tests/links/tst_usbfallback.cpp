@@ -22,7 +22,7 @@ private slots:
         QLibrary partial(QStringLiteral("usb-0.1"), 4);
         if (!partial.resolve("partialusb_init_calls"))
             QSKIP("the libusb-0.1 on the library path is not the partial stand-in; put "
-                  "tests/device/links/partialusb of the build on LD_LIBRARY_PATH");
+                  "tests/links/partialusb of the build on LD_LIBRARY_PATH");
     }
 
     // The first library object tells which entry points are missing.

@@ -1,0 +1,6 @@
+#include "rs232thread.h"
+
+int barePorts()
+{
+    return systemPortCount();
+}
