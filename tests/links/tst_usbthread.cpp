@@ -112,7 +112,7 @@ private slots:
         const qint64 wakes = threadWakes("USBThread") - before;
         // Still polling: the register's status was asked meanwhile.
         QVERIFY(wakes >= 1);
-        QVERIFY2(wakes <= 9, qPrintable(QString::number(wakes)));
+        QVERIFY2(wakes <= 6, qPrintable(QString::number(wakes)));
         link.stop();
     }
 

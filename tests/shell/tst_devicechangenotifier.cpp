@@ -6,7 +6,12 @@
 // seam instead, over a socket pair that the notifier watches as it watches udev's.
 #include "tdevicechangenotifier.h"
 
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <linux/netlink.h>
@@ -63,6 +68,7 @@ private slots:
     void otherEventsAreQuiet();
     void stopClosesTheSource();
     void opensUdevMonitor();
+    void simulatedBusTellsItsRegisterComingAndGoing();
 
 private:
     // The test's end of the pair; the notifier's source holds the other.
@@ -180,6 +186,36 @@ void TestDeviceChangeNotifier::opensUdevMonitor()
             ++monitors;
     }
     QCOMPARE(monitors, 1);
+    notifier.stop();
+    QCOMPARE(notifier.mode(), TDeviceChangeNotifier::Off);
+}
+
+// The simulator's USB side on a Unix socket: no udev event tells of it, so the socket itself is
+// watched. Its hang-up is the register pulled out, a connection made again one plugged in.
+void TestDeviceChangeNotifier::simulatedBusTellsItsRegisterComingAndGoing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("usb"));
+    QLocalServer bus;
+    QVERIFY(bus.listen(path));
+    qputenv("KD_USB_BUS_SOCKET", QFile::encodeName(path));
+    const auto unset = qScopeGuard([] { qunsetenv("KD_USB_BUS_SOCKET"); });
+    TDeviceChangeNotifier notifier;
+    QCOMPARE(notifier.start(), TDeviceChangeNotifier::DeviceEvents);
+    QSignalSpy changes(&notifier, &TDeviceChangeNotifier::deviceNodesChanged);
+    QVERIFY(bus.waitForNewConnection(5000));
+    QLocalSocket* watcher = bus.nextPendingConnection();
+    QVERIFY(watcher);
+    // Connected and quiet: nothing to tell.
+    QTest::qWait(200);
+    QCOMPARE(changes.count(), 0);
+
+    bus.close();
+    watcher->abort();
+    QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 1000);
+    QVERIFY(bus.listen(path));
+    QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 2, 5000);
+    QVERIFY(bus.waitForNewConnection(1000) || bus.hasPendingConnections());
     notifier.stop();
     QCOMPARE(notifier.mode(), TDeviceChangeNotifier::Off);
 }
