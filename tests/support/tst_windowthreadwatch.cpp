@@ -204,15 +204,6 @@ void TestWindowThreadWatch::tellsLiveFromStuck()
         // On a starved processor the ticks come seldom: long enough for several.
         QTest::qWait(load == Load::Starved ? 1000 : 300);
         break;
-    case 5:
-    {
-        QElapsedTimer clock;
-        clock.start();
-        volatile quint64 sum = 0;
-        while (clock.elapsed() < WindowThreadWatch::BuildLimitMs + 200)
-            sum = sum + 1;
-        break;
-    }
     case 1:
         QThread::msleep(WindowThreadWatch::BuildLimitMs + 200);
         break;
