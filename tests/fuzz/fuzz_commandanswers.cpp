@@ -35,7 +35,6 @@
 
 namespace
 {
-using Fuzz::answerFrame;
 using Fuzz::Input;
 using Fuzz::require;
 
@@ -231,20 +230,16 @@ struct Rig
             break;
         case 3:
         case 4:
-            // A well-formed answer for the command in flight, with random result and data.
-            layer.slotGetAnswer(answerFrame(inFlight, op & 0x10 ? in.word() : 0, in.take(in.byte())));
+            Fuzz::drive(layer, in, op, Fuzz::LinkEvent::Answer, inFlight);
             break;
         case 5:
-            layer.slotGetAnswer(in.take(in.byte()));
+            Fuzz::drive(layer, in, op, Fuzz::LinkEvent::Chunk, inFlight);
             break;
         case 6:
-            layer.slotUpdateProtocolTimer();
+            Fuzz::drive(layer, in, op, Fuzz::LinkEvent::Clock, inFlight);
             break;
         default:
-            if (op & 0x10)
-                layer.linkParted();
-            else
-                layer.slotCommandIsSend();
+            Fuzz::drive(layer, in, op, Fuzz::LinkEvent::PartOrSent, inFlight);
             break;
         }
         QCoreApplication::processEvents();

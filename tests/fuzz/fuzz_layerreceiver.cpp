@@ -21,7 +21,6 @@
 
 namespace
 {
-using Fuzz::answerFrame;
 using Fuzz::Input;
 using Fuzz::require;
 
@@ -78,11 +77,10 @@ struct Rig
         {
         case 0:
         case 1:
-            layer.slotGetAnswer(in.take(in.byte()));
+            Fuzz::drive(layer, in, op, Fuzz::LinkEvent::Chunk, inFlight);
             break;
         case 2:
-            // A well-formed answer for the command in flight, with random result and data.
-            layer.slotGetAnswer(answerFrame(inFlight, op & 0x10 ? in.word() : 0, in.take(in.byte())));
+            Fuzz::drive(layer, in, op, Fuzz::LinkEvent::Answer, inFlight);
             break;
         case 3:
         {
@@ -114,13 +112,10 @@ struct Rig
             break;
         }
         case 8:
-            layer.slotUpdateProtocolTimer();
+            Fuzz::drive(layer, in, op, Fuzz::LinkEvent::Clock, inFlight);
             break;
         default:
-            if (op & 0x10)
-                layer.linkParted();
-            else
-                layer.slotCommandIsSend();
+            Fuzz::drive(layer, in, op, Fuzz::LinkEvent::PartOrSent, inFlight);
             break;
         }
         // The write-offs start the next waiting session from the event loop.

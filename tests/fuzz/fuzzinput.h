@@ -5,6 +5,7 @@
 // and the register's answer frame.
 
 #include "framecodec.h"
+#include "tcommonprotocollayer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -55,6 +56,38 @@ inline QByteArray answerFrame(quint8 command, quint16 result, const QByteArray& 
     body.append(data);
     const quint16 crc = crc16Ccitt(reinterpret_cast<const quint8*>(body.constData()), quint16(body.size()));
     return QByteArray(1, char(0x02)) + body + char(crc & 0xFF) + char(crc >> 8);
+}
+// What the link and the clock do to the layer in a step program: a random chunk, a well-formed
+// answer (random result and data) for the command in flight, the answer clock, or the link
+// parting or telling the frame written.
+enum class LinkEvent
+{
+    Chunk,
+    Answer,
+    Clock,
+    PartOrSent
+};
+
+inline void drive(TCommonProtocolLayer& layer, Input& in, quint8 op, LinkEvent event, quint8 inFlight)
+{
+    switch (event)
+    {
+    case LinkEvent::Chunk:
+        layer.slotGetAnswer(in.take(in.byte()));
+        break;
+    case LinkEvent::Answer:
+        layer.slotGetAnswer(answerFrame(inFlight, op & 0x10 ? in.word() : 0, in.take(in.byte())));
+        break;
+    case LinkEvent::Clock:
+        layer.slotUpdateProtocolTimer();
+        break;
+    case LinkEvent::PartOrSent:
+        if (op & 0x10)
+            layer.linkParted();
+        else
+            layer.slotCommandIsSend();
+        break;
+    }
 }
 } // namespace Fuzz
 
