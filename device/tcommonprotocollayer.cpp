@@ -350,8 +350,10 @@ bool TCommonProtocolLayer::finishFrame()
                             << ProtocolLog::answer(objInFlight.frame, state.receiveBuffer);
     emit sendECRStatus(header.ecrStatus);
     emit sendPrinterStatus(header.printerStatus);
+    objAnswered = objInFlight;
     emit sendResponseToCommand(header.command, header.ecrStatus, header.result, header.printerStatus,
                                state.receiveBuffer);
+    objAnswered = Command();
     if (progress())
         emit sendStopCommunication();
     handOnNext();

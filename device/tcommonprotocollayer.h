@@ -75,6 +75,11 @@ public:
     void abandonLateCommand();
     bool isBusy() const { return boolBusy; }
     int queuedFrames() const { return qlistQueue.size(); }
+    // While an answer is handed round (sendResponseToCommand): who sent the command it answers
+    // (null when it had no sender) and that command's frame. Answers name no sender; objects of
+    // one command code tell their own by these. Outside that: null and empty.
+    QObject* answerOwner() const { return objAnswered.owner.data(); }
+    QByteArray answeredFrame() const { return objAnswered.frame; }
     bool isTimerActive() const { return boolAnswerClock; }
     bool isDeadlineActive() const { return boolDeadlineClock; }
 
@@ -144,6 +149,8 @@ private:
     QList<Command> qlistQueue;
     // The command with the register while boolBusy.
     Command objInFlight;
+    // The command whose answer is being handed round.
+    Command objAnswered;
     bool boolBusy = false;
     // The frame in flight waits for its answer (cleared once the answer is taken).
     bool boolAwaiting = false;

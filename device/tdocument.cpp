@@ -34,7 +34,8 @@ bool TDocument::acceptsType(quint16 quint16Type) const
 
 bool TDocument::isOwnReceiptAnswer(quint8 quint8Command) const
 {
-    return isOwnAnswer(quint8Command) && intOwnerId == activeOwnerId();
+    // The active owner tells the pages apart only where the layer does not name the sender.
+    return isOwnAnswer(quint8Command) && (senderKnown() || intOwnerId == activeOwnerId());
 }
 
 // ---- building ----
@@ -370,7 +371,7 @@ void TDocument::processAnswer(quint16, quint8, QByteArray qbaAnswer)
 {
     qstrEmail.clear();
     qstrMessage.clear();
-    const quint16 type = lastDocumentType();
+    const quint16 type = answeredType();
     if (type == DocumentType::Cancel)
     {
         emit signalCompletedReceipt();

@@ -3,6 +3,7 @@
 #include "errorcodes.h"
 #include "framecodec.h"
 #include "taglist.h"
+#include "tcommonprotocollayer.h"
 
 #include <new>
 
@@ -210,9 +211,38 @@ bool TDocumentFN::sendDocument()
     return true;
 }
 
+namespace
+{
+// The layer that hands round the answer being handled, when it knows the command's sender.
+const TCommonProtocolLayer* answeringLayer(QObject* sender)
+{
+    const auto* layer = qobject_cast<const TCommonProtocolLayer*>(sender);
+    return layer && layer->answerOwner() ? layer : nullptr;
+}
+} // namespace
+
 bool TDocumentFN::isOwnAnswer(quint8 quint8Command) const
 {
-    return quint8Command == DocumentCommand && acceptsType(lastDocumentType());
+    if (quint8Command != DocumentCommand)
+        return false;
+    if (const TCommonProtocolLayer* layer = answeringLayer(sender()))
+        return layer->answerOwner() == this;
+    return acceptsType(lastDocumentType());
+}
+
+bool TDocumentFN::senderKnown() const
+{
+    return answeringLayer(sender()) != nullptr;
+}
+
+quint16 TDocumentFN::answeredType() const
+{
+    // The frame: start byte, two length bytes and the command, then the tag list's header.
+    const TCommonProtocolLayer* layer = answeringLayer(sender());
+    const QByteArray frame = layer ? layer->answeredFrame() : QByteArray();
+    if (frame.size() < 6)
+        return lastDocumentType();
+    return quint16(quint8(frame.at(4)) | quint8(frame.at(5)) << 8);
 }
 
 bool TDocumentFN::answerByRule(quint8 quint8Command, quint16 quint16ECRStatus, quint16 quint16Result,

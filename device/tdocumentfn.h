@@ -79,8 +79,15 @@ protected:
     // Items are made here; a subclass may replace this to fail like an exhausted heap.
     virtual QByteArray newItem(quint16 quint16Tag, const QByteArray& qbaValue);
 
-    // The document answer rule, steps 1 and 2: command 0x53 and a type this object sends.
+    // The document answer rule, steps 1 and 2: command 0x53 and a type this object sends. An
+    // answer handed round by the protocol layer is the sender's of the document it answers,
+    // whatever was begun since: with two documents queued, each requester hears of its own.
     bool isOwnAnswer(quint8 quint8Command) const;
+    // The type of the document the answer being handled is for: from the command it answers when
+    // the layer hands it round, else the type begun last.
+    quint16 answeredType() const;
+    // The answer being handled is handed round by a layer that names the command's sender.
+    bool senderKnown() const;
     virtual bool acceptsType(quint16 quint16Type) const = 0;
     // The whole rule for a document without an owner: error for a non-zero result, else
     // processAnswer and completion. True when the document was this object's and taken.

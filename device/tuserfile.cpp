@@ -157,10 +157,28 @@ void TUserFile::read(const QString& path, qint64 maxSize)
 #endif
     if (file.size() > maxSize)
         return fail(Status::TooLarge, QStringLiteral("размер больше ") + sizeText(maxSize));
-    // One byte past the bound tells a file that grew since it was measured.
-    QByteArray bytes = file.read(maxSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        return fail(Status::Unreadable, reasonOf(file));
+    readFrom(file, maxSize);
+}
+
+TUserFile::TUserFile(QIODevice& device, const QString& name, qint64 maxSize) : qstrPath(name)
+{
+    if (!device.isOpen() && !device.open(QIODevice::ReadOnly))
+        fail(Status::Unreadable, device.errorString());
+    else
+        readFrom(device, maxSize);
+}
+
+void TUserFile::readFrom(QIODevice& device, qint64 maxSize)
+{
+    // One byte past the bound tells a file that grew since it was measured. What a device of known
+    // size holds is read as that much: a read of the whole bound would take its memory each time.
+    qint64 wanted = maxSize + 1;
+    if (!device.isSequential())
+        wanted = qMin(wanted, qMax<qint64>(device.size() - device.pos(), 0) + 1);
+    QByteArray bytes = device.read(wanted);
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    if (file && file->error() != QFileDevice::NoError)
+        return fail(Status::Unreadable, reasonOf(*file));
     if (bytes.size() > maxSize)
         return fail(Status::TooLarge, QStringLiteral("размер больше ") + sizeText(maxSize));
     qbaBytes = bytes;

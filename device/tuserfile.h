@@ -10,6 +10,7 @@
 #include <QString>
 
 class QFileDevice;
+class QIODevice;
 
 class TUserFile
 {
@@ -27,6 +28,9 @@ public:
     // Reads the whole file at `path` when it is a regular file of at most `maxSize` bytes.
     // On failure `bytes()` is empty and `errorText()` says why, naming the file.
     TUserFile(const QString& path, qint64 maxSize);
+    // The same bound and texts for bytes that come from elsewhere (a buffer, a stream already
+    // open): `name` stands for the file in the texts. The device is opened for reading if it is not.
+    TUserFile(QIODevice& device, const QString& name, qint64 maxSize);
 
     bool ok() const { return enumStatus == Status::Read; }
     Status status() const { return enumStatus; }
@@ -80,6 +84,7 @@ public:
 
 private:
     void read(const QString& path, qint64 maxSize);
+    void readFrom(QIODevice& device, qint64 maxSize);
     void fail(Status status, const QString& reason);
     // The text of a failed read, naming the file once.
     static QString textOf(Status status, const QString& path, const QString& reason);

@@ -41,13 +41,22 @@ bool TOfdList::load()
         qstrPath = workingFolderFileName();
         qCInfo(lcOfdList) << "reading the directory of the working folder" << qstrPath;
     }
+    // A regular file only, within a bound: a pipe or a device in its place would hang the wizard.
+    return take(TUserFile(qstrPath, MaxFileSize), qstrPath, qstrPath == qstrOwn);
+}
+
+bool TOfdList::load(QIODevice& device, const QString& name)
+{
+    return take(TUserFile(device, name, MaxFileSize), name, true);
+}
+
+bool TOfdList::take(const TUserFile& file, const QString& qstrPath, bool boolOwn)
+{
     boolUnloadable = false;
     qstrLoadError.clear();
-    // A regular file only, within a bound: a pipe or a device in its place would hang the wizard.
-    const TUserFile file(qstrPath, MaxFileSize);
     if (!file.ok())
     {
-        boolUnloadable = qstrPath == qstrOwn && file.status() != TUserFile::Status::Missing;
+        boolUnloadable = boolOwn && file.status() != TUserFile::Status::Missing;
         if (boolUnloadable)
         {
             qstrLoadError = file.errorText();
@@ -56,7 +65,7 @@ bool TOfdList::load()
         return false;
     }
     const QJsonDocument document = BinaryJson::document(file.bytes());
-    if (!document.isObject() && qstrPath == qstrOwn)
+    if (!document.isObject() && boolOwn)
     {
         boolUnloadable = true;
         qCWarning(lcOfdList) << "not a directory:" << qstrPath;

@@ -15,12 +15,18 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+class TUserFile;
+
 class TOfdList
 {
 public:
     // False when no file could be opened; the list is then left as it was. A file that opens
     // but holds no binary JSON object loads as an empty list and marks the list unloadable.
     bool load();
+    // The same from bytes that come from elsewhere (a buffer, a stream), read as the list's own
+    // file; name stands for the file in the texts.
+    bool load(QIODevice& device, const QString& name);
     // False when the list could not be written whole; the file on disk is then unchanged and
     // saveError() says which file and why.
     bool save();
@@ -49,6 +55,9 @@ public:
     static QString workingFolderFileName();
 
 private:
+    // own: the file at fileName(), which a failed read marks unloadable.
+    bool take(const TUserFile& file, const QString& qstrPath, bool boolOwn);
+
     QList<TOfdEntry> qlistEntries;
     bool boolUnloadable = false;
     QString qstrLoadError;

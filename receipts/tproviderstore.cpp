@@ -101,7 +101,16 @@ bool TProviderStore::load(bool boolBinary)
         qCInfo(lcSuppliers) << "reading the supplier list of the working folder" << qstrPath;
     }
     // A regular file only, within a bound: a pipe or a device in its place would hang the page.
-    const TUserFile file(qstrPath, MaxFileSize);
+    return take(TUserFile(qstrPath, MaxFileSize), qstrPath, boolBinary);
+}
+
+bool TProviderStore::load(QIODevice& device, const QString& name, bool boolBinary)
+{
+    return take(TUserFile(device, name, MaxFileSize), name, boolBinary);
+}
+
+bool TProviderStore::take(const TUserFile& file, const QString& qstrPath, bool boolBinary)
+{
     qstrLoadError = file.ok() || file.status() == TUserFile::Status::Missing ? QString() : file.errorText();
     if (!file.ok())
     {

@@ -16,12 +16,17 @@
 #include <QList>
 #include <QString>
 
+class QIODevice;
+class TUserFile;
+
 class TProviderStore
 {
 public:
     // False when no file could be opened (the list is then left as it was). A file that opens
     // but is not a supplier list loads as an empty list and marks the store damaged.
     bool load(bool boolBinary);
+    // The same from bytes that come from elsewhere (a buffer, a stream); name stands for the file.
+    bool load(QIODevice& device, const QString& name, bool boolBinary);
     // Why the last load could not read a file that is there (a folder, a pipe, too large),
     // naming it; empty when it read one or there was none.
     QString loadError() const { return qstrLoadError; }
@@ -59,6 +64,8 @@ public:
     static QString backupFileName(bool boolBinary);
 
 private:
+    bool take(const TUserFile& file, const QString& qstrPath, bool boolBinary);
+
     QList<TProvider> qlistProviders;
     bool boolDamaged = false;
     QString qstrLoaded;

@@ -48,28 +48,41 @@ FnpFileResult chooseAndLoadRegistrationParameters(QWidget* parent, TRegistration
     return loadRegistrationParameters(chosen, record, description);
 }
 
+namespace
+{
+FnpFileResult takeParameters(const TUserFile& file, const QString& name, TRegistrationParameters& record,
+                             QString* description)
+{
+    if (!file.ok())
+    {
+        if (description)
+            *description = file.errorText();
+        qCWarning(lcFnp) << "cannot read" << name << file.reason();
+        return FnpFileResult::OpenFailed;
+    }
+    const QJsonDocument document = BinaryJson::document(file.bytes());
+    if (!document.isObject())
+    {
+        qCWarning(lcFnp) << "not a parameter file:" << name;
+        return FnpFileResult::Damaged;
+    }
+    record.read(document.object());
+    return FnpFileResult::Done;
+}
+} // namespace
+
 FnpFileResult loadRegistrationParameters(const QString& path, TRegistrationParameters& record,
                                          QString* description)
 {
     // A regular file only, within a bound: a pipe named *.fnp would hang the wizard, and a file
     // too large to be ours is said to be that, not damaged.
-    const TUserFile file(path, FnpMaxFileSize);
-    if (!file.ok())
-    {
-        if (description)
-            *description = file.errorText();
-        qCWarning(lcFnp) << "cannot read" << path << file.reason();
-        return FnpFileResult::OpenFailed;
-    }
-    const QByteArray bytes = file.bytes();
-    const QJsonDocument document = BinaryJson::document(bytes);
-    if (!document.isObject())
-    {
-        qCWarning(lcFnp) << "not a parameter file:" << path;
-        return FnpFileResult::Damaged;
-    }
-    record.read(document.object());
-    return FnpFileResult::Done;
+    return takeParameters(TUserFile(path, FnpMaxFileSize), path, record, description);
+}
+
+FnpFileResult loadRegistrationParameters(QIODevice& device, const QString& name,
+                                         TRegistrationParameters& record, QString* description)
+{
+    return takeParameters(TUserFile(device, name, FnpMaxFileSize), name, record, description);
 }
 
 QByteArray registrationParametersBytes(const TRegistrationParameters& record)

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
 class QWidget;
 
 enum class FnpFileResult
@@ -40,6 +41,9 @@ constexpr qint64 FnpMaxFileSize = 1024 * 1024;
 // gets the file system's reason for a failed open.
 FnpFileResult loadRegistrationParameters(const QString& path, TRegistrationParameters& record,
                                          QString* description = nullptr);
+// The same from bytes that come from elsewhere (a buffer, a stream); name stands for the file.
+FnpFileResult loadRegistrationParameters(QIODevice& device, const QString& name,
+                                         TRegistrationParameters& record, QString* description = nullptr);
 // Asks for a file with the open dialog (no start folder) and loads it; the page shows the box
 // of a failure. path gets the name chosen.
 FnpFileResult chooseAndLoadRegistrationParameters(QWidget* parent, TRegistrationParameters& record,

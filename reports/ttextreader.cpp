@@ -14,9 +14,18 @@ TTextReader::~TTextReader()
 
 quint16 TTextReader::loadFile(QString& path)
 {
-    qstrReason.clear();
     // A larger file would go out with its length cut to 16 bits.
-    const TUserFile file(path, MaxSize);
+    return take(TUserFile(path, MaxSize));
+}
+
+quint16 TTextReader::load(QIODevice& device, const QString& name)
+{
+    return take(TUserFile(device, name, MaxSize));
+}
+
+quint16 TTextReader::take(const TUserFile& file)
+{
+    qstrReason.clear();
     switch (file.status())
     {
     case TUserFile::Status::Read:

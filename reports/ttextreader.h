@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QFile>
 
+class TUserFile;
+
 class TTextReader : public QFile
 {
 public:
@@ -20,6 +22,8 @@ public:
     // 0x100B not readable.
     // Only a regular file is opened: a pipe, a device or a folder is refused unread.
     quint16 loadFile(QString& path);
+    // The same from bytes that come from elsewhere (a buffer, a stream); name stands for the file.
+    quint16 load(QIODevice& device, const QString& name);
     QByteArray& bytes() { return qbaText; }
     // Why the last load failed, beyond what its code says; empty when the code says it all.
     QString reason() const { return qstrReason; }
@@ -32,6 +36,8 @@ public:
     static QByteArray forPrinting(const QByteArray& bytes, bool* converted);
 
 private:
+    quint16 take(const TUserFile& file);
+
     QByteArray qbaText;
     QString qstrReason;
     QString qstrEncoding;

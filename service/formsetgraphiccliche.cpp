@@ -110,14 +110,9 @@ void FormSetGraphicCliche::slotOpenFile()
         emit signalExError(file.errorText().toHtmlEscaped() + QStringLiteral(". "), quint16(0x1004));
         return;
     }
-    QImage picture;
-    if (!picture.loadFromData(file.bytes()))
-    {
-        emit signalError(quint16(0x1004));
-        return;
-    }
     TLogoImage image;
-    if (const quint16 code = Logo::fromPicture(picture, image))
+    int pixels = 0;
+    if (const quint16 code = Logo::fromFileBytes(file.bytes(), image, &pixels))
     {
         emit signalError(code);
         return;
@@ -135,7 +130,7 @@ void FormSetGraphicCliche::slotOpenFile()
         qlistLogo[row] = image;
     showRow(row, image, false);
     // The picture's own width, not the rounded-up bytes, is what the user loaded.
-    ui->tableWidget->item(row, 1)->setText(QString::number(picture.width()));
+    ui->tableWidget->item(row, 1)->setText(QString::number(pixels));
     ui->tableWidget->resizeRowsToContents();
     ui->tableWidget->selectRow(row);
 }

@@ -59,4 +59,16 @@ quint16 fromPicture(const QImage& picture, TLogoImage& image)
     image.data = data;
     return 0;
 }
+
+quint16 fromFileBytes(const QByteArray& bytes, TLogoImage& image, int* pixelWidth)
+{
+    QImage picture;
+    if (!picture.loadFromData(bytes))
+        return 0x1004;
+    if (const quint16 code = fromPicture(picture, image))
+        return code;
+    if (pixelWidth)
+        *pixelWidth = picture.width();
+    return 0;
+}
 } // namespace Logo

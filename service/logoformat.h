@@ -38,6 +38,9 @@ QImage toPicture(quint16 width, quint16 height, const QByteArray& data);
 // bits past the picture's width 0. Returns 0 or the error code for a picture out of bounds:
 // 0x1006 for the width (tested first), 0x1007 for the height.
 quint16 fromPicture(const QImage& picture, TLogoImage& image);
+// The bytes of a picture file as a logo, as fromPicture, or 0x1004 when they are no picture.
+// pixelWidth gets the picture's own width.
+quint16 fromFileBytes(const QByteArray& bytes, TLogoImage& image, int* pixelWidth = nullptr);
 } // namespace Logo
 
 #endif // LOGOFORMAT_H

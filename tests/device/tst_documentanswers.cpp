@@ -77,8 +77,8 @@ private slots:
     void userBreak_data();
     void userBreak();
     void markingResultCarriesData();
-    void answerForAnotherOwnerDropped();
-    void answerForAnotherTypeDropped();
+    void answerGoesToItsPage();
+    void answerGoesToTheDocumentItAnswers();
     void shortCorrectionHasNoOwner();
     void portionReceipt();
     void archiveReceiptReadBack();
@@ -246,7 +246,7 @@ void TestDocumentAnswers::markingResultCarriesData()
     QTRY_COMPARE(events, QStringList{"agent:error 269"});
 }
 
-void TestDocumentAnswers::answerForAnotherOwnerDropped()
+void TestDocumentAnswers::answerGoesToItsPage()
 {
     TDocument receipt;
     receipt.setOwnerId(OwnerId::Receipt);
@@ -257,14 +257,15 @@ void TestDocumentAnswers::answerForAnotherOwnerDropped()
     LS::TCheck check = sale();
     receipt.slotReceipt(check);
     QTRY_COMPARE(link->frames().size(), 1);
-    // Another page took over before the answer came back.
+    // Another page took over before the answer came back: the answer is still the receipt's,
+    // not the other page's, which sent nothing.
     setActiveOwnerId(OwnerId::MultiAgentsReceipt);
     link->inject({FakeLink::answerFrame(0x53, 0, 0, 0)});
     QTRY_VERIFY(!layer->isBusy());
-    QCOMPARE(events, (QStringList{"multi:receipt", "multi:completed"}));
+    QCOMPARE(events, (QStringList{"receipt:receipt", "receipt:completed"}));
 }
 
-void TestDocumentAnswers::answerForAnotherTypeDropped()
+void TestDocumentAnswers::answerGoesToTheDocumentItAnswers()
 {
     TDocument receipt;
     receipt.setOwnerId(OwnerId::Receipt);
@@ -275,15 +276,21 @@ void TestDocumentAnswers::answerForAnotherTypeDropped()
     LS::TCheck check = sale();
     receipt.slotReceipt(check);
     QTRY_COMPARE(link->frames().size(), 1);
-    // A second document begun before the first answer: that answer is matched against it.
+    // A second document begun before the first answer: each answer goes to the document it
+    // answers, whichever was begun last, and each requester hears of its own once.
     report.slotSiftReport();
     link->inject({FakeLink::answerFrame(0x53, 0, 0, 0)});
     QTRY_COMPARE(link->frames().size(), 2);
-    QCOMPARE(events, QStringList{"report:completed"});
+    QCOMPARE(events, (QStringList{"receipt:receipt", "receipt:completed"}));
+    link->inject({FakeLink::answerFrame(0x53, 0, 0, 0)});
+    QTRY_VERIFY(!layer->isBusy());
+    QCOMPARE(events, (QStringList{"receipt:receipt", "receipt:completed", "report:completed"}));
     // An answer to another command is not a document's.
+    report.slotSiftReport();
+    QTRY_COMPARE(link->frames().size(), 3);
     link->inject({FakeLink::answerFrame(0x45, 0, 0, 0)});
     QTRY_VERIFY(!layer->isBusy());
-    QCOMPARE(events, QStringList{"report:completed"});
+    QCOMPARE(events, (QStringList{"receipt:receipt", "receipt:completed", "report:completed"}));
 }
 
 void TestDocumentAnswers::shortCorrectionHasNoOwner()

@@ -1,19 +1,22 @@
 // Random bytes for the files a user opens or that another program may have left: the
-// registration parameter file (.fnp), the ОФД server directory and the supplier list in both
-// its forms. The first byte picks the reader. Besides the sanitizers: what reads back is what
-// is written again, so a second round gives the same bytes.
+// registration parameter file (.fnp), the ОФД server directory, the supplier list in both its
+// forms and the text file printed from disk. The first byte picks the reader. Each reader takes
+// the bytes through its own loader, from memory as from a file. Besides the sanitizers: what
+// reads back is what is written again, so a second round gives the same bytes; a text to print
+// goes to the register whole.
 
 #include "binaryjson.h"
 #include "registrationparametersfile.h"
 #include "tofdlist.h"
 #include "tproviderstore.h"
 #include "tregistrationparameters.h"
+#include "ttextreader.h"
+#include "twriteticketfromofd.h"
 
+#include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
 
@@ -36,17 +39,13 @@ QJsonObject objectOf(const QByteArray& bytes, bool binary)
     return (binary ? BinaryJson::document(bytes) : QJsonDocument::fromJson(bytes)).object();
 }
 
-// The .fnp file goes through the program's own loader, from a file.
-void fuzzParameters(const QByteArray& data)
+const QString Name = QStringLiteral("fuzz");
+
+void fuzzParameters(QByteArray data)
 {
-    static QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("fuzz.fnp"));
-    QFile file(path);
-    require(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    require(file.write(data) == data.size());
-    file.close();
+    QBuffer buffer(&data);
     TRegistrationParameters record;
-    if (loadRegistrationParameters(path, record) != FnpFileResult::Done)
+    if (loadRegistrationParameters(buffer, Name, record) != FnpFileResult::Done)
         return;
     const QByteArray written = registrationParametersBytes(record);
     TRegistrationParameters again;
@@ -54,18 +53,57 @@ void fuzzParameters(const QByteArray& data)
     require(registrationParametersBytes(again) == written);
 }
 
-template <class List> void fuzzList(const QByteArray& data, bool binary)
+template <class List> QByteArray bytesOfList(const List& list, bool binary)
 {
-    List list;
-    list.read(objectOf(data, binary));
     QJsonObject json;
     list.write(json);
-    const QByteArray written = bytesOf(json, binary);
+    return bytesOf(json, binary);
+}
+
+template <class List> void requireRound(const List& list, bool binary)
+{
+    const QByteArray written = bytesOfList(list, binary);
     List again;
     again.read(objectOf(written, binary));
-    QJsonObject jsonAgain;
-    again.write(jsonAgain);
-    require(bytesOf(jsonAgain, binary) == written);
+    require(bytesOfList(again, binary) == written);
+}
+
+void fuzzOfdList(QByteArray data)
+{
+    QBuffer buffer(&data);
+    TOfdList list;
+    require(list.load(buffer, Name));
+    // A file that is no directory is kept from being overwritten unseen.
+    require(list.fileIsUnloadable() == !BinaryJson::document(data).isObject());
+    requireRound(list, true);
+}
+
+void fuzzSuppliers(QByteArray data, bool binary)
+{
+    QBuffer buffer(&data);
+    TProviderStore store;
+    require(store.load(buffer, Name, binary));
+    require(!store.isDamaged() || store.count() == 0);
+    requireRound(store, binary);
+}
+
+// The text as the print page sends it: within what one 0xA2 carries, unchanged when it is not
+// UTF-8 beyond ASCII, one byte a character at most when converted.
+void fuzzText(QByteArray data)
+{
+    QBuffer buffer(&data);
+    TTextReader reader;
+    const quint16 code = reader.load(buffer, Name);
+    require((code == 0) == !data.isEmpty());
+    if (code != 0)
+        return;
+    const QByteArray text = reader.bytes();
+    require(text.size() <= TWriteTicketFromOFD::MaxData && text.size() <= data.size());
+    bool converted = false;
+    require(TTextReader::forPrinting(data, &converted) == text);
+    require(converted || text == data);
+    const QByteArray request = TWriteTicketFromOFD::buildRequest(TWriteTicketFromOFD::PrintText, text);
+    require(request.size() == text.size() + 4 && request.endsWith(text));
 }
 } // namespace
 
@@ -74,16 +112,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     if (size < 1)
         return 0;
     const QByteArray data(reinterpret_cast<const char*>(bytes) + 1, int(size - 1));
-    switch (bytes[0] % 4)
+    switch (bytes[0] % 5)
     {
     case 0:
         fuzzParameters(data);
         break;
     case 1:
-        fuzzList<TOfdList>(data, true);
+        fuzzOfdList(data);
+        break;
+    case 2:
+    case 3:
+        fuzzSuppliers(data, bytes[0] % 5 == 2);
         break;
     default:
-        fuzzList<TProviderStore>(data, bytes[0] % 4 == 2);
+        fuzzText(data);
         break;
     }
     return 0;

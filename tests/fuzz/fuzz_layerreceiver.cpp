@@ -6,6 +6,7 @@
 
 #include "errorcodes.h"
 #include "framecodec.h"
+#include "fuzzinput.h"
 #include "tabout.h"
 #include "tcommonprotocollayer.h"
 #include "tgetsettings.h"
@@ -20,44 +21,8 @@
 
 namespace
 {
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-class Input
-{
-public:
-    Input(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
-    bool atEnd() const { return at_ >= size_; }
-    quint8 byte() { return at_ < size_ ? bytes_[at_++] : 0; }
-    quint16 word() { return quint16(byte() | (byte() << 8)); }
-    QByteArray take(int count)
-    {
-        const int n = int(qMin<size_t>(size_t(count), size_ - qMin(at_, size_)));
-        QByteArray out(reinterpret_cast<const char*>(bytes_ + at_), n);
-        at_ += size_t(n);
-        return out;
-    }
-
-private:
-    const uint8_t* bytes_;
-    size_t size_;
-    size_t at_ = 0;
-};
-
-QByteArray answerFrame(quint8 command, quint16 result, const QByteArray& data)
-{
-    QByteArray body;
-    const int length = data.size() + 8;
-    body.append(char(length & 0xFF)).append(char(length >> 8)).append(char(command));
-    body.append(char(0)).append(char(0));
-    body.append(char(result & 0xFF)).append(char(result >> 8)).append(char(0));
-    body.append(data);
-    const quint16 crc = crc16Ccitt(reinterpret_cast<const quint8*>(body.constData()), quint16(body.size()));
-    return QByteArray(1, char(0x02)) + body + char(crc & 0xFF) + char(crc >> 8);
-}
+using Fuzz::Input;
+using Fuzz::require;
 
 struct Rig
 {
@@ -112,11 +77,10 @@ struct Rig
         {
         case 0:
         case 1:
-            layer.slotGetAnswer(in.take(in.byte()));
+            Fuzz::drive(layer, in, op, Fuzz::LinkEvent::Chunk, inFlight);
             break;
         case 2:
-            // A well-formed answer for the command in flight, with random result and data.
-            layer.slotGetAnswer(answerFrame(inFlight, op & 0x10 ? in.word() : 0, in.take(in.byte())));
+            Fuzz::drive(layer, in, op, Fuzz::LinkEvent::Answer, inFlight);
             break;
         case 3:
         {
@@ -148,13 +112,10 @@ struct Rig
             break;
         }
         case 8:
-            layer.slotUpdateProtocolTimer();
+            Fuzz::drive(layer, in, op, Fuzz::LinkEvent::Clock, inFlight);
             break;
         default:
-            if (op & 0x10)
-                layer.linkParted();
-            else
-                layer.slotCommandIsSend();
+            Fuzz::drive(layer, in, op, Fuzz::LinkEvent::PartOrSent, inFlight);
             break;
         }
         // The write-offs start the next waiting session from the event loop.

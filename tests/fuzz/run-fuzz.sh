@@ -9,10 +9,12 @@ seconds=${1:-60}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${2:-$root/build-fuzz}
 
-# Each target with its longest input: answers fit in a few kilobytes, the layer's step
-# programs in a few hundred steps, a DFU file of one small element in a few hundred bytes, the
-# files a user opens in a few kilobytes, an update manifest in two.
-targets="tagdecoders:2048 layerreceiver:4096 ofdanswers:2048 probes:2048 dfufile:4096 files:4096 manifest:2048"
+# Each target with its longest input: answers fit in a few kilobytes, the layer's and the
+# command objects' step programs in a few hundred steps, a DFU file of one small element in a
+# few hundred bytes, the files a user opens in a few kilobytes, an update manifest in two; SMTP
+# replies and logo pictures need room past their bounds (a 4 KiB line, a 560-dot row).
+targets="tagdecoders:2048 layerreceiver:4096 ofdanswers:2048 probes:2048 dfufile:4096 files:4096 manifest:2048
+smtpreplies:8192 logo:8192 commandanswers:4096"
 count=$(echo "$targets" | wc -w)
 # libFuzzer overruns its limit by up to a second; each target gives that second back.
 each=$(((seconds - count) / count))

@@ -222,9 +222,10 @@ void TestWindowThreadWatch::tellsLiveFromStuck()
         QTimer::singleShot(0, &loop,
                            [&loop]()
                            {
-                               QElapsedTimer clock;
-                               clock.start();
-                               while (clock.elapsed() < WindowThreadWatch::BuildLimitMs + 400)
+                               // Past the limit in the thread's own time, however long a loaded
+                               // machine takes to give it.
+                               const qint64 end = threadCpuMs() + WindowThreadWatch::BuildLimitMs + 400;
+                               while (threadCpuMs() < end)
                                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
                                loop.quit();
                            });

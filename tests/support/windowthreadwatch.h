@@ -254,9 +254,9 @@ private:
             return wall;
         qint64 starved = qMax(to.queued - from.queued, to.late - from.late);
         // A lock this thread waits for may be held by a thread that waits for a processor.
+        // A thread started in the stretch waited all its wait within it.
         for (auto other = to.others.cbegin(); other != to.others.cend(); ++other)
-            if (from.others.contains(other.key()))
-                starved = qMax(starved, other.value() - from.others.value(other.key()));
+            starved = qMax(starved, other.value() - from.others.value(other.key(), 0));
         return qMax<qint64>(wall - (computeCounts ? 0 : run) - starved, 0);
     }
 
