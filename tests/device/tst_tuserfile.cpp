@@ -218,36 +218,38 @@ void TestTUserFile::specialTargetsNotReplaced()
     QVERIFY2(reason.contains(QStringLiteral("не обычный файл")), qPrintable(reason));
     QVERIFY(!QFileInfo(pipe).isFile());
     SpecialFiles::remove(pipe);
-    void TestTUserFile::bytesFromADevice_data()
-    {
-        QTest::addColumn<int>("size");
-        QTest::addColumn<bool>("opened");
-        QTest::addColumn<bool>("read");
-        QTest::newRow("within the bound") << 10 << true << true;
-        QTest::newRow("at the bound, opened here") << 16 << false << true;
-        QTest::newRow("empty") << 0 << true << true;
-        QTest::newRow("past the bound") << 17 << true << false;
-    }
+}
 
-    // Bytes that come from a buffer or a stream keep the file's bound and texts.
-    void TestTUserFile::bytesFromADevice()
-    {
-        QFETCH(int, size);
-        QFETCH(bool, opened);
-        QFETCH(bool, read);
-        QByteArray data(size, 'x');
-        QBuffer buffer(&data);
-        if (opened)
-            QVERIFY(buffer.open(QIODevice::ReadOnly));
-        const TUserFile file(buffer, QStringLiteral("adata.dat"), 16);
-        QCOMPARE(file.ok(), read);
-        QCOMPARE(file.bytes(), read ? data : QByteArray());
-        if (!read)
-        {
-            QCOMPARE(file.status(), TUserFile::Status::TooLarge);
-            QCOMPARE(file.errorText(), QStringLiteral("Файл «adata.dat»: Файл больше 16 байт"));
-        }
-    }
+void TestTUserFile::bytesFromADevice_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("within the bound") << 10 << true << true;
+    QTest::newRow("at the bound, opened here") << 16 << false << true;
+    QTest::newRow("empty") << 0 << true << true;
+    QTest::newRow("past the bound") << 17 << true << false;
+}
 
-    QTEST_GUILESS_MAIN(TestTUserFile)
+// Bytes that come from a buffer or a stream keep the file's bound and texts.
+void TestTUserFile::bytesFromADevice()
+{
+    QFETCH(int, size);
+    QFETCH(bool, opened);
+    QFETCH(bool, read);
+    QByteArray data(size, 'x');
+    QBuffer buffer(&data);
+    if (opened)
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const TUserFile file(buffer, QStringLiteral("adata.dat"), 16);
+    QCOMPARE(file.ok(), read);
+    QCOMPARE(file.bytes(), read ? data : QByteArray());
+    if (!read)
+    {
+        QCOMPARE(file.status(), TUserFile::Status::TooLarge);
+        QCOMPARE(file.errorText(), QStringLiteral("Файл «adata.dat» больше 16 байт"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTUserFile)
 #include "tst_tuserfile.moc"
