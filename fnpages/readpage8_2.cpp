@@ -99,17 +99,8 @@ ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::Read
     ui->setupUi(this);
     // Two documents of the page's own, shown in turn by showText(); the view would delete its
     // own one when given another.
-    for (int i = 0; i < 2; ++i)
-    {
-        auto* document = new QTextDocument(this);
-        document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-        document->setDefaultFont(ui->labelDocuments->font());
-        document->setUndoRedoEnabled(false);
-        if (i == 0)
-            ui->labelDocuments->setDocument(document);
-        else
-            pSpareDocument = document;
-    }
+    ui->labelDocuments->setDocument(newDocument());
+    pSpareDocument = newDocument();
     objNoAnswer.setSingleShot(true);
     objNoAnswer.setInterval(noAnswerInterval());
     connect(&objNoAnswer, &QTimer::timeout, this, &ReadPage8_2::slotNoAnswer);
@@ -117,6 +108,9 @@ ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::Read
     objShowStep.setSingleShot(true);
     objShowStep.setInterval(0);
     connect(&objShowStep, &QTimer::timeout, this, &ReadPage8_2::showNextPiece);
+    objEmptyStep.setSingleShot(true);
+    objEmptyStep.setInterval(0);
+    connect(&objEmptyStep, &QTimer::timeout, this, &ReadPage8_2::emptyNextPiece);
 
     ui->tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->tableWidget->setTabKeyNavigation(false);
@@ -162,8 +156,9 @@ ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::Read
 
 ReadPage8_2::~ReadPage8_2()
 {
-    // Its layout still names the view, which goes first among the page's children.
+    // Their layouts still name the view, which goes first among the page's children.
     delete pSpareDocument;
+    qDeleteAll(qlistEmptying);
     delete ui;
 }
 
@@ -830,6 +825,41 @@ void ReadPage8_2::showText(const QString& text)
     QTextDocument* shown = ui->labelDocuments->document();
     pSpareDocument->setPlainText(text);
     ui->labelDocuments->setDocument(pSpareDocument);
+    // Emptying a whole archive's text at once stands the window still as long as building it:
+    // a long one is emptied piece by piece, and a fresh document is the spare meanwhile.
+    if (shown->characterCount() > PieceChars)
+    {
+        qlistEmptying.append(shown);
+        pSpareDocument = newDocument();
+        objEmptyStep.start();
+        return;
+    }
     pSpareDocument = shown;
     pSpareDocument->clear();
+}
+
+QTextDocument* ReadPage8_2::newDocument()
+{
+    auto* document = new QTextDocument(this);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->setDefaultFont(ui->labelDocuments->font());
+    document->setUndoRedoEnabled(false);
+    return document;
+}
+
+void ReadPage8_2::emptyNextPiece()
+{
+    if (qlistEmptying.isEmpty())
+        return;
+    QTextDocument* document = qlistEmptying.first();
+    // By position: a move by characters would lay out every block it crosses.
+    const int last = document->characterCount() - 1;
+    QTextCursor piece(document);
+    piece.setPosition(qMax(0, last - PieceChars));
+    piece.setPosition(last, QTextCursor::KeepAnchor);
+    piece.removeSelectedText();
+    if (document->isEmpty())
+        delete qlistEmptying.takeFirst();
+    if (!qlistEmptying.isEmpty())
+        objEmptyStep.start();
 }

@@ -137,6 +137,10 @@ private:
     // The next piece of the filtered documents into the view; the step is timed again while
     // documents are left.
     void showNextPiece();
+    // A document of the page's own for the view, plain text, without undo.
+    QTextDocument* newDocument();
+    // The next piece off the end of a document no longer shown; emptied, it goes.
+    void emptyNextPiece();
     void hideResults();
     void showResults();
     void startAnimation();
@@ -176,6 +180,9 @@ private:
     QVector<int> qvecShown;
     int intShowNext = 0;
     QTimer objShowStep;
+    // Documents once shown that are emptied piece by piece before they go.
+    QList<QTextDocument*> qlistEmptying;
+    QTimer objEmptyStep;
 };
 
 #endif // READPAGE8_2_H

@@ -339,13 +339,7 @@ void SendPage6_1::slotStop()
     // The connection closes, so no answer of the server can come to be written as a ticket; an
     // answer of the register still on its way finds the page in no step that takes it.
     stopExchange(State::Stopped);
-    ui->progressBar->hide();
-    ui->labelProgress->hide();
-    ui->labelProgressSplit->hide();
-    ui->labelAttempt->hide();
-    ui->labelSuccess->hide();
-    ui->labelTitleStatus->hide();
-    ui->error->hide();
+    hideViews();
     ui->labelStatus->setText(
         QStringLiteral("Передача остановлена. Сообщения, не принятые ОФД, остались в ФН; "
                        "их можно передать снова кнопкой «Обновить»."));
@@ -362,17 +356,19 @@ void SendPage6_1::commandIsExecuted()
 
 // ---- the end views
 
+void SendPage6_1::hideViews()
+{
+    for (QWidget* view : std::initializer_list<QWidget*>{
+             ui->labelSuccess, ui->labelTitleStatus, ui->labelStatus, ui->labelProgress,
+             ui->labelProgressSplit, ui->progressBar, ui->labelAttempt, ui->error})
+        view->hide();
+}
+
 void SendPage6_1::viewError(QString text)
 {
     // Nothing goes on behind the message: no timer, no connection, no further step.
     stopExchange(State::Failed);
-    ui->labelSuccess->hide();
-    ui->labelTitleStatus->hide();
-    ui->labelStatus->hide();
-    ui->labelProgress->hide();
-    ui->labelProgressSplit->hide();
-    ui->progressBar->hide();
-    ui->labelAttempt->hide();
+    hideViews();
     // The page's own transfer error says which server failed and how.
     if (!qstrServerGivenUp.isEmpty())
     {

@@ -115,6 +115,8 @@ private:
     void offerWaysOn(bool offered);
     void endPass();
     void showSuccess(quint16 quint16Count);
+    // Every view of the work and of its ends hidden; an end view then shows its own.
+    void hideViews();
     // The timer stopped, the connection closed, no step waiting.
     void stopExchange(State end);
     bool waitsForServer() const;

@@ -24,6 +24,7 @@
 #include "regsimcodec.h"
 #include "regsimtags.h"
 #include "regsimusb.h"
+#include "serverthread.h"
 #include "stallwatch.h"
 
 #include "sendpage6_1.h"
@@ -291,64 +292,27 @@ QList<regsim::OfdMessage> ofdQueue()
     return queue;
 }
 
-// The server on a thread of its own, as a remote one would be: each whole session message
-// answered at once with a session ticket.
-class FastOfdServer : public QThread
+QByteArray ticketFor(const QByteArray& message)
 {
-public:
-    FastOfdServer()
-    {
-        start();
-        ready.acquire();
-    }
-    ~FastOfdServer() override
-    {
-        quit();
-        wait();
-    }
-    quint16 port() const { return listening; }
+    return sessionMessage(QByteArray("ticket:") + message.mid(SessionHeader, 16));
+}
 
-    static QByteArray ticketFor(const QByteArray& message)
-    {
-        return sessionMessage(QByteArray("ticket:") + message.mid(SessionHeader, 16));
-    }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        listening = server.serverPort();
-        QObject::connect(&server, &QTcpServer::newConnection,
-                         [&server]
+// The ОФД server: each whole session message answered at once with a session ticket.
+void serveOfd(QTcpSocket* socket)
+{
+    auto buffer = std::make_shared<QByteArray>();
+    QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                     [socket, buffer]
+                     {
+                         *buffer += socket->readAll();
+                         for (int whole = sessionLength(*buffer); whole > 0 && buffer->size() >= whole;
+                              whole = sessionLength(*buffer))
                          {
-                             while (QTcpSocket* socket = server.nextPendingConnection())
-                             {
-                                 auto buffer = std::make_shared<QByteArray>();
-                                 QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                                                  [socket, buffer]
-                                                  {
-                                                      *buffer += socket->readAll();
-                                                      for (int whole = sessionLength(*buffer);
-                                                           whole > 0 && buffer->size() >= whole;
-                                                           whole = sessionLength(*buffer))
-                                                      {
-                                                          socket->write(ticketFor(buffer->left(whole)));
-                                                          buffer->remove(0, whole);
-                                                      }
-                                                  });
-                                 QObject::connect(socket, &QTcpSocket::disconnected, socket,
-                                                  &QObject::deleteLater);
-                             }
-                         });
-        ready.release();
-        exec();
-    }
-
-private:
-    QSemaphore ready;
-    quint16 listening = 0;
-};
+                             socket->write(ticketFor(buffer->left(whole)));
+                             buffer->remove(0, whole);
+                         }
+                     });
+}
 
 regsim::RegisterState ofdState(const char* number, quint16 serverPort)
 {
@@ -620,7 +584,7 @@ int main(int argc, char** argv)
     }
     const char* const OfdName = "page 14: 7 messages to a fast ОФД server on loopback, RS-232 (pty)";
     {
-        FastOfdServer server;
+        bench::ServerThread server(serveOfd);
         regsim::RegisterSimulator sim(ofdState(Number, server.port()));
         regsim::RegisterSimulator bareSim(ofdState(BareNumber, server.port()));
         regsim::PtyTransport pty(&sim);

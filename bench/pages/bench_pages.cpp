@@ -10,6 +10,7 @@
 #include "cashiertill.h"
 #include "formemail.h"
 #include "formreceipt.h"
+#include "serverthread.h"
 #include "stallwatch.h"
 #include "tdialogoperator.h"
 
@@ -46,93 +47,58 @@ const char* const ReceiptSend =
 
 // Enough of SMTP for one message without an account: every command taken, the message ended by
 // its dot line.
-class SmtpServer : public QThread
+void answerSmtp(QTcpSocket* socket, QByteArray& buffer, bool& data)
 {
-public:
-    SmtpServer()
+    buffer += socket->readAll();
+    for (;;)
     {
-        start();
-        ready.acquire();
-    }
-    ~SmtpServer() override
-    {
-        quit();
-        wait();
-    }
-    quint16 port() const { return listening; }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        listening = server.serverPort();
-        QObject::connect(&server, &QTcpServer::newConnection,
-                         [&server]
-                         {
-                             while (QTcpSocket* socket = server.nextPendingConnection())
-                             {
-                                 auto buffer = std::make_shared<QByteArray>();
-                                 auto data = std::make_shared<bool>(false);
-                                 socket->write("220 bench\r\n");
-                                 QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                                                  [socket, buffer, data] { answer(socket, *buffer, *data); });
-                                 QObject::connect(socket, &QTcpSocket::disconnected, socket,
-                                                  &QObject::deleteLater);
-                             }
-                         });
-        ready.release();
-        exec();
-    }
-
-private:
-    static void answer(QTcpSocket* socket, QByteArray& buffer, bool& data)
-    {
-        buffer += socket->readAll();
-        for (;;)
+        if (data)
         {
-            if (data)
-            {
-                const int end = buffer.indexOf("\r\n.\r\n");
-                if (end < 0)
-                    return;
-                buffer.remove(0, end + 5);
-                data = false;
-                socket->write("250 taken\r\n");
-                continue;
-            }
-            const int end = buffer.indexOf("\r\n");
+            const int end = buffer.indexOf("\r\n.\r\n");
             if (end < 0)
                 return;
-            const QByteArray line = buffer.left(end).toUpper();
-            buffer.remove(0, end + 2);
-            if (line.startsWith("DATA"))
-            {
-                data = true;
-                socket->write("354 go on\r\n");
-            }
-            else if (line.startsWith("QUIT"))
-            {
-                socket->write("221 bye\r\n");
-                socket->disconnectFromHost();
-                return;
-            }
-            else
-            {
-                socket->write("250 ok\r\n");
-            }
+            buffer.remove(0, end + 5);
+            data = false;
+            socket->write("250 taken\r\n");
+            continue;
+        }
+        const int end = buffer.indexOf("\r\n");
+        if (end < 0)
+            return;
+        const QByteArray line = buffer.left(end).toUpper();
+        buffer.remove(0, end + 2);
+        if (line.startsWith("DATA"))
+        {
+            data = true;
+            socket->write("354 go on\r\n");
+        }
+        else if (line.startsWith("QUIT"))
+        {
+            socket->write("221 bye\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        else
+        {
+            socket->write("250 ok\r\n");
         }
     }
+}
 
-    QSemaphore ready;
-    quint16 listening = 0;
-};
+void serveSmtp(QTcpSocket* socket)
+{
+    auto buffer = std::make_shared<QByteArray>();
+    auto data = std::make_shared<bool>(false);
+    socket->write("220 bench\r\n");
+    QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                     [socket, buffer, data] { answerSmtp(socket, *buffer, *data); });
+}
 
 // One repetition in this process: prints "<stall ms> <bare ms>", or nothing on a failure.
 int firstTest(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    SmtpServer smtp;
+    bench::ServerThread smtp(serveSmtp);
     FormEmail page;
     page.show();
     page.findChild<QLineEdit*>("lineEditSMTP")->setText(QStringLiteral("127.0.0.1"));
