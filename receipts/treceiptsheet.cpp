@@ -641,7 +641,7 @@ void TReceiptSheet::settleLoss(const LS::TStatusFN& obj)
         const QString qstrText =
             whole == Whole::Cancel
                 ? QStringLiteral("Открытый %1 отменён: ФН не держит открытого документа.").arg(noun())
-                : QStringLiteral("Документ № %1 принят ФН. Повторно он не отправляется.")
+                : QStringLiteral("Документ принят ФН (ФД № %1). Повторно он не отправляется.")
                       .arg(obj.quint32LastDocumentNumber);
         markAll(qvecWholeRows, Accepted);
         accepted(obj);

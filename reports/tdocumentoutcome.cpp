@@ -220,7 +220,7 @@ void TDocumentOutcome::settle()
             qstrText = qstrNotice + QStringLiteral(". Повторно не отправляется.");
         else
             qstrText =
-                QStringLiteral("Документ № %1 принят ФН: смена %2. Повторно он не отправляется.")
+                QStringLiteral("Документ принят ФН (ФД № %1): смена %2. Повторно он не отправляется.")
                     .arg(objStatus.quint32LastDocumentNumber)
                     .arg(kind == Kind::OpenShift ? QStringLiteral("открыта") : QStringLiteral("закрыта"));
         if (funcNotify)

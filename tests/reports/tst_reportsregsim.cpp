@@ -373,7 +373,7 @@ void TestReportsRegsim::lostAnswerTold_data()
     QTest::addColumn<bool>("made");
     QTest::addColumn<QString>("told");
     QTest::newRow("open shift, made") << QStringLiteral("Открытие смены") << true
-                                      << QStringLiteral("Документ № %1 принят ФН: смена открыта.");
+                                      << QStringLiteral("Документ принят ФН (ФД № %1): смена открыта.");
     QTest::newRow("open shift, not made")
         << QStringLiteral("Открытие смены") << false
         << QStringLiteral("Документ не принят ФН: смена не открыта, последний "

@@ -453,7 +453,7 @@ void TestReceiptPage::answerLost()
     if (made)
     {
         const quint32 number = till.sim->state().archive.last().number;
-        QVERIFY2(errors.boxes.at(1).text.contains(QStringLiteral("Документ № %1 принят ФН").arg(number)),
+        QVERIFY2(errors.boxes.at(1).text.contains(QStringLiteral("Документ принят ФН (ФД № %1)").arg(number)),
                  qPrintable(errors.boxes.at(1).text));
         QCOMPARE(till.stack->popup()->messageText(),
                  QStringLiteral("Кассовый чек № 1 (смена № %1) принят ФН, ФД № %2\nСдача: 99.50")
