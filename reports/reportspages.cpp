@@ -38,8 +38,8 @@
 namespace
 {
 // The shift and cash pages: the page's request to its command, then the document's outcome through
-// the page's outcome object, which reads the register before it tells (the ФН's state after a
-// shift document, the counter after a cash one).
+// the page's outcome object, which reads the register before it tells (what it reads is joined
+// by each page: the ФН's state and shift after a shift document, the counter after a cash one).
 template <class Page, class Command, class... Args>
 void joinOutcomePage(QWidget* page, TPageStack& s, Command* command, void (Page::*request)(Args...),
                      void (Command::*send)(Args...))
@@ -53,15 +53,25 @@ void joinOutcomePage(QWidget* page, TPageStack& s, Command* command, void (Page:
                      &TDocumentOutcome::slotRefused);
     QObject::connect(form, &Page::signalGetSettings, c.getSettings,
                      qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    QObject::connect(c.getSettings, &TGetSettings::signalGetStatusFN, form->outcome(),
-                     &TDocumentOutcome::slotGetStatusFN);
-    QObject::connect(c.getSettings, &TGetSettings::signalGetCurrentShiftParametersFN, form->outcome(),
-                     &TDocumentOutcome::slotGetCurrentShiftParametersFN);
-    QObject::connect(c.getSettings, &TGetSettings::signalOperationCounter, form->outcome(),
-                     &TDocumentOutcome::slotOperationCounter);
     QObject::connect(c.getSettings, &TProtocol::signalSessionCompleted, form->outcome(),
                      &TDocumentOutcome::slotSessionCompleted);
     QObject::connect(form, &Page::signalOSD, &s, &TPageStack::slotOSD);
+}
+
+// What a shift page's outcome reads after its document: the ФН's state and its shift.
+void joinShiftReads(TDocumentOutcome* outcome, TPageStack& s)
+{
+    TGetSettings* get = s.commands().getSettings;
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, outcome, &TDocumentOutcome::slotGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetCurrentShiftParametersFN, outcome,
+                     &TDocumentOutcome::slotGetCurrentShiftParametersFN);
+}
+
+// What a cash page's outcome reads after its document: the register's operation counter.
+void joinCashReads(TDocumentOutcome* outcome, TPageStack& s)
+{
+    QObject::connect(s.commands().getSettings, &TGetSettings::signalOperationCounter, outcome,
+                     &TDocumentOutcome::slotOperationCounter);
 }
 
 void joinOpenShiftPage(QWidget* page, TPageStack& s)
@@ -69,12 +79,14 @@ void joinOpenShiftPage(QWidget* page, TPageStack& s)
     joinOutcomePage<FormOpenShift>(page, s, s.commands().openShift,
                                    &FormOpenShift::signalOperatorRegistration,
                                    &TOpenShift::slotOperatorRegistration);
+    joinShiftReads(static_cast<FormOpenShift*>(page)->outcome(), s);
 }
 
 void joinCloseShiftPage(QWidget* page, TPageStack& s)
 {
     joinOutcomePage<FormCloseShift>(page, s, s.commands().closeShift, &FormCloseShift::signalZReport,
                                     &TCloseShift::slotCloseShift);
+    joinShiftReads(static_cast<FormCloseShift*>(page)->outcome(), s);
 }
 
 void joinCountersPage(QWidget* page, TPageStack& s)
@@ -100,6 +112,7 @@ void joinInputCashPage(QWidget* page, TPageStack& s)
 {
     joinOutcomePage<FormInputCash>(page, s, s.commands().inputCash, &FormInputCash::signalInputCash,
                                    &TInputCash::slotInputCash);
+    joinCashReads(static_cast<FormInputCash*>(page)->outcome(), s);
     s.joinCompletedTwice(page);
 }
 
@@ -107,6 +120,7 @@ void joinOutputCashPage(QWidget* page, TPageStack& s)
 {
     joinOutcomePage<FormOutputCash>(page, s, s.commands().outputCash, &FormOutputCash::signalOutputCash,
                                     &TOutputCash::slotOutputCash);
+    joinCashReads(static_cast<FormOutputCash*>(page)->outcome(), s);
     s.joinCompletedTwice(page);
 }
 

@@ -176,7 +176,7 @@ void TestArchivePrintRegsim::archiveOfADay()
     QVERIFY(clickItem(QStringLiteral("Открытие смены")));
     QWidget* open = stack->currentWidget();
     open->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorName"))->setText(QStringLiteral("Иванова"));
-    okButton(open, "buttonBoxOperatorRegistration")->click();
+    okButton(open, "buttonBox")->click();
     QTRY_COMPARE_WITH_TIMEOUT(sim->documentLog().size(), 1, 10000);
     QVERIFY(rig->waitIdle());
 

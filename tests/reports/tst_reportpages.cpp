@@ -153,7 +153,7 @@ void TestReportPages::shiftPages()
         connect(form, &FormOpenShift::signalOperatorRegistration, &openShift,
                 &TOpenShift::slotOperatorRegistration);
         connect(&openShift, &TProtocol::signalCompleted, form, &TBaseWidget::signalCompleted);
-        box = "buttonBoxOperatorRegistration";
+        box = "buttonBox";
     }
     else
     {

@@ -134,7 +134,7 @@ void TestReportsRegsim::cashiersDay()
     QVERIFY(open);
     open->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorName"))->setText(cashier);
     open->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorINN"))->clear();
-    QPushButton* openOk = okButton(open, "buttonBoxOperatorRegistration");
+    QPushButton* openOk = okButton(open, "buttonBox");
     openOk->click();
     QTRY_COMPARE_WITH_TIMEOUT(sim->documentLog().size(), 1, 10000);
     QCOMPARE(lastDocument().toHex(' '), document(2, item(1021, ibm866(cashier))).toHex(' '));
@@ -299,9 +299,7 @@ QPushButton* TestReportsRegsim::sendFrom(const QString& itemText, double amount)
     page->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorName"))->setText(QStringLiteral("Петров"));
     if (auto* sum = page->findChild<QDoubleSpinBox*>(QStringLiteral("doubleSpinBoxCash")))
         sum->setValue(amount);
-    QPushButton* ok = okButton(page, page->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
-                                         ? "buttonBox"
-                                         : "buttonBoxOperatorRegistration");
+    QPushButton* ok = okButton(page, "buttonBox");
     ok->click();
     return ok;
 }

@@ -237,7 +237,8 @@ void TestConnectionAudit::completionFanOut()
     QCOMPARE(SignalCount::receivers(stack.targetTestCR(), completed), 1);
     QCOMPARE(SignalCount::receivers(stack.targetInitFN(), completed), 1);
     QCOMPARE(SignalCount::receivers(stack.targetPrintLogo(), completed), 1);
-    QCOMPARE(SignalCount::receivers(commandOf<TCalculationReport>(stack), completed), 1);
+    // The report on settlements ends at the stack and is told in the popup.
+    QCOMPARE(SignalCount::receivers(commandOf<TCalculationReport>(stack), completed), 2);
     // The background reading's errors only close the dialog.
     QCOMPARE(SignalCount::receivers(commandOf<TReadMessageForOFD>(stack), Error), 1);
 }
