@@ -507,6 +507,9 @@ int main(int argc, char** argv)
         return 1;
     setenv("HOME", home.path().toLocal8Bit().constData(), 1);
     setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
+    // Nothing the bench runs may reach the real home: data and cache go there too.
+    setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
+    setenv("XDG_CACHE_HOME", home.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(nakopa);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());

@@ -230,6 +230,9 @@ int main(int argc, char** argv)
         return 1;
     setenv("HOME", home.path().toLocal8Bit().constData(), 1);
     setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
+    // Nothing the bench runs may reach the real home: data and cache go there too.
+    setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
+    setenv("XDG_CACHE_HOME", home.path().toLocal8Bit().constData(), 1);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The shell that popen starts is /proc/self/exe to itself.
