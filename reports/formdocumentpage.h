@@ -1,0 +1,45 @@
+#ifndef FORMDOCUMENTPAGE_H
+#define FORMDOCUMENTPAGE_H
+
+// The shift and cash pages: a form whose OK sends one document in the cashier's name, and an
+// outcome that tells the person what the register made of it. OK stays disabled while the
+// register works on the document. A page brings its form and its request; this holds the rest.
+
+#include "tbasewidget.h"
+#include "tdocumentoutcome.h"
+
+#include <QQueue>
+
+class QDialogButtonBox;
+class QLabel;
+class TRequestLock;
+
+class FormDocumentPage : public TBaseWidget
+{
+    Q_OBJECT
+
+public:
+    // What tells the person what became of the page's document; the stack joins its slots.
+    TDocumentOutcome* outcome() const { return pOutcome; }
+
+signals:
+    void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
+    // A line for the program's popup: the document the register accepted.
+    void signalOSD(QString& qstrText);
+
+protected:
+    FormDocumentPage(TDocumentOutcome::Kind kind, quint16 quint16Session, QWidget* parent);
+    // Once the page's form is set up: its title, and the box whose OK sends the document.
+    void joinForm(QLabel* title, const QString& qstrTitle, QDialogButtonBox* buttonBox);
+    // Sends the page's document, for a cash document with its amount, unless the register
+    // works on one: a second press would send a second document.
+    void send(const TDocumentOutcome::Emitter& emitter, double dSum = 0.0);
+    // What OK does: the page reads its form and sends.
+    virtual void submit() = 0;
+
+private:
+    TRequestLock* pRequestLock;
+    TDocumentOutcome* pOutcome;
+};
+
+#endif // FORMDOCUMENTPAGE_H
