@@ -106,7 +106,7 @@ TUserFile::Status TUserFile::look(const QString& path, qint64 maxSize, QString& 
     }
     if (info.size() > maxSize)
     {
-        reason = QStringLiteral("размер больше ") + sizeText(maxSize);
+        reason = tooLargeText(QStringLiteral("размер"), maxSize);
         return Status::TooLarge;
     }
     return Status::Read;
@@ -116,10 +116,10 @@ QString TUserFile::problemOf(const QString& path, qint64 maxSize)
 {
     QString reason;
     const Status status = look(path, maxSize, reason);
-    return status == Status::Read ? QString() : textOf(status, path, reason);
+    return status == Status::Read ? QString() : textOf(status, path, reason, maxSize);
 }
 
-TUserFile::TUserFile(const QString& path, qint64 maxSize) : qstrPath(path)
+TUserFile::TUserFile(const QString& path, qint64 maxSize) : qstrPath(path), qint64MaxSize(maxSize)
 {
     read(path, maxSize);
 }
@@ -156,11 +156,12 @@ void TUserFile::read(const QString& path, qint64 maxSize)
         return fail(Status::Unreadable, reasonOf(file));
 #endif
     if (file.size() > maxSize)
-        return fail(Status::TooLarge, QStringLiteral("размер больше ") + sizeText(maxSize));
+        return fail(Status::TooLarge, tooLargeText(QStringLiteral("размер"), maxSize));
     readFrom(file, maxSize);
 }
 
-TUserFile::TUserFile(QIODevice& device, const QString& name, qint64 maxSize) : qstrPath(name)
+TUserFile::TUserFile(QIODevice& device, const QString& name, qint64 maxSize)
+    : qstrPath(name), qint64MaxSize(maxSize)
 {
     if (!device.isOpen() && !device.open(QIODevice::ReadOnly))
         fail(Status::Unreadable, device.errorString());
@@ -180,7 +181,7 @@ void TUserFile::readFrom(QIODevice& device, qint64 maxSize)
     if (file && file->error() != QFileDevice::NoError)
         return fail(Status::Unreadable, reasonOf(*file));
     if (bytes.size() > maxSize)
-        return fail(Status::TooLarge, QStringLiteral("размер больше ") + sizeText(maxSize));
+        return fail(Status::TooLarge, tooLargeText(QStringLiteral("размер"), maxSize));
     qbaBytes = bytes;
     enumStatus = Status::Read;
 }
@@ -190,18 +191,17 @@ void TUserFile::fail(Status status, const QString& reason)
     enumStatus = status;
     qbaBytes.clear();
     qstrReason = reason;
-    qstrError = textOf(status, qstrPath, reason);
+    qstrError = textOf(status, qstrPath, reason, qint64MaxSize);
 }
 
-QString TUserFile::textOf(Status status, const QString& path, const QString& reason)
+QString TUserFile::textOf(Status status, const QString& path, const QString& reason, qint64 maxSize)
 {
-    // The file is the subject once: "Файл «…» больше 1 МБ", not "Файл «…»: Файл больше …".
+    // The file is the subject once: "Файл «…» больше 1 МБ", not "Файл «…»: размер больше …".
     const QString name = QDir::toNativeSeparators(path);
     if (status == Status::Missing)
         return QStringLiteral("Файл «%1» не найден").arg(name);
-    const QString larger = QStringLiteral("размер ");
-    if (status == Status::TooLarge && reason.startsWith(larger))
-        return QStringLiteral("Файл «%1» %2").arg(name, reason.mid(larger.size()));
+    if (status == Status::TooLarge)
+        return tooLargeText(QStringLiteral("Файл «%1»").arg(name), maxSize);
     return describe(QStringLiteral("Файл"), path, reason);
 }
 
@@ -216,9 +216,9 @@ QString TUserFile::sizeText(qint64 bytes)
     return QStringLiteral("%1 байт").arg(sizeNumber(bytes));
 }
 
-QString TUserFile::tooLargeText(qint64 maxSize)
+QString TUserFile::tooLargeText(const QString& subject, qint64 maxSize)
 {
-    return QStringLiteral("Файл больше ") + sizeText(maxSize);
+    return subject + QStringLiteral(" больше ") + sizeText(maxSize);
 }
 
 QString TUserFile::reasonOfErrno(int error)

@@ -43,8 +43,9 @@ public:
     // of at most `maxSize` bytes, otherwise the text that says why not.
     static QString problemOf(const QString& path, qint64 maxSize);
 
-    // "Файл больше 1 МБ", the bound as the person reads it.
-    static QString tooLargeText(qint64 maxSize);
+    // "<subject> больше <bound>", the bound as the person reads it: "Файл «…» больше 1 МБ" when
+    // the file leads the message, "размер больше 1 МБ" after its name and a colon.
+    static QString tooLargeText(const QString& subject, qint64 maxSize);
     // A size in the unit a person reads: "100 байт", "2 КБ", "1 МБ"; a size that is no whole
     // number of a larger unit stays in bytes, grouped ("65 528 байт"), so a bound is never rounded.
     static QString sizeText(qint64 bytes);
@@ -87,11 +88,12 @@ private:
     void readFrom(QIODevice& device, qint64 maxSize);
     void fail(Status status, const QString& reason);
     // The text of a failed read, naming the file once.
-    static QString textOf(Status status, const QString& path, const QString& reason);
+    static QString textOf(Status status, const QString& path, const QString& reason, qint64 maxSize);
     // Missing, Folder, NotRegular or TooLarge from a look at the path; Read when it may be opened.
     static Status look(const QString& path, qint64 maxSize, QString& reason);
 
     QString qstrPath;
+    qint64 qint64MaxSize = 0;
     Status enumStatus = Status::Unreadable;
     QByteArray qbaBytes;
     QString qstrReason;

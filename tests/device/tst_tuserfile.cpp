@@ -164,7 +164,26 @@ void TestTUserFile::sizesInPersonsUnits()
     QFETCH(qint64, bytes);
     QFETCH(QString, text);
     QCOMPARE(TUserFile::sizeText(bytes), text);
-    QCOMPARE(TUserFile::tooLargeText(bytes), QStringLiteral("Файл больше ") + text);
+    // What a too large file is told with, by the path and from a device: the file leads once,
+    // and the reason alone is the size.
+    const QString path = tmp.filePath(QStringLiteral("bound.bin"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QVERIFY(out.resize(bytes + 1));
+    out.close();
+    const QString name = QDir::toNativeSeparators(path);
+    const TUserFile byPath(path, bytes);
+    QFile in(path);
+    const TUserFile fromDevice(in, path, bytes);
+    const QString looked = TUserFile::problemOf(path, bytes);
+    QFile::remove(path);
+    for (const TUserFile* file : {&byPath, &fromDevice})
+    {
+        QCOMPARE(file->status(), TUserFile::Status::TooLarge);
+        QCOMPARE(file->errorText(), QStringLiteral("Файл «%1» больше %2").arg(name, text));
+        QCOMPARE(file->reason(), QStringLiteral("размер больше ") + text);
+    }
+    QCOMPARE(looked, byPath.errorText());
 }
 
 void TestTUserFile::reasonsInAnyLanguage_data()
