@@ -92,7 +92,9 @@
     X(OpenShiftOutcome, 110)                                                                                 \
     X(CloseShiftOutcome, 111)                                                                                \
     X(InputCashOutcome, 112)                                                                                 \
-    X(OutputCashOutcome, 113)
+    X(OutputCashOutcome, 113)                                                                                \
+    X(ShiftReportShift, 114)                                                                                 \
+    X(CalculationReportStatusFN, 115)
 
 namespace SessionNumbers
 {

@@ -1,19 +1,23 @@
 #ifndef TARGETCALCULATIONREPORT_H
 #define TARGETCALCULATIONREPORT_H
 
-// Task-panel item "Отчёт о текущем состоянии расчетов": asks for the report.
+// Task-panel item "Отчёт о текущем состоянии расчетов": asks for the report and names it in the
+// popup by the ФН's number of it.
 
-#include "tbasetarget.h"
-#include "trequestlock.h"
+#include "sessionnumbers.h"
+#include "targetreport.h"
 
-class TargetCalculationReport : public TBaseTarget
+class TargetCalculationReport : public TargetReport
 {
     Q_OBJECT
 public:
-    explicit TargetCalculationReport(QObject* parent = nullptr);
+    // The session of the ФН's status read after the report.
+    enum Session : quint16
+    {
+        SessionStatusFN = SessionNumbers::CalculationReportStatusFN
+    };
 
-    // Held from the request until the work has ended, so a second click sends nothing twice.
-    TRequestLock* requestLock() { return &objLock; }
+    explicit TargetCalculationReport(QObject* parent = nullptr);
 
 signals:
     void signalPrintCalculationReport();
@@ -21,8 +25,8 @@ signals:
 public slots:
     void slotPrintCalculationReport();
 
-private:
-    TRequestLock objLock;
+protected:
+    QString toldText() const override;
 };
 
 #endif // TARGETCALCULATIONREPORT_H

@@ -1,19 +1,22 @@
 #ifndef TARGETSHIFTREPORT_H
 #define TARGETSHIFTREPORT_H
 
-// Task-panel item "Cменный отчёт": asks for the shift report.
+// Task-panel item "Cменный отчёт": asks for the shift report and names its shift in the popup.
 
-#include "tbasetarget.h"
-#include "trequestlock.h"
+#include "sessionnumbers.h"
+#include "targetreport.h"
 
-class TargetShiftReport : public TBaseTarget
+class TargetShiftReport : public TargetReport
 {
     Q_OBJECT
 public:
-    explicit TargetShiftReport(QObject* parent = nullptr);
+    // The session of the shift's read after the report.
+    enum Session : quint16
+    {
+        SessionShift = SessionNumbers::ShiftReportShift
+    };
 
-    // Held from the request until the work has ended, so a second click sends nothing twice.
-    TRequestLock* requestLock() { return &objLock; }
+    explicit TargetShiftReport(QObject* parent = nullptr);
 
 signals:
     void signalShiftReport();
@@ -21,8 +24,8 @@ signals:
 public slots:
     void slotShiftReport();
 
-private:
-    TRequestLock objLock;
+protected:
+    QString toldText() const override;
 };
 
 #endif // TARGETSHIFTREPORT_H

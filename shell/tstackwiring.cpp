@@ -17,13 +17,6 @@ struct Row
     Function function = nullptr;
     const TPageEntry* page = nullptr;
 };
-
-// A line in the program's popup.
-void notify(MainStackedWidget& stack, const QString& qstrText)
-{
-    QString text = qstrText;
-    stack.slotOSD(text);
-}
 } // namespace
 
 void TStackWiring::wire()
@@ -74,13 +67,25 @@ void TStackWiring::connectShiftReport()
     s.joinCommand(&s.objShiftReportFN);
     QObject::connect(&s.objTargetShiftReport, &TargetShiftReport::signalShiftReport, &s.objShiftReportFN,
                      &TShiftReportFN::slotSiftReport);
-    QObject::connect(&s.objShiftReportFN, &TProtocol::signalCompleted, &s.objTargetShiftReport,
-                     &TargetShiftReport::signalCompleted);
-    // Printed on request like the shift and cash documents, and told like them.
-    QObject::connect(&s.objShiftReportFN, &TProtocol::signalCompleted, &s,
-                     [stack = &s]() { notify(*stack, QStringLiteral("Сменный отчёт напечатан")); });
-    QObject::connect(&s.objTargetShiftReport, &TargetShiftReport::signalCompleted, &s,
-                     qOverload<>(&MainStackedWidget::slotNoEvents));
+    joinReport(&s.objTargetShiftReport, &s.objShiftReportFN);
+}
+
+void TStackWiring::joinReport(TargetReport* task, TProtocol* command)
+{
+    // Printed on request like the shift and cash documents, and told like them once the number
+    // that names it has been read.
+    QObject::connect(command, &TProtocol::signalCompleted, task, &TargetReport::slotCompleted);
+    TGetSettings* get = &s.objGetSettings;
+    QObject::connect(task, &TargetReport::signalGetSettings, get,
+                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
+    QObject::connect(get, &TGetSettings::signalGetStatusFN, task, &TargetReport::slotGetStatusFN);
+    QObject::connect(get, &TGetSettings::signalGetCurrentShiftParametersFN, task,
+                     &TargetReport::slotGetCurrentShiftParametersFN);
+    QObject::connect(get, &TProtocol::signalSessionCompleted, task, &TargetReport::slotSessionCompleted);
+    QObject::connect(get, qOverload<quint16>(&TProtocol::signalError), task,
+                     [task, get]() { task->slotReadWrittenOff(get->writtenOffSession()); });
+    QObject::connect(task, &TargetReport::signalOSD, &s, &MainStackedWidget::slotOSD);
+    QObject::connect(task, &TargetReport::signalCompleted, &s, qOverload<>(&MainStackedWidget::slotNoEvents));
 }
 
 void TStackWiring::connectTestCR()
@@ -115,11 +120,7 @@ void TStackWiring::connectCalculationReport()
     s.joinCommand(&s.objCalculationReport);
     QObject::connect(&s.objTargetCalculationReport, &TargetCalculationReport::signalPrintCalculationReport,
                      &s.objCalculationReport, &TCalculationReport::slotPrintTCalculationReport);
-    QObject::connect(&s.objCalculationReport, &TProtocol::signalCompleted, &s,
-                     qOverload<>(&MainStackedWidget::slotNoEvents));
-    QObject::connect(&s.objCalculationReport, &TProtocol::signalCompleted, &s,
-                     [stack = &s]()
-                     { notify(*stack, QStringLiteral("Отчёт о текущем состоянии расчетов принят ФН")); });
+    joinReport(&s.objTargetCalculationReport, &s.objCalculationReport);
 }
 
 void TStackWiring::connectInitFN()

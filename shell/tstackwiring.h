@@ -7,6 +7,8 @@
 // placed among the pages' by their order, which keeps the order of the slots of shared signals.
 
 class MainStackedWidget;
+class TargetReport;
+class TProtocol;
 
 class TStackWiring
 {
@@ -27,6 +29,8 @@ private:
     void connectReadMessageForOFD();
     void connectPrintLogo();
     void connectSendMessage();
+    // A report of the task panel: its command's completion, the read of its number, the popup.
+    void joinReport(TargetReport* task, TProtocol* command);
 
     MainStackedWidget& s;
 };

@@ -295,6 +295,9 @@ QPushButton* TestReportsRegsim::sendFrom(const QString& itemText, double amount)
 {
     if (!rig->click(itemText))
         return nullptr;
+    // A report of the task panel goes at the click, with no page to fill.
+    if (stack->currentIndex() == int(MainStackedWidget::MainPage))
+        return nullptr;
     QWidget* page = stack->currentWidget();
     page->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorName"))->setText(QStringLiteral("Петров"));
     if (auto* sum = page->findChild<QDoubleSpinBox*>(QStringLiteral("doubleSpinBoxCash")))
@@ -328,6 +331,16 @@ void TestReportsRegsim::documentInPopup_data()
     QTest::newRow("cash out") << QStringLiteral("Изъятие наличных") << true
                               << QStringLiteral("Изъятие наличных № 1 принято ККТ: 1000.50")
                               << QStringList{QStringLiteral("ВЫПЛАТА"), QStringLiteral("1000\\.50")};
+    // The reports of the task panel: the shift report is no fiscal document and names its shift;
+    // the report on settlements is, and takes the next ФД number.
+    QTest::newRow("shift report") << QStringLiteral("Cменный отчёт") << true
+                                  << QStringLiteral("Сменный отчёт (смена № 1) напечатан")
+                                  << QStringList{QStringLiteral("СМЕННЫЙ ОТЧЁТ"),
+                                                 QStringLiteral("Смена\\s+1\\n")};
+    QTest::newRow("calculation report")
+        << QStringLiteral("Отчёт о текущем состоянии расчетов") << true
+        << QStringLiteral("Отчёт о текущем состоянии расчетов принят ФН, ФД № 2")
+        << QStringList{QStringLiteral("ОТЧЁТ О ТЕКУЩЕМ СОСТОЯНИИ РАСЧЁТОВ"), QStringLiteral("ФД 2 ")};
 }
 
 void TestReportsRegsim::documentInPopup()
@@ -349,9 +362,11 @@ void TestReportsRegsim::documentInPopup()
         });
     ErrorBoxes errors;
     QPushButton* ok = sendFrom(itemText, 1000.50);
-    QVERIFY(ok);
+    QVERIFY(ok || stack->currentIndex() == int(MainStackedWidget::MainPage));
     QTRY_VERIFY_WITH_TIMEOUT(stack->popup()->isVisible(), 10000);
-    QTRY_VERIFY(ok->isEnabled());
+    if (ok)
+        QTRY_VERIFY(ok->isEnabled());
+    QVERIFY(rig->waitIdle());
     QCOMPARE(sim->documentLog().size(), 1);
     QCOMPARE(sim->documentLog().first().result, quint16(0));
     QCOMPARE(stack->popup()->messageText(), popup);

@@ -127,7 +127,10 @@ void TestConnectionAudit::everyCommandObjectMeetsTheLayerOnce()
                                isCorrectionDocument(stack, object) || qobject_cast<TOpenShift*>(object) ||
                                qobject_cast<TCloseShift*>(object) || qobject_cast<TInputCash*>(object) ||
                                qobject_cast<TOutputCash*>(object);
-        QVERIFY2(counts.value(SignalCount::normalized(Error)) == (pageHears ? 2 : 1), name);
+        // The reading object's losses reach the two report tasks as well: a report whose number
+        // could not be read is told without it.
+        const int hearers = qobject_cast<TGetSettings*>(object) ? 3 : pageHears ? 2 : 1;
+        QVERIFY2(counts.value(SignalCount::normalized(Error)) == hearers, name);
     }
 }
 
@@ -232,13 +235,15 @@ void TestConnectionAudit::completionFanOut()
     QCOMPARE(SignalCount::receivers(commandOf<TSettings>(stack), completed),
              built({M::SetParametersPage, M::SetDateTimePage, M::EmailPage, M::SetCRNumberPage, M::SetKPPPage,
                     M::SetAddressOFDPage, M::UpdateParametersPage, M::BackupPage}));
-    // The tasks end at the stack; the shift report through its task.
+    // The tasks end at the stack; the two reports through their tasks, which read the number
+    // that names the report and tell it in the popup.
     QCOMPARE(SignalCount::receivers(stack.targetShiftReport(), completed), 1);
+    QCOMPARE(SignalCount::receivers(stack.targetCalculationReport(), completed), 1);
     QCOMPARE(SignalCount::receivers(stack.targetTestCR(), completed), 1);
     QCOMPARE(SignalCount::receivers(stack.targetInitFN(), completed), 1);
     QCOMPARE(SignalCount::receivers(stack.targetPrintLogo(), completed), 1);
-    // The report on settlements ends at the stack and is told in the popup.
-    QCOMPARE(SignalCount::receivers(commandOf<TCalculationReport>(stack), completed), 2);
+    QCOMPARE(SignalCount::receivers(commandOf<TShiftReportFN>(stack), completed), 1);
+    QCOMPARE(SignalCount::receivers(commandOf<TCalculationReport>(stack), completed), 1);
     // The background reading's errors only close the dialog.
     QCOMPARE(SignalCount::receivers(commandOf<TReadMessageForOFD>(stack), Error), 1);
 }

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -655,12 +656,31 @@ void TestShellRegsim::reports_data()
     QTest::addColumn<int>("task"); // 0 shift report, 1 calculation report
     QTest::addColumn<int>("documentType");
     QTest::addColumn<QString>("tapeTitle");
-    // Printed on request, and told on screen as every document the register makes.
+    // The number the tape shows for it, and the parameter the program reads it from afterwards.
+    QTest::addColumn<QString>("tapeNumber");
+    QTest::addColumn<int>("parameter");
+    // What becomes of that read: 0 answered, 1 refused by the register, 2 no answer. The popup
+    // comes all the same, without the number.
+    QTest::addColumn<int>("readFault");
+    // Printed on request, and told on screen as every document the register makes, with the
+    // tape's number where %1 stands.
     QTest::addColumn<QString>("popup");
+    // The shift report is no fiscal document: its number is the shift's.
     QTest::newRow("shift report") << 0 << 92 << QStringLiteral("СМЕННЫЙ ОТЧЁТ")
-                                  << QStringLiteral("Сменный отчёт напечатан");
-    QTest::newRow("calculation report") << 1 << 23 << QStringLiteral("ОТЧЁТ О ТЕКУЩЕМ СОСТОЯНИИ РАСЧЁТОВ")
-                                        << QStringLiteral("Отчёт о текущем состоянии расчетов принят ФН");
+                                  << QStringLiteral("Смена\\s+(\\d+)\\n") << 206 << 0
+                                  << QStringLiteral("Сменный отчёт (смена № %1) напечатан");
+    QTest::newRow("calculation report")
+        << 1 << 23 << QStringLiteral("ОТЧЁТ О ТЕКУЩЕМ СОСТОЯНИИ РАСЧЁТОВ") << QStringLiteral("ФД (\\d+) ")
+        << 200 << 0 << QStringLiteral("Отчёт о текущем состоянии расчетов принят ФН, ФД № %1");
+    QTest::newRow("shift report, its shift refused")
+        << 0 << 92 << QStringLiteral("СМЕННЫЙ ОТЧЁТ") << QString() << 206 << 1
+        << QStringLiteral("Сменный отчёт напечатан");
+    QTest::newRow("calculation report, its status refused")
+        << 1 << 23 << QStringLiteral("ОТЧЁТ О ТЕКУЩЕМ СОСТОЯНИИ РАСЧЁТОВ") << QString() << 200 << 1
+        << QStringLiteral("Отчёт о текущем состоянии расчетов принят ФН");
+    QTest::newRow("calculation report, its status unanswered")
+        << 1 << 23 << QStringLiteral("ОТЧЁТ О ТЕКУЩЕМ СОСТОЯНИИ РАСЧЁТОВ") << QString() << 200 << 2
+        << QStringLiteral("Отчёт о текущем состоянии расчетов принят ФН");
 }
 
 void TestShellRegsim::reports()
@@ -668,10 +688,30 @@ void TestShellRegsim::reports()
     QFETCH(int, task);
     QFETCH(int, documentType);
     QFETCH(QString, tapeTitle);
+    QFETCH(QString, tapeNumber);
+    QFETCH(int, parameter);
+    QFETCH(int, readFault);
     QFETCH(QString, popup);
     ErrorBoxes errors;
     Rig rig(Wire::WiFiTcp);
+    // The fourth shift, open.
+    rig.sim->modifyState(
+        [](regsim::RegisterState& s)
+        {
+            s.shiftOpen = true;
+            s.shiftNumber = 4;
+        });
     QVERIFY(rig.join());
+    if (readFault != 0)
+    {
+        regsim::FaultSpec fault;
+        fault.command = 0x5C;
+        fault.parameter = parameter;
+        fault.result = readFault == 1 ? 20 : -1;
+        fault.silent = readFault == 2;
+        rig.sim->armFault(fault);
+        rig.stack->protocolLayer()->setAnswerTimeout(400);
+    }
     QTemporaryDir tapeDir;
     QVERIFY(tapeDir.isValid());
     const QString tape = tapeDir.filePath(QStringLiteral("tape.txt"));
@@ -691,15 +731,45 @@ void TestShellRegsim::reports()
     QTRY_VERIFY(!lock->isLocked());
     QTRY_VERIFY(rig.idle());
     QCOMPARE(rig.documentTypes(), QList<quint16>{quint16(documentType)});
-    QCOMPARE(rig.commands(), QList<quint8>{0x53});
+    // The document, then the read of its number.
+    const QList<quint8> sent = rig.commands();
+    QCOMPARE(sent.value(0), quint8(0x53));
+    if (readFault == 0)
+    {
+        QCOMPARE(sent, (QList<quint8>{0x53, 0x5C}));
+        QCOMPARE(rig.log(0x5C).first().data, u16(quint16(parameter)));
+    }
     // What a real register would have printed is on the simulator's paper tape.
     QFile printed(tape);
     QVERIFY(printed.open(QIODevice::ReadOnly));
-    QVERIFY(QString::fromUtf8(printed.readAll()).contains(tapeTitle));
+    const QString paper = QString::fromUtf8(printed.readAll());
+    QVERIFY(paper.contains(tapeTitle));
     QTRY_VERIFY(stack.popup()->isVisible());
-    QCOMPARE(stack.popup()->messageText(), popup);
+    if (tapeNumber.isEmpty())
+    {
+        QCOMPARE(stack.popup()->messageText(), popup);
+    }
+    else
+    {
+        // The popup's number is the one on the tape: the shift's, or the ФН's of the report.
+        const QRegularExpressionMatch number = QRegularExpression(tapeNumber).match(paper);
+        QVERIFY2(number.hasMatch(), qPrintable(paper));
+        const QString expected =
+            task == 0 ? QStringLiteral("4") : QString::number(rig.sim->state().archive.last().number);
+        QCOMPARE(number.captured(1), expected);
+        QCOMPARE(stack.popup()->messageText(), popup.arg(expected));
+    }
     QVERIFY(!stack.commandDialog()->isVisible());
-    QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+    // A refused read passes without a box; no answer is told as for any command.
+    if (readFault == 2)
+    {
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(errors.boxes.first().text.contains(TError::codeLine(0x1011)));
+    }
+    else
+    {
+        QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+    }
 }
 
 // ---- the background ОФД exchange
