@@ -19,7 +19,7 @@ stamp=$(mktemp)
 trap 'rm -f "$stamp"' EXIT
 
 build="$top/build-test"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_SANITIZE=ON \
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_SANITIZE=ON -DKD_LINKER=lld \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build "$build" -j "$jobs"
 
@@ -62,7 +62,7 @@ fi
 # no test filter was given (a filter names tests of the main suite).
 if [ "$#" -eq 0 ]; then
   tsan="$top/build-tsan"
-  cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_TSAN=ON -DKD_BUILD_BENCH=OFF \
+  cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_TSAN=ON -DKD_BUILD_BENCH=OFF -DKD_LINKER=lld \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
   cmake --build "$tsan" -j "$jobs" --target kd_tsan_tests
   (cd "$tsan" && ctest --output-on-failure -j "$jobs" -L tsan) || status=$?

@@ -29,7 +29,7 @@ fi
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DKD_BUILD_FUZZ=ON -DKD_BUILD_BENCH=ON -DKD_SANITIZE=OFF $launcher >/dev/null
+  -DKD_BUILD_FUZZ=ON -DKD_BUILD_BENCH=ON -DKD_SANITIZE=OFF -DKD_LINKER=lld $launcher >/dev/null
 names=""
 for entry in $targets; do
   names="$names fuzz_${entry%%:*}"
