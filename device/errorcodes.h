@@ -21,6 +21,10 @@ constexpr quint16 FileTooLarge = 0x1021;
 constexpr quint16 ConnectionRestoring = 0x1030;
 // The link was let go because its peer sends without end; the parting notice tells it.
 constexpr quint16 LinkFlooded = 0x1031;
+// No link carries the command, and none is being restored, though a register was chosen: it
+// was not reached (at start, or when asked) or was let go for flooding; the register and the
+// reason are told beside it.
+constexpr quint16 RegisterNotConnected = 0x1032;
 constexpr quint16 FileReadError = 0x100B;
 constexpr quint16 NoData = 0x100C;
 } // namespace ErrorCode

@@ -22,7 +22,8 @@ const quint16 kNakopaDropped[] = {0x0020,
                                   0x0119,
                                   ErrorCode::FileTooLarge,
                                   ErrorCode::ConnectionRestoring,
-                                  ErrorCode::LinkFlooded};
+                                  ErrorCode::LinkFlooded,
+                                  ErrorCode::RegisterNotConnected};
 
 struct CodeText
 {

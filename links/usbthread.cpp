@@ -9,16 +9,15 @@
 namespace
 {
 // An idle pass waits before polling the register again, twice as long each idle pass up to
-// the bound; a new frame, a confirmation or stop() end the wait at once. While an answer is
-// due the bound keeps it prompt; with nothing due and nothing pending in the register the
-// poll only watches that the register is still there (the library has no events to wait for;
-// a register taken off the bus is told by the device-change notice at once, which has the
-// loop look on the bus), every 10 s, reached in steps of QuietStep: each transfer is a wait of
-// the thread, so a watch costs a few wake-ups.
+// the bound, while something is expected of it (an answer due or begun, work under way); a new
+// frame, a confirmation or stop() end the wait at once. With nothing expected the poll only
+// watches that the register is still there (the library has no events to wait for; a register
+// taken off the bus is told by the device-change notice at once, which has the loop look on the
+// bus), a second after the work and then at the watch's pace (setDeviceChangesTold): each
+// transfer is a wait of the thread, so a look costs a few wake-ups.
 constexpr int IdleWaitFirstMs = 1;
 constexpr int IdleWaitMaxMs = 50;
-constexpr int IdleWaitQuietMs = 10000;
-constexpr int QuietStep = 10;
+constexpr int LookAfterWorkMs = 1000;
 // After a loss the loop only waits for stop() (or a request that serves a new connect).
 constexpr int IdleWaitLostMs = 1000;
 } // namespace
@@ -282,6 +281,12 @@ void USBThread::run()
     boolLossTold = false;
     boolAnswerDue = false;
     scannerAnswer.reset();
+    {
+        // A wake left by the stop of the loop before (or a request served by this loop's first
+        // pass) would end the first quiet wait for nothing.
+        std::lock_guard<std::mutex> locker(mutexWake);
+        boolWake = false;
+    }
     while (true)
     {
         if (!serveRequests())
@@ -359,11 +364,22 @@ void USBThread::run()
         // Events for the thread are served on idle passes only, so that a frame and its answer
         // cost the loop nothing more than their transfers.
         QCoreApplication::processEvents();
+        // Quiet, nothing is expected of the register (no frame pending, no answer due or begun,
+        // no work under way): the loop goes to the watch's pace at once, since a frame, a
+        // confirmation, a presence check or stop() wakes it all the same; each look between is a
+        // few wake-ups of this thread for nothing.
+        const bool quiet = !pending && !boolAnswerDue && quint8LastStatus == 0 && scannerAnswer.atBoundary();
+        if (quiet)
+        {
+            // One look a second after the work, so that a register gone with its end is noticed
+            // soon even where no device change is told; then the watch's pace.
+            idleMs = idleMs < LookAfterWorkMs ? LookAfterWorkMs : intWatchMs.load();
+            idleWait(idleMs);
+            continue;
+        }
+        // Something is expected: polled promptly again, even after a quiet spell.
+        idleMs = qMin(idleMs, IdleWaitMaxMs);
         idleWait(idleMs);
-        const bool quiet = !pending && !boolAnswerDue && quint8LastStatus == 0;
-        // Quiet, nothing is expected of the register: the loop goes to the watch's pace in a few
-        // steps, not a dozen (a frame wakes it at once all the same).
-        idleMs = quiet ? qMin(qMax(idleMs * QuietStep, IdleWaitMaxMs), IdleWaitQuietMs)
-                       : qMin(idleMs * 2, IdleWaitMaxMs);
+        idleMs = qMin(idleMs * 2, IdleWaitMaxMs);
     }
 }

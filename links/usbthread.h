@@ -32,6 +32,12 @@ public:
 
     // Probe waits of the scan and the open: after the abort code, and for the answer.
     void setProbeWaits(int abortMs, int answerMs);
+    // Whether every device change is told to the link (checkPresence): a register pulled out is
+    // then noticed at once, and the quiet link's look that it is still there is only a fallback,
+    // made seldom. Off by default: the link looks every 10 s.
+    void setDeviceChangesTold(bool told) { intWatchMs.store(told ? WatchToldMs : WatchMs); }
+    static constexpr int WatchMs = 10000;
+    static constexpr int WatchToldMs = 30000;
     // Input/output errors in a row that mean the register is gone.
     static constexpr int IoErrorsForLoss = 3;
 
@@ -84,6 +90,8 @@ private:
     // (loop thread only).
     int intIoErrors = 0;
     bool boolLossTold = false;
+    // How often the quiet loop looks at the register (any thread sets it, the loop reads it).
+    std::atomic<int> intWatchMs{WatchMs};
     // checkPresence asked, not yet served by the loop.
     std::atomic<bool> atomicPresenceAsked{false};
     // Where the answer bytes handed up so far end: between frames or inside one (loop thread).

@@ -135,6 +135,9 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
     // While the connection is being restored the person may wait for it or choose another.
     objError.setAction(ErrorCode::ConnectionRestoring, QStringLiteral("Открыть мастер подключения"),
                        openWizard, QStringLiteral("Ждать"));
+    // The register chosen is not joined and nothing restores it: the wizard is the way on.
+    objError.setAction(ErrorCode::RegisterNotConnected, QStringLiteral("Открыть мастер подключения"),
+                       openWizard);
 
     pDialogCommandIsExecuted = new TDialogCommandIsExecuted(this);
     if (!boolPagesAfterExposure)
@@ -412,9 +415,9 @@ void MainStackedWidget::slotRetry()
 void MainStackedWidget::slotError(quint16 quint16Error)
 {
     endOfWork();
-    if (quint16Error == ErrorCode::ConnectionRestoring)
+    if (quint16Error == ErrorCode::ConnectionRestoring || quint16Error == ErrorCode::RegisterNotConnected)
     {
-        tellRestoring();
+        tellUnconnected(quint16Error);
         return;
     }
     // Told by the parting notice.
@@ -423,23 +426,53 @@ void MainStackedWidget::slotError(quint16 quint16Error)
     objError.slotError(quint16Error);
 }
 
-void MainStackedWidget::tellRestoring()
+QString MainStackedWidget::unconnectedPrefix(quint16 quint16Error) const
 {
+    using Unjoined = TInterfaceSwitcher::Unjoined;
     const TInterfaceSwitcher& switcher = objInterfaceSwitcher;
-    const QString name = TInterfaceSwitcher::interfaceName(switcher.restoringType());
-    const QString what = switcher.restoringLost() ? QStringLiteral("Связь с ККТ %1 (%2) потеряна. ")
-                                                  : QStringLiteral("ККТ %1 (%2) ещё не подключена. ");
-    const QString prefix = what.arg(switcher.restoringIdentifier(), name);
-    // One box for each loss: the further commands of a chain (a sale sends several) and those
-    // given while it lasts are told in the popup.
-    if (quint32RestoreTold == switcher.restoreNumber())
+    if (quint16Error == ErrorCode::ConnectionRestoring)
     {
-        QString text = prefix + objError.text(ErrorCode::ConnectionRestoring);
+        const QString what = switcher.restoringLost() ? QStringLiteral("Связь с ККТ %1 (%2) потеряна. ")
+                                                      : QStringLiteral("ККТ %1 (%2) ещё не подключена. ");
+        return what.arg(switcher.restoringIdentifier(),
+                        TInterfaceSwitcher::interfaceName(switcher.restoringType()));
+    }
+    QString what;
+    switch (switcher.unjoinedReason())
+    {
+    case Unjoined::NotReachedAtStart:
+        what = QStringLiteral("ККТ %1 (%2) не ответила при запуске программы. ");
+        break;
+    case Unjoined::NotReached:
+        what = QStringLiteral("ККТ %1 (%2) не ответила при подключении. ");
+        break;
+    case Unjoined::NotFoundAgain:
+        what = QStringLiteral("Связь с ККТ %1 (%2) потеряна, и повторное подключение не удалось. ");
+        break;
+    case Unjoined::Flooded:
+        what = QStringLiteral("Связь с ККТ %1 (%2) прервана: она передавала данные без остановки. ");
+        break;
+    case Unjoined::None:
+        return QString();
+    }
+    return what.arg(switcher.unjoinedIdentifier(),
+                    TInterfaceSwitcher::interfaceName(switcher.unjoinedType()));
+}
+
+void MainStackedWidget::tellUnconnected(quint16 quint16Error)
+{
+    const QString prefix = unconnectedPrefix(quint16Error);
+    // One box for each loss or state: the further commands of a chain (a sale sends several) and
+    // those given while it lasts are told in the popup.
+    const quint32 number = objInterfaceSwitcher.restoreNumber();
+    if (quint32RestoreTold == number)
+    {
+        QString text = prefix + objError.text(quint16Error);
         slotOSD(text);
         return;
     }
-    quint32RestoreTold = switcher.restoreNumber();
-    objError.slotError(prefix, ErrorCode::ConnectionRestoring);
+    quint32RestoreTold = number;
+    objError.slotError(prefix, quint16Error);
 }
 
 void MainStackedWidget::closeLinkDialogs()
@@ -487,10 +520,15 @@ void MainStackedWidget::slotInterfaceNotConnected(QByteArray&)
 {
     pDialogCommandIsExecuted->closeDialog();
     // The layer writes the command off: its object reports it to its requester and to this
-    // stack, and its next session goes on. With an interface being restored that is what the
-    // person is told, not that none is set up.
-    objProtocolLayer.clearQueue(objInterfaceSwitcher.isRestoring() ? ErrorCode::ConnectionRestoring
-                                                                   : ErrorCode::InterfaceNotConnected);
+    // stack, and its next session goes on. With an interface being restored, or a register chosen
+    // and not joined, that is what the person is told, not that none is set up.
+    const TInterfaceSwitcher& switcher = objInterfaceSwitcher;
+    quint16 code = ErrorCode::InterfaceNotConnected;
+    if (switcher.isRestoring())
+        code = ErrorCode::ConnectionRestoring;
+    else if (switcher.unjoinedReason() != TInterfaceSwitcher::Unjoined::None)
+        code = ErrorCode::RegisterNotConnected;
+    objProtocolLayer.clearQueue(code);
 }
 
 // ---- notifications

@@ -265,8 +265,10 @@ private:
     void buildTaskPanel();
     // The end of a piece of device work: the dialog closes and the controls that wait for it learn so.
     void endOfWork();
-    // A command met no link while the connection is being restored: the box says so, once a loss.
-    void tellRestoring();
+    // A command met no link while the connection is being restored, or while the register chosen
+    // is not joined: the box says which register and why, once for each loss or state.
+    void tellUnconnected(quint16 quint16Error);
+    QString unconnectedPrefix(quint16 quint16Error) const;
     // A link was parted: the dialogs that wait on its commands close.
     void closeLinkDialogs();
 
@@ -323,7 +325,7 @@ private:
     TargetInitFN objTargetInitFN;
     TShiftReportFN objShiftReportFN;
 
-    // The restore whose box has been shown (TInterfaceSwitcher::restoreNumber).
+    // The restore or unjoined state whose box has been shown (TInterfaceSwitcher::restoreNumber).
     quint32 quint32RestoreTold = 0;
 
     TDialogCommandIsExecuted* pDialogCommandIsExecuted = nullptr;

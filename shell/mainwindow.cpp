@@ -47,8 +47,13 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     pDeviceChange = new TDeviceChangeNotifier(this);
     connect(pDeviceChange, &TDeviceChangeNotifier::deviceNodesChanged, this,
             &MainWindow::signalUSBDeviceNodesChanged);
-    pDeviceChange->start();
+    const bool told = pDeviceChange->start() == TDeviceChangeNotifier::DeviceEvents;
+#else
+    const bool told = true;
 #endif
+    // A register pulled out is told by the device change, which has the USB link look at once:
+    // the joined link's own look, a few wake-ups each time, is then only a fallback.
+    pMainStacked->interfaceSwitcher()->usbThread()->setDeviceChangesTold(told);
 
     restoreGeometrySettings();
     activateWindow();

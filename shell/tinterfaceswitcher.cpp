@@ -128,6 +128,8 @@ void TInterfaceSwitcher::initInterface()
         connectByType(type, id);
         // The three strings of the register come from the link once it is joined.
         boolCopyOnJoin = true;
+        if (objRestore.kind == Restore::Connect)
+            objRestore.atStart = true;
     }
 }
 
@@ -161,6 +163,15 @@ void TInterfaceSwitcher::beginRestore(Restore kind, InterfaceType type, const QS
     objRestore.kind = kind;
     objRestore.type = type;
     objRestore.id = qstrID;
+    objUnjoined = UnjoinedState();
+    ++quint32RestoreNumber;
+}
+
+void TInterfaceSwitcher::setUnjoined(Unjoined why, InterfaceType type, const QString& qstrID)
+{
+    objUnjoined.why = why;
+    objUnjoined.type = type;
+    objUnjoined.id = qstrID;
     ++quint32RestoreNumber;
 }
 
@@ -215,7 +226,14 @@ int TInterfaceSwitcher::wizardPreselection() const
 void TInterfaceSwitcher::rejoinGaveUp()
 {
     if (enumType == InterfaceType::None)
+    {
         setInterfaceIcon(QString::fromLatin1(IconNoInterface));
+        if (objRestore.kind != Restore::None)
+            setUnjoined(objRestore.kind == Restore::StartTry ? Unjoined::NotReachedAtStart
+                        : objRestore.kind == Restore::Rejoin ? Unjoined::NotFoundAgain
+                                                             : Unjoined::NotReached,
+                        objRestore.type, objRestore.id);
+    }
     if (boolStarting)
     {
         boolStarting = false;
@@ -275,6 +293,8 @@ void TInterfaceSwitcher::slotLinkFlooded()
     boolRejoining = false;
     boolStarting = false;
     endRestore();
+    // Not looked for again: it would flood the link again. The person reconnects in the wizard.
+    setUnjoined(Unjoined::Flooded, enumType, qstrIdentifier);
     partInterface();
     setNoInterface();
     // The commands of the link end first, without a box each: the parting notice tells why.
@@ -319,6 +339,7 @@ void TInterfaceSwitcher::joinInterface(InterfaceType type)
             [silent](QObject*, quint16 quint16Error) { silent(quint16Error); }, Qt::QueuedConnection);
     }
     endRestore();
+    objUnjoined = UnjoinedState();
     enumLastJoined = type;
     static const char* const icons[] = {"", ":/main/rs232.png", ":/main/usb_connection.png",
                                         ":/main/ethernet.png", ":/main/wifi.png"};
@@ -366,7 +387,10 @@ void TInterfaceSwitcher::connectByType(InterfaceType type, const QString& qstrID
     boolRejoining = false;
     boolStarting = false;
     if (type == InterfaceType::None || !link(type))
+    {
         endRestore();
+        objUnjoined = UnjoinedState();
+    }
     else
         beginRestore(Restore::Connect, type, qstrID);
     if (!objUSBReconnection.isIdle())
@@ -445,6 +469,8 @@ void TInterfaceSwitcher::connectDone(TInterfaceThread* reporting, quint32 quint3
     if (intResult != 0)
     {
         qCWarning(lcInterface) << "no register" << qstrConnectingID << "on" << interfaceName(type);
+        setUnjoined(objRestore.atStart ? Unjoined::NotReachedAtStart : Unjoined::NotReached, type,
+                    qstrConnectingID);
         endRestore();
         setInterfaceIcon(QString::fromLatin1(IconNoInterface));
         const QString busy = busyPortsText(type);
@@ -769,6 +795,15 @@ void TInterfaceSwitcher::usbDeviceNodesChanged()
         if (SettingsKeys::hasSavedConnection() && SettingsKeys::hasReconnectKey() &&
             SettingsKeys::savedInterface() == quint8(InterfaceType::USB))
         {
+            // A register let go for flooding is not joined again by a device change (the
+            // change may be its own): only the wizard joins it again.
+            if (unjoinedReason() == Unjoined::Flooded && objUnjoined.type == InterfaceType::USB &&
+                objUnjoined.id == SettingsKeys::savedIdentifier())
+            {
+                qCInfo(lcInterface) << "device change; the flooding register" << objUnjoined.id
+                                    << "is not looked for";
+                break;
+            }
             if (!isRestoring())
                 beginRestore(Restore::DeviceChange, InterfaceType::USB, SettingsKeys::savedIdentifier());
             objUSBReconnection.start();

@@ -72,7 +72,27 @@ public:
     bool restoringLost() const { return objRestore.kind == Restore::Rejoin; }
     InterfaceType restoringType() const { return objRestore.type; }
     QString restoringIdentifier() const { return objRestore.id; }
-    // Counts the restores begun: a loss, a start-up, a connect each get a number of their own.
+
+    // Why no link is joined though a register was chosen, while nothing restores it.
+    enum class Unjoined : quint8
+    {
+        None,
+        // The saved register did not answer at start.
+        NotReachedAtStart,
+        // The register asked for did not answer (a connect, or the saved USB one after a device change).
+        NotReached,
+        // Lost and not found again by the whole chain of tries.
+        NotFoundAgain,
+        // Let go because it sends without end; it is not joined again by itself.
+        Flooded
+    };
+    Unjoined unjoinedReason() const
+    {
+        return enumType == InterfaceType::None && !isRestoring() ? objUnjoined.why : Unjoined::None;
+    }
+    InterfaceType unjoinedType() const { return objUnjoined.type; }
+    QString unjoinedIdentifier() const { return objUnjoined.id; }
+    // Counts the restores begun and the unjoined states entered: each gets a number of its own.
     quint32 restoreNumber() const { return quint32RestoreNumber; }
 
     InterfaceType interfaceType() const { return enumType; }
@@ -141,6 +161,8 @@ private:
         InterfaceType type = InterfaceType::None;
         QString id;
         bool copyOnJoin = false;
+        // The saved connection at start: a failure is told as such.
+        bool atStart = false;
         // The Wi-Fi link's address, which a wizard's scan replaces.
         quint8 quint8WiFiProtocol = 0;
         QString qstrWiFiHost;
@@ -149,6 +171,8 @@ private:
     // A new restore: commands meanwhile are told of it, once for each.
     void beginRestore(Restore kind, InterfaceType type, const QString& qstrID);
     void endRestore() { objRestore.kind = Restore::None; }
+    // Nothing restores the register any more: commands are told why it is not joined.
+    void setUnjoined(Unjoined why, InterfaceType type, const QString& qstrID);
     // After a cancelled wizard: the restore it paused goes on where it was.
     void resumeRestore(const RestoreState& paused);
     // The interface the wizard shows first.
@@ -239,6 +263,14 @@ private:
     // What is being restored (GUI thread), and the number of the restore.
     RestoreState objRestore;
     quint32 quint32RestoreNumber = 0;
+    // Why the chosen register is not joined (GUI thread); None once anything is restored or joined.
+    struct UnjoinedState
+    {
+        Unjoined why = Unjoined::None;
+        InterfaceType type = InterfaceType::None;
+        QString id;
+    };
+    UnjoinedState objUnjoined;
     // The interface last joined: the wizard opens on it while nothing is joined.
     InterfaceType enumLastJoined = InterfaceType::None;
     // See holdUSBReconnection.

@@ -77,8 +77,8 @@ void TestNakopaVariants::errorText_data()
         << 0x0020 << QString::fromUtf8("Неизвестная ошибка\nКод ошибки 0020H");
     QTest::newRow("kassadesk-only code")
         << 0x0073 << QString::fromUtf8("Неизвестная ошибка\nКод ошибки 0073H");
-    for (int code :
-         {0x0074, 0x0075, 0x010A, 0x010B, 0x010C, 0x010D, 0x010E, 0x0118, 0x0119, 0x1021, 0x1030, 0x1031})
+    for (int code : {0x0074, 0x0075, 0x010A, 0x010B, 0x010C, 0x010D, 0x010E, 0x0118, 0x0119, 0x1021, 0x1030,
+                     0x1031, 0x1032})
         QTest::newRow(qPrintable(QStringLiteral("kassadesk-only %1").arg(code, 4, 16, QChar('0'))))
             << code << QString::fromUtf8("Неизвестная ошибка\nКод ошибки %1H").arg(code, 4, 16, QChar('0'));
     QTest::newRow("testing, ККТ")

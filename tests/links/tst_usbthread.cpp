@@ -71,20 +71,33 @@ private slots:
         QCOMPARE(stub.openHandles(1), 0);
     }
 
-    // Connected with nothing asked, the loop asks the register's status at most once a second.
-    void idleLinkPollsAtMostOnceASecond()
+    void idleLinkLooksSeldom_data()
     {
+        QTest::addColumn<bool>("told");
+        QTest::newRow("device changes not told") << false;
+        QTest::newRow("device changes told") << true;
+    }
+
+    // Connected with nothing asked, the loop asks the register's status once, looks again a
+    // second later and then only now and then that it is still there: every 10 s, or every 30 s
+    // where every device change is told (the notice has the link look at once). No steps in
+    // between: each look is a few wake-ups of the link's thread.
+    void idleLinkLooksSeldom()
+    {
+        QFETCH(bool, told);
         stub.addDevice("00000111");
         USBThread link;
         makeLink(link);
+        link.setDeviceChangesTold(told);
         QCOMPARE(link.connectToDevice(QStringLiteral("00000111")), 0);
-        // The loop slows down to its idle pace first.
-        QTest::qWait(1000);
-        const int before = stub.wValues(0).size();
-        QTest::qWait(6000);
-        const int polls = stub.wValues(0).size() - before;
-        QVERIFY2(polls <= 6, qPrintable(QString::number(polls)));
-        QVERIFY(polls >= 1);
+        // The loop's first look (the probe's status requests carry the abort code).
+        auto looked = [this]() { return stub.wValues(0).count(0); };
+        QTRY_VERIFY_WITH_TIMEOUT(looked() >= 1, 5000);
+        const int first = looked();
+        QTest::qWait(11500);
+        const int looks = looked() - first;
+        QVERIFY2(looks <= (told ? 1 : 2), qPrintable(QString::number(looks)));
+        QVERIFY(looks >= (told ? 1 : 2));
         link.stop();
     }
 
@@ -104,11 +117,11 @@ private slots:
         USBThread link;
         makeLink(link);
         QCOMPARE(link.connectToDevice(QStringLiteral("00000777")), 0);
-        // The loop slows down to its idle pace first.
+        // The loop slows down to its idle pace first; the window holds one look.
         QTest::qWait(2500);
         const qint64 before = threadWakes("USBThread");
         QVERIFY(before >= 0);
-        QTest::qWait(6000);
+        QTest::qWait(9000);
         const qint64 wakes = threadWakes("USBThread") - before;
         // Still polling: the register's status was asked meanwhile.
         QVERIFY(wakes >= 1);

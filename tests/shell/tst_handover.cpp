@@ -120,8 +120,11 @@ void TestHandOver::startsUnconnectedWhenRegisterAbsent()
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     QByteArray data("\x0A\x00", 2);
     stack.protocolLayer()->slotCommand(0x10, data, 1);
+    // The saved register is named, not a missing set-up.
     QCOMPARE(gBoxes.size(), 1);
-    QVERIFY(gBoxes.first().text.contains("Код ошибки 1000H"));
+    QVERIFY2(gBoxes.first().text.contains("ККТ 00009999 (RS-232) не ответила при запуске программы."),
+             qPrintable(gBoxes.first().text));
+    QVERIFY(gBoxes.first().text.contains("Код ошибки 1032H"));
 }
 
 void TestHandOver::handOverReleasesThePort()

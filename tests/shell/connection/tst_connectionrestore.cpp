@@ -30,6 +30,19 @@ QByteArray parameterRequest(quint16 number)
     return request;
 }
 
+// A chain of commands, as a sale sends: true when each ends at once, nothing left in the layer.
+bool chainEndsAtOnce(MainStackedWidget& stack)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        QByteArray request = parameterRequest(quint16(10 + i));
+        stack.protocolLayer()->slotCommand(0x5C, request, 1);
+        if (stack.protocolLayer()->isBusy() || stack.protocolLayer()->queuedFrames() != 0)
+            return false;
+    }
+    return true;
+}
+
 // How the person reaches the wizard while the register is away.
 enum class Way
 {
@@ -37,21 +50,55 @@ enum class Way
     TaskPanel
 };
 
+// The saved connection, as the wizard stores it; with the key, a USB register that appears is
+// looked for after a device change.
+void saveConnection(quint8 type, const QString& id, bool reconnectKey = false)
+{
+    store().setValue("interface", uint(type));
+    store().setValue("ID", id);
+    if (reconnectKey)
+        store().setValue("key", 1);
+}
+
+// Where the register was reached, so that it comes back on the same ports.
+struct Ports
+{
+    quint16 wifi = 0;
+    quint16 locator = 0;
+    quint16 module = 0;
+};
+
+Ports portsOf(const SimulatedRegister& reg)
+{
+    return {reg.wifiPort(), reg.locator ? reg.locator->port() : quint16(0),
+            reg.module ? reg.module->port() : quint16(0)};
+}
+
 // The register's wire goes away, as when the simulator is killed; back on the same socket or port.
 void loseRegister(SimulatedRegister& reg)
 {
     reg.tcp.reset();
     reg.usbSide.reset();
     reg.pty.reset();
+    reg.module.reset();
+    reg.locator.reset();
 }
 
-QString bringBack(SimulatedRegister& reg, quint16 port)
+QString bringBack(SimulatedRegister& reg, const Ports& ports)
 {
     QString error;
     if (reg.wire == Wire::WiFiTcp)
     {
         reg.tcp = std::make_unique<regsim::TcpTransport>(&reg.core);
-        reg.tcp->start(QStringLiteral("127.0.0.1"), port, &error);
+        reg.tcp->start(QStringLiteral("127.0.0.1"), ports.wifi, &error);
+    }
+    else if (reg.wire == Wire::Ethernet)
+    {
+        // The locator answers again and the module takes connections on its old port.
+        reg.locator = std::make_unique<regsim::LocatorResponder>();
+        reg.module = std::make_unique<regsim::ModulePort>(&reg.core);
+        if (reg.locator->start(QStringLiteral("127.0.0.1"), ports.locator, &error))
+            reg.module->start(QStringLiteral("127.0.0.1"), ports.module, &error);
     }
     else if (reg.wire == Wire::RS232)
     {
@@ -79,9 +126,21 @@ QMetaObject::Connection cancelEveryWizard(MainStackedWidget& stack, QStringList&
                             });
 }
 
+// How the saved register came to be not joined, with nothing restoring it.
+enum class Unjoined
+{
+    // The program's start-up try in the background, as the window starts it.
+    StartTry,
+    // The saved connection at start, connected and reported before the window runs.
+    StartConnect,
+    // A connect asked for (the wizard's choice) that found no register.
+    Connect
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Way)
+Q_DECLARE_METATYPE(Unjoined)
 
 class TestConnectionRestore : public QObject
 {
@@ -95,6 +154,9 @@ private slots:
     void cancelledWizardLeavesTheStartTryGoing();
     void commandDuringRejoinIsToldOnce_data();
     void commandDuringRejoinIsToldOnce();
+    void commandWhileUnjoinedIsToldWhy_data();
+    void commandWhileUnjoinedIsToldWhy();
+    void floodedUsbRegisterIsNotRejoinedByADeviceChange();
 
 private:
     QTemporaryDir tmp;
@@ -123,6 +185,9 @@ void TestConnectionRestore::cancelledWizardLeavesTheRejoinGoing_data()
         << Wire::WiFiTcp << Way::TaskPanel << QStringLiteral("Wi-Fi");
     QTest::newRow("RS-232, from the box") << Wire::RS232 << Way::ErrorBox << QStringLiteral("RS-232");
     QTest::newRow("RS-232, from the task panel") << Wire::RS232 << Way::TaskPanel << QStringLiteral("RS-232");
+    QTest::newRow("Ethernet, from the box") << Wire::Ethernet << Way::ErrorBox << QStringLiteral("Ethernet");
+    QTest::newRow("Ethernet, from the task panel")
+        << Wire::Ethernet << Way::TaskPanel << QStringLiteral("Ethernet");
 #ifdef KD_HAVE_USBSTUB
     QTest::newRow("USB, from the box") << Wire::USBSocket << Way::ErrorBox << QStringLiteral("USB");
     QTest::newRow("USB, from the task panel") << Wire::USBSocket << Way::TaskPanel << QStringLiteral("USB");
@@ -137,14 +202,13 @@ void TestConnectionRestore::cancelledWizardLeavesTheRejoinGoing()
     SimulatedRegister reg(wire, QStringLiteral("00000042"));
     QVERIFY2(reg.ok, qPrintable(reg.failure));
     const quint8 type = interfaceType(wire);
-    store().setValue("interface", uint(type));
-    store().setValue("ID", "00000042");
+    saveConnection(type, QStringLiteral("00000042"));
     MainStackedWidget stack;
     aim(stack, reg);
     ErrorBoxes errors;
     QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), type);
-    const quint16 port = reg.wifiPort();
+    const Ports ports = portsOf(reg);
 
     loseRegister(reg);
     QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(0), 5000);
@@ -178,7 +242,7 @@ void TestConnectionRestore::cancelledWizardLeavesTheRejoinGoing()
     QCOMPARE(stack.getTypeInterface(), quint8(0));
 
     // The register back where it was: joined by itself within the rejoin's first waits.
-    const QString error = bringBack(reg, port);
+    const QString error = bringBack(reg, ports);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), type, 10000);
     QCOMPARE(stack.connectedIdentifier(), QStringLiteral("00000042"));
@@ -197,8 +261,7 @@ void TestConnectionRestore::cancelledWizardLeavesTheStartTryGoing()
 #else
     SimulatedRegister reg(Wire::USB, QStringLiteral("00000077"));
     QVERIFY(reg.ok);
-    store().setValue("interface", 2u);
-    store().setValue("ID", "00000077");
+    saveConnection(2, QStringLiteral("00000077"));
     MainStackedWidget stack;
     aim(stack, reg);
     stack.interfaceSwitcher()->usbThread()->setProbeWaits(20, 3000);
@@ -232,6 +295,7 @@ void TestConnectionRestore::commandDuringRejoinIsToldOnce_data()
     QTest::addColumn<Wire>("wire");
     QTest::addColumn<QString>("name");
     QTest::newRow("Wi-Fi TCP") << Wire::WiFiTcp << QStringLiteral("WI-FI");
+    QTest::newRow("Ethernet") << Wire::Ethernet << QStringLiteral("ETHERNET");
 #ifdef KD_HAVE_USBSTUB
     QTest::newRow("USB") << Wire::USBSocket << QStringLiteral("USB");
 #endif
@@ -243,25 +307,18 @@ void TestConnectionRestore::commandDuringRejoinIsToldOnce()
     QFETCH(QString, name);
     SimulatedRegister reg(wire, QStringLiteral("00000042"));
     QVERIFY2(reg.ok, qPrintable(reg.failure));
-    store().setValue("interface", uint(interfaceType(wire)));
-    store().setValue("ID", "00000042");
+    saveConnection(interfaceType(wire), QStringLiteral("00000042"));
     MainStackedWidget stack;
     aim(stack, reg);
     ErrorBoxes errors;
     QVERIFY(startInterface(stack));
-    const quint16 port = reg.wifiPort();
+    const Ports ports = portsOf(reg);
     loseRegister(reg);
     QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(0), 5000);
     QVERIFY(stack.interfaceSwitcher()->isRestoring());
 
     // A chain of commands (as a sale sends): each ends at once, and one box tells why.
-    for (int i = 0; i < 3; ++i)
-    {
-        QByteArray request = parameterRequest(quint16(10 + i));
-        stack.protocolLayer()->slotCommand(0x5C, request, 1);
-        QVERIFY(!stack.protocolLayer()->isBusy());
-        QCOMPARE(stack.protocolLayer()->queuedFrames(), 0);
-    }
+    QVERIFY(chainEndsAtOnce(stack));
     QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
     const TError::Box box = errors.boxes.first();
     QVERIFY2(box.text.contains(QStringLiteral("Связь с ККТ 00000042 (%1) потеряна").arg(name)),
@@ -278,7 +335,7 @@ void TestConnectionRestore::commandDuringRejoinIsToldOnce()
              qPrintable(stack.popup()->messageText()));
 
     // Another loss gets its box again.
-    const QString error = bringBack(reg, port);
+    const QString error = bringBack(reg, ports);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), interfaceType(wire), 10000);
     loseRegister(reg);
@@ -294,6 +351,124 @@ void TestConnectionRestore::commandDuringRejoinIsToldOnce()
     stack.protocolLayer()->slotCommand(0x5C, request, 1);
     QCOMPARE(errors.count(), 3);
     QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), 1);
+}
+
+void TestConnectionRestore::commandWhileUnjoinedIsToldWhy_data()
+{
+    QTest::addColumn<Wire>("wire");
+    QTest::addColumn<Unjoined>("how");
+    QTest::addColumn<QString>("why");
+    // %1: the interface's name.
+    const QString atStart = QStringLiteral("ККТ 00000042 (%1) не ответила при запуске программы. ");
+    QTest::newRow("Wi-Fi TCP, start-up try") << Wire::WiFiTcp << Unjoined::StartTry << atStart;
+    QTest::newRow("Wi-Fi TCP, saved connection at start")
+        << Wire::WiFiTcp << Unjoined::StartConnect << atStart;
+    QTest::newRow("Wi-Fi TCP, connect asked")
+        << Wire::WiFiTcp << Unjoined::Connect
+        << QStringLiteral("ККТ 00000042 (%1) не ответила при подключении. ");
+    QTest::newRow("RS-232, start-up try") << Wire::RS232 << Unjoined::StartTry << atStart;
+    QTest::newRow("Ethernet, start-up try") << Wire::Ethernet << Unjoined::StartTry << atStart;
+#ifdef KD_HAVE_USBSTUB
+    QTest::newRow("USB, start-up try") << Wire::USBSocket << Unjoined::StartTry << atStart;
+#endif
+}
+
+// The saved register is not reached and nothing restores it any more: a command is told which
+// register is not connected and why, once for the state, with the way to the wizard; a USB
+// register that appears later is still joined by the device change.
+void TestConnectionRestore::commandWhileUnjoinedIsToldWhy()
+{
+    QFETCH(Wire, wire);
+    QFETCH(Unjoined, how);
+    QFETCH(QString, why);
+    SimulatedRegister reg(wire, QStringLiteral("00000042"));
+    QVERIFY2(reg.ok, qPrintable(reg.failure));
+    const quint8 type = interfaceType(wire);
+    saveConnection(type, QStringLiteral("00000042"), true);
+    MainStackedWidget stack;
+    aim(stack, reg);
+    const Ports ports = portsOf(reg);
+    loseRegister(reg);
+    ErrorBoxes errors;
+    TInterfaceSwitcher* switcher = stack.interfaceSwitcher();
+    if (how == Unjoined::StartTry)
+        stack.startSavedConnection();
+    else if (how == Unjoined::StartConnect)
+        stack.initInterface();
+    else
+        stack.connectByType(type, QStringLiteral("00000042"));
+    QTRY_VERIFY_WITH_TIMEOUT(!switcher->isRestoring() && !switcher->isConnecting(), 15000);
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+
+    // A chain of commands: each ends at once; one box tells which register and why.
+    QVERIFY(chainEndsAtOnce(stack));
+    QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
+    const TError::Box box = errors.boxes.first();
+    const QString name = TInterfaceSwitcher::interfaceName(InterfaceType(type));
+    QVERIFY2(box.text.contains(why.arg(name) + QStringLiteral("Команда не выполнена: ККМ не подключена.")),
+             qPrintable(box.text));
+    QCOMPARE(errors.countOf(ErrorCode::RegisterNotConnected), 1);
+    QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), 0);
+    QVERIFY(!box.text.contains(QStringLiteral("Не настроен интерфейс")));
+    QCOMPARE(box.actionText, QStringLiteral("Открыть мастер подключения"));
+    QVERIFY(box.action);
+    QVERIFY(stack.popup()->isVisible());
+    QVERIFY2(stack.popup()->messageText().contains(why.arg(name)), qPrintable(stack.popup()->messageText()));
+
+    if (wire == Wire::USBSocket)
+    {
+        // The register plugged in later: the device change joins it as before.
+        const QString error = bringBack(reg, ports);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        stack.slotUSBDeviceNodesChanged();
+        QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), type, 10000);
+        QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
+        QCOMPARE(errors.count(), 1);
+    }
+
+    // With no interface chosen the box says so, as before.
+    store().clear();
+    stack.connectByType(0, QString());
+    QByteArray request = parameterRequest(10);
+    stack.protocolLayer()->slotCommand(0x5C, request, 1);
+    QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), 1);
+}
+
+// The saved USB register sends without end and is let go: a device change (perhaps its own) does
+// not join it again, so it cannot flood the link over and over; a command is told why.
+void TestConnectionRestore::floodedUsbRegisterIsNotRejoinedByADeviceChange()
+{
+#ifndef KD_HAVE_USBSTUB
+    QSKIP("The stand-in libusb-0.1 is not built");
+#else
+    SimulatedRegister reg(Wire::USB, QStringLiteral("00000077"));
+    QVERIFY(reg.ok);
+    saveConnection(2, QStringLiteral("00000077"), true);
+    MainStackedWidget stack;
+    aim(stack, reg);
+    ErrorBoxes errors;
+    QVERIFY(startInterface(stack));
+    QCOMPARE(stack.getTypeInterface(), quint8(2));
+    // Far more than a command asked for comes back.
+    stack.interfaceSwitcher()->usbThread()->setFloodLimit(256);
+    regsim::FaultSpec flood;
+    flood.garbage = QByteArray(4096, char(0x05));
+    reg.registerCore()->armFault(flood);
+    QByteArray request = parameterRequest(10);
+    stack.protocolLayer()->slotCommand(0x5C, request, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(0), 10000);
+
+    stack.slotUSBDeviceNodesChanged();
+    QVERIFY(!stack.interfaceSwitcher()->usbReconnection()->isRunning());
+    QTest::qWait(500);
+    QCOMPARE(stack.getTypeInterface(), quint8(0));
+    const int before = errors.count();
+    stack.protocolLayer()->slotCommand(0x5C, request, 1);
+    QCOMPARE(errors.count(), before + 1);
+    QVERIFY2(errors.boxes.last().text.contains(
+                 QStringLiteral("Связь с ККТ 00000077 (USB) прервана: она передавала данные без остановки.")),
+             qPrintable(errors.texts()));
+#endif
 }
 
 QTEST_MAIN(TestConnectionRestore)

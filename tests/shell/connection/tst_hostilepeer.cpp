@@ -266,6 +266,27 @@ void TestHostilePeer::flood()
     // One box, which tells of the flood (first, or merged into a box already open).
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.boxes.first().text.count(QString::fromUtf8(FloodedText)), 1);
+
+    // A chain of commands afterwards: one box says which register is not connected and why,
+    // with the way to the wizard; the link is not joined again by itself.
+    for (int i = 0; i < 3; ++i)
+    {
+        QByteArray request("\x0A\x00", 2);
+        rig.stack->protocolLayer()->slotCommand(0x5C, request, 0);
+    }
+    QVERIFY2(errors.count() == 2, qPrintable(errors.texts()));
+    const TError::Box box = errors.boxes.last();
+    const QString name = wire == Wire::WiFiTcp ? QStringLiteral("WI-FI") : QStringLiteral("RS-232");
+    QVERIFY2(box.text.contains(QStringLiteral("Связь с ККТ %1 (%2) прервана: она передавала данные без "
+                                              "остановки. Команда не выполнена: ККМ не подключена.")
+                                   .arg(rig.reg.registerCore()->factoryNumber(), name)),
+             qPrintable(box.text));
+    QCOMPARE(errors.countOf(ErrorCode::RegisterNotConnected), 1);
+    QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), 0);
+    QCOMPARE(box.actionText, QStringLiteral("Открыть мастер подключения"));
+    QVERIFY(!rig.stack->interfaceSwitcher()->isRestoring());
+    QTest::qWait(500);
+    QCOMPARE(rig.stack->getTypeInterface(), quint8(0));
 }
 
 void TestHostilePeer::floodPartingLeavesOneBox_data()
