@@ -152,6 +152,8 @@ ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::Read
     connect(ui->toolButtonFilter, &QToolButton::clicked, this, &ReadPage8_2::slotFilter);
     connect(ui->toolButtonPrint, &QToolButton::clicked, this, &ReadPage8_2::slotStartPrint);
     connect(ui->errorCR, &ErrorCRWidget::sendSetConfirmation, this, &ReadPage8_2::slotSetConfirmation);
+    ui->labelStopped->hide();
+    connect(ui->pushButtonStop, &QPushButton::clicked, this, &ReadPage8_2::slotStop);
 }
 
 ReadPage8_2::~ReadPage8_2()
@@ -247,6 +249,7 @@ void ReadPage8_2::initializePage()
     applyButtons();
     ui->error->hide();
     ui->errorCR->hide();
+    ui->labelStopped->hide();
     showText(QStringLiteral("Выполнение..."));
     startAnimation();
     resetCounters();
@@ -310,8 +313,7 @@ void ReadPage8_2::startReading()
                                    QStringLiteral(" - ") + QString::number(quint32Last));
         ui->labelDiapazon->show();
         quint32Current = quint32First;
-        objNoAnswer.start();
-        emit signalReadArchiveDocumentFN(quint32Current);
+        askRead();
         return;
     }
     if (field(QStringLiteral("radioButtonByDate")).toBool())
@@ -326,6 +328,7 @@ void ReadPage8_2::startReading()
                                    QStringLiteral(" - ") + stop.toString(format));
         ui->labelDiapazon->show();
         objNoAnswer.start();
+        intInFlight = RequestFind;
         emit signalFindByDate(SessionFindByDate, time_t(registerSeconds(start)),
                               time_t(registerSeconds(stop)));
         return;
@@ -336,8 +339,16 @@ void ReadPage8_2::startReading()
 
 void ReadPage8_2::slotFindByDate(quint16 quint16Session, quint32 quint32Start, quint32 quint32Stop)
 {
-    if (quint16Session != SessionFindByDate || intLoop != LoopReading)
+    if (quint16Session != SessionFindByDate)
         return;
+    if (intStale == RequestFind)
+    {
+        intStale = RequestNone;
+        return;
+    }
+    if (intLoop != LoopReading)
+        return;
+    intInFlight = RequestNone;
     if (quint32Start == 0 || quint32Start > quint32Stop)
     {
         // The interval holds no document.
@@ -350,21 +361,39 @@ void ReadPage8_2::slotFindByDate(quint16 quint16Session, quint32 quint32Start, q
     quint32Last = quint32Stop;
     quint32Current = quint32First;
     qlistDocuments.clear();
+    askRead();
+}
+
+void ReadPage8_2::askRead()
+{
+    intInFlight = RequestRead;
     objNoAnswer.start();
     emit signalReadArchiveDocumentFN(quint32Current);
 }
 
+void ReadPage8_2::askPrint()
+{
+    intInFlight = RequestPrint;
+    objNoAnswer.start();
+    emit signalPrintArchiveDocumentFN(qlistPrint.at(int(quint32PrintPosition)));
+}
+
 void ReadPage8_2::slotReadCompleted()
 {
+    if (intStale == RequestRead)
+    {
+        intStale = RequestNone;
+        return;
+    }
     objNoAnswer.stop();
     if (intLoop != LoopReading)
         return;
+    intInFlight = RequestNone;
     // Compared before counting on, so that the last number a ФН can hold ends the read too.
     if (quint32Current < quint32Last)
     {
         ++quint32Current;
-        objNoAnswer.start();
-        emit signalReadArchiveDocumentFN(quint32Current);
+        askRead();
         return;
     }
     endRead();
@@ -373,6 +402,11 @@ void ReadPage8_2::slotReadCompleted()
 void ReadPage8_2::endRead()
 {
     dropOutsideInterval();
+    finishRead();
+}
+
+void ReadPage8_2::finishRead()
+{
     intLoop = LoopNone;
     intState = StateIdle;
     slotFilter();
@@ -410,26 +444,31 @@ void ReadPage8_2::slotStartPrint()
         return;
     setState(StateRunning);
     intLoop = LoopPrinting;
+    ui->labelStopped->hide();
     showButtons();
     startAnimation();
     quint32PrintPosition = 0;
-    objNoAnswer.start();
-    emit signalPrintArchiveDocumentFN(qlistPrint.first());
+    askPrint();
 }
 
 void ReadPage8_2::slotPrintCompleted()
 {
+    if (intStale == RequestPrint)
+    {
+        intStale = RequestNone;
+        return;
+    }
     objNoAnswer.stop();
     if (intLoop != LoopPrinting)
         return;
+    intInFlight = RequestNone;
     ++quint32PrintPosition;
     ui->error->hide();
     ui->errorCR->hide();
     showResults();
     if (quint32PrintPosition < quint32(qlistPrint.size()))
     {
-        objNoAnswer.start();
-        emit signalPrintArchiveDocumentFN(qlistPrint.at(int(quint32PrintPosition)));
+        askPrint();
         return;
     }
     stopAnimation();
@@ -443,6 +482,49 @@ void ReadPage8_2::slotNoAnswer()
     emit signalError(0x1011);
 }
 
+void ReadPage8_2::slotStop()
+{
+    if (intState != StateRunning || intLoop == LoopNone)
+        return;
+    const Loop stopped = intLoop;
+    objNoAnswer.stop();
+    intLoop = LoopNone;
+    // A clock write's end is told by its session and starts nothing once this is off.
+    boolClockWrite = false;
+    ui->labelStopped->setText(stoppedText(stopped));
+    ui->labelStopped->show();
+    intStale = intInFlight;
+    intInFlight = RequestNone;
+    qCInfo(lcArchive).noquote() << "stopped by the user:" << ui->labelStopped->text();
+    if (stopped == LoopReading)
+    {
+        finishRead();
+        return;
+    }
+    stopAnimation();
+    setState(StateIdle);
+    showButtons();
+}
+
+QString ReadPage8_2::stoppedText(int stopped) const
+{
+    if (stopped == LoopPrinting)
+        return QStringLiteral("Печать остановлена на документе %1; до него напечатано документов: %2 из %3.")
+            .arg(qlistPrint.at(int(quint32PrintPosition)))
+            .arg(quint32PrintPosition)
+            .arg(qlistPrint.size());
+    const QString again = QStringLiteral(" Прочитать диапазон снова можно кнопкой «Обновить».");
+    if (intInFlight != RequestRead)
+        return QStringLiteral("Чтение остановлено до первого документа.") + again;
+    return QStringLiteral("Чтение остановлено на документе %1 (диапазон %2 - %3); прочитано документов: %4, "
+                          "они показаны ниже.")
+               .arg(quint32Current)
+               .arg(quint32First)
+               .arg(quint32Last)
+               .arg(qlistDocuments.size()) +
+           again;
+}
+
 // ---- the register's progress, errors and pauses
 
 void ReadPage8_2::hideResults()
@@ -453,6 +535,7 @@ void ReadPage8_2::hideResults()
     ui->tableWidget->setVisible(false);
     ui->toolButtonFilter->hide();
     ui->toolButtonPrint->hide();
+    ui->pushButtonStop->hide();
 }
 
 void ReadPage8_2::showResults()
@@ -464,6 +547,9 @@ void ReadPage8_2::showResults()
 
 void ReadPage8_2::commandIsExecuted()
 {
+    // A request let go by a stop still works on the register: nothing of this page waits.
+    if (intInFlight == RequestNone && !boolClockWrite)
+        return;
     ui->error->hide();
     ui->errorCR->hide();
     showResults();
@@ -472,6 +558,15 @@ void ReadPage8_2::commandIsExecuted()
 
 void ReadPage8_2::viewError(QString text)
 {
+    if (intStale != RequestNone)
+    {
+        // The answer of the request that the person stopped: what it says no longer matters,
+        // and a run started since waits for its own.
+        qCInfo(lcArchive).noquote() << "a stopped request ended with:" << text;
+        intStale = RequestNone;
+        return;
+    }
+    intInFlight = RequestNone;
     objNoAnswer.stop();
     // The loop ends where it stands; a late answer must not start it again.
     intLoop = LoopNone;
@@ -540,6 +635,8 @@ void ReadPage8_2::showButtons()
     // While a loop runs neither may start another one.
     ui->toolButtonFilter->setEnabled(intState == StateIdle);
     ui->toolButtonPrint->setEnabled(intState == StateIdle && !qlistPrint.isEmpty());
+    // A read of a long range takes minutes; a print run of a long list too.
+    ui->pushButtonStop->setVisible(intState == StateRunning && intLoop != LoopNone);
 }
 
 void ReadPage8_2::setState(int state)
@@ -572,6 +669,8 @@ void ReadPage8_2::applyButtons()
 
 bool ReadPage8_2::keepDocument(quint8 kind, time_t time, quint32 number, quint8 sign, const QString& text)
 {
+    if (intStale == RequestRead)
+        return false;
     objNoAnswer.stop();
     if (intLoop != LoopReading)
         return false;
@@ -718,7 +817,7 @@ void ReadPage8_2::slotCalculationReport(time_t ttDocumentDateTime, quint32 quint
 void ReadPage8_2::slotConfirmationOperator(time_t ttDocumentDateTimeOFD, QString& qstrFPO,
                                            quint32 quint32NFDOFD)
 {
-    if (intLoop != LoopReading || qlistDocuments.isEmpty())
+    if (intStale == RequestRead || intLoop != LoopReading || qlistDocuments.isEmpty())
         return;
     qlistDocuments.last().text += ArchiveText::confirmation(ttDocumentDateTimeOFD, qstrFPO, quint32NFDOFD);
 }

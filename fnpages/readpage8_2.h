@@ -118,6 +118,9 @@ public slots:
     void slotNoAnswer();
     void slotStartPrint();
     void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation);
+    // «Остановить»: the read or the print run ends where it stands; nothing more is asked for,
+    // and what was read stays shown, filtered and counted.
+    void slotStop();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -130,8 +133,15 @@ private:
     // Receipts, BSO and their corrections: kept, and counted by calculation sign.
     void keepSale(quint8 kind, const QString& title, time_t time, quint32 number, quint32 fiscalSign,
                   quint8 sign, double sum);
+    // The next document of the range, the next of the print list, with the wait for the answer.
+    void askRead();
+    void askPrint();
     void endRead();
     bool passesFilter(const TDocumentRow& document) const;
+    // The documents read shown, filtered and counted; nothing runs any more.
+    void finishRead();
+    // What the stop left behind, in words.
+    QString stoppedText(int stopped) const;
     // Shows the text in the document view at once, ending a piecewise showing.
     void showText(const QString& text);
     // The next piece of the filtered documents into the view; the step is timed again while
@@ -160,6 +170,18 @@ private:
         LoopPrinting
     };
     Loop intLoop = LoopNone;
+    // The loop's request that waits for its answer; after a stop, the one still on its way:
+    // the next answer of its kind is that request's, and is let go, so that a new run takes
+    // only its own.
+    enum Request
+    {
+        RequestNone,
+        RequestFind,
+        RequestRead,
+        RequestPrint
+    };
+    Request intInFlight = RequestNone;
+    Request intStale = RequestNone;
     // The clock write of this run has been sent and its session has not ended.
     bool boolClockWrite = false;
     quint32 quint32First = 0;
