@@ -239,7 +239,7 @@ void ReadPage8_2::initializePage()
     intLoop = LoopReading;
     // Nothing of an earlier run may be printed from this one.
     qlistPrint.clear();
-    qlistDocuments.clear();
+    dropDocuments();
     if (QWizard* w = wizard())
     {
         w->setOption(QWizard::HaveCustomButton1, true);
@@ -874,12 +874,20 @@ void ReadPage8_2::slotFiltrSave(int row, int column)
 void ReadPage8_2::slotFilter()
 {
     // No busy animation: the filter ends before the window could paint a frame of it.
+    // The check states read once: asking the table for each of a whole archive's documents
+    // stood the window still for tens of milliseconds.
+    bool listed[RowCount];
+    for (int row = 0; row < RowCount; ++row)
+        listed[row] = ui->tableWidget->item(row, 0)->checkState() == Qt::Checked;
     qlistPrint.clear();
+    qlistPrint.reserve(qlistDocuments.size());
     QVector<int> shown;
+    shown.reserve(qlistDocuments.size());
     for (int i = 0; i < qlistDocuments.size(); ++i)
     {
         const TDocumentRow& document = qlistDocuments.at(i);
-        if (!passesFilter(document))
+        const int row = filterRow(document.kind, document.sign);
+        if (row < 0 || !listed[row])
             continue;
         qlistPrint.append(document.number);
         shown.append(i);
@@ -907,12 +915,6 @@ void ReadPage8_2::showNextPiece()
         objShowStep.start();
 }
 
-bool ReadPage8_2::passesFilter(const TDocumentRow& document) const
-{
-    const int row = filterRow(document.kind, document.sign);
-    return row >= 0 && ui->tableWidget->item(row, 0)->checkState() == Qt::Checked;
-}
-
 void ReadPage8_2::showText(const QString& text)
 {
     objShowStep.stop();
@@ -937,6 +939,19 @@ void ReadPage8_2::showText(const QString& text)
     pSpareDocument->clear();
 }
 
+void ReadPage8_2::dropDocuments()
+{
+    // Freeing a whole archive's documents at once stands the window still: they go piece by
+    // piece with the text they were shown in.
+    if (qlistDocuments.size() > FreeRows)
+    {
+        qlistFreeing.append(QList<TDocumentRow>());
+        qlistFreeing.last().swap(qlistDocuments);
+        objEmptyStep.start();
+    }
+    qlistDocuments.clear();
+}
+
 QTextDocument* ReadPage8_2::newDocument()
 {
     auto* document = new QTextDocument(this);
@@ -948,6 +963,15 @@ QTextDocument* ReadPage8_2::newDocument()
 
 void ReadPage8_2::emptyNextPiece()
 {
+    if (!qlistFreeing.isEmpty())
+    {
+        QList<TDocumentRow>& rows = qlistFreeing.first();
+        rows.erase(rows.end() - qMin(rows.size(), FreeRows), rows.end());
+        if (rows.isEmpty())
+            qlistFreeing.removeFirst();
+        objEmptyStep.start();
+        return;
+    }
     if (qlistEmptying.isEmpty())
         return;
     QTextDocument* document = qlistEmptying.first();

@@ -63,6 +63,8 @@ public:
     // The filtered text is all in the document view; a long one goes in piece by piece, the
     // window's thread free between the pieces.
     bool textShown() const { return intShowNext >= qvecShown.size(); }
+    // Nothing of an earlier run is left to free: its documents and the text they were shown in.
+    bool earlierRunFreed() const { return qlistFreeing.isEmpty() && qlistEmptying.isEmpty(); }
     // Characters that go into the view in one step at most.
     static constexpr int PieceChars = 32 * 1024;
     const QList<TDocumentRow>& documents() const { return qlistDocuments; }
@@ -137,7 +139,6 @@ private:
     void askRead();
     void askPrint();
     void endRead();
-    bool passesFilter(const TDocumentRow& document) const;
     // The documents read shown, filtered and counted; nothing runs any more.
     void finishRead();
     // What the stop left behind, in words.
@@ -149,8 +150,11 @@ private:
     void showNextPiece();
     // A document of the page's own for the view, plain text, without undo.
     QTextDocument* newDocument();
-    // The next piece off the end of a document no longer shown; emptied, it goes.
+    // The next piece off the end of the documents of an earlier run, then of a document no
+    // longer shown; emptied, it goes.
     void emptyNextPiece();
+    // The documents read forgotten; many are freed piece by piece.
+    void dropDocuments();
     void hideResults();
     void showResults();
     void startAnimation();
@@ -204,6 +208,9 @@ private:
     QTimer objShowStep;
     // Documents once shown that are emptied piece by piece before they go.
     QList<QTextDocument*> qlistEmptying;
+    // Documents read by an earlier run, freed piece by piece before those texts.
+    QList<QList<TDocumentRow>> qlistFreeing;
+    static constexpr int FreeRows = 10000;
     QTimer objEmptyStep;
 };
 

@@ -483,6 +483,14 @@ void stallRows()
     stallRow(10000, bench::repetitions(3));
     stallRow(100000, 1);
 }
+
+// KD_BENCH_STALL_ONLY: only the stall rows (to profile them); a number of documents picks the
+// row of that many. -1 when unset, 0 for both rows.
+qint64 stallOnly()
+{
+    const char* text = std::getenv("KD_BENCH_STALL_ONLY");
+    return text ? qint64(std::strtoul(text, nullptr, 10)) : -1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -515,6 +523,14 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
     installNakopaVariants();
     bench::countsNote();
+    if (const qint64 only = stallOnly(); only >= 0)
+    {
+        if (only > 0)
+            stallRow(quint32(only), bench::repetitions(1));
+        else
+            stallRows();
+        return 0;
+    }
 
     const char* const PtyName = "200 archive documents through page 20, RS-232 (pty)";
     {
