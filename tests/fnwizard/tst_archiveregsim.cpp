@@ -657,6 +657,7 @@ void TestArchiveRegsim::stopsALongRun()
     const QList<quint32> readList = page()->printList();
     QVERIFY(stop->isVisible());
     QCOMPARE(stop->text(), QStringLiteral("Остановить"));
+    saveShot(rig->wizard.get(), QStringLiteral("page20-running-") + run + QStringLiteral(".png"));
     QTest::mouseClick(stop, Qt::LeftButton);
     saveShot(rig->wizard.get(), QStringLiteral("page20-stopped-") + run + QStringLiteral(".png"));
 
