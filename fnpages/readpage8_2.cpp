@@ -302,7 +302,7 @@ void ReadPage8_2::slotSessionCompleted(quint16 quint16Session)
 void ReadPage8_2::startReading()
 {
     intLoop = LoopReading;
-    qlistDocuments.clear();
+    dropDocuments();
     if (field(QStringLiteral("radioButtonByNumber")).toBool())
     {
         const quint32 start = field(QStringLiteral("spinBoxStart")).toUInt();
@@ -353,14 +353,14 @@ void ReadPage8_2::slotFindByDate(quint16 quint16Session, quint32 quint32Start, q
     {
         // The interval holds no document.
         objNoAnswer.stop();
-        qlistDocuments.clear();
+        dropDocuments();
         endRead();
         return;
     }
     quint32First = quint32Start;
     quint32Last = quint32Stop;
     quint32Current = quint32First;
-    qlistDocuments.clear();
+    dropDocuments();
     askRead();
 }
 
@@ -433,7 +433,7 @@ void ReadPage8_2::dropOutsideInterval()
     const quint32 time = quint32(quint64(qlistDocuments.first().time));
     if (time < start || time > stop)
     {
-        qlistDocuments.clear();
+        dropDocuments();
         resetCounters();
     }
 }
@@ -681,6 +681,7 @@ bool ReadPage8_2::keepDocument(quint8 kind, time_t time, quint32 number, quint8 
     row.sign = sign;
     row.text = text;
     qlistDocuments.append(row);
+    qvecListing.append(Listing{number, qint8(filterRow(kind, sign))});
     return true;
 }
 
@@ -880,16 +881,15 @@ void ReadPage8_2::slotFilter()
     for (int row = 0; row < RowCount; ++row)
         listed[row] = ui->tableWidget->item(row, 0)->checkState() == Qt::Checked;
     qlistPrint.clear();
-    qlistPrint.reserve(qlistDocuments.size());
+    qlistPrint.reserve(qvecListing.size());
     QVector<int> shown;
-    shown.reserve(qlistDocuments.size());
-    for (int i = 0; i < qlistDocuments.size(); ++i)
+    shown.reserve(qvecListing.size());
+    for (int i = 0; i < qvecListing.size(); ++i)
     {
-        const TDocumentRow& document = qlistDocuments.at(i);
-        const int row = filterRow(document.kind, document.sign);
-        if (row < 0 || !listed[row])
+        const Listing& listing = qvecListing.at(i);
+        if (listing.row < 0 || !listed[listing.row])
             continue;
-        qlistPrint.append(document.number);
+        qlistPrint.append(listing.number);
         shown.append(i);
     }
     showText(QString());
@@ -950,6 +950,7 @@ void ReadPage8_2::dropDocuments()
         objEmptyStep.start();
     }
     qlistDocuments.clear();
+    qvecListing.clear();
 }
 
 QTextDocument* ReadPage8_2::newDocument()

@@ -193,6 +193,14 @@ private:
     quint32 quint32Current = 0;
     quint32 quint32PrintPosition = 0;
     QList<TDocumentRow> qlistDocuments;
+    // Beside each document read, in the same order, what the filter asks of it, packed: the
+    // filter of a whole archive reads none of the documents themselves.
+    struct Listing
+    {
+        quint32 number;
+        qint8 row;
+    };
+    QVector<Listing> qvecListing;
     QList<quint32> qlistPrint;
     // By filter row; the group rows show their sub-rows' sum.
     quint32 quint32Count[RowCount] = {};

@@ -15,6 +15,7 @@
 #include "bareclients.h"
 #include "benchstats.h"
 #include "frameparser.h"
+#include "nakopastartup.h"
 #include "nakopavariants.h"
 #include "nakopawizard.h"
 #include "operationpage4.h"
@@ -510,6 +511,8 @@ int main(int argc, char** argv)
         std::perror("execv");
         return 1;
     }
+    // As nakopa's main does.
+    mapLargeBlocks();
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
