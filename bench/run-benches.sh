@@ -2,7 +2,8 @@
 # Runs every bench of a Release build and prints their figures as one table.
 #   bench/run-benches.sh [BUILD_FOLDER]     (default build-bench)
 # KD_BENCH_IDLE_SECONDS (default 30) is how long each idle row watches; KD_BENCH_REPETITIONS
-# overrides every bench's repetitions; both are for a quicker look.
+# overrides every bench's repetitions; both are for a quicker look. KD_BENCH_STALL_ONLY has
+# bench_fnwizard run only its stall rows, =N only the row of N documents (to profile them).
 # Each bench prints lines "FIGURE<TAB>name<TAB>measured<TAB>baseline<TAB>ratio<TAB>goal<TAB>met?", and
 # the rows that count their threads' work add "<TAB>by<TAB>counts measured<TAB>counts baseline<TAB>counts
 # ratio"; "COUNTS<TAB>what" lines tell what the machine let them count. The counts are taken with

@@ -152,6 +152,8 @@ ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::Read
     connect(ui->toolButtonFilter, &QToolButton::clicked, this, &ReadPage8_2::slotFilter);
     connect(ui->toolButtonPrint, &QToolButton::clicked, this, &ReadPage8_2::slotStartPrint);
     connect(ui->errorCR, &ErrorCRWidget::sendSetConfirmation, this, &ReadPage8_2::slotSetConfirmation);
+    ui->labelStopped->hide();
+    connect(ui->pushButtonStop, &QPushButton::clicked, this, &ReadPage8_2::slotStop);
 }
 
 ReadPage8_2::~ReadPage8_2()
@@ -237,7 +239,7 @@ void ReadPage8_2::initializePage()
     intLoop = LoopReading;
     // Nothing of an earlier run may be printed from this one.
     qlistPrint.clear();
-    qlistDocuments.clear();
+    dropDocuments();
     if (QWizard* w = wizard())
     {
         w->setOption(QWizard::HaveCustomButton1, true);
@@ -247,6 +249,7 @@ void ReadPage8_2::initializePage()
     applyButtons();
     ui->error->hide();
     ui->errorCR->hide();
+    ui->labelStopped->hide();
     showText(QStringLiteral("Выполнение..."));
     startAnimation();
     resetCounters();
@@ -299,7 +302,7 @@ void ReadPage8_2::slotSessionCompleted(quint16 quint16Session)
 void ReadPage8_2::startReading()
 {
     intLoop = LoopReading;
-    qlistDocuments.clear();
+    dropDocuments();
     if (field(QStringLiteral("radioButtonByNumber")).toBool())
     {
         const quint32 start = field(QStringLiteral("spinBoxStart")).toUInt();
@@ -310,8 +313,7 @@ void ReadPage8_2::startReading()
                                    QStringLiteral(" - ") + QString::number(quint32Last));
         ui->labelDiapazon->show();
         quint32Current = quint32First;
-        objNoAnswer.start();
-        emit signalReadArchiveDocumentFN(quint32Current);
+        askRead();
         return;
     }
     if (field(QStringLiteral("radioButtonByDate")).toBool())
@@ -326,6 +328,7 @@ void ReadPage8_2::startReading()
                                    QStringLiteral(" - ") + stop.toString(format));
         ui->labelDiapazon->show();
         objNoAnswer.start();
+        intInFlight = RequestFind;
         emit signalFindByDate(SessionFindByDate, time_t(registerSeconds(start)),
                               time_t(registerSeconds(stop)));
         return;
@@ -336,35 +339,61 @@ void ReadPage8_2::startReading()
 
 void ReadPage8_2::slotFindByDate(quint16 quint16Session, quint32 quint32Start, quint32 quint32Stop)
 {
-    if (quint16Session != SessionFindByDate || intLoop != LoopReading)
+    if (quint16Session != SessionFindByDate)
         return;
+    if (intStale == RequestFind)
+    {
+        intStale = RequestNone;
+        return;
+    }
+    if (intLoop != LoopReading)
+        return;
+    intInFlight = RequestNone;
     if (quint32Start == 0 || quint32Start > quint32Stop)
     {
         // The interval holds no document.
         objNoAnswer.stop();
-        qlistDocuments.clear();
+        dropDocuments();
         endRead();
         return;
     }
     quint32First = quint32Start;
     quint32Last = quint32Stop;
     quint32Current = quint32First;
-    qlistDocuments.clear();
+    dropDocuments();
+    askRead();
+}
+
+void ReadPage8_2::askRead()
+{
+    intInFlight = RequestRead;
     objNoAnswer.start();
     emit signalReadArchiveDocumentFN(quint32Current);
 }
 
+void ReadPage8_2::askPrint()
+{
+    intInFlight = RequestPrint;
+    objNoAnswer.start();
+    emit signalPrintArchiveDocumentFN(qlistPrint.at(int(quint32PrintPosition)));
+}
+
 void ReadPage8_2::slotReadCompleted()
 {
+    if (intStale == RequestRead)
+    {
+        intStale = RequestNone;
+        return;
+    }
     objNoAnswer.stop();
     if (intLoop != LoopReading)
         return;
+    intInFlight = RequestNone;
     // Compared before counting on, so that the last number a ФН can hold ends the read too.
     if (quint32Current < quint32Last)
     {
         ++quint32Current;
-        objNoAnswer.start();
-        emit signalReadArchiveDocumentFN(quint32Current);
+        askRead();
         return;
     }
     endRead();
@@ -373,6 +402,11 @@ void ReadPage8_2::slotReadCompleted()
 void ReadPage8_2::endRead()
 {
     dropOutsideInterval();
+    finishRead();
+}
+
+void ReadPage8_2::finishRead()
+{
     intLoop = LoopNone;
     intState = StateIdle;
     slotFilter();
@@ -399,7 +433,7 @@ void ReadPage8_2::dropOutsideInterval()
     const quint32 time = quint32(quint64(qlistDocuments.first().time));
     if (time < start || time > stop)
     {
-        qlistDocuments.clear();
+        dropDocuments();
         resetCounters();
     }
 }
@@ -410,26 +444,31 @@ void ReadPage8_2::slotStartPrint()
         return;
     setState(StateRunning);
     intLoop = LoopPrinting;
+    ui->labelStopped->hide();
     showButtons();
     startAnimation();
     quint32PrintPosition = 0;
-    objNoAnswer.start();
-    emit signalPrintArchiveDocumentFN(qlistPrint.first());
+    askPrint();
 }
 
 void ReadPage8_2::slotPrintCompleted()
 {
+    if (intStale == RequestPrint)
+    {
+        intStale = RequestNone;
+        return;
+    }
     objNoAnswer.stop();
     if (intLoop != LoopPrinting)
         return;
+    intInFlight = RequestNone;
     ++quint32PrintPosition;
     ui->error->hide();
     ui->errorCR->hide();
     showResults();
     if (quint32PrintPosition < quint32(qlistPrint.size()))
     {
-        objNoAnswer.start();
-        emit signalPrintArchiveDocumentFN(qlistPrint.at(int(quint32PrintPosition)));
+        askPrint();
         return;
     }
     stopAnimation();
@@ -443,6 +482,49 @@ void ReadPage8_2::slotNoAnswer()
     emit signalError(0x1011);
 }
 
+void ReadPage8_2::slotStop()
+{
+    if (intState != StateRunning || intLoop == LoopNone)
+        return;
+    const Loop stopped = intLoop;
+    objNoAnswer.stop();
+    intLoop = LoopNone;
+    // A clock write's end is told by its session and starts nothing once this is off.
+    boolClockWrite = false;
+    ui->labelStopped->setText(stoppedText(stopped));
+    ui->labelStopped->show();
+    intStale = intInFlight;
+    intInFlight = RequestNone;
+    qCInfo(lcArchive).noquote() << "stopped by the user:" << ui->labelStopped->text();
+    if (stopped == LoopReading)
+    {
+        finishRead();
+        return;
+    }
+    stopAnimation();
+    setState(StateIdle);
+    showButtons();
+}
+
+QString ReadPage8_2::stoppedText(int stopped) const
+{
+    if (stopped == LoopPrinting)
+        return QStringLiteral("Печать остановлена на документе %1; до него напечатано документов: %2 из %3.")
+            .arg(qlistPrint.at(int(quint32PrintPosition)))
+            .arg(quint32PrintPosition)
+            .arg(qlistPrint.size());
+    const QString again = QStringLiteral(" Прочитать диапазон снова можно кнопкой «Обновить».");
+    if (intInFlight != RequestRead)
+        return QStringLiteral("Чтение остановлено до первого документа.") + again;
+    return QStringLiteral("Чтение остановлено на документе %1 (диапазон %2 - %3); прочитано документов: %4, "
+                          "они показаны ниже.")
+               .arg(quint32Current)
+               .arg(quint32First)
+               .arg(quint32Last)
+               .arg(qlistDocuments.size()) +
+           again;
+}
+
 // ---- the register's progress, errors and pauses
 
 void ReadPage8_2::hideResults()
@@ -453,6 +535,7 @@ void ReadPage8_2::hideResults()
     ui->tableWidget->setVisible(false);
     ui->toolButtonFilter->hide();
     ui->toolButtonPrint->hide();
+    ui->pushButtonStop->hide();
 }
 
 void ReadPage8_2::showResults()
@@ -464,6 +547,9 @@ void ReadPage8_2::showResults()
 
 void ReadPage8_2::commandIsExecuted()
 {
+    // A request let go by a stop still works on the register: nothing of this page waits.
+    if (intInFlight == RequestNone && !boolClockWrite)
+        return;
     ui->error->hide();
     ui->errorCR->hide();
     showResults();
@@ -472,6 +558,15 @@ void ReadPage8_2::commandIsExecuted()
 
 void ReadPage8_2::viewError(QString text)
 {
+    if (intStale != RequestNone)
+    {
+        // The answer of the request that the person stopped: what it says no longer matters,
+        // and a run started since waits for its own.
+        qCInfo(lcArchive).noquote() << "a stopped request ended with:" << text;
+        intStale = RequestNone;
+        return;
+    }
+    intInFlight = RequestNone;
     objNoAnswer.stop();
     // The loop ends where it stands; a late answer must not start it again.
     intLoop = LoopNone;
@@ -540,6 +635,8 @@ void ReadPage8_2::showButtons()
     // While a loop runs neither may start another one.
     ui->toolButtonFilter->setEnabled(intState == StateIdle);
     ui->toolButtonPrint->setEnabled(intState == StateIdle && !qlistPrint.isEmpty());
+    // A read of a long range takes minutes; a print run of a long list too.
+    ui->pushButtonStop->setVisible(intState == StateRunning && intLoop != LoopNone);
 }
 
 void ReadPage8_2::setState(int state)
@@ -572,6 +669,8 @@ void ReadPage8_2::applyButtons()
 
 bool ReadPage8_2::keepDocument(quint8 kind, time_t time, quint32 number, quint8 sign, const QString& text)
 {
+    if (intStale == RequestRead)
+        return false;
     objNoAnswer.stop();
     if (intLoop != LoopReading)
         return false;
@@ -582,6 +681,7 @@ bool ReadPage8_2::keepDocument(quint8 kind, time_t time, quint32 number, quint8 
     row.sign = sign;
     row.text = text;
     qlistDocuments.append(row);
+    qvecListing.append(Listing{number, qint8(filterRow(kind, sign))});
     return true;
 }
 
@@ -718,7 +818,7 @@ void ReadPage8_2::slotCalculationReport(time_t ttDocumentDateTime, quint32 quint
 void ReadPage8_2::slotConfirmationOperator(time_t ttDocumentDateTimeOFD, QString& qstrFPO,
                                            quint32 quint32NFDOFD)
 {
-    if (intLoop != LoopReading || qlistDocuments.isEmpty())
+    if (intStale == RequestRead || intLoop != LoopReading || qlistDocuments.isEmpty())
         return;
     qlistDocuments.last().text += ArchiveText::confirmation(ttDocumentDateTimeOFD, qstrFPO, quint32NFDOFD);
 }
@@ -775,14 +875,21 @@ void ReadPage8_2::slotFiltrSave(int row, int column)
 void ReadPage8_2::slotFilter()
 {
     // No busy animation: the filter ends before the window could paint a frame of it.
+    // The check states read once: asking the table for each of a whole archive's documents
+    // stood the window still for tens of milliseconds.
+    bool listed[RowCount];
+    for (int row = 0; row < RowCount; ++row)
+        listed[row] = ui->tableWidget->item(row, 0)->checkState() == Qt::Checked;
     qlistPrint.clear();
+    qlistPrint.reserve(qvecListing.size());
     QVector<int> shown;
-    for (int i = 0; i < qlistDocuments.size(); ++i)
+    shown.reserve(qvecListing.size());
+    for (int i = 0; i < qvecListing.size(); ++i)
     {
-        const TDocumentRow& document = qlistDocuments.at(i);
-        if (!passesFilter(document))
+        const Listing& listing = qvecListing.at(i);
+        if (listing.row < 0 || !listed[listing.row])
             continue;
-        qlistPrint.append(document.number);
+        qlistPrint.append(listing.number);
         shown.append(i);
     }
     showText(QString());
@@ -806,12 +913,6 @@ void ReadPage8_2::showNextPiece()
     end.insertText(piece);
     if (!textShown())
         objShowStep.start();
-}
-
-bool ReadPage8_2::passesFilter(const TDocumentRow& document) const
-{
-    const int row = filterRow(document.kind, document.sign);
-    return row >= 0 && ui->tableWidget->item(row, 0)->checkState() == Qt::Checked;
 }
 
 void ReadPage8_2::showText(const QString& text)
@@ -838,6 +939,20 @@ void ReadPage8_2::showText(const QString& text)
     pSpareDocument->clear();
 }
 
+void ReadPage8_2::dropDocuments()
+{
+    // Freeing a whole archive's documents at once stands the window still: they go piece by
+    // piece with the text they were shown in.
+    if (qlistDocuments.size() > FreeRows)
+    {
+        qlistFreeing.append(QList<TDocumentRow>());
+        qlistFreeing.last().swap(qlistDocuments);
+        objEmptyStep.start();
+    }
+    qlistDocuments.clear();
+    qvecListing.clear();
+}
+
 QTextDocument* ReadPage8_2::newDocument()
 {
     auto* document = new QTextDocument(this);
@@ -849,6 +964,15 @@ QTextDocument* ReadPage8_2::newDocument()
 
 void ReadPage8_2::emptyNextPiece()
 {
+    if (!qlistFreeing.isEmpty())
+    {
+        QList<TDocumentRow>& rows = qlistFreeing.first();
+        rows.erase(rows.end() - qMin(rows.size(), FreeRows), rows.end());
+        if (rows.isEmpty())
+            qlistFreeing.removeFirst();
+        objEmptyStep.start();
+        return;
+    }
     if (qlistEmptying.isEmpty())
         return;
     QTextDocument* document = qlistEmptying.first();

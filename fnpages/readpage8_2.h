@@ -63,6 +63,8 @@ public:
     // The filtered text is all in the document view; a long one goes in piece by piece, the
     // window's thread free between the pieces.
     bool textShown() const { return intShowNext >= qvecShown.size(); }
+    // Nothing of an earlier run is left to free: its documents and the text they were shown in.
+    bool earlierRunFreed() const { return qlistFreeing.isEmpty() && qlistEmptying.isEmpty(); }
     // Characters that go into the view in one step at most.
     static constexpr int PieceChars = 32 * 1024;
     const QList<TDocumentRow>& documents() const { return qlistDocuments; }
@@ -118,6 +120,9 @@ public slots:
     void slotNoAnswer();
     void slotStartPrint();
     void slotSetConfirmation(quint8 quint8Confirmation, int intSizeConfirmation);
+    // «Остановить»: the read or the print run ends where it stands; nothing more is asked for,
+    // and what was read stays shown, filtered and counted.
+    void slotStop();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -130,8 +135,14 @@ private:
     // Receipts, BSO and their corrections: kept, and counted by calculation sign.
     void keepSale(quint8 kind, const QString& title, time_t time, quint32 number, quint32 fiscalSign,
                   quint8 sign, double sum);
+    // The next document of the range, the next of the print list, with the wait for the answer.
+    void askRead();
+    void askPrint();
     void endRead();
-    bool passesFilter(const TDocumentRow& document) const;
+    // The documents read shown, filtered and counted; nothing runs any more.
+    void finishRead();
+    // What the stop left behind, in words.
+    QString stoppedText(int stopped) const;
     // Shows the text in the document view at once, ending a piecewise showing.
     void showText(const QString& text);
     // The next piece of the filtered documents into the view; the step is timed again while
@@ -139,8 +150,11 @@ private:
     void showNextPiece();
     // A document of the page's own for the view, plain text, without undo.
     QTextDocument* newDocument();
-    // The next piece off the end of a document no longer shown; emptied, it goes.
+    // The next piece off the end of the documents of an earlier run, then of a document no
+    // longer shown; emptied, it goes.
     void emptyNextPiece();
+    // The documents read forgotten; many are freed piece by piece.
+    void dropDocuments();
     void hideResults();
     void showResults();
     void startAnimation();
@@ -160,6 +174,18 @@ private:
         LoopPrinting
     };
     Loop intLoop = LoopNone;
+    // The loop's request that waits for its answer; after a stop, the one still on its way:
+    // the next answer of its kind is that request's, and is let go, so that a new run takes
+    // only its own.
+    enum Request
+    {
+        RequestNone,
+        RequestFind,
+        RequestRead,
+        RequestPrint
+    };
+    Request intInFlight = RequestNone;
+    Request intStale = RequestNone;
     // The clock write of this run has been sent and its session has not ended.
     bool boolClockWrite = false;
     quint32 quint32First = 0;
@@ -167,6 +193,14 @@ private:
     quint32 quint32Current = 0;
     quint32 quint32PrintPosition = 0;
     QList<TDocumentRow> qlistDocuments;
+    // Beside each document read, in the same order, what the filter asks of it, packed: the
+    // filter of a whole archive reads none of the documents themselves.
+    struct Listing
+    {
+        quint32 number;
+        qint8 row;
+    };
+    QVector<Listing> qvecListing;
     QList<quint32> qlistPrint;
     // By filter row; the group rows show their sub-rows' sum.
     quint32 quint32Count[RowCount] = {};
@@ -182,6 +216,9 @@ private:
     QTimer objShowStep;
     // Documents once shown that are emptied piece by piece before they go.
     QList<QTextDocument*> qlistEmptying;
+    // Documents read by an earlier run, freed piece by piece before those texts.
+    QList<QList<TDocumentRow>> qlistFreeing;
+    static constexpr int FreeRows = 10000;
     QTimer objEmptyStep;
 };
 

@@ -41,7 +41,6 @@ SendPage6_1::SendPage6_1(TWizardAccessors* wizard, TOfdRelay* relay, QWidget* pa
     ui->labelTitleStatus->hide();
     ui->labelStatus->hide();
     ui->error->hide();
-    ui->pushButtonStop->hide();
     connect(ui->pushButtonStop, &QPushButton::clicked, this, &SendPage6_1::slotStop);
 
     pRelay->setParent(this);

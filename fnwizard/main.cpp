@@ -8,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    mapLargeBlocks();
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("nakopa: the fiscal storage (ФН) wizard for the fiscal cash register (ККТ). "

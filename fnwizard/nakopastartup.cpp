@@ -6,6 +6,10 @@
 
 #include <QApplication>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 int runNakopa(QApplication& application, const QStringList& arguments)
 {
     // Qt's own texts (the wizard's buttons) and the calendars in Russian, whatever the
@@ -35,4 +39,14 @@ int runNakopa(QApplication& application, const QStringList& arguments)
         handOver.startCaller();
     }
     return exitCode;
+}
+
+void mapLargeBlocks()
+{
+#if defined(__GLIBC__)
+    // The C library raises its threshold to the size of each mapped block freed, so that after a
+    // read or two the archive's text grows on the heap, each growth a copy with fresh pages: 50 to
+    // 100 ms of the window's thread. A threshold set once stays.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
 }

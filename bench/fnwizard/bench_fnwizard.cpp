@@ -15,6 +15,7 @@
 #include "bareclients.h"
 #include "benchstats.h"
 #include "frameparser.h"
+#include "nakopastartup.h"
 #include "nakopavariants.h"
 #include "nakopawizard.h"
 #include "operationpage4.h"
@@ -483,6 +484,14 @@ void stallRows()
     stallRow(10000, bench::repetitions(3));
     stallRow(100000, 1);
 }
+
+// KD_BENCH_STALL_ONLY: only the stall rows (to profile them); a number of documents picks the
+// row of that many. -1 when unset, 0 for both rows.
+qint64 stallOnly()
+{
+    const char* text = std::getenv("KD_BENCH_STALL_ONLY");
+    return text ? qint64(std::strtoul(text, nullptr, 10)) : -1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -502,6 +511,8 @@ int main(int argc, char** argv)
         std::perror("execv");
         return 1;
     }
+    // As nakopa's main does.
+    mapLargeBlocks();
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
@@ -515,6 +526,14 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
     installNakopaVariants();
     bench::countsNote();
+    if (const qint64 only = stallOnly(); only >= 0)
+    {
+        if (only > 0)
+            stallRow(quint32(only), bench::repetitions(1));
+        else
+            stallRows();
+        return 0;
+    }
 
     const char* const PtyName = "200 archive documents through page 20, RS-232 (pty)";
     {

@@ -614,6 +614,15 @@ void TestArchivePages::largeReadKeepsTheWindowLive()
     QVERIFY2(watch.finish(), qPrintable(watch.report()));
     QCOMPARE(shownText(w), receiptsOnly);
     QCOMPARE(w.page20->printList().size(), int(Documents - Documents / 10));
+
+    // «Обновить»: the new run forgets the documents read and the texts shown, piece by piece too.
+    watch.restart();
+    watch.call([&] { w.page20->initializePage(); });
+    QCOMPARE(shownText(w), QStringLiteral("Выполнение..."));
+    QVERIFY(w.page20->documents().isEmpty());
+    QVERIFY(w.page20->printList().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(w.page20->earlierRunFreed(), 120000);
+    QVERIFY2(watch.finish(), qPrintable(watch.report()));
 }
 
 QTEST_MAIN(TestArchivePages)

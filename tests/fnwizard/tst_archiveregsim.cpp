@@ -85,6 +85,23 @@ regsim::RegisterState archiveState()
     state.documentCounter = 12;
     return state;
 }
+
+// The archive above and receipts of 1.00 each from 13 to `last`, a minute apart from 09.03.20
+// 00:00 on: document n at 00:n.
+constexpr quint32 FirstReceipt = 13;
+regsim::RegisterState longArchiveState(quint32 last)
+{
+    regsim::RegisterState state = archiveState();
+    for (quint32 n = FirstReceipt; n <= last; ++n)
+        state.archive << archived(3, n, at(2020, 3, 9, 0, 0) + n * 60, sale(1, 100));
+    state.documentCounter = last;
+    return state;
+}
+
+QDateTime minuteOfMarch9(int minute)
+{
+    return QDateTime(QDate(2020, 3, 9), QTime(0, 0), Qt::UTC).addSecs(minute * 60);
+}
 } // namespace
 
 class TestArchiveRegsim : public QObject
@@ -109,6 +126,8 @@ private slots:
     void printsTheListed_data();
     void printsTheListed();
     void pauseWhilePrinting();
+    void stopsALongRun_data();
+    void stopsALongRun();
 
 private:
     // From the operation page through page 17 and the range page to the read page.
@@ -572,6 +591,191 @@ void TestArchiveRegsim::pauseWhilePrinting()
     QVERIFY(page()->findChild<QWidget*>("labelDocuments")->isVisible());
     QVERIFY(readEnded());
     QCOMPARE(asked(), (QStringList{"82:3", "82:4", "82:5"}));
+    QCOMPARE(errorText(), QString());
+    QCOMPARE(boxes.count(), 0);
+}
+
+// ---- stopping
+
+void TestArchiveRegsim::stopsALongRun_data()
+{
+    QTest::addColumn<RigLine>("line");
+    QTest::addColumn<QString>("run");
+    // The next read starts before the answer to the stopped request has come.
+    QTest::addColumn<bool>("againAtOnce");
+
+    QTest::newRow("pty: read by number") << RigLine::Pty << "number" << false;
+    QTest::newRow("usb: read by number, again at once") << RigLine::Usb << "number" << true;
+    QTest::newRow("pty: read by date, again at once") << RigLine::Pty << "date" << true;
+    QTest::newRow("pty: print") << RigLine::Pty << "print" << false;
+}
+
+void TestArchiveRegsim::stopsALongRun()
+{
+    QFETCH(RigLine, line);
+    QFETCH(QString, run);
+    QFETCH(bool, againAtOnce);
+
+    // Each request of the run answered 30 ms late: the whole run would take seconds.
+    constexpr quint32 Last = 400;
+    constexpr quint32 Printed = 40;
+    const bool byDate = run == QLatin1String("date");
+    const bool printing = run == QLatin1String("print");
+    ErrorBoxes boxes;
+    QVERIFY(toReadPage(line, longArchiveState(Last), byDate));
+    auto* stop = page()->findChild<QPushButton*>("pushButtonStop");
+    QVERIFY2(stop, "page 20 offers no stop");
+    regsim::FaultSpec slow;
+    slow.command = 0x53;
+    slow.documentType = printing ? 82 : 87;
+    slow.delayMs = 30;
+    slow.times = 0;
+    QStringList before;
+    if (printing)
+    {
+        enterRange(FirstReceipt, FirstReceipt + Printed - 1);
+        QVERIFY(readEnded());
+        QVERIFY(!stop->isVisible());
+        rig->sim->armFault(slow);
+        rig->sim->clearCommandLog();
+        QTest::mouseClick(page()->findChild<QToolButton*>("toolButtonPrint"), Qt::LeftButton);
+        QTRY_VERIFY(asked().size() >= 4);
+    }
+    else
+    {
+        rig->sim->armFault(slow);
+        if (byDate)
+            enterDates(minuteOfMarch9(0), minuteOfMarch9(int(Last)));
+        else
+            enterRange(FirstReceipt, Last);
+        QTRY_VERIFY(page()->documents().size() >= 4);
+        if (byDate)
+            before
+                << QStringLiteral("88:%1-%2").arg(at(2020, 3, 9, 0, 0)).arg(at(2020, 3, 9, 0, 0) + Last * 60);
+    }
+    const QString readText = shownText();
+    const QList<quint32> readList = page()->printList();
+    QVERIFY(stop->isVisible());
+    QCOMPARE(stop->text(), QStringLiteral("Остановить"));
+    saveShot(rig->wizard.get(), QStringLiteral("page20-running-") + run + QStringLiteral(".png"));
+    QTest::mouseClick(stop, Qt::LeftButton);
+    saveShot(rig->wizard.get(), QStringLiteral("page20-stopped-") + run + QStringLiteral(".png"));
+
+    // At once: nothing runs, and the page says where it stopped.
+    QCOMPARE(page()->state(), int(ReadPage8_2::StateIdle));
+    QVERIFY(!stop->isVisible());
+    auto* said = page()->findChild<QLabel*>("labelStopped");
+    QVERIFY(said->isVisible());
+    const QList<TDocumentRow> kept = page()->documents();
+    const quint32 inFlight = FirstReceipt + quint32(kept.size());
+    if (printing)
+    {
+        QVERIFY2(said->text().startsWith(QStringLiteral("Печать остановлена на документе ")),
+                 qPrintable(said->text()));
+    }
+    else
+    {
+        QVERIFY2(said->text().startsWith(QStringLiteral("Чтение остановлено на документе %1 ").arg(inFlight)),
+                 qPrintable(said->text()));
+        QVERIFY2(said->text().contains(QStringLiteral("прочитано документов: %1,").arg(kept.size())),
+                 qPrintable(said->text()));
+    }
+    // What was read stays: the text, the print list and the counters of exactly those documents.
+    QString text;
+    QList<quint32> numbers;
+    for (int i = 0; i < kept.size(); ++i)
+    {
+        QCOMPARE(kept.at(i).number, FirstReceipt + quint32(i));
+        text += kept.at(i).text;
+        numbers << kept.at(i).number;
+    }
+    QTRY_VERIFY(page()->textShown());
+    QCOMPARE(shownText(), text);
+    QCOMPARE(page()->printList(), numbers);
+    auto* table = page()->findChild<QTableWidget*>("tableWidget");
+    QCOMPARE(table->item(1, 1)->text(), QString::number(kept.size()));
+    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("%1.00").arg(kept.size()));
+    QVERIFY(page()->findChild<QToolButton*>("toolButtonPrint")->isEnabled());
+    QVERIFY(page()->findChild<QToolButton*>("toolButtonFilter")->isEnabled());
+    QTRY_VERIFY(rig->wizard->button(QWizard::BackButton)->isEnabled());
+    QVERIFY(rig->wizard->button(QWizard::CustomButton1)->isEnabled());
+    if (printing)
+    {
+        QCOMPARE(shownText(), readText);
+        QCOMPARE(page()->printList(), readList);
+    }
+
+    if (!againAtOnce)
+    {
+        // Only the request on its way when stopped reaches the register; its late answer
+        // changes nothing.
+        QTest::qWait(1000);
+        const QStringList log = asked();
+        QStringList expected = before;
+        if (printing)
+        {
+            QVERIFY(!log.isEmpty());
+            const int done = log.size() - 1;
+            for (int i = 0; i <= done; ++i)
+                expected << QStringLiteral("82:%1").arg(FirstReceipt + quint32(i));
+            QCOMPARE(
+                said->text(),
+                QStringLiteral("Печать остановлена на документе %1; до него напечатано документов: %2 из %3.")
+                    .arg(FirstReceipt + quint32(done))
+                    .arg(done)
+                    .arg(Printed));
+        }
+        else
+        {
+            for (quint32 n = FirstReceipt; n <= inFlight; ++n)
+                expected << QStringLiteral("87:%1").arg(n);
+        }
+        QCOMPARE(log, expected);
+        QCOMPARE(page()->documents().size(), kept.size());
+        QCOMPARE(shownText(), text);
+        QCOMPARE(page()->state(), int(ReadPage8_2::StateIdle));
+        QCOMPARE(errorText(), QString());
+        rig->sim->clearCommandLog();
+    }
+
+    // A new run: it takes only its own answers.
+    QStringList expected;
+    if (printing)
+    {
+        rig->sim->clearFaults();
+        QTest::mouseClick(page()->findChild<QToolButton*>("toolButtonPrint"), Qt::LeftButton);
+        QVERIFY(!said->isVisible());
+        QVERIFY(readEnded());
+        for (quint32 n = FirstReceipt; n < FirstReceipt + Printed; ++n)
+            expected << QStringLiteral("82:%1").arg(n);
+    }
+    else
+    {
+        rig->wizard->back();
+        if (byDate)
+        {
+            enterDates(minuteOfMarch9(int(FirstReceipt)), minuteOfMarch9(int(FirstReceipt) + 3));
+            expected << QStringLiteral("88:%1-%2")
+                            .arg(at(2020, 3, 9, 0, int(FirstReceipt)))
+                            .arg(at(2020, 3, 9, 0, int(FirstReceipt) + 3));
+        }
+        else
+        {
+            enterRange(FirstReceipt, FirstReceipt + 3);
+        }
+        QVERIFY(readEnded());
+        for (quint32 n = FirstReceipt; n <= FirstReceipt + 3; ++n)
+            expected << QStringLiteral("87:%1").arg(n);
+        QCOMPARE(page()->documents().size(), 4);
+        QCOMPARE(page()->documents().last().number, FirstReceipt + 3);
+        QCOMPARE(page()->printList(), (QList<quint32>{13, 14, 15, 16}));
+        QVERIFY(!said->isVisible());
+    }
+    QStringList log = asked();
+    // Started at once, the new run may find the stopped request still on its way to the register.
+    if (againAtOnce && !log.isEmpty() && log.first() == QStringLiteral("87:%1").arg(inFlight))
+        log.removeFirst();
+    QCOMPARE(log, expected);
     QCOMPARE(errorText(), QString());
     QCOMPARE(boxes.count(), 0);
 }

@@ -1,0 +1,6 @@
+#include "stopbutton.h"
+
+StopButton::StopButton(QWidget* parent) : QPushButton(QStringLiteral("Остановить"), parent)
+{
+    hide();
+}
