@@ -86,40 +86,35 @@ inline perf_event_attr counterAttributes(uint32_t type, uint64_t config)
     return attr;
 }
 
+// Whether a counter opens on the calling thread; why not, when it does not.
+inline bool opens(uint32_t type, uint64_t config, std::string& why)
+{
+    perf_event_attr attr = counterAttributes(type, config);
+    const int fd = perfEventOpen(attr, 0, -1);
+    if (fd >= 0)
+    {
+        ::close(fd);
+        return true;
+    }
+    const int error = errno;
+    why = type == PERF_TYPE_HARDWARE && (error == ENOENT || error == EOPNOTSUPP || error == ENODEV)
+              ? "no processor counters here (virtual machine without a PMU)"
+              : std::string("perf_event_open: ") + std::strerror(error);
+    return false;
+}
+
 inline const CountKinds& countKinds()
 {
     static const CountKinds kinds = []
     {
         CountKinds k;
-        perf_event_attr attr = counterAttributes(PERF_TYPE_HARDWARE, PERF_COUNT_HW_INSTRUCTIONS);
-        int fd = perfEventOpen(attr, 0, -1);
-        k.instructions = fd >= 0;
-        if (fd >= 0)
-            ::close(fd);
-        else
-            k.instructionsWhy = errno == ENOENT || errno == EOPNOTSUPP || errno == ENODEV
-                                    ? "no processor counters here (virtual machine without a PMU)"
-                                    : std::string("perf_event_open: ") + std::strerror(errno);
-        attr = counterAttributes(PERF_TYPE_SOFTWARE, PERF_COUNT_SW_TASK_CLOCK);
-        fd = perfEventOpen(attr, 0, -1);
-        k.cpuTime = fd >= 0;
-        if (fd >= 0)
-            ::close(fd);
-        else
-            k.cpuTimeWhy = std::string("perf_event_open: ") + std::strerror(errno);
+        k.instructions = opens(PERF_TYPE_HARDWARE, PERF_COUNT_HW_INSTRUCTIONS, k.instructionsWhy);
+        k.cpuTime = opens(PERF_TYPE_SOFTWARE, PERF_COUNT_SW_TASK_CLOCK, k.cpuTimeWhy);
         k.syscallId = syscallTracepointId();
         if (k.syscallId < 0)
-        {
             k.syscallsWhy = "the sys_enter trace point's id is not readable (tracing folder)";
-            return k;
-        }
-        attr = counterAttributes(PERF_TYPE_TRACEPOINT, uint64_t(k.syscallId));
-        fd = perfEventOpen(attr, 0, -1);
-        k.syscalls = fd >= 0;
-        if (fd >= 0)
-            ::close(fd);
         else
-            k.syscallsWhy = std::string("perf_event_open: ") + std::strerror(errno);
+            k.syscalls = opens(PERF_TYPE_TRACEPOINT, uint64_t(k.syscallId), k.syscallsWhy);
         return k;
     }();
     return kinds;
