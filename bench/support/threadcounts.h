@@ -235,7 +235,12 @@ inline const long long (&ownReading())[Kinds]
     return cost.k;
 }
 
-// A thread held on one processor for a while, then let go where it might run before.
+// A thread held on one processor, at the lowest real-time priority where the user may set it, for
+// a while; then let go as it ran before. Above every ordinary thread, the counted ones take turns
+// on their processor as on an idle one: a busy thread sharing it would otherwise let their work
+// pile up between turns and be done in fewer wakes, cheaper the busier the machine (the page's
+// archive reads over RS-232 counted 0.71 of their floor's work on a quiet machine and 0.91 beside
+// two busy loops).
 class PinnedThread
 {
 public:
@@ -243,22 +248,43 @@ public:
     {
         cpu_set_t one;
         CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
+        if (cpu >= 0)
+            CPU_SET(cpu, &one);
         pinned = cpu >= 0 && sched_getaffinity(tid, sizeof before, &before) == 0 &&
                  sched_setaffinity(tid, sizeof one, &one) == 0;
+        policy = sched_getscheduler(tid);
+        const sched_param first{sched_get_priority_min(SCHED_FIFO)};
+        raised = policy >= 0 && sched_getparam(tid, &param) == 0 &&
+                 sched_setscheduler(tid, SCHED_FIFO, &first) == 0;
     }
     ~PinnedThread()
     {
+        if (raised)
+            sched_setscheduler(tid, policy, &param);
         if (pinned)
             sched_setaffinity(tid, sizeof before, &before);
     }
     PinnedThread(const PinnedThread&) = delete;
     PinnedThread& operator=(const PinnedThread&) = delete;
 
+    // Whether the user may raise a thread's priority so (tried once on the calling thread).
+    static bool mayRaise()
+    {
+        static const bool may = []
+        {
+            const PinnedThread self(pid_t(syscall(SYS_gettid)), -1);
+            return self.raised;
+        }();
+        return may;
+    }
+
 private:
     const pid_t tid;
     cpu_set_t before;
     bool pinned = false;
+    int policy = -1;
+    sched_param param{};
+    bool raised = false;
 };
 
 // Each exchange (or document) of the counted runs of one case: its count of each kind on the
@@ -594,7 +620,12 @@ inline void countsNote()
 {
     const CountKinds& kinds = countKinds();
     std::printf("COUNTS\tprocessor time: %s; system calls: %s; instructions: %s\n",
-                kinds.cpuTime ? "counted (task-clock per thread)" : kinds.cpuTimeWhy.c_str(),
+                kinds.cpuTime ? PinnedThread::mayRaise()
+                                    ? "counted (task-clock per thread, the counted threads on one processor "
+                                      "at real-time priority)"
+                                    : "counted (task-clock per thread, the counted threads on one processor; "
+                                      "real-time priority not allowed here)"
+                              : kinds.cpuTimeWhy.c_str(),
                 kinds.syscalls ? "counted (raw_syscalls:sys_enter per thread)" : kinds.syscallsWhy.c_str(),
                 kinds.instructions ? "counted (user-space instructions per thread)"
                                    : kinds.instructionsWhy.c_str());
