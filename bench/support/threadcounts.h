@@ -567,8 +567,9 @@ inline double relativeSpread(const std::vector<double>& ratios)
 // decide only where it is not. A row's times may hold still on a quiet machine and scatter on a
 // busy one; a verdict that went by the times while their spread (relativeSpread) stayed within
 // the goal's margin (its bound's distance from 1) and by the work beyond it changed with the
-// load wherever the two disagree, as on the USB archive reads: times 0.93 when steady, processor
-// time 0.78. The spread is printed beside the verdict. System calls and instructions decide
+// load wherever the two disagree (the USB archive reads: their times held within the margin in
+// one of two passes and said yes where the work said no). The spread is printed beside the
+// verdict. System calls and instructions decide
 // nothing (see the top of this file). With no bound there is nothing to decide and `ratio` is
 // printed as given.
 inline void countedFigure(const char* name, const std::string& measured, const std::string& baseline,
