@@ -7,9 +7,10 @@
 # Each bench prints lines "FIGURE<TAB>name<TAB>measured<TAB>baseline<TAB>ratio<TAB>goal<TAB>met?", and
 # the rows that count their threads' work add "<TAB>by<TAB>counts measured<TAB>counts baseline<TAB>counts
 # ratio"; "COUNTS<TAB>what" lines tell what the machine let them count. The counts are taken with
-# perf_event_open on each thread (system calls by the raw_syscalls:sys_enter trace point, which needs
-# a readable tracing folder: root, or a tracefs opened to the user; instructions by the processor's
-# counters, which a virtual machine may lack), so they need no package beyond the kernel.
+# perf_event_open on each thread (processor time by task-clock, which any user may count on their
+# own threads; system calls by the raw_syscalls:sys_enter trace point, which needs a readable
+# tracing folder: root, or a tracefs opened to the user; instructions by the processor's counters,
+# which a virtual machine may lack), so they need no package beyond the kernel.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-bench}
@@ -26,12 +27,15 @@ bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/usblink/bench_usbl
 echo
 echo "Summary (medians of alternating repetitions, IQR = interquartile range; ratio = measured / baseline,"
 echo "rates: measured / baseline, idle rows: wake-ups a second; met? against the goal, NO when not)."
-echo "Counts: a typical exchange (per document on bulk rows; the mean of the middle half of the quickest quarter)"
-echo "of both threads, of the window's and of the link's (or floor's); sys = system calls, ins = user-space"
-echo "instructions, - = not counted here. The counts do not"
-echo "move with the machine's load; by: the times decide while the spread of their paired ratios is"
-echo "within the goal's margin, beyond it the counts do (counts ratio: measured / baseline, rates: the"
-echo "baseline's counts / the measured ones)."
+echo "Counts: a typical exchange (per document on bulk rows) of both threads, of the window's and of the link's"
+echo "(or floor's): cpu = processor time (user and kernel), sys = system calls, ins = user-space instructions,"
+echo "- = not counted here; typical = the mean of the middle half of the cheaper half of the exchanges by cpu."
+echo "The counting pass holds the counted threads on one processor, at real-time priority where allowed."
+echo "by: where cpu is counted it decides (counts"
+echo "ratio: measured / baseline, rates: baseline / measured; the median of the runs' pairs), as a load stretches"
+echo "the waits, not a thread's own running; the times decide only rows that count nothing. The times' spread is"
+echo "told beside: the times alone could not decide beyond the goal's margin. sys and ins say where the time"
+echo "went and decide nothing: an exchange's calls move with its timing, and ins leave the kernel's part out."
 grep '^FIGURE' "$out" | cut -f2- |
   awk -F'\t' 'BEGIN { printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", "figure", "measured", "baseline",
                             "ratio", "goal", "met?", "by", "counts, measured", "counts, baseline", "counts ratio";

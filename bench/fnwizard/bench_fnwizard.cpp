@@ -253,7 +253,7 @@ bool archiveCases(WizardCase& measured, bench::BareClient& bare, bench::HopClien
         [&] { return measured.run(); }, [&] { return bareRun(bare); }, [&] { return bareRun(floor); }};
     if (!bench::rotate(Repetitions, cases, f))
         return false;
-    counts = bench::countPass(std::max(3, Repetitions / 3), {linkThread, {}, "HopClient"}, cases);
+    counts = bench::countPass(std::max(3, Repetitions), {linkThread, {}, "HopClient"}, cases);
     return true;
 }
 

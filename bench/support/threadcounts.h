@@ -1,21 +1,28 @@
 #ifndef THREADCOUNTS_H
 #define THREADCOUNTS_H
 
-// Work of single threads that the machine's load does not move, counted by the kernel for that
-// thread alone (perf_event_open on its task id): the instructions it ran in user space and the
-// system calls it made. A load beside the bench stretches and scatters the times of an exchange,
-// which are mostly waits; it adds no calls or instructions to our threads. (Their processor time
-// is no such measure: in a virtual machine that shares its processors, the time another guest
-// holds one is counted to whichever thread was on it.) Linux only.
+// Work of single threads, counted by the kernel for that thread alone (perf_event_open on its
+// task id): the processor time it ran (task-clock, in user space and in the kernel), the system
+// calls it made and the instructions it ran in user space. A load beside the bench stretches and
+// scatters the times of an exchange, which are mostly waits; a thread's processor time counts
+// only its own running, so a wait for a processor adds nothing to it.
 //
-// Instructions need the processor's counters, which a virtual machine may not pass on; system
-// calls need the id of the raw_syscalls:sys_enter trace point, which only a tracing folder the
-// user may read gives. A kind that cannot be counted is reported as such, never guessed.
+// The processor time is what decides (see countedFigure): it is the whole of the threads' work,
+// in the goal's unit. The other two tell where it went, but neither can judge a goal alone: a call's
+// cost ranges from a flag read to a sleep, and how many calls an exchange takes moves with the
+// timing (an answer read in one piece or two, a wake that finds its work already done), so a
+// load moves their count too; instructions leave the kernel's part out.
+//
+// Processor time needs only perf_event_open; instructions need the processor's counters, which
+// a virtual machine may not pass on; system calls need the id of the raw_syscalls:sys_enter
+// trace point, which only a tracing folder the user may read gives. A kind that cannot be
+// counted is reported as such, never guessed. Linux only.
 
 #include "benchstats.h"
 
 #include <dirent.h>
 #include <linux/perf_event.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -57,8 +64,10 @@ struct CountKinds
 {
     bool instructions = false;
     bool syscalls = false;
+    bool cpuTime = false;
     std::string instructionsWhy;
     std::string syscallsWhy;
+    std::string cpuTimeWhy;
     long long syscallId = -1;
 };
 
@@ -69,11 +78,29 @@ inline perf_event_attr counterAttributes(uint32_t type, uint64_t config)
     attr.type = type;
     attr.config = config;
     // Instructions in user space only, which every user may count on their own threads; a trace
-    // point fires in the kernel, so excluding the kernel would hide every call.
-    attr.exclude_kernel = type == PERF_TYPE_TRACEPOINT ? 0 : 1;
+    // point fires in the kernel, so excluding the kernel would hide every call; the processor
+    // time takes the kernel's part too, the calls' cost.
+    attr.exclude_kernel = type == PERF_TYPE_HARDWARE ? 1 : 0;
     attr.exclude_hv = 1;
     attr.read_format = PERF_FORMAT_GROUP;
     return attr;
+}
+
+// Whether a counter opens on the calling thread; why not, when it does not.
+inline bool opens(uint32_t type, uint64_t config, std::string& why)
+{
+    perf_event_attr attr = counterAttributes(type, config);
+    const int fd = perfEventOpen(attr, 0, -1);
+    if (fd >= 0)
+    {
+        ::close(fd);
+        return true;
+    }
+    const int error = errno;
+    why = type == PERF_TYPE_HARDWARE && (error == ENOENT || error == EOPNOTSUPP || error == ENODEV)
+              ? "no processor counters here (virtual machine without a PMU)"
+              : std::string("perf_event_open: ") + std::strerror(error);
+    return false;
 }
 
 inline const CountKinds& countKinds()
@@ -81,28 +108,13 @@ inline const CountKinds& countKinds()
     static const CountKinds kinds = []
     {
         CountKinds k;
-        perf_event_attr attr = counterAttributes(PERF_TYPE_HARDWARE, PERF_COUNT_HW_INSTRUCTIONS);
-        int fd = perfEventOpen(attr, 0, -1);
-        k.instructions = fd >= 0;
-        if (fd >= 0)
-            ::close(fd);
-        else
-            k.instructionsWhy = errno == ENOENT || errno == EOPNOTSUPP || errno == ENODEV
-                                    ? "no processor counters here (virtual machine without a PMU)"
-                                    : std::string("perf_event_open: ") + std::strerror(errno);
+        k.instructions = opens(PERF_TYPE_HARDWARE, PERF_COUNT_HW_INSTRUCTIONS, k.instructionsWhy);
+        k.cpuTime = opens(PERF_TYPE_SOFTWARE, PERF_COUNT_SW_TASK_CLOCK, k.cpuTimeWhy);
         k.syscallId = syscallTracepointId();
         if (k.syscallId < 0)
-        {
             k.syscallsWhy = "the sys_enter trace point's id is not readable (tracing folder)";
-            return k;
-        }
-        attr = counterAttributes(PERF_TYPE_TRACEPOINT, uint64_t(k.syscallId));
-        fd = perfEventOpen(attr, 0, -1);
-        k.syscalls = fd >= 0;
-        if (fd >= 0)
-            ::close(fd);
         else
-            k.syscallsWhy = std::string("perf_event_open: ") + std::strerror(errno);
+            k.syscalls = opens(PERF_TYPE_TRACEPOINT, uint64_t(k.syscallId), k.syscallsWhy);
         return k;
     }();
     return kinds;
@@ -134,8 +146,15 @@ enum Kind
 {
     Instructions,
     Syscalls,
+    CpuTime, // nanoseconds
     Kinds
 };
+
+inline bool counted(int kind)
+{
+    const CountKinds& kinds = countKinds();
+    return kind == Instructions ? kinds.instructions : kind == Syscalls ? kinds.syscalls : kinds.cpuTime;
+}
 
 // One thread's counters, read together in one call.
 class ThreadCounter
@@ -144,6 +163,10 @@ public:
     explicit ThreadCounter(pid_t tid)
     {
         const CountKinds& kinds = countKinds();
+        // The clock leads the group: read as a member behind a trace point, it is brought up to
+        // date only when the thread leaves its processor, not at the reading.
+        if (kinds.cpuTime)
+            open(tid, PERF_TYPE_SOFTWARE, PERF_COUNT_SW_TASK_CLOCK, CpuTime);
         if (kinds.instructions)
             open(tid, PERF_TYPE_HARDWARE, PERF_COUNT_HW_INSTRUCTIONS, Instructions);
         if (kinds.syscalls)
@@ -181,7 +204,87 @@ private:
         fds.push_back(fd);
     }
     std::vector<int> fds;
-    int at[Kinds] = {-1, -1};
+    int at[Kinds] = {-1, -1, -1};
+};
+
+// What one reading of a thread's own counters adds to them between two readings (the end of one
+// read call and the start of the next): one system call and the processor time of the two
+// halves, the median of back-to-back readings on the calling thread.
+inline const long long (&ownReading())[Kinds]
+{
+    static const auto cost = []
+    {
+        struct Cost
+        {
+            long long k[Kinds] = {0, 1, 0};
+        } c;
+        ThreadCounter self(pid_t(syscall(SYS_gettid)));
+        std::vector<double> deltas;
+        long long before[Kinds], after[Kinds];
+        self.read(before);
+        for (int i = 0; i < 201; ++i)
+        {
+            self.read(after);
+            if (before[CpuTime] >= 0 && after[CpuTime] >= 0)
+                deltas.push_back(double(after[CpuTime] - before[CpuTime]));
+            std::copy(after, after + Kinds, before);
+        }
+        c.k[CpuTime] = deltas.empty() ? 0 : (long long)(median(deltas));
+        return c;
+    }();
+    return cost.k;
+}
+
+// A thread held on one processor, at the lowest real-time priority where the user may set it, for
+// a while; then let go as it ran before. Above every ordinary thread, the counted ones take turns
+// on their processor as on an idle one: a busy thread sharing it would otherwise let their work
+// pile up between turns and be done in fewer wakes, cheaper the busier the machine (the page's
+// archive reads over RS-232 counted 0.71 of their floor's work on a quiet machine and 0.91 beside
+// two busy loops).
+class PinnedThread
+{
+public:
+    PinnedThread(pid_t tid, int cpu) : tid(tid)
+    {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        if (cpu >= 0)
+            CPU_SET(cpu, &one);
+        pinned = cpu >= 0 && sched_getaffinity(tid, sizeof before, &before) == 0 &&
+                 sched_setaffinity(tid, sizeof one, &one) == 0;
+        policy = sched_getscheduler(tid);
+        const sched_param first{sched_get_priority_min(SCHED_FIFO)};
+        raised = policy >= 0 && sched_getparam(tid, &param) == 0 &&
+                 sched_setscheduler(tid, SCHED_FIFO, &first) == 0;
+    }
+    ~PinnedThread()
+    {
+        if (raised)
+            sched_setscheduler(tid, policy, &param);
+        if (pinned)
+            sched_setaffinity(tid, sizeof before, &before);
+    }
+    PinnedThread(const PinnedThread&) = delete;
+    PinnedThread& operator=(const PinnedThread&) = delete;
+
+    // Whether the user may raise a thread's priority so (tried once on the calling thread).
+    static bool mayRaise()
+    {
+        static const bool may = []
+        {
+            const PinnedThread self(pid_t(syscall(SYS_gettid)), -1);
+            return self.raised;
+        }();
+        return may;
+    }
+
+private:
+    const pid_t tid;
+    cpu_set_t before;
+    bool pinned = false;
+    int policy = -1;
+    sched_param param{};
+    bool raised = false;
 };
 
 // Each exchange (or document) of the counted runs of one case: its count of each kind on the
@@ -191,22 +294,29 @@ struct CountTally
 {
     std::vector<double> window[Kinds], worker[Kinds];
     std::vector<double> seconds; // each exchange's time, readings and waits left out
+    std::vector<int> run;        // each exchange's run: the repetition of the counting pass
+    int runs = 0;
 };
 
 // Counts a run of a case exchange by exchange on the window's thread and on every thread named
 // `worker` (the link's thread by its class name, the floor's "HopClient"; none when empty). The
 // case tells the end of each exchange by exchangeEnded(). Counted exchange by exchange, a
-// typical one is told from the rest (see quickest and middleMean).
+// typical one is told from the rest (see typicalExchanges and middleMean).
 class CountedRun
 {
 public:
-    CountedRun(const std::string& worker, CountTally& tally) : tally(tally)
+    CountedRun(const std::string& worker, CountTally& tally) : tally(tally), run(tally.runs++)
     {
+        ownReading(); // measured before the first reading, not inside an exchange
         window.push_back(std::make_unique<ThreadCounter>(pid_t(getpid())));
         if (!worker.empty())
             workerIds = threadsNamed(worker);
         for (pid_t tid : workerIds)
+        {
+            // On the window thread's processor (see countPass).
+            pinned.push_back(std::make_unique<PinnedThread>(tid, sched_getcpu()));
             workers.push_back(std::make_unique<ThreadCounter>(tid));
+        }
         sum(workers, lastWorker);
         sum(window, lastWindow);
         started = nowSeconds();
@@ -225,13 +335,15 @@ public:
 
     void exchangeEnded()
     {
+        const long long(&own)[Kinds] = ownReading();
         long long nowWindow[Kinds], nowWorker[Kinds], resumed[Kinds];
         sum(window, nowWindow);
         tally.seconds.push_back(nowSeconds() - started);
+        tally.run.push_back(run);
         // A worker ends its part of an exchange after handing the answer on (a look for more
         // events, the call that puts it to sleep): it is read once asleep, so that its part is
-        // counted in this exchange, not in the next. The window thread's calls spent on the
-        // waiting and the readings fall between its two readings and are not counted.
+        // counted in this exchange, not in the next. The window thread's work on the waiting and
+        // the readings falls between its two readings and is not counted.
         for (pid_t tid : workerIds)
             waitAsleep(tid);
         sum(workers, nowWorker);
@@ -239,7 +351,7 @@ public:
         for (int k = 0; k < Kinds; ++k)
         {
             // Its reading counts itself.
-            add(tally.window[k], lastWindow[k], nowWindow[k], k == Syscalls ? 1 : 0);
+            add(tally.window[k], lastWindow[k], nowWindow[k], own[k]);
             add(tally.worker[k], lastWorker[k], nowWorker[k], 0);
             lastWindow[k] = resumed[k];
             lastWorker[k] = nowWorker[k];
@@ -283,10 +395,12 @@ private:
     static void add(std::vector<double>& into, long long before, long long after, long long own)
     {
         if (before >= 0 && after >= 0)
-            into.push_back(double(after - before - own));
+            into.push_back(double(std::max(0LL, after - before - own)));
     }
     CountTally& tally;
+    const int run;
     std::vector<pid_t> workerIds;
+    std::vector<std::unique_ptr<PinnedThread>> pinned;
     Counters window, workers;
     long long lastWindow[Kinds], lastWorker[Kinds];
     double started = 0;
@@ -302,9 +416,15 @@ inline void exchangeEnded()
 // The counting pass, after the timed one (its readings cost the window's thread a call or two an
 // exchange): every case run `repetitions` times in rotation, counted exchange by exchange on the
 // window's thread and on the threads named as its worker. Empty tallies when a run failed.
+// The counted threads run on one processor, the one the window's thread is on, for the whole
+// pass: a thread's processor time moves with where it runs (a wake across processors, data
+// fetched from another's cache, a sibling thread of the same core busy), and the scheduler
+// places the threads anew from run to run as the load moves, which turned the ratio of the same
+// two cases by a third from one pass to the next.
 inline std::vector<CountTally> countPass(int repetitions, const std::vector<std::string>& workers,
                                          const std::vector<std::function<double()>>& cases)
 {
+    const PinnedThread window(pid_t(syscall(SYS_gettid)), sched_getcpu());
     std::vector<CountTally> tallies(cases.size());
     std::vector<std::function<double()>> counted;
     for (size_t i = 0; i < cases.size(); ++i)
@@ -328,8 +448,8 @@ enum class Sense
     Rate
 };
 
-// The mean of the middle half of the values (the interquartile mean). An exchange's count is a
-// whole number that takes one of a few paths (a wake that came before the sleep or after it, an
+// The mean of the middle half of the values (the interquartile mean). An exchange's count takes
+// one of a few paths (a wake that came before the sleep or after it, an
 // answer inside the hold or late), so its median jumps from one path to the next as their shares
 // cross; the middle half's mean moves only as far as the shares move, and drops the late tail.
 inline double middleMean(std::vector<double> values)
@@ -344,56 +464,91 @@ inline double middleMean(std::vector<double> values)
     return sum / double(values.size() - 2 * quarter);
 }
 
-// The exchanges a load touched least: the quickest quarter. A link that holds its report a
-// moment for the answer makes more calls when the answer comes later, and a load makes answers
-// later; among the quickest, the answers came as they come on an idle machine.
-inline std::vector<bool> quickest(const CountTally& t)
+// The exchanges of one run (of every run when `run` is negative) that a typical exchange is told
+// from: the cheaper half by processor time of both threads. An exchange costs more, never less,
+// when something else had its processor between (its caches cold, a sibling thread of the core
+// busy), and a load makes that more often. Where processor time is not counted, the quickest
+// quarter: a link that holds its report a moment for the answer makes more calls when the answer
+// comes later, and a load makes answers later; among the quickest, they came as on an idle
+// machine.
+inline std::vector<size_t> typicalExchanges(const CountTally& t, int run)
 {
-    const double limit = quantile(t.seconds, 0.25);
-    std::vector<bool> kept;
-    for (double s : t.seconds)
-        kept.push_back(s <= limit);
+    const bool byWork = counted(CpuTime);
+    std::vector<size_t> inRun;
+    std::vector<double> cost;
+    for (size_t i = 0; i < t.seconds.size() && i < t.run.size(); ++i)
+    {
+        if (run >= 0 && t.run[i] != run)
+            continue;
+        if (byWork && (i >= t.window[CpuTime].size() || i >= t.worker[CpuTime].size()))
+            continue;
+        inRun.push_back(i);
+        cost.push_back(byWork ? t.window[CpuTime][i] + t.worker[CpuTime][i] : t.seconds[i]);
+    }
+    const double limit = quantile(cost, byWork ? 0.5 : 0.25);
+    std::vector<size_t> kept;
+    for (size_t j = 0; j < inRun.size(); ++j)
+        if (cost[j] <= limit)
+            kept.push_back(inRun[j]);
     return kept;
 }
 
-// One thread's values (or both's, summed) over the quickest exchanges.
-inline std::vector<double> kept(const CountTally& t, int kind, bool window, bool worker)
+// A typical exchange's count of one kind on one thread or on both, summed (middleMean of the
+// typical exchanges); negative when not counted.
+inline double typical(const CountTally& t, int kind, bool window, bool worker, int run = -1)
 {
-    const std::vector<bool> keep = quickest(t);
     std::vector<double> values;
-    for (size_t i = 0; i < t.window[kind].size() && i < t.worker[kind].size() && i < keep.size(); ++i)
-        if (keep[i])
+    for (size_t i : typicalExchanges(t, run))
+        if (i < t.window[kind].size() && i < t.worker[kind].size())
             values.push_back((window ? t.window[kind][i] : 0) + (worker ? t.worker[kind][i] : 0));
-    return values;
+    return middleMean(values);
 }
 
-// Both threads' count of one kind for a typical exchange (middleMean of the quickest); negative
-// when not counted.
+// Both threads' count of one kind for a typical exchange of every run.
 inline double countTotal(const CountTally& t, int kind)
 {
-    return middleMean(kept(t, kind, true, true));
+    return typical(t, kind, true, true);
 }
 
-// "sys 14.0 (window 6.0, worker 8.0), ins -": a typical exchange (countTotal) of both threads
-// together, of the window's thread and of the worker's; "-" for a kind not counted here.
+// Measured against baseline in the goal's sense (a rate row sets the baseline's count over the
+// measured one), run by run: each run of the one beside the run of the other that the counting
+// pass made next to it, so that a load that changes over the pass moves both of a pair alike;
+// the median of the pairs. Negative when not counted or nothing to divide.
+inline double countRatio(const CountTally& m, const CountTally& b, int kind, Sense sense)
+{
+    std::vector<double> ratios;
+    for (int r = 0; r < m.runs && r < b.runs; ++r)
+    {
+        const double mm = typical(m, kind, true, true, r), bb = typical(b, kind, true, true, r);
+        if (mm > 0 && bb > 0)
+            ratios.push_back(sense == Sense::Cost ? mm / bb : bb / mm);
+    }
+    return ratios.empty() ? -1 : median(ratios);
+}
+
+// "sys 14.0 (window 6.0, worker 8.0), ins -, cpu 41.2 us (window 20.1, worker 21.1)": a typical
+// exchange (countTotal) of both threads together, of the window's thread and of the worker's;
+// "-" for a kind not counted here.
 inline std::string countsCell(const CountTally& t)
 {
-    const CountKinds& kinds = countKinds();
     std::string cell;
-    for (int k : {int(Syscalls), int(Instructions)})
+    for (int k : {int(Syscalls), int(Instructions), int(CpuTime)})
     {
-        const char* kind = k == Syscalls ? "sys" : "ins";
-        const double both = (k == Syscalls ? kinds.syscalls : kinds.instructions) ? countTotal(t, k) : -1;
+        const char* kind = k == Syscalls ? "sys" : k == Instructions ? "ins" : "cpu";
+        const double both = counted(k) ? countTotal(t, k) : -1;
+        const double window = typical(t, k, true, false), worker = typical(t, k, false, true);
         char text[96];
         if (both < 0)
             std::snprintf(text, sizeof text, "%s -", kind);
+        else if (k == CpuTime)
+            std::snprintf(text, sizeof text, "%s %.1f us (window %.1f, worker %.1f)", kind, both / 1e3,
+                          window / 1e3, worker / 1e3);
         else if (both >= 10000)
             std::snprintf(text, sizeof text, "%s %.1fk (window %.1fk, worker %.1fk)", kind, both / 1e3,
-                          middleMean(kept(t, k, true, false)) / 1e3,
-                          middleMean(kept(t, k, false, true)) / 1e3);
+                          window / 1e3, worker / 1e3);
         else
-            std::snprintf(text, sizeof text, "%s %.1f (window %.1f, worker %.1f)", kind, both,
-                          middleMean(kept(t, k, true, false)), middleMean(kept(t, k, false, true)));
+            std::snprintf(text, sizeof text, "%s %.1f (window %.1f, worker %.1f)", kind, both, window,
+                          worker);
         cell += (cell.empty() ? "" : ", ") + std::string(text);
     }
     return cell;
@@ -407,27 +562,32 @@ inline double relativeSpread(const std::vector<double>& ratios)
 }
 
 // One row with its counts beside its times. `ratios` are the repetitions' paired ratios, read as
-// the goal reads them (the row's ratio is their median). The times decide while their spread
-// (relativeSpread) is no wider than the goal's margin (its bound's distance from 1); beyond it
-// the counts do: every kind counted here, measured against baseline in the goal's sense (a rate
-// row sets the baseline's counts over the measured ones), must meet the goal. With no bound
-// there is nothing to decide and `ratio` is printed as given.
+// the goal reads them (the row's ratio is their median). Wherever processor time is counted, it
+// decides: both threads', measured against baseline in the goal's sense (countRatio). The times
+// decide only where it is not. A row's times may hold still on a quiet machine and scatter on a
+// busy one; a verdict that went by the times while their spread (relativeSpread) stayed within
+// the goal's margin (its bound's distance from 1) and by the work beyond it changed with the
+// load wherever the two disagree (the USB archive reads: their times held within the margin in
+// one of two passes and said yes where the work said no). The spread is printed beside the
+// verdict. System calls and instructions decide
+// nothing (see the top of this file). With no bound there is nothing to decide and `ratio` is
+// printed as given.
 inline void countedFigure(const char* name, const std::string& measured, const std::string& baseline,
                           double ratio, const std::vector<double>& ratios, const char* goal, Sense sense,
                           const CountTally& m, const CountTally& b)
 {
-    const CountKinds& kinds = countKinds();
     std::string countRatios;
-    std::vector<double> counted;
-    for (int k : {int(Syscalls), int(Instructions)})
+    double work = -1;
+    for (int k : {int(Syscalls), int(Instructions), int(CpuTime)})
     {
-        const char* kind = k == Syscalls ? "sys" : "ins";
-        const double mm = countTotal(m, k), bb = countTotal(b, k);
+        const char* kind = k == Syscalls ? "sys" : k == Instructions ? "ins" : "cpu";
+        const double r = counted(k) ? countRatio(m, b, k, sense) : -1;
         char text[32];
-        if ((k == Syscalls ? kinds.syscalls : kinds.instructions) && mm > 0 && bb > 0)
+        if (r > 0)
         {
-            counted.push_back(sense == Sense::Cost ? mm / bb : bb / mm);
-            std::snprintf(text, sizeof text, "%s %.2f", kind, counted.back());
+            if (k == CpuTime)
+                work = r;
+            std::snprintf(text, sizeof text, "%s %.2f", kind, r);
         }
         else
         {
@@ -444,23 +604,10 @@ inline void countedFigure(const char* name, const std::string& measured, const s
         ratio = median(ratios);
         const double spread = relativeSpread(ratios);
         const double margin = std::fabs(bound - 1);
+        verdict = met(work < 0 ? ratio : work, goal);
         char text[96];
-        if (spread <= margin || counted.empty())
-        {
-            verdict = met(ratio, goal);
-            std::snprintf(text, sizeof text, "time (spread %.0f %% %s margin %.0f %%%s)", spread * 100,
-                          spread <= margin ? "<=" : ">", margin * 100,
-                          counted.empty() ? ", nothing counted" : "");
-        }
-        else
-        {
-            verdict = "yes";
-            for (double r : counted)
-                if (std::strcmp(met(r, goal), "yes") != 0)
-                    verdict = "NO";
-            std::snprintf(text, sizeof text, "counts (time spread %.0f %% > margin %.0f %%)", spread * 100,
-                          margin * 100);
-        }
+        std::snprintf(text, sizeof text, "%s (time spread %.0f %% %s margin %.0f %%)",
+                      work < 0 ? "time" : "cpu", spread * 100, spread <= margin ? "<=" : ">", margin * 100);
         by = text;
     }
     std::printf("FIGURE\t%s\t%s\t%s\t%.2f\t%s\t%s\t%s\t%s\t%s\t%s\n", name, measured.c_str(),
@@ -473,7 +620,13 @@ inline void countedFigure(const char* name, const std::string& measured, const s
 inline void countsNote()
 {
     const CountKinds& kinds = countKinds();
-    std::printf("COUNTS\tsystem calls: %s; instructions: %s\n",
+    std::printf("COUNTS\tprocessor time: %s; system calls: %s; instructions: %s\n",
+                kinds.cpuTime ? PinnedThread::mayRaise()
+                                    ? "counted (task-clock per thread, the counted threads on one processor "
+                                      "at real-time priority)"
+                                    : "counted (task-clock per thread, the counted threads on one processor; "
+                                      "real-time priority not allowed here)"
+                              : kinds.cpuTimeWhy.c_str(),
                 kinds.syscalls ? "counted (raw_syscalls:sys_enter per thread)" : kinds.syscallsWhy.c_str(),
                 kinds.instructions ? "counted (user-space instructions per thread)"
                                    : kinds.instructionsWhy.c_str());

@@ -9,9 +9,10 @@
 // the two thread hops every exchange of a link makes (the frame handed to a worker thread woken
 // as that link is woken, the answer handed back by a queued call), and the hops alone are
 // timed against a queued call that stays on one thread.
-// The round trips and the archive reads also count, exchange by exchange, the system calls and
-// instructions of the window's thread and of the link's (or the floor's) thread, which a load
-// does not move; where the times scatter wider than a goal's margin, the counts decide.
+// The round trips and the archive reads also count, exchange by exchange, the processor time,
+// system calls and instructions of the window's thread and of the link's (or the floor's)
+// thread; the processor time decides the goals, which a load moves far less than the times
+// (see threadcounts.h).
 // The simulator runs as its own program (tools/regsim), so its threads are not counted; the
 // USB stand-in is a library and runs inside the link's own calls, as a real libusb would.
 
@@ -63,9 +64,11 @@ const int Repetitions = bench::repetitions(15);
 // of a repetition meet the same load; the link's ratio to its floor is taken pair by pair.
 const int RoundTripBlocks = 4 * Repetitions;
 constexpr int RoundTrips = 50;
-// The counting pass needs fewer: the counts of an exchange do not scatter as its times do.
-const int CountBlocks = std::max(3, RoundTripBlocks / 4);
-const int CountRepetitions = std::max(3, Repetitions / 3);
+// The counting pass takes its ratios pair by pair too, over as many pairs as there are
+// repetitions (a round-trip block is as long as a repetition of the archive reads needs to
+// tell a typical exchange from the rest).
+const int CountBlocks = std::max(3, Repetitions);
+const int CountRepetitions = std::max(3, Repetitions);
 constexpr int HopTrips = 2000;
 constexpr quint32 ArchiveReads = 500;
 const int IdleSeconds = bench::fromEnvironment("KD_BENCH_IDLE_SECONDS", 30);
