@@ -278,6 +278,9 @@ void TestWindowThreadWatch::tellsLiveFromStuck()
     const bool finished = watch.finish();
     holder.reset();
     QVERIFY2(finished == live, qPrintable(watch.report()));
+    // A stall's report tells how the thread stood: asleep, not running.
+    if (how == 1)
+        QVERIFY2(watch.report().contains(QLatin1String("looks: S ")), qPrintable(watch.report()));
     // The watch ran: on a starved processor its ticks come seldom, and seldomer while the lock is held.
     if (live)
         QVERIFY(watch.ticks() >= (load == Load::Starved ? 2 : 5));

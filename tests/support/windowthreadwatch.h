@@ -9,19 +9,17 @@
 // A stall of our code is told from a starved machine. What counts against the limit is the time
 // the thread stands still waiting (sleeping, blocked on a lock, a socket, a port), less what the
 // machine kept from running in the same stretch, whichever is most: the thread's own wait for a
-// processor (schedstat), the lateness of a calibrating thread that only sleeps a few milliseconds
-// at a time, and (between ticks and around a call) the wait for a processor of any other thread
-// of the process, which may hold a lock the thread waits for. The time the thread computes (slow under the
-// sanitizers) is left out, but counts against a ceiling of three times the limit in processor
-// time, which a starved machine does not make longer: a busy loop on the thread fails under any
-// load.
-// A slot that spins a nested loop of its own (processEvents) lets the timer tick on time but keeps
-// the thread from going back to waiting for events: with ReturnsToLoop the longest stretch between
-// two such returns counts as a gap too (the test then waits in a real loop, QSignalSpy::wait, not
-// in QTRY_*, which spins events itself).
-// With Computing the time the thread computes counts too (only its wait for a processor is left
-// out): for steps whose cost is their own work, a layout or a library loaded, not a wait.
-// Use:
+// processor (schedstat), the lateness of calibrating threads that only sleep a few milliseconds
+// at a time (one on each processor, as a host may stop one processor of a virtual machine), and (between
+// ticks and around a call) the wait for a processor of any other thread of the process, which may hold a lock
+// the thread waits for. The time the thread computes (slow under the sanitizers) is left out, but counts
+// against a ceiling of three times the limit in processor time, which a starved machine does not make longer:
+// a busy loop on the thread fails under any load. A slot that spins a nested loop of its own (processEvents)
+// lets the timer tick on time but keeps the thread from going back to waiting for events: with ReturnsToLoop
+// the longest stretch between two such returns counts as a gap too (the test then waits in a real loop,
+// QSignalSpy::wait, not in QTRY_*, which spins events itself). With Computing the time the thread computes
+// counts too (only its wait for a processor is left out): for steps whose cost is their own work, a layout or
+// a library loaded, not a wait. Use:
 //     WindowThreadWatch watch;
 //     watch.call([&] { stack.slotServiceFN(); });
 //     ... wait on signals ...
@@ -36,9 +34,18 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
+#include <vector>
 
 // GCC names a sanitized build by macros, clang by its feature test.
 #if defined(__has_feature)
@@ -48,13 +55,29 @@
 #endif
 
 // Tells how long the machine kept a thread that only sleeps from running: its lateness, summed,
-// with the lateness of a wake still due counted as it grows.
+// with the lateness of a wake still due counted as it grows. Held to one processor when given
+// one: a virtual machine's processor that its host stops for a while stops every thread on it,
+// the sleepers too, and the system inside counts none of it as a wait for a processor.
 class StarvationClock
 {
 public:
     static constexpr qint64 PeriodNs = 5 * 1000 * 1000;
 
-    StarvationClock() : thread([this]() { run(); }) {}
+    explicit StarvationClock(int cpu = -1)
+        : thread(
+              [this, cpu]()
+              {
+                  if (cpu >= 0)
+                  {
+                      cpu_set_t set;
+                      CPU_ZERO(&set);
+                      CPU_SET(cpu, &set);
+                      pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+                  }
+                  run();
+              })
+    {
+    }
     ~StarvationClock()
     {
         stopping = true;
@@ -96,6 +119,178 @@ private:
     std::atomic<qint64> lateNs{0};
     std::atomic<qint64> lastWakeNs{0};
     std::thread thread;
+};
+
+// Notes every few milliseconds what a thread is doing (its state and where it waits in the
+// kernel) and which other threads of the process run meanwhile: a stall's report then says what
+// the thread waited for, the clues a failure on a distant machine leaves.
+class ThreadStates
+{
+public:
+    static constexpr int PeriodMs = 4;
+
+    explicit ThreadStates(long tid) : target(QByteArray::number(qlonglong(tid))), thread([this]() { run(); })
+    {
+    }
+    ~ThreadStates()
+    {
+        stopping = true;
+        thread.join();
+    }
+    ThreadStates(const ThreadStates&) = delete;
+    ThreadStates& operator=(const ThreadStates&) = delete;
+
+    // What was seen from `fromMs` to `toMs` (StarvationClock's clock, in ms), most often first.
+    QString summary(qint64 fromMs, qint64 toMs) const
+    {
+        QHash<QByteArray, int> states;
+        QHash<QByteArray, int> running;
+        qint64 faultsFirst = -1;
+        qint64 faultsLast = -1;
+        int seen = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const Seen& one : samples)
+            {
+                if (one.ms < fromMs || one.ms > toMs)
+                    continue;
+                ++seen;
+                states[one.where] += 1;
+                for (const QByteArray& other : one.running)
+                    running[other] += 1;
+                if (faultsFirst < 0)
+                    faultsFirst = one.majorFaults;
+                faultsLast = one.majorFaults;
+            }
+        }
+        if (seen == 0)
+            return QString();
+        return QStringLiteral("; in %1 looks: %2; others running: %3; major faults: %4")
+            .arg(seen)
+            .arg(mostOften(states), mostOften(running))
+            .arg(faultsLast - faultsFirst);
+    }
+
+private:
+    struct Seen
+    {
+        qint64 ms = 0;
+        qint64 majorFaults = 0;
+        QByteArray where;
+        QList<QByteArray> running;
+    };
+
+    static QString mostOften(const QHash<QByteArray, int>& counts)
+    {
+        QList<QPair<int, QByteArray>> sorted;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            sorted.append({it.value(), it.key()});
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList parts;
+        for (int i = 0; i < sorted.size() && i < 5; ++i)
+            parts << QStringLiteral("%1 ×%2")
+                         .arg(QString::fromLatin1(sorted.at(i).second))
+                         .arg(sorted.at(i).first);
+        return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
+    }
+
+    static QByteArray read(const QByteArray& path)
+    {
+        QFile file(QString::fromLatin1(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }
+
+    // The state letter and the fields after it of /proc/…/stat (the name before may hold blanks).
+    static QList<QByteArray> statFields(const QByteArray& task)
+    {
+        const QByteArray stat = read("/proc/self/task/" + task + "/stat");
+        const int end = stat.lastIndexOf(')');
+        return end < 0 ? QList<QByteArray>() : stat.mid(end + 2).split(' ');
+    }
+
+    void run()
+    {
+        const QByteArray self = QByteArray::number(qlonglong(syscall(SYS_gettid)));
+        while (!stopping)
+        {
+            Seen one;
+            one.ms = StarvationClock::nowNs() / 1000000;
+            const QList<QByteArray> fields = statFields(target);
+            if (fields.size() > 9)
+            {
+                // Where a thread that is not running waits: the kernel function, and the call it made.
+                one.majorFaults = fields.at(9).toLongLong();
+                one.where = fields.at(0);
+                if (fields.at(0) != "R")
+                {
+                    const QByteArray call =
+                        read("/proc/self/task/" + target + "/syscall").split(' ').value(0);
+                    one.where += ' ' + read("/proc/self/task/" + target + "/wchan") + " syscall " + call;
+                    const QStringList tasks =
+                        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+                    for (const QString& task : tasks)
+                    {
+                        const QByteArray id = task.toLatin1();
+                        if (id == target || id == self)
+                            continue;
+                        const QList<QByteArray> other = statFields(id);
+                        if (other.value(0) == "R")
+                            one.running << read("/proc/self/task/" + id + "/comm");
+                    }
+                }
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                samples.push_back(std::move(one));
+            }
+            const timespec period{0, long(PeriodMs) * 1000 * 1000};
+            clock_nanosleep(CLOCK_MONOTONIC, 0, &period, nullptr);
+        }
+    }
+
+    const QByteArray target;
+    std::atomic<bool> stopping{false};
+    mutable std::mutex mutex;
+    std::deque<Seen> samples;
+    std::thread thread;
+};
+
+// A calibrating thread on each processor the process may run on, and one free to move: how late
+// the latest of them came tells what the machine kept from a thread in the same stretch.
+class StarvationClocks
+{
+public:
+    StarvationClocks()
+    {
+        clocks.emplace_back(new StarvationClock);
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) != 0)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE && clocks.size() <= 16; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                clocks.emplace_back(new StarvationClock(cpu));
+    }
+
+    std::vector<qint64> lateMs() const
+    {
+        std::vector<qint64> late;
+        for (const std::unique_ptr<StarvationClock>& clock : clocks)
+            late.push_back(clock->lateMs());
+        return late;
+    }
+
+    // The most any one of them was kept from running between two readings.
+    static qint64 mostLate(const std::vector<qint64>& from, const std::vector<qint64>& to)
+    {
+        qint64 most = 0;
+        for (size_t i = 0; i < from.size() && i < to.size(); ++i)
+            most = qMax(most, to[i] - from[i]);
+        return most;
+    }
+
+private:
+    std::vector<std::unique_ptr<StarvationClock>> clocks;
 };
 
 class WindowThreadWatch : public QObject
@@ -170,8 +365,9 @@ public:
         boolInCall = true;
         fn();
         boolInCall = false;
-        note(stillFor(before, Sample::now(starvation, true), boolCountComputing),
-             QStringLiteral(" (a call that did not return)"));
+        const Sample after = Sample::now(starvation, true);
+        note(stillFor(before, after, boolCountComputing), QStringLiteral(" (a call that did not return)"),
+             before.wall, after.wall);
     }
 
     qint64 longestGapMs() const
@@ -196,17 +392,17 @@ public:
 
 private:
     // The clocks at one moment, in ms: the wall, this thread's time on a processor and waiting for
-    // one (0 when the system does not tell), the calibrating thread's lateness, and with threads
+    // one (0 when the system does not tell), the calibrating threads' lateness, and with threads
     // the time each other thread of the process has waited for a processor.
     struct Sample
     {
         qint64 wall = 0;
         qint64 run = 0;
         qint64 queued = 0;
-        qint64 late = 0;
+        std::vector<qint64> late;
         QHash<QByteArray, qint64> others;
 
-        static Sample now(const StarvationClock& clock, bool threads = false)
+        static Sample now(const StarvationClocks& clock, bool threads = false)
         {
             Sample sample;
             sample.wall = StarvationClock::nowNs() / 1000000;
@@ -252,7 +448,7 @@ private:
         const qint64 run = to.run - from.run;
         if (run > qint64(intLimitMs) * ComputeCeiling)
             return wall;
-        qint64 starved = qMax(to.queued - from.queued, to.late - from.late);
+        qint64 starved = qMax(to.queued - from.queued, StarvationClocks::mostLate(from.late, to.late));
         // A lock this thread waits for may be held by a thread that waits for a processor.
         // A thread started in the stretch waited all its wait within it.
         for (auto other = to.others.cbegin(); other != to.others.cend(); ++other)
@@ -260,12 +456,15 @@ private:
         return qMax<qint64>(wall - (computeCounts ? 0 : run) - starved, 0);
     }
 
-    void note(qint64 gap, const QString& where)
+    void note(qint64 gap, const QString& where, qint64 fromMs, qint64 toMs)
     {
         if (gap > intLongestMs)
         {
             intLongestMs = gap;
             qstrWhere = where;
+            // Only what goes over the limit is told: the summary costs a walk through the looks.
+            if (gap > intLimitMs)
+                qstrWhere += states.summary(fromMs, toMs);
         }
     }
 
@@ -273,10 +472,11 @@ private:
     {
         const Sample now = Sample::now(starvation, true);
         const qint64 gap = stillFor(atTick, now, boolCountComputing);
+        const qint64 from = atTick.wall;
         atTick = now;
         if (boolInCall)
             ++intNestedTicks;
-        note(gap, QString());
+        note(gap, QString(), from, now.wall);
         ++intTicks;
     }
 
@@ -288,11 +488,13 @@ private:
         // machine kept from it is left out.
         const Sample now = Sample::now(starvation);
         const qint64 gap = stillFor(atWait, now, true);
+        const qint64 from = atWait.wall;
         atWait = now;
-        note(gap, QStringLiteral(" (without going back to its event loop)"));
+        note(gap, QStringLiteral(" (without going back to its event loop)"), from, now.wall);
     }
 
-    StarvationClock starvation;
+    StarvationClocks starvation;
+    ThreadStates states{long(syscall(SYS_gettid))};
     int intLimitMs;
     bool boolCountComputing;
     QTimer timer;
