@@ -1,11 +1,15 @@
 // 512 KiB flashed through the DFU service into the stand-in boot loader, beside the same DFU
 // conversation held by hand in bare libusb-1.0 control transfers to the same stand-in: the
 // ratio is what the service's worker, polling and checks add to the transfers themselves.
+// The times decide nothing on a busy machine: the service hands the work to a thread of its own
+// and is polled, and a load stretches each hand-over. The processor time both sides spend
+// decides (the service's worker and the calls into the service, not the bench's polling loop).
 
 #include "benchstats.h"
 #include "dfufilewriter.h"
 #include "regsimdfu.h"
 #include "stdfuservice.h"
+#include "threadcounts.h"
 
 #include <libusb.h>
 
@@ -26,6 +30,49 @@ const int kRepetitions = bench::repetitions(21);
 // Of the last flashing through the service and by hand; printed, for the two to be compared.
 unsigned long g_transfers = 0, g_bareTransfers = 0;
 
+// Processor time of each flashing through the service and by hand, in seconds: the calling
+// thread's within its calls, and the threads it started (the service's worker).
+std::vector<double> g_cpu, g_bareCpu, g_callsCpu, g_workerCpu;
+
+double threadCpu()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Processor time of the calling thread and of every thread it starts from now on, counted by
+// the kernel; a started thread's time is added when it ends. Negative when not counted here.
+class InheritedClock
+{
+public:
+    InheritedClock()
+    {
+        perf_event_attr attr{};
+        attr.size = sizeof attr;
+        attr.type = PERF_TYPE_SOFTWARE;
+        attr.config = PERF_COUNT_SW_TASK_CLOCK;
+        attr.inherit = 1;
+        attr.exclude_hv = 1;
+        fd = bench::perfEventOpen(attr, 0, -1);
+    }
+    ~InheritedClock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    InheritedClock(const InheritedClock&) = delete;
+    InheritedClock& operator=(const InheritedClock&) = delete;
+    double seconds() const
+    {
+        uint64_t ns = 0;
+        return fd >= 0 && ::read(fd, &ns, sizeof ns) == ssize_t(sizeof ns) ? double(ns) / 1e9 : -1;
+    }
+
+private:
+    int fd = -1;
+};
+
 void plug()
 {
     regsim_dfu_reset();
@@ -39,14 +86,30 @@ double flash(const std::string& path)
     char message[STDFU_MESSAGE_SIZE];
     if (__SetFile(message, path.c_str()) != 0)
         return -1;
+    const InheritedClock all;
+    const double ownStart = threadCpu();
     const double start = bench::nowSeconds();
+    double calls = threadCpu();
     if (__LaunchUpgrade(message) != 0)
         return -1;
+    calls = threadCpu() - calls;
     int result;
     const timespec pause = {0, 20 * 1000};
-    while ((result = __TimerProc(message)) >= 0 && result <= 100)
+    for (;;)
+    {
+        const double before = threadCpu();
+        result = __TimerProc(message);
+        calls += threadCpu() - before;
+        if (result < 0 || result > 100)
+            break;
         nanosleep(&pause, nullptr);
+    }
     const double seconds = bench::nowSeconds() - start;
+    // The worker has ended (the last poll joins it): its time is in the inherited count.
+    const double worker = all.seconds() - (threadCpu() - ownStart);
+    g_callsCpu.push_back(calls);
+    g_workerCpu.push_back(worker);
+    g_cpu.push_back(all.seconds() < 0 ? -1 : calls + worker);
     g_transfers = regsim_dfu_transfers();
     return result == STDFU_FINISHED && regsim_dfu_programmed_bytes() == kImage ? seconds : -1;
 }
@@ -56,6 +119,7 @@ double flash(const std::string& path)
 double bare(const dfu::Element& image)
 {
     plug();
+    const InheritedClock all;
     libusb_context* context = nullptr;
     if (libusb_init(&context) != 0)
         return -1;
@@ -108,9 +172,41 @@ double bare(const dfu::Element& image)
         libusb_close(handle);
     const double seconds = bench::nowSeconds() - start;
     libusb_exit(context);
+    g_bareCpu.push_back(all.seconds());
     ok = ok && regsim_dfu_programmed_bytes() == kImage && regsim_dfu_manifestations() == 1;
     g_bareTransfers = regsim_dfu_transfers();
     return ok ? seconds : -1;
+}
+
+// The row: the times beside, the processor time's paired ratio deciding where it was counted
+// (the times' where not), "at the goal" where the middle half of the pairs holds the bound.
+void cpuFigure(const char* name, const std::vector<double>& m, const std::vector<double>& b, const char* goal)
+{
+    const std::vector<double> pairs = bench::pairedRatios(g_cpu, g_bareCpu);
+    const bool counted = pairs.size() == m.size() && *std::min_element(g_cpu.begin(), g_cpu.end()) >= 0 &&
+                         *std::min_element(g_bareCpu.begin(), g_bareCpu.end()) >= 0;
+    const std::vector<double> times = bench::pairedRatios(m, b);
+    bool atMost = false;
+    double bound = 0;
+    bench::goalBound(goal, atMost, bound);
+    const double ratio = bench::median(times);
+    std::string verdict = bench::met(counted ? bench::median(pairs) : ratio, goal);
+    if (counted && bench::quantile(pairs, 0.25) <= bound && bound <= bench::quantile(pairs, 0.75))
+        verdict = "at the goal";
+    char by[96];
+    std::snprintf(by, sizeof by, "%s (time spread %.0f %% %s margin %.0f %%)", counted ? "cpu" : "time",
+                  bench::relativeSpread(times) * 100, bench::relativeSpread(times) <= bound - 1 ? "<=" : ">",
+                  (bound - 1) * 100);
+    char mine[96], theirs[96], ratios[48];
+    std::snprintf(mine, sizeof mine, "sys -, ins -, cpu %.1f us (calls %.1f, worker %.1f)",
+                  bench::median(g_cpu) * 1e6, bench::median(g_callsCpu) * 1e6,
+                  bench::median(g_workerCpu) * 1e6);
+    std::snprintf(theirs, sizeof theirs, "sys -, ins -, cpu %.1f us", bench::median(g_bareCpu) * 1e6);
+    std::snprintf(ratios, sizeof ratios, "sys -, ins -, cpu %.2f", counted ? bench::median(pairs) : -1.0);
+    std::printf("FIGURE\t%s\t%s\t%s\t%.2f\t%s\t%s\t%s\t%s\t%s\t%s\n", name,
+                bench::withSpread(m, 1e3, "ms").c_str(), bench::withSpread(b, 1e3, "ms").c_str(), ratio, goal,
+                verdict.c_str(), by, counted ? mine : "-", counted ? theirs : "-", counted ? ratios : "-");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -137,7 +233,7 @@ int main()
     {
         std::fprintf(stderr, "control transfers: %lu through the service, %lu by hand\n", g_transfers,
                      g_bareTransfers);
-        bench::timeFigure(name, m, b, "<= 3.00", 1e3, "ms");
+        cpuFigure(name, m, b, "<= 3.00");
     }
     std::remove(path.c_str());
     rmdir(folder);

@@ -1,8 +1,9 @@
 #ifndef PROCESSWAKES_H
 #define PROCESSWAKES_H
 
-// Wake-ups of every thread of a process, read from /proc: each switch onto a processor of a
-// thread that slept (voluntary) or was pre-empted (nonvoluntary) counts one. Linux only.
+// Wake-ups of every thread of a process, read from /proc: each time a thread went to sleep
+// (a voluntary switch) it was woken once. A thread pre-empted while it runs (a nonvoluntary
+// switch) did not sleep: that is the machine's load, not a wake-up, and is left out. Linux only.
 
 #include <dirent.h>
 #include <sys/types.h>
@@ -59,11 +60,10 @@ inline ProcessWakes processWakes(pid_t pid)
         long long switches = 0;
         while (std::getline(status, line))
         {
-            // "voluntary_ctxt_switches:" and "nonvoluntary_ctxt_switches:" both end so.
-            const size_t colon = line.find("ctxt_switches:");
-            if (colon == std::string::npos)
+            const char* const key = "voluntary_ctxt_switches:";
+            if (line.compare(0, std::strlen(key), key) != 0)
                 continue;
-            switches += std::stoll(line.substr(colon + std::strlen("ctxt_switches:")));
+            switches += std::stoll(line.substr(std::strlen(key)));
             seen = true;
         }
         if (!seen)
