@@ -12,7 +12,8 @@ namespace BinaryJson
 {
 // The document's bytes in the binary form.
 QByteArray bytes(const QJsonDocument& document);
-// The document that the bytes hold, validated first; a null document when they hold none.
+// The document that the bytes hold, read by our own bounded reader; a null document when they
+// hold none or are damaged.
 QJsonDocument document(const QByteArray& bytes);
 } // namespace BinaryJson
 
