@@ -174,18 +174,33 @@ private:
         LoopPrinting
     };
     Loop intLoop = LoopNone;
-    // The loop's request that waits for its answer; after a stop, the one still on its way:
-    // the next answer of its kind is that request's, and is let go, so that a new run takes
-    // only its own.
+    // The loop's request that waits for its answer; after a stop, the one still on its way
+    // (the clock write too), let go until it ends, by an answer, a refusal or a write-off.
+    // Nothing of a new run is sent before that end, so every end seen meanwhile is its own.
     enum Request
     {
         RequestNone,
+        RequestClock,
         RequestFind,
         RequestRead,
         RequestPrint
     };
     Request intInFlight = RequestNone;
     Request intStale = RequestNone;
+    // The first request of a run started while the stopped one is still on its way: it goes
+    // once that one has ended, however it ends, so that no end of the stopped request can be
+    // taken for the new run's, nor a write-off of the stopped one take the new one with it.
+    Request intHeld = RequestNone;
+    // The held run's wait ran out and the stopped request is being given up for it.
+    bool boolGivingUp = false;
+    quint32 quint32FindStart = 0;
+    quint32 quint32FindStop = 0;
+    // Sends the request, or holds it while the stopped one is still on its way.
+    void ask(Request request);
+    void send(Request request);
+    // The request of kind `request` has ended (answer, refusal, write-off): when it is the
+    // stopped one, the held request goes.
+    void requestEnded(Request request);
     // The clock write of this run has been sent and its session has not ended.
     bool boolClockWrite = false;
     quint32 quint32First = 0;
