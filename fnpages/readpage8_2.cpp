@@ -199,8 +199,12 @@ void ReadPage8_2::attach(TSettings& settings, TReadArchiveDocumentFN& reader, TA
     connect(&printer, &TPrintArchiveDocumentFN::signalCompleted, this, &ReadPage8_2::slotPrintCompleted);
     connect(this, &ReadPage8_2::signalFindByDate, &finder, &TFindByDate::slotFindByDate);
     connect(&finder, &TFindByDate::signalFindByDate, this, &ReadPage8_2::slotFindByDate);
+    pRequestObject[RequestClock] = &settings;
+    pRequestObject[RequestFind] = &finder;
+    pRequestObject[RequestRead] = &reader;
+    pRequestObject[RequestPrint] = &printer;
     // A refusal or a write-off ends a request as its answer does; these come after the wizard
-    // has shown the page the error.
+    // has seen the error.
     connect(&finder, qOverload<quint16>(&TProtocol::signalError), this,
             [this] { requestEnded(RequestFind); });
     connect(&reader, qOverload<quint16>(&TProtocol::signalError), this,
@@ -431,6 +435,11 @@ void ReadPage8_2::send(Request request)
     case RequestNone:
         break;
     }
+}
+
+bool ReadPage8_2::letsGo(const QObject* command) const
+{
+    return command && intStale != RequestNone && command == pRequestObject[intStale];
 }
 
 void ReadPage8_2::requestEnded(Request request)

@@ -54,6 +54,10 @@ public:
     // Finish only once nothing runs.
     bool isComplete() const override;
 
+    // The command object's request is one this page stopped and lets go: what it reports is
+    // no error of anyone's.
+    bool letsGo(const QObject* command) const;
+
     void commandIsExecuted() override;
     void viewError(QString text) override;
     void viewErrorExecuted(quint8 status, QString equipment) override;
@@ -193,6 +197,8 @@ private:
     Request intHeld = RequestNone;
     // The held run's wait ran out and the stopped request is being given up for it.
     bool boolGivingUp = false;
+    // The command object of each kind of request, for telling their reports apart.
+    const QObject* pRequestObject[RequestPrint + 1] = {};
     quint32 quint32FindStart = 0;
     quint32 quint32FindStop = 0;
     // Sends the request, or holds it while the stopped one is still on its way.

@@ -787,26 +787,34 @@ void TestArchiveRegsim::stopsALongRun()
 void TestArchiveRegsim::stoppedSearchEndsAnyWay_data()
 {
     QTest::addColumn<QString>("end");
-    // Its own answer, late: the search's object names the session of the request it answers,
-    // which a new request must not have changed.
-    QTest::newRow("its answer") << "right";
-    // The answer of another command: the layer writes off every request of the search's
-    // object, a new one waiting behind it included.
-    QTest::newRow("answer of another command") << "wrong";
-    QTest::newRow("damaged frame") << "damaged";
-    // Taken, but naming no interval.
-    QTest::newRow("garbled content") << "garbled";
-    QTest::newRow("refused") << "refused";
-    // Never answered: the layer keeps it for a late answer until it is given up.
-    QTest::newRow("no answer") << "silent";
+    QTest::addColumn<bool>("againAtOnce");
+    const QList<QPair<QByteArray, QString>> ends = {
+        // Its own answer, late: the search's object names the session of the request it
+        // answers, which a new request must not have changed.
+        {"its answer", "right"},
+        // The answer of another command: the layer writes off every request of the search's
+        // object, a new one waiting behind it included.
+        {"answer of another command", "wrong"},
+        {"damaged frame", "damaged"},
+        // Taken, but naming no interval.
+        {"garbled content", "garbled"},
+        {"refused", "refused"},
+        // Never answered: the layer keeps it for a late answer until it is given up.
+        {"no answer", "silent"}};
+    for (const auto& end : ends)
+    {
+        QTest::newRow(end.first + ", again at once") << end.second << true;
+        QTest::newRow(end.first + ", then the dates") << end.second << false;
+    }
 }
 
 void TestArchiveRegsim::stoppedSearchEndsAnyWay()
 {
     QFETCH(QString, end);
+    QFETCH(bool, againAtOnce);
 
-    // A date search stopped while the register still works on it; a new search is started at
-    // once, before the stopped one has ended, however that one ends.
+    // A date search stopped while the register still works on it, however it then ends; a new
+    // search is started at once, before that end, or after it.
     ErrorBoxes boxes;
     QVERIFY(toReadPage(RigLine::Pty, longArchiveState(40), true));
     regsim::FaultSpec fault;
@@ -838,6 +846,18 @@ void TestArchiveRegsim::stoppedSearchEndsAnyWay()
                 .startsWith(QStringLiteral("Чтение остановлено до первого документа.")));
 
     rig->wizard->back();
+    if (!againAtOnce)
+    {
+        // The stopped search ends while the dates are shown: no box says anything of it.
+        int ends = 0;
+        QObject counting;
+        TCommonProtocolLayer* layer = rig->wizard->protocolLayer();
+        connect(layer, &TCommonProtocolLayer::sendResponseToCommand, &counting, [&ends] { ++ends; });
+        connect(layer, &TCommonProtocolLayer::sendCommandLost, &counting, [&ends] { ++ends; });
+        connect(layer, &TCommonProtocolLayer::signalError, &counting, [&ends] { ++ends; });
+        QTRY_VERIFY_WITH_TIMEOUT(ends > 0, 10000);
+        QCOMPARE(boxes.count(), 0);
+    }
     enterDates(minuteOfMarch9(int(FirstReceipt)), minuteOfMarch9(int(FirstReceipt) + 3));
     QVERIFY(readEnded());
     QCOMPARE(errorText(), QString());
