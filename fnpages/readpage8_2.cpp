@@ -199,6 +199,26 @@ void ReadPage8_2::attach(TSettings& settings, TReadArchiveDocumentFN& reader, TA
     connect(&printer, &TPrintArchiveDocumentFN::signalCompleted, this, &ReadPage8_2::slotPrintCompleted);
     connect(this, &ReadPage8_2::signalFindByDate, &finder, &TFindByDate::slotFindByDate);
     connect(&finder, &TFindByDate::signalFindByDate, this, &ReadPage8_2::slotFindByDate);
+    pRequestObject[RequestClock] = &settings;
+    pRequestObject[RequestFind] = &finder;
+    pRequestObject[RequestRead] = &reader;
+    pRequestObject[RequestPrint] = &printer;
+    // A refusal or a write-off ends a request as its answer does; these come after the wizard
+    // has seen the error.
+    connect(&finder, qOverload<quint16>(&TProtocol::signalError), this,
+            [this] { requestEnded(RequestFind); });
+    connect(&reader, qOverload<quint16>(&TProtocol::signalError), this,
+            [this] { requestEnded(RequestRead); });
+    connect(&printer, qOverload<quint16>(&TProtocol::signalError), this,
+            [this] { requestEnded(RequestPrint); });
+    // A refused clock write still ends its session, told by slotSessionCompleted; a write-off
+    // ends it without.
+    connect(&settings, qOverload<quint16>(&TProtocol::signalError), this,
+            [this, &settings]
+            {
+                if (settings.writtenOffSession() == SessionClock)
+                    requestEnded(RequestClock);
+            });
 }
 
 void ReadPage8_2::addRow(const QString& name, bool bold, bool withSum)
@@ -235,6 +255,7 @@ void ReadPage8_2::initializePage()
 {
     objNoAnswer.setInterval(noAnswerInterval());
     boolClockWrite = false;
+    intHeld = RequestNone;
     setState(StateRunning);
     intLoop = LoopReading;
     // Nothing of an earlier run may be printed from this one.
@@ -261,9 +282,7 @@ void ReadPage8_2::initializePage()
         qqueValues.clear();
         qqueNumbers.enqueue(11);
         qqueValues.enqueue(registerClockValue(QDateTime::currentDateTime()));
-        objNoAnswer.start();
-        boolClockWrite = true;
-        emit signalSettings(SessionClock, qqueNumbers, qqueValues);
+        ask(RequestClock);
     }
     else
     {
@@ -277,6 +296,7 @@ void ReadPage8_2::cleanupPage()
     objShowStep.stop();
     intLoop = LoopNone;
     boolClockWrite = false;
+    intHeld = RequestNone;
     if (QWizard* w = wizard())
     {
         w->setOption(QWizard::HaveCustomButton1, false);
@@ -292,8 +312,15 @@ bool ReadPage8_2::isComplete() const
 
 void ReadPage8_2::slotSessionCompleted(quint16 quint16Session)
 {
+    if (quint16Session != SessionClock)
+        return;
+    if (intStale == RequestClock)
+    {
+        requestEnded(RequestClock);
+        return;
+    }
     // The reading starts whether or not the register took the time.
-    if (quint16Session != SessionClock || intState != StateRunning || !boolClockWrite)
+    if (intState != StateRunning || !boolClockWrite)
         return;
     boolClockWrite = false;
     startReading();
@@ -327,10 +354,9 @@ void ReadPage8_2::startReading()
         ui->labelDiapazon->setText(QStringLiteral("По датам ") + start.toString(format) +
                                    QStringLiteral(" - ") + stop.toString(format));
         ui->labelDiapazon->show();
-        objNoAnswer.start();
-        intInFlight = RequestFind;
-        emit signalFindByDate(SessionFindByDate, time_t(registerSeconds(start)),
-                              time_t(registerSeconds(stop)));
+        quint32FindStart = registerSeconds(start);
+        quint32FindStop = registerSeconds(stop);
+        ask(RequestFind);
         return;
     }
     // No way of reading chosen: nothing to read.
@@ -343,7 +369,7 @@ void ReadPage8_2::slotFindByDate(quint16 quint16Session, quint32 quint32Start, q
         return;
     if (intStale == RequestFind)
     {
-        intStale = RequestNone;
+        requestEnded(RequestFind);
         return;
     }
     if (intLoop != LoopReading)
@@ -366,23 +392,83 @@ void ReadPage8_2::slotFindByDate(quint16 quint16Session, quint32 quint32Start, q
 
 void ReadPage8_2::askRead()
 {
-    intInFlight = RequestRead;
-    objNoAnswer.start();
-    emit signalReadArchiveDocumentFN(quint32Current);
+    ask(RequestRead);
 }
 
 void ReadPage8_2::askPrint()
 {
-    intInFlight = RequestPrint;
+    ask(RequestPrint);
+}
+
+void ReadPage8_2::ask(Request request)
+{
     objNoAnswer.start();
-    emit signalPrintArchiveDocumentFN(qlistPrint.at(int(quint32PrintPosition)));
+    if (intStale != RequestNone)
+    {
+        intHeld = request;
+        return;
+    }
+    send(request);
+}
+
+void ReadPage8_2::send(Request request)
+{
+    objNoAnswer.start();
+    switch (request)
+    {
+    case RequestClock:
+        boolClockWrite = true;
+        emit signalSettings(SessionClock, qqueNumbers, qqueValues);
+        break;
+    case RequestFind:
+        intInFlight = RequestFind;
+        emit signalFindByDate(SessionFindByDate, time_t(quint32FindStart), time_t(quint32FindStop));
+        break;
+    case RequestRead:
+        intInFlight = RequestRead;
+        emit signalReadArchiveDocumentFN(quint32Current);
+        break;
+    case RequestPrint:
+        intInFlight = RequestPrint;
+        emit signalPrintArchiveDocumentFN(qlistPrint.at(int(quint32PrintPosition)));
+        break;
+    case RequestNone:
+        break;
+    }
+}
+
+bool ReadPage8_2::letsGo(const QObject* command) const
+{
+    return command && intStale != RequestNone && command == pRequestObject[intStale];
+}
+
+void ReadPage8_2::requestEnded(Request request)
+{
+    if (request != intStale)
+        return;
+    intStale = RequestNone;
+    if (intHeld == RequestNone)
+        return;
+    // Once the command object has done with the stopped request's end: asked from inside it,
+    // it would take the new request for the old one.
+    QMetaObject::invokeMethod(
+        this,
+        [this]()
+        {
+            const Request held = intHeld;
+            intHeld = RequestNone;
+            if (held != RequestNone && intStale == RequestNone && intState == StateRunning &&
+                intLoop != LoopNone)
+                send(held);
+        },
+        Qt::QueuedConnection);
 }
 
 void ReadPage8_2::slotReadCompleted()
 {
     if (intStale == RequestRead)
     {
-        intStale = RequestNone;
+        requestEnded(RequestRead);
         return;
     }
     objNoAnswer.stop();
@@ -455,7 +541,7 @@ void ReadPage8_2::slotPrintCompleted()
 {
     if (intStale == RequestPrint)
     {
-        intStale = RequestNone;
+        requestEnded(RequestPrint);
         return;
     }
     objNoAnswer.stop();
@@ -479,7 +565,12 @@ void ReadPage8_2::slotPrintCompleted()
 
 void ReadPage8_2::slotNoAnswer()
 {
+    // A run held behind the stopped request: on this code the wizard gives up a command the
+    // register is late with, and that end lets the run go. Only when the stopped request is
+    // still not over is the wait this run's failure.
+    boolGivingUp = intHeld != RequestNone;
     emit signalError(0x1011);
+    boolGivingUp = false;
 }
 
 void ReadPage8_2::slotStop()
@@ -489,11 +580,15 @@ void ReadPage8_2::slotStop()
     const Loop stopped = intLoop;
     objNoAnswer.stop();
     intLoop = LoopNone;
-    // A clock write's end is told by its session and starts nothing once this is off.
-    boolClockWrite = false;
     ui->labelStopped->setText(stoppedText(stopped));
     ui->labelStopped->show();
-    intStale = intInFlight;
+    // A run still held behind an earlier stopped request sent nothing: that one stays the
+    // request on its way. A clock write's end is told by its session and, let go, starts nothing.
+    if (intHeld != RequestNone)
+        intHeld = RequestNone;
+    else
+        intStale = boolClockWrite ? RequestClock : intInFlight;
+    boolClockWrite = false;
     intInFlight = RequestNone;
     qCInfo(lcArchive).noquote() << "stopped by the user:" << ui->labelStopped->text();
     if (stopped == LoopReading)
@@ -548,7 +643,7 @@ void ReadPage8_2::showResults()
 void ReadPage8_2::commandIsExecuted()
 {
     // A request let go by a stop still works on the register: nothing of this page waits.
-    if (intInFlight == RequestNone && !boolClockWrite)
+    if (intInFlight == RequestNone && !boolClockWrite && intHeld == RequestNone)
         return;
     ui->error->hide();
     ui->errorCR->hide();
@@ -558,15 +653,20 @@ void ReadPage8_2::commandIsExecuted()
 
 void ReadPage8_2::viewError(QString text)
 {
-    if (intStale != RequestNone)
+    if (boolGivingUp && intStale == RequestNone)
     {
-        // The answer of the request that the person stopped: what it says no longer matters,
-        // and a run started since waits for its own.
+        // The stopped request was given up for the run held behind it, which goes now.
+        return;
+    }
+    if (intStale != RequestNone && !boolGivingUp)
+    {
+        // The end of the request that the person stopped (a later run sends nothing before it):
+        // what it says no longer matters. Its command object's own report ends the wait.
         qCInfo(lcArchive).noquote() << "a stopped request ended with:" << text;
-        intStale = RequestNone;
         return;
     }
     intInFlight = RequestNone;
+    intHeld = RequestNone;
     objNoAnswer.stop();
     // The loop ends where it stands; a late answer must not start it again.
     intLoop = LoopNone;

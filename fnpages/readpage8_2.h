@@ -54,6 +54,10 @@ public:
     // Finish only once nothing runs.
     bool isComplete() const override;
 
+    // The command object's request is one this page stopped and lets go: what it reports is
+    // no error of anyone's.
+    bool letsGo(const QObject* command) const;
+
     void commandIsExecuted() override;
     void viewError(QString text) override;
     void viewErrorExecuted(quint8 status, QString equipment) override;
@@ -174,18 +178,35 @@ private:
         LoopPrinting
     };
     Loop intLoop = LoopNone;
-    // The loop's request that waits for its answer; after a stop, the one still on its way:
-    // the next answer of its kind is that request's, and is let go, so that a new run takes
-    // only its own.
+    // The loop's request that waits for its answer; after a stop, the one still on its way
+    // (the clock write too), let go until it ends, by an answer, a refusal or a write-off.
+    // Nothing of a new run is sent before that end, so every end seen meanwhile is its own.
     enum Request
     {
         RequestNone,
+        RequestClock,
         RequestFind,
         RequestRead,
         RequestPrint
     };
     Request intInFlight = RequestNone;
     Request intStale = RequestNone;
+    // The first request of a run started while the stopped one is still on its way: it goes
+    // once that one has ended, however it ends, so that no end of the stopped request can be
+    // taken for the new run's, nor a write-off of the stopped one take the new one with it.
+    Request intHeld = RequestNone;
+    // The held run's wait ran out and the stopped request is being given up for it.
+    bool boolGivingUp = false;
+    // The command object of each kind of request, for telling their reports apart.
+    const QObject* pRequestObject[RequestPrint + 1] = {};
+    quint32 quint32FindStart = 0;
+    quint32 quint32FindStop = 0;
+    // Sends the request, or holds it while the stopped one is still on its way.
+    void ask(Request request);
+    void send(Request request);
+    // The request of kind `request` has ended (answer, refusal, write-off): when it is the
+    // stopped one, the held request goes.
+    void requestEnded(Request request);
     // The clock write of this run has been sent and its session has not ended.
     bool boolClockWrite = false;
     quint32 quint32First = 0;

@@ -552,6 +552,10 @@ void nakopaWizard::slotLayerError(quint16 quint16Error)
 {
     if (quint16Error == ErrorCode::NoAnswer || boolDroppingOldCommands)
         return;
+    // The end of a request the person stopped on the archive page is no one's error, whichever
+    // page is shown when it comes.
+    if (auto* read = qobject_cast<ReadPage8_2*>(page(ReadPage)); read && read->letsGo(sender()))
+        return;
     slotError(quint16Error);
 }
 

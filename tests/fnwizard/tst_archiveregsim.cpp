@@ -128,6 +128,10 @@ private slots:
     void pauseWhilePrinting();
     void stopsALongRun_data();
     void stopsALongRun();
+    void stoppedSearchEndsAnyWay_data();
+    void stoppedSearchEndsAnyWay();
+    void stopDuringClockWrite_data();
+    void stopDuringClockWrite();
 
 private:
     // From the operation page through page 17 and the range page to the read page.
@@ -777,6 +781,154 @@ void TestArchiveRegsim::stopsALongRun()
         log.removeFirst();
     QCOMPARE(log, expected);
     QCOMPARE(errorText(), QString());
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestArchiveRegsim::stoppedSearchEndsAnyWay_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("againAtOnce");
+    const QList<QPair<QByteArray, QString>> ends = {
+        // Its own answer, late: the search's object names the session of the request it
+        // answers, which a new request must not have changed.
+        {"its answer", "right"},
+        // The answer of another command: the layer writes off every request of the search's
+        // object, a new one waiting behind it included.
+        {"answer of another command", "wrong"},
+        {"damaged frame", "damaged"},
+        // Taken, but naming no interval.
+        {"garbled content", "garbled"},
+        {"refused", "refused"},
+        // Never answered: the layer keeps it for a late answer until it is given up.
+        {"no answer", "silent"}};
+    for (const auto& end : ends)
+    {
+        QTest::newRow(end.first + ", again at once") << end.second << true;
+        QTest::newRow(end.first + ", then the dates") << end.second << false;
+    }
+}
+
+void TestArchiveRegsim::stoppedSearchEndsAnyWay()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, againAtOnce);
+
+    // A date search stopped while the register still works on it, however it then ends; a new
+    // search is started at once, before that end, or after it.
+    ErrorBoxes boxes;
+    QVERIFY(toReadPage(RigLine::Pty, longArchiveState(40), true));
+    regsim::FaultSpec fault;
+    fault.command = 0x53;
+    fault.documentType = 88;
+    fault.delayMs = 400;
+    if (end == QLatin1String("wrong"))
+        fault.answerCommand = 0x57;
+    else if (end == QLatin1String("damaged"))
+        fault.badCrc = true;
+    else if (end == QLatin1String("garbled"))
+    {
+        fault.result = 0;
+        fault.resultData = QByteArray::fromHex("8F0303000102");
+    }
+    else if (end == QLatin1String("refused"))
+        fault.result = 0x02;
+    else if (end == QLatin1String("silent"))
+        fault.silent = true;
+    rig->sim->armFault(fault);
+    enterDates(minuteOfMarch9(0), minuteOfMarch9(40));
+    auto* stop = page()->findChild<QPushButton*>("pushButtonStop");
+    QVERIFY(stop->isVisible());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QCOMPARE(page()->state(), int(ReadPage8_2::StateIdle));
+    QVERIFY(page()
+                ->findChild<QLabel*>("labelStopped")
+                ->text()
+                .startsWith(QStringLiteral("Чтение остановлено до первого документа.")));
+
+    rig->wizard->back();
+    if (!againAtOnce)
+    {
+        // The stopped search ends while the dates are shown: no box says anything of it.
+        int ends = 0;
+        QObject counting;
+        TCommonProtocolLayer* layer = rig->wizard->protocolLayer();
+        connect(layer, &TCommonProtocolLayer::sendResponseToCommand, &counting, [&ends] { ++ends; });
+        connect(layer, &TCommonProtocolLayer::sendCommandLost, &counting, [&ends] { ++ends; });
+        connect(layer, &TCommonProtocolLayer::signalError, &counting, [&ends] { ++ends; });
+        QTRY_VERIFY_WITH_TIMEOUT(ends > 0, 10000);
+        QCOMPARE(boxes.count(), 0);
+    }
+    enterDates(minuteOfMarch9(int(FirstReceipt)), minuteOfMarch9(int(FirstReceipt) + 3));
+    QVERIFY(readEnded());
+    QCOMPARE(errorText(), QString());
+    QCOMPARE(page()->printList(), (QList<quint32>{13, 14, 15, 16}));
+    QVERIFY(shownText().contains(QStringLiteral("ФД 16 ")));
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestArchiveRegsim::stopDuringClockWrite_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("againAtOnce");
+    QTest::newRow("refused, then idle") << false << false;
+    QTest::newRow("refused, again at once") << false << true;
+    QTest::newRow("no answer, then idle") << true << false;
+    QTest::newRow("no answer, again at once") << true << true;
+}
+
+void TestArchiveRegsim::stopDuringClockWrite()
+{
+    QFETCH(bool, silent);
+    QFETCH(bool, againAtOnce);
+
+    // The run writes the clock first; the register refuses the write late, after the stop, or
+    // never answers it.
+    QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa")).setValue("dateSync", true);
+    ErrorBoxes boxes;
+    QVERIFY(toReadPage(RigLine::Pty, archiveState(), false));
+    regsim::FaultSpec fault;
+    fault.command = 0x57;
+    fault.parameter = 11;
+    fault.result = 0x03;
+    fault.delayMs = 400;
+    fault.silent = silent;
+    rig->sim->armFault(fault);
+    // Counted after the wizard and the page have handled each: an answer, or the layer's notice
+    // that the write has gone past its time.
+    int ends = 0;
+    QObject counting;
+    TCommonProtocolLayer* layer = rig->wizard->protocolLayer();
+    connect(layer, &TCommonProtocolLayer::sendResponseToCommand, &counting, [&ends] { ++ends; });
+    connect(layer, &TCommonProtocolLayer::signalError, &counting, [&ends] { ++ends; });
+    enterRange(3, 5);
+    auto* stop = page()->findChild<QPushButton*>("pushButtonStop");
+    QVERIFY(stop->isVisible());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QCOMPARE(page()->state(), int(ReadPage8_2::StateIdle));
+    auto* said = page()->findChild<QLabel*>("labelStopped");
+    QVERIFY(said->isVisible());
+    const QString stoppedText = said->text();
+
+    if (!againAtOnce)
+    {
+        // Nothing of the stopped run shows or changes.
+        QTRY_VERIFY_WITH_TIMEOUT(ends > 0, 10000);
+        QCOMPARE(errorText(), QString());
+        QVERIFY(said->isVisible());
+        QCOMPARE(said->text(), stoppedText);
+        QCOMPARE(page()->state(), int(ReadPage8_2::StateIdle));
+        QVERIFY(page()->findChild<QWidget*>("labelDocuments")->isVisible());
+        QVERIFY(asked().isEmpty());
+    }
+    // «Обновить»: a new run, with its own clock write, reads the range.
+    rig->sim->clearCommandLog();
+    rig->wizard->button(QWizard::CustomButton1)->click();
+    QCOMPARE(page()->state(), int(ReadPage8_2::StateRunning));
+    QVERIFY(readEnded());
+    QCOMPARE(asked(), (QStringList{"57:11", "87:3", "87:4", "87:5"}));
+    QCOMPARE(errorText(), QString());
+    QCOMPARE(page()->documents().size(), 3);
+    QVERIFY(!said->isVisible());
     QCOMPARE(boxes.count(), 0);
 }
 

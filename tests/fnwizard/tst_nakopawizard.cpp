@@ -158,8 +158,12 @@ void TestNakopaWizard::wiringAudit()
         // The layer, and the object's own count of commands awaiting an answer.
         QVERIFY2(counts.value(SignalCount::normalized("signalCommand(quint8,QByteArray&,quint8)")) == 2,
                  name);
-        // The wizard, once.
-        QVERIFY2(counts.value(SignalCount::normalized("signalError(quint16)")) == 1, name);
+        // The wizard, once; the archive page too hears of its own objects' refusals and
+        // write-offs, which end a request it may have let go after a stop, and shows none.
+        const bool archive =
+            QByteArrayList{"TSettings", "TFindByDate", "TReadArchiveDocumentFN", "TPrintArchiveDocumentFN"}
+                .contains(name);
+        QVERIFY2(counts.value(SignalCount::normalized("signalError(quint16)")) == (archive ? 2 : 1), name);
     }
     const QMap<QString, int> layer = SignalCount::receivers(wizard.protocolLayer());
     // Every command object hears of the write-off of its commands; the wizard of the rest.
