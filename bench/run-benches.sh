@@ -36,8 +36,6 @@ echo "ratio: measured / baseline, rates: baseline / measured; the median of the 
 echo "the waits, not a thread's own running; the times decide only rows that count nothing. The times' spread is"
 echo "told beside: the times alone could not decide beyond the goal's margin. sys and ins say where the time"
 echo "went and decide nothing: an exchange's calls move with its timing, and ins leave the kernel's part out."
-echo "at the goal: the middle half of the runs' paired cpu ratios holds the goal's bound, so neither yes nor NO"
-echo "would hold from one pass to the next."
 grep '^FIGURE' "$out" | cut -f2- |
   awk -F'\t' 'BEGIN { printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", "figure", "measured", "baseline",
                             "ratio", "goal", "met?", "by", "counts, measured", "counts, baseline", "counts ratio";
@@ -48,6 +46,5 @@ grep '^FIGURE' "$out" | cut -f2- |
                 printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5, $6, by, m, b, r }'
 grep '^COUNTS' "$out" | cut -f2- | sort -u | sed 's/^/Counted here: /'
 unmet=$(grep '^FIGURE' "$out" | awk -F'\t' '$7 == "NO"' | wc -l)
-at=$(grep '^FIGURE' "$out" | awk -F'\t' '$7 == "at the goal"' | wc -l)
 echo
-echo "Goals not met: $unmet; at the goal: $at"
+echo "Goals not met: $unmet"

@@ -179,7 +179,7 @@ double bare(const dfu::Element& image)
 }
 
 // The row: the times beside, the processor time's paired ratio deciding where it was counted
-// (the times' where not), "at the goal" where the middle half of the pairs holds the bound.
+// (the times' where not).
 void cpuFigure(const char* name, const std::vector<double>& m, const std::vector<double>& b, const char* goal)
 {
     const std::vector<double> pairs = bench::pairedRatios(g_cpu, g_bareCpu);
@@ -190,9 +190,7 @@ void cpuFigure(const char* name, const std::vector<double>& m, const std::vector
     double bound = 0;
     bench::goalBound(goal, atMost, bound);
     const double ratio = bench::median(times);
-    std::string verdict = bench::met(counted ? bench::median(pairs) : ratio, goal);
-    if (counted && bench::quantile(pairs, 0.25) <= bound && bound <= bench::quantile(pairs, 0.75))
-        verdict = "at the goal";
+    const std::string verdict = bench::met(counted ? bench::median(pairs) : ratio, goal);
     char by[96];
     std::snprintf(by, sizeof by, "%s (time spread %.0f %% %s margin %.0f %%)", counted ? "cpu" : "time",
                   bench::relativeSpread(times) * 100, bench::relativeSpread(times) <= bound - 1 ? "<=" : ">",

@@ -514,7 +514,7 @@ inline double countTotal(const CountTally& t, int kind)
 // measured one), run by run: each run of the one beside the run of the other that the counting
 // pass made next to it, so that a load that changes over the pass moves both of a pair alike;
 // the median of the pairs. Negative when not counted or nothing to divide.
-inline std::vector<double> pairedCountRatios(const CountTally& m, const CountTally& b, int kind, Sense sense)
+inline double countRatio(const CountTally& m, const CountTally& b, int kind, Sense sense)
 {
     std::vector<double> ratios;
     for (int r = 0; r < m.runs && r < b.runs; ++r)
@@ -523,12 +523,6 @@ inline std::vector<double> pairedCountRatios(const CountTally& m, const CountTal
         if (mm > 0 && bb > 0)
             ratios.push_back(sense == Sense::Cost ? mm / bb : bb / mm);
     }
-    return ratios;
-}
-
-inline double countRatio(const CountTally& m, const CountTally& b, int kind, Sense sense)
-{
-    const std::vector<double> ratios = pairedCountRatios(m, b, kind, sense);
     return ratios.empty() ? -1 : median(ratios);
 }
 
@@ -611,16 +605,6 @@ inline void countedFigure(const char* name, const std::string& measured, const s
         const double spread = relativeSpread(ratios);
         const double margin = std::fabs(bound - 1);
         verdict = met(work < 0 ? ratio : work, goal);
-        // A pair of runs differs from the next by a few hundredths in processor time too: where
-        // the middle half of the pairs' ratios holds the bound, the work sits at the goal, and a
-        // yes or a no would be the luck of the pass (the Ethernet and Wi-Fi bulk reads turned so
-        // between an idle pass and a loaded one).
-        if (work >= 0)
-        {
-            const std::vector<double> pairs = pairedCountRatios(m, b, CpuTime, sense);
-            if (quantile(pairs, 0.25) <= bound && bound <= quantile(pairs, 0.75))
-                verdict = "at the goal";
-        }
         char text[96];
         std::snprintf(text, sizeof text, "%s (time spread %.0f %% %s margin %.0f %%)",
                       work < 0 ? "time" : "cpu", spread * 100, spread <= margin ? "<=" : ">", margin * 100);
