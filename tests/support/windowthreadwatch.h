@@ -26,9 +26,7 @@
 //     QVERIFY2(watch.finish(), qPrintable(watch.report()));
 
 #include <QAbstractEventDispatcher>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -36,7 +34,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <deque>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -46,6 +47,82 @@
 #include <time.h>
 #include <unistd.h>
 #include <vector>
+
+// The watch's own reading of /proc, kept cheap: on the window's thread it runs every tick, and
+// under the sanitizers a QFile's growing buffers cost the thread more than the code it watches.
+namespace watchproc
+{
+// Up to size - 1 bytes of a small file, zero-terminated; the length read, 0 when none.
+inline size_t read(const char* path, char* buffer, size_t size)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const ssize_t got = ::read(fd, buffer, size - 1);
+    ::close(fd);
+    buffer[got > 0 ? got : 0] = '\0';
+    return got > 0 ? size_t(got) : 0;
+}
+
+inline long threadId()
+{
+    return long(syscall(SYS_gettid));
+}
+
+// The watch's own threads (calibrating clocks, the sampler): they hold no lock of the code under
+// watch and are left out of what is read of the process's threads.
+inline std::mutex& ownMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+inline std::vector<long>& ownThreads()
+{
+    static std::vector<long> threads;
+    return threads;
+}
+inline void addOwn(long tid)
+{
+    std::lock_guard<std::mutex> lock(ownMutex());
+    ownThreads().push_back(tid);
+}
+inline void removeOwn(long tid)
+{
+    std::lock_guard<std::mutex> lock(ownMutex());
+    auto& threads = ownThreads();
+    threads.erase(std::remove(threads.begin(), threads.end(), tid), threads.end());
+}
+inline bool isOwn(long tid)
+{
+    std::lock_guard<std::mutex> lock(ownMutex());
+    const auto& threads = ownThreads();
+    return std::find(threads.begin(), threads.end(), tid) != threads.end();
+}
+
+// Every other thread of the process, the watch's own left out.
+template <typename Fn> void forOtherThreads(long self, Fn fn)
+{
+    DIR* dir = ::opendir("/proc/self/task");
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        const long tid = std::strtol(entry->d_name, nullptr, 10);
+        if (tid != self && !isOwn(tid))
+            fn(tid);
+    }
+    ::closedir(dir);
+}
+
+inline qint64 threadCpuNs()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+} // namespace watchproc
 
 // GCC names a sanitized build by macros, clang by its feature test.
 #if defined(__has_feature)
@@ -103,6 +180,8 @@ public:
 private:
     void run()
     {
+        const long self = watchproc::threadId();
+        watchproc::addOwn(self);
         lastWakeNs = nowNs();
         while (!stopping)
         {
@@ -113,6 +192,7 @@ private:
             lateNs += qMax<qint64>(now - lastWakeNs.load() - PeriodNs, 0);
             lastWakeNs = now;
         }
+        watchproc::removeOwn(self);
     }
 
     std::atomic<bool> stopping{false};
@@ -197,8 +277,9 @@ private:
 
     static QByteArray read(const QByteArray& path)
     {
-        QFile file(QString::fromLatin1(path));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+        char buffer[512];
+        const size_t got = watchproc::read(path.constData(), buffer, sizeof buffer);
+        return QByteArray(buffer, int(got)).trimmed();
     }
 
     // The state letter and the fields after it of /proc/…/stat (the name before may hold blanks).
@@ -211,7 +292,8 @@ private:
 
     void run()
     {
-        const QByteArray self = QByteArray::number(qlonglong(syscall(SYS_gettid)));
+        const long self = watchproc::threadId();
+        watchproc::addOwn(self);
         while (!stopping)
         {
             Seen one;
@@ -227,17 +309,14 @@ private:
                     const QByteArray call =
                         read("/proc/self/task/" + target + "/syscall").split(' ').value(0);
                     one.where += ' ' + read("/proc/self/task/" + target + "/wchan") + " syscall " + call;
-                    const QStringList tasks =
-                        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-                    for (const QString& task : tasks)
-                    {
-                        const QByteArray id = task.toLatin1();
-                        if (id == target || id == self)
-                            continue;
-                        const QList<QByteArray> other = statFields(id);
-                        if (other.value(0) == "R")
-                            one.running << read("/proc/self/task/" + id + "/comm");
-                    }
+                    const long targetId = target.toLong();
+                    watchproc::forOtherThreads(self,
+                                               [&](long tid)
+                                               {
+                                                   const QByteArray id = QByteArray::number(qlonglong(tid));
+                                                   if (tid != targetId && statFields(id).value(0) == "R")
+                                                       one.running << read("/proc/self/task/" + id + "/comm");
+                                               });
                 }
             }
             {
@@ -247,6 +326,7 @@ private:
             const timespec period{0, long(PeriodMs) * 1000 * 1000};
             clock_nanosleep(CLOCK_MONOTONIC, 0, &period, nullptr);
         }
+        watchproc::removeOwn(self);
     }
 
     const QByteArray target;
@@ -339,8 +419,8 @@ public:
         intNestedTicks = 0;
         qstrWhere.clear();
         clockTotal.start();
-        atTick = Sample::now(starvation, true);
-        atWait = Sample::now(starvation);
+        atTick = Sample::now(starvation, costNs, true);
+        atWait = Sample::now(starvation, costNs);
         timer.start();
     }
 
@@ -361,11 +441,11 @@ public:
     // event loop run by the call) fails the watch.
     template <typename Fn> void call(Fn fn)
     {
-        const Sample before = Sample::now(starvation, true);
+        const Sample before = Sample::now(starvation, costNs, true);
         boolInCall = true;
         fn();
         boolInCall = false;
-        const Sample after = Sample::now(starvation, true);
+        const Sample after = Sample::now(starvation, costNs, true);
         note(stillFor(before, after, boolCountComputing), QStringLiteral(" (a call that did not return)"),
              before.wall, after.wall);
     }
@@ -399,43 +479,57 @@ private:
         qint64 wall = 0;
         qint64 run = 0;
         qint64 queued = 0;
+        // The watch's own reading on this thread, summed up to this sample, in ns.
+        qint64 cost = 0;
         std::vector<qint64> late;
-        QHash<QByteArray, qint64> others;
+        std::vector<std::pair<long, qint64>> others;
 
-        static Sample now(const StarvationClocks& clock, bool threads = false)
+        static Sample now(const StarvationClocks& clock, qint64& cost, bool threads = false)
         {
+            const qint64 started = watchproc::threadCpuNs();
             Sample sample;
             sample.wall = StarvationClock::nowNs() / 1000000;
-            const QList<QByteArray> own = schedstat(QStringLiteral("/proc/thread-self/schedstat"));
-            if (own.size() >= 2)
+            qint64 fields[2];
+            if (schedstat("/proc/thread-self/schedstat", fields))
             {
-                sample.run = own.at(0).toLongLong() / 1000000;
-                sample.queued = own.at(1).toLongLong() / 1000000;
+                sample.run = fields[0] / 1000000;
+                sample.queued = fields[1] / 1000000;
             }
             sample.late = clock.lateMs();
             if (threads)
-            {
-                const QByteArray self = QFile::symLinkTarget(QStringLiteral("/proc/thread-self")).toLatin1();
-                const QStringList tasks =
-                    QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-                for (const QString& task : tasks)
-                {
-                    if (self.endsWith('/' + task.toLatin1()))
-                        continue;
-                    const QList<QByteArray> fields =
-                        schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
-                    if (fields.size() >= 2)
-                        sample.others.insert(task.toLatin1(), fields.at(1).toLongLong() / 1000000);
-                }
-            }
+                watchproc::forOtherThreads(watchproc::threadId(),
+                                           [&sample](long tid)
+                                           {
+                                               char path[64];
+                                               std::snprintf(path, sizeof path,
+                                                             "/proc/self/task/%ld/schedstat", tid);
+                                               qint64 other[2];
+                                               if (schedstat(path, other))
+                                                   sample.others.emplace_back(tid, other[1] / 1000000);
+                                           });
+            cost += watchproc::threadCpuNs() - started;
+            sample.cost = cost;
             return sample;
         }
 
-        static QList<QByteArray> schedstat(const QString& path)
+        // The time on a processor and the wait for one, in ns.
+        static bool schedstat(const char* path, qint64 (&fields)[2])
         {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll().simplified().split(' ')
-                                                  : QList<QByteArray>();
+            char buffer[128];
+            if (watchproc::read(path, buffer, sizeof buffer) == 0)
+                return false;
+            char* end = nullptr;
+            fields[0] = std::strtoll(buffer, &end, 10);
+            fields[1] = std::strtoll(end, &end, 10);
+            return true;
+        }
+
+        qint64 othersWait(long tid) const
+        {
+            for (const auto& other : others)
+                if (other.first == tid)
+                    return other.second;
+            return 0;
         }
     };
 
@@ -445,14 +539,15 @@ private:
     qint64 stillFor(const Sample& from, const Sample& to, bool computeCounts = false) const
     {
         const qint64 wall = to.wall - from.wall;
-        const qint64 run = to.run - from.run;
+        // The watch's own readings are not the watched code's work.
+        const qint64 run = qMax<qint64>(to.run - from.run - (to.cost - from.cost) / 1000000, 0);
         if (run > qint64(intLimitMs) * ComputeCeiling)
             return wall;
         qint64 starved = qMax(to.queued - from.queued, StarvationClocks::mostLate(from.late, to.late));
         // A lock this thread waits for may be held by a thread that waits for a processor.
         // A thread started in the stretch waited all its wait within it.
-        for (auto other = to.others.cbegin(); other != to.others.cend(); ++other)
-            starved = qMax(starved, other.value() - from.others.value(other.key(), 0));
+        for (const auto& other : to.others)
+            starved = qMax(starved, other.second - from.othersWait(other.first));
         return qMax<qint64>(wall - (computeCounts ? 0 : run) - starved, 0);
     }
 
@@ -470,7 +565,7 @@ private:
 
     void tick()
     {
-        const Sample now = Sample::now(starvation, true);
+        const Sample now = Sample::now(starvation, costNs, true);
         const qint64 gap = stillFor(atTick, now, boolCountComputing);
         const qint64 from = atTick.wall;
         atTick = now;
@@ -486,7 +581,7 @@ private:
             return;
         // A nested loop that spins counts whole, whether it computes or waits; only what the
         // machine kept from it is left out.
-        const Sample now = Sample::now(starvation);
+        const Sample now = Sample::now(starvation, costNs);
         const qint64 gap = stillFor(atWait, now, true);
         const qint64 from = atWait.wall;
         atWait = now;
@@ -494,6 +589,7 @@ private:
     }
 
     StarvationClocks starvation;
+    qint64 costNs = 0;
     ThreadStates states{long(syscall(SYS_gettid))};
     int intLimitMs;
     bool boolCountComputing;
