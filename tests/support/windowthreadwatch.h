@@ -13,13 +13,13 @@
 // at a time (one on each processor, as a host may stop one processor of a virtual machine), and (between
 // ticks and around a call) the wait for a processor of any other thread of the process, which may hold a lock
 // the thread waits for. The time the thread computes (slow under the sanitizers) is left out, but counts
-// against a ceiling of three times the limit in processor time, which a starved machine does not make longer:
-// a busy loop on the thread fails under any load. A slot that spins a nested loop of its own (processEvents)
-// lets the timer tick on time but keeps the thread from going back to waiting for events: with ReturnsToLoop
-// the longest stretch between two such returns counts as a gap too (the test then waits in a real loop,
-// QSignalSpy::wait, not in QTRY_*, which spins events itself). With Computing the time the thread computes
-// counts too (only its wait for a processor is left out): for steps whose cost is their own work, a layout or
-// a library loaded, not a wait. Use:
+// against a ceiling of three times the limit in processor time (ten under the sanitizers), which a starved
+// machine does not make longer: a busy loop on the thread fails under any load. A slot that spins a nested
+// loop of its own (processEvents) lets the timer tick on time but keeps the thread from going back to waiting
+// for events: with ReturnsToLoop the longest stretch between two such returns counts as a gap too (the test
+// then waits in a real loop, QSignalSpy::wait, not in QTRY_*, which spins events itself). With Computing the
+// time the thread computes counts too (only its wait for a processor is left out): for steps whose cost is
+// their own work, a layout or a library loaded, not a wait. Use:
 //     WindowThreadWatch watch;
 //     watch.call([&] { stack.slotServiceFN(); });
 //     ... wait on signals ...
@@ -386,8 +386,15 @@ public:
 #else
     static constexpr int BuildLimitMs = LimitMs;
 #endif
-    // Processor time the thread may spend in one stretch, as a multiple of the limit.
+    // Processor time the thread may spend in one stretch, as a multiple of the limit. The
+    // sanitizers make the same work ten to thirty times slower, and a loaded machine slower
+    // still (the e-mail test's receipt body took 0.8 s of a processor there); the release
+    // bench holds the window's stalls to 100 ms.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || KD_CLANG_SANITIZED
+    static constexpr int ComputeCeiling = 10;
+#else
     static constexpr int ComputeCeiling = 3;
+#endif
 
     enum Watch
     {
