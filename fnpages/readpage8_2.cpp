@@ -402,9 +402,10 @@ void ReadPage8_2::askPrint()
 
 void ReadPage8_2::ask(Request request)
 {
-    objNoAnswer.start();
     if (intStale != RequestNone)
     {
+        // The wait runs for the held request too: it gives up the stopped one when that is late.
+        objNoAnswer.start();
         intHeld = request;
         return;
     }

@@ -106,10 +106,11 @@ double flash(const std::string& path)
     }
     const double seconds = bench::nowSeconds() - start;
     // The worker has ended (the last poll joins it): its time is in the inherited count.
-    const double worker = all.seconds() - (threadCpu() - ownStart);
+    const double total = all.seconds();
+    const double worker = total - (threadCpu() - ownStart);
     g_callsCpu.push_back(calls);
     g_workerCpu.push_back(worker);
-    g_cpu.push_back(all.seconds() < 0 ? -1 : calls + worker);
+    g_cpu.push_back(total < 0 ? -1 : calls + worker);
     g_transfers = regsim_dfu_transfers();
     return result == STDFU_FINISHED && regsim_dfu_programmed_bytes() == kImage ? seconds : -1;
 }
@@ -192,9 +193,9 @@ void cpuFigure(const char* name, const std::vector<double>& m, const std::vector
     const double ratio = bench::median(times);
     const std::string verdict = bench::met(counted ? bench::median(pairs) : ratio, goal);
     char by[96];
+    const double spread = bench::relativeSpread(times), margin = std::fabs(bound - 1);
     std::snprintf(by, sizeof by, "%s (time spread %.0f %% %s margin %.0f %%)", counted ? "cpu" : "time",
-                  bench::relativeSpread(times) * 100, bench::relativeSpread(times) <= bound - 1 ? "<=" : ">",
-                  (bound - 1) * 100);
+                  spread * 100, spread <= margin ? "<=" : ">", margin * 100);
     char mine[96], theirs[96], ratios[48];
     std::snprintf(mine, sizeof mine, "sys -, ins -, cpu %.1f us (calls %.1f, worker %.1f)",
                   bench::median(g_cpu) * 1e6, bench::median(g_callsCpu) * 1e6,

@@ -12,7 +12,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -163,6 +165,7 @@ class TestWindowThreadWatch : public QObject
 private slots:
     void tellsLiveFromStuck_data();
     void tellsLiveFromStuck();
+    void watchingCostsLittle();
 };
 
 void TestWindowThreadWatch::tellsLiveFromStuck_data()
@@ -284,6 +287,44 @@ void TestWindowThreadWatch::tellsLiveFromStuck()
     // The watch ran: on a starved processor its ticks come seldom, and seldomer while the lock is held.
     if (live)
         QVERIFY(watch.ticks() >= (load == Load::Starved ? 2 : 5));
+}
+
+void TestWindowThreadWatch::watchingCostsLittle()
+{
+    // A process of many threads, as a program with its links and pools is: each tick reads every
+    // thread's clocks. Read through Qt's growing file buffers under the sanitizers, that cost the
+    // watched thread 40 % of a processor while it only waited, and past the ceiling on a loaded
+    // machine the wait was taken for a stall.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::vector<std::thread> sleepers;
+    for (int i = 0; i < 30; ++i)
+        sleepers.emplace_back(
+            [&]()
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [&] { return done; });
+            });
+    const qint64 before = threadCpuMs();
+    {
+        WindowThreadWatch watch;
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY2(watch.finish(), qPrintable(watch.report()));
+    }
+    const qint64 spent = threadCpuMs() - before;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    wake.notify_all();
+    for (std::thread& sleeper : sleepers)
+        sleeper.join();
+    // Reading a few small files every 20 ms (some 60 ms a second under the sanitizers on a busy
+    // machine); the rest of the second the thread sleeps.
+    QVERIFY2(spent < 200, qPrintable(QStringLiteral("the watched thread ran %1 ms in 1 s").arg(spent)));
 }
 
 QTEST_MAIN(TestWindowThreadWatch)

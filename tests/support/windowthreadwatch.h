@@ -10,16 +10,19 @@
 // the thread stands still waiting (sleeping, blocked on a lock, a socket, a port), less what the
 // machine kept from running in the same stretch, whichever is most: the thread's own wait for a
 // processor (schedstat), the lateness of calibrating threads that only sleep a few milliseconds
-// at a time (one on each processor, as a host may stop one processor of a virtual machine), and (between
-// ticks and around a call) the wait for a processor of any other thread of the process, which may hold a lock
-// the thread waits for. The time the thread computes (slow under the sanitizers) is left out, but counts
-// against a ceiling of three times the limit in processor time (ten under the sanitizers), which a starved
-// machine does not make longer: a busy loop on the thread fails under any load. A slot that spins a nested
-// loop of its own (processEvents) lets the timer tick on time but keeps the thread from going back to waiting
-// for events: with ReturnsToLoop the longest stretch between two such returns counts as a gap too (the test
-// then waits in a real loop, QSignalSpy::wait, not in QTRY_*, which spins events itself). With Computing the
-// time the thread computes counts too (only its wait for a processor is left out): for steps whose cost is
-// their own work, a layout or a library loaded, not a wait. Use:
+// at a time (one on each processor, as a host may stop one processor of a virtual machine), and
+// (between ticks and around a call) the wait for a processor of any other thread of the process,
+// which may hold a lock the thread waits for. The time the thread computes (slow under the
+// sanitizers) is left out, but counts against a ceiling of three times the limit in processor
+// time (ten under the sanitizers), which a starved machine does not make longer: a busy loop on
+// the thread fails under any load. The watch's own readings are not counted as the thread's.
+// A slot that spins a nested loop of its own (processEvents) lets the timer tick on time but keeps
+// the thread from going back to waiting for events: with ReturnsToLoop the longest stretch between
+// two such returns counts as a gap too (the test then waits in a real loop, QSignalSpy::wait, not
+// in QTRY_*, which spins events itself).
+// With Computing the time the thread computes counts too (only its wait for a processor is left
+// out): for steps whose cost is their own work, a layout or a library loaded, not a wait.
+// Use:
 //     WindowThreadWatch watch;
 //     watch.call([&] { stack.slotServiceFN(); });
 //     ... wait on signals ...
