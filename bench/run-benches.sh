@@ -10,7 +10,8 @@
 # perf_event_open on each thread (processor time by task-clock, which any user may count on their
 # own threads; system calls by the raw_syscalls:sys_enter trace point, which needs a readable
 # tracing folder: root, or a tracefs opened to the user; instructions by the processor's counters,
-# which a virtual machine may lack), so they need no package beyond the kernel.
+# which a virtual machine may lack). Where those counters are missing, the instructions are counted
+# by valgrind's callgrind in a second run of the bench's cases (KD_BENCH_INSTRUCTIONS=0 leaves it out).
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-bench}
@@ -28,14 +29,17 @@ echo
 echo "Summary (medians of alternating repetitions, IQR = interquartile range; ratio = measured / baseline,"
 echo "rates: measured / baseline, idle rows: wake-ups a second; met? against the goal, NO when not)."
 echo "Counts: a typical exchange (per document on bulk rows) of both threads, of the window's and of the link's"
-echo "(or floor's): cpu = processor time (user and kernel), sys = system calls, ins = user-space instructions,"
-echo "- = not counted here; typical = the mean of the middle half of the cheaper half of the exchanges by cpu."
-echo "The counting pass holds the counted threads on one processor, at real-time priority where allowed."
-echo "by: where cpu is counted it decides (counts"
-echo "ratio: measured / baseline, rates: baseline / measured; the median of the runs' pairs), as a load stretches"
-echo "the waits, not a thread's own running; the times decide only rows that count nothing. The times' spread is"
-echo "told beside: the times alone could not decide beyond the goal's margin. sys and ins say where the time"
-echo "went and decide nothing: an exchange's calls move with its timing, and ins leave the kernel's part out."
+echo "(or floor's): cpu = processor time (user and kernel), sys = system calls, ins = user-space instructions"
+echo "(by callgrind: every thread of the process, over a whole pass; page 20's above the bare client's, as its"
+echo "simulator runs inside the bench), - = not counted here; typical = the mean of the middle half of the cheaper"
+echo "half of the exchanges by cpu. The counting pass holds the counted threads on one processor, at real-time"
+echo "priority where allowed."
+echo "by: the count that decides (ratio: measured / baseline, rates: baseline / measured). The instructions decide"
+echo "wherever they are counted: a load does not move them, where it moved the processor time of the same rows"
+echo "across their bound from run to run. They leave the kernel out: they judge the work our code adds above the"
+echo "transport's calls. Where none are counted the processor time decides, and the times only rows that count"
+echo "nothing. The processor time's ratio and the times' spread are told beside; sys says where the time went and"
+echo "decides nothing (an exchange's calls move with its timing)."
 grep '^FIGURE' "$out" | cut -f2- |
   awk -F'\t' 'BEGIN { printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", "figure", "measured", "baseline",
                             "ratio", "goal", "met?", "by", "counts, measured", "counts, baseline", "counts ratio";

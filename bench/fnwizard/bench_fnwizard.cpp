@@ -15,6 +15,7 @@
 #include "bareclients.h"
 #include "benchstats.h"
 #include "frameparser.h"
+#include "instructioncount.h"
 #include "nakopastartup.h"
 #include "nakopavariants.h"
 #include "nakopawizard.h"
@@ -244,16 +245,40 @@ void report(const char* name, const std::vector<std::vector<double>>& f,
 // Runs the page, the bare client and the floor in turn; then a counting pass of the three, each
 // one's work counted document by document on the window's thread and on the thread that serves it
 // (the wizard's link named `linkThread`, none, the floor's worker). False on a failure.
-bool archiveCases(WizardCase& measured, bench::BareClient& bare, bench::HopClient::Wake wake,
-                  const std::string& linkThread, std::vector<std::vector<double>>& f,
+// In the child under callgrind, the three cases are counted instead (see instructioncount.h), and
+// nothing is reported.
+bool archiveCases(const char* name, WizardCase& measured, bench::BareClient& bare,
+                  bench::HopClient::Wake wake, const std::string& linkThread,
+                  const bench::InstructionCounts& instructions, std::vector<std::vector<double>>& f,
                   std::vector<bench::CountTally>& counts)
 {
     bench::HopClient floor(wake, &bare);
     const std::vector<std::function<double()>> cases{
         [&] { return measured.run(); }, [&] { return bareRun(bare); }, [&] { return bareRun(floor); }};
+    const auto label = [name](int which) {
+        return std::string(name) + "|" + (which == 0 ? "page" : which == 1 ? "bare" : "floor");
+    };
+    if (bench::underCallgrind())
+    {
+        for (int i = 0; i < 3; ++i)
+            bench::countInstructions(label(i), cases[i]);
+        return false;
+    }
     if (!bench::rotate(Repetitions, cases, f))
         return false;
     counts = bench::countPass(std::max(3, Repetitions), {linkThread, {}, "HopClient"}, cases);
+    // The simulator runs inside this program: its work, and the bare client's, is taken out of
+    // the page's and the floor's, which leaves the work each adds above the bare client.
+    const double bareCount = instructions.perExchange(label(1), int(Documents));
+    for (int i : {0, 2})
+    {
+        const double all = instructions.perExchange(label(i), int(Documents));
+        if (all > 0 && bareCount > 0 && all > bareCount)
+        {
+            counts[size_t(i)].instructions = all - bareCount;
+            counts[size_t(i)].instructionsWhat = "above the bare client, callgrind";
+        }
+    }
     return true;
 }
 
@@ -535,6 +560,17 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Instructions where the processor's counters are missing: page 20's cases once more, in a
+    // child under callgrind (KD_BENCH_INSTRUCTIONS=0 leaves it out).
+    bench::InstructionCounts instructions;
+    if (!bench::underCallgrind() && !bench::countKinds().instructions)
+    {
+        if (bench::fromEnvironment("KD_BENCH_INSTRUCTIONS", 1) == 0)
+            instructions.why = "left out (KD_BENCH_INSTRUCTIONS=0)";
+        else
+            instructions = bench::InstructionCounts::ofChild({});
+        bench::callgrindNote(instructions);
+    }
     const char* const PtyName = "200 archive documents through page 20, RS-232 (pty)";
     {
         regsim::RegisterSimulator sim(archiveState());
@@ -559,10 +595,10 @@ int main(int argc, char** argv)
             std::vector<bench::CountTally> counts;
             if (!why.isEmpty())
                 bench::failed(PtyName, why.toUtf8().constData());
-            else if (archiveCases(measured, *bare, bench::HopClient::Wake::Pipe,
-                                  RS232Thread::staticMetaObject.className(), f, counts))
+            else if (archiveCases(PtyName, measured, *bare, bench::HopClient::Wake::Pipe,
+                                  RS232Thread::staticMetaObject.className(), instructions, f, counts))
                 report(PtyName, f, counts);
-            else
+            else if (!bench::underCallgrind())
                 bench::failed(PtyName, "a read failed");
             measured.wizard.reset();
         }
@@ -594,16 +630,19 @@ int main(int argc, char** argv)
             std::vector<bench::CountTally> counts;
             if (!why.isEmpty())
                 bench::failed(UsbName, why.toUtf8().constData());
-            else if (archiveCases(measured, *bare, bench::HopClient::Wake::Condition,
-                                  USBThread::staticMetaObject.className(), f, counts))
+            else if (archiveCases(UsbName, measured, *bare, bench::HopClient::Wake::Condition,
+                                  USBThread::staticMetaObject.className(), instructions, f, counts))
                 report(UsbName, f, counts);
-            else
+            else if (!bench::underCallgrind())
                 bench::failed(UsbName, "a read failed");
             measured.wizard.reset();
         }
         bare.reset();
         regsim_usb_reset();
     }
+    // The counting child is done with the page's reads.
+    if (bench::underCallgrind())
+        return 0;
     const char* const OfdName = "page 14: 7 messages to a fast ОФД server on loopback, RS-232 (pty)";
     {
         bench::ServerThread server(serveOfd);

@@ -7,11 +7,15 @@
 // scatters the times of an exchange, which are mostly waits; a thread's processor time counts
 // only its own running, so a wait for a processor adds nothing to it.
 //
-// The processor time is what decides (see countedFigure): it is the whole of the threads' work,
-// in the goal's unit. The other two tell where it went, but neither can judge a goal alone: a call's
-// cost ranges from a flag read to a sleep, and how many calls an exchange takes moves with the
-// timing (an answer read in one piece or two, a wake that finds its work already done), so a
-// load moves their count too; instructions leave the kernel's part out.
+// The instructions decide where they are counted (see countedFigure): a load does not move
+// them. They leave the kernel's part out, so they judge the work our code adds above the
+// transport's calls, which the floor makes too. Where the processor's counters are missing,
+// callgrind counts them (instructioncount.h). The processor time, user space and kernel together,
+// decides where no instructions are counted; a load moves it less than the times but still
+// moves it (another thread's work between two exchanges leaves the caches cold). The system calls
+// tell where the time went and decide nothing: a call's cost ranges from a flag read to a sleep,
+// and how many calls an exchange takes moves with the timing (an answer read in one piece or two,
+// a wake that finds its work already done).
 //
 // Processor time needs only perf_event_open; instructions need the processor's counters, which
 // a virtual machine may not pass on; system calls need the id of the raw_syscalls:sys_enter
@@ -296,6 +300,10 @@ struct CountTally
     std::vector<double> seconds; // each exchange's time, readings and waits left out
     std::vector<int> run;        // each exchange's run: the repetition of the counting pass
     int runs = 0;
+    // Where the processor's counters are missing: every thread's user-space instructions for an
+    // exchange, counted under callgrind (instructioncount.h); negative when not counted.
+    double instructions = -1;
+    std::string instructionsWhat = "every thread, callgrind";
 };
 
 // Counts a run of a case exchange by exchange on the window's thread and on every thread named
@@ -510,12 +518,21 @@ inline double countTotal(const CountTally& t, int kind)
     return typical(t, kind, true, true);
 }
 
+// Instructions per exchange as counted: by the processor's counters on the two threads, else by
+// callgrind on every thread; negative when neither counted.
+inline bool countedByCallgrind(const CountTally& t)
+{
+    return !counted(Instructions) && t.instructions > 0;
+}
+
 // Measured against baseline in the goal's sense (a rate row sets the baseline's count over the
 // measured one), run by run: each run of the one beside the run of the other that the counting
 // pass made next to it, so that a load that changes over the pass moves both of a pair alike;
 // the median of the pairs. Negative when not counted or nothing to divide.
 inline double countRatio(const CountTally& m, const CountTally& b, int kind, Sense sense)
 {
+    if (kind == Instructions && countedByCallgrind(m) && countedByCallgrind(b))
+        return sense == Sense::Cost ? m.instructions / b.instructions : b.instructions / m.instructions;
     std::vector<double> ratios;
     for (int r = 0; r < m.runs && r < b.runs; ++r)
     {
@@ -538,7 +555,10 @@ inline std::string countsCell(const CountTally& t)
         const double both = counted(k) ? countTotal(t, k) : -1;
         const double window = typical(t, k, true, false), worker = typical(t, k, false, true);
         char text[96];
-        if (both < 0)
+        if (k == Instructions && countedByCallgrind(t))
+            std::snprintf(text, sizeof text, "%s %.1fk (%s)", kind, t.instructions / 1e3,
+                          t.instructionsWhat.c_str());
+        else if (both < 0)
             std::snprintf(text, sizeof text, "%s -", kind);
         else if (k == CpuTime)
             std::snprintf(text, sizeof text, "%s %.1f us (window %.1f, worker %.1f)", kind, both / 1e3,
@@ -562,31 +582,36 @@ inline double relativeSpread(const std::vector<double>& ratios)
 }
 
 // One row with its counts beside its times. `ratios` are the repetitions' paired ratios, read as
-// the goal reads them (the row's ratio is their median). Wherever processor time is counted, it
-// decides: both threads', measured against baseline in the goal's sense (countRatio). The times
-// decide only where it is not. A row's times may hold still on a quiet machine and scatter on a
-// busy one; a verdict that went by the times while their spread (relativeSpread) stayed within
-// the goal's margin (its bound's distance from 1) and by the work beyond it changed with the
-// load wherever the two disagree (the USB archive reads: their times held within the margin in
-// one of two passes and said yes where the work said no). The spread is printed beside the
-// verdict. System calls and instructions decide
-// nothing (see the top of this file). With no bound there is nothing to decide and `ratio` is
-// printed as given.
+// the goal reads them (the row's ratio is their median). The instructions decide wherever they are
+// counted: both threads' (every thread's under callgrind), measured against baseline in the goal's
+// sense (countRatio). They are the one figure here that a load does not move. The processor time
+// moved with it: the TCP archive reads against their floor came to 0.86-0.93 from run to run,
+// quiet or loaded, across a bound of 0.90, so their verdict turned from one run to the next.
+// Where no instructions are counted, the processor time decides, and the times decide only where
+// neither is counted: times hold still on a quiet machine and scatter on a busy one, and a
+// verdict that went by them while their spread (relativeSpread) stayed within the goal's margin
+// (its bound's distance from 1) changed with the load. The spread and the processor time's ratio
+// are printed beside the verdict. System calls decide nothing (see the top of this file). With no
+// bound there is nothing to decide and `ratio` is printed as given.
 inline void countedFigure(const char* name, const std::string& measured, const std::string& baseline,
                           double ratio, const std::vector<double>& ratios, const char* goal, Sense sense,
                           const CountTally& m, const CountTally& b)
 {
     std::string countRatios;
-    double work = -1;
+    double cpu = -1, instructions = -1;
     for (int k : {int(Syscalls), int(Instructions), int(CpuTime)})
     {
         const char* kind = k == Syscalls ? "sys" : k == Instructions ? "ins" : "cpu";
-        const double r = counted(k) ? countRatio(m, b, k, sense) : -1;
+        const double r = counted(k) || (k == Instructions && countedByCallgrind(m) && countedByCallgrind(b))
+                             ? countRatio(m, b, k, sense)
+                             : -1;
         char text[32];
         if (r > 0)
         {
             if (k == CpuTime)
-                work = r;
+                cpu = r;
+            if (k == Instructions)
+                instructions = r;
             std::snprintf(text, sizeof text, "%s %.2f", kind, r);
         }
         else
@@ -604,10 +629,17 @@ inline void countedFigure(const char* name, const std::string& measured, const s
         ratio = median(ratios);
         const double spread = relativeSpread(ratios);
         const double margin = std::fabs(bound - 1);
+        const double work = instructions > 0 ? instructions : cpu;
         verdict = met(work < 0 ? ratio : work, goal);
-        char text[96];
-        std::snprintf(text, sizeof text, "%s (time spread %.0f %% %s margin %.0f %%)",
-                      work < 0 ? "time" : "cpu", spread * 100, spread <= margin ? "<=" : ">", margin * 100);
+        char cpuText[24] = "";
+        if (instructions > 0 && cpu > 0)
+            std::snprintf(cpuText, sizeof cpuText, "cpu %.2f, ", cpu);
+        char text[128];
+        std::snprintf(text, sizeof text, "%s (%stime spread %.0f %% %s margin %.0f %%)",
+                      instructions > 0 ? "ins"
+                      : cpu > 0        ? "cpu"
+                                       : "time",
+                      cpuText, spread * 100, spread <= margin ? "<=" : ">", margin * 100);
         by = text;
     }
     std::printf("FIGURE\t%s\t%s\t%s\t%.2f\t%s\t%s\t%s\t%s\t%s\t%s\n", name, measured.c_str(),

@@ -21,6 +21,7 @@
 #include "benchstats.h"
 #include "ethernetthread.h"
 #include "frameparser.h"
+#include "instructioncount.h"
 #include "linkjoin.h"
 #include "processwakes.h"
 #include "registersimulator.h"
@@ -70,6 +71,8 @@ constexpr int RoundTrips = 50;
 const int CountBlocks = std::max(3, Repetitions);
 const int CountRepetitions = std::max(3, Repetitions);
 constexpr int HopTrips = 2000;
+// Round trips of the counted pass under callgrind.
+constexpr int CountedTrips = 200;
 constexpr quint32 ArchiveReads = 500;
 const int IdleSeconds = bench::fromEnvironment("KD_BENCH_IDLE_SECONDS", 30);
 const char* const Number = "00000042";
@@ -328,9 +331,17 @@ void idleFigure(const QString& what, const char* goal)
     bench::figure(name.constData(), measured, "-", rate, goal);
 }
 
+// The three cases of a row as callgrind counts them: "<link>|<row>|<case>".
+std::string instructionLabel(const char* link, const char* row, int which)
+{
+    static const char* const cases[] = {"link", "bare", "floor"};
+    return std::string(link) + "|" + row + "|" + cases[which];
+}
+
 template <class Connect>
 void linkCase(const char* name, TInterfaceThread& link, Connect connect,
-              const std::function<std::unique_ptr<BareClient>()>& makeBare, HopClient::Wake wake)
+              const std::function<std::unique_ptr<BareClient>()>& makeBare, HopClient::Wake wake,
+              const bench::InstructionCounts& instructions)
 {
     const QByteArray tag(name);
     if (!connect())
@@ -359,6 +370,30 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
     // exchange by exchange on the window's thread and on the thread that serves it: the link's
     // own, none for the bare client, the floor's worker.
     const std::vector<std::string> workers{link.metaObject()->className(), {}, "HopClient"};
+    if (bench::underCallgrind())
+    {
+        // The child that counts instructions: each case warmed, then counted, nothing timed.
+        const std::vector<std::function<double()>> trips{
+            [&] { return rig.roundTrips(CountedTrips); },
+            [&] { return bareRoundTrips(*bare, readFrame, CountedTrips); },
+            [&] { return bareRoundTrips(*floor, readFrame, CountedTrips); }};
+        const std::vector<std::function<double()>> reads{
+            [&] { return rig.archiveRate(int(ArchiveReads)); },
+            [&] { return bareArchiveRate(*bare, archiveFrames); },
+            [&] { return bareArchiveRate(*floor, archiveFrames); }};
+        for (int i = 0; i < 3; ++i)
+            bench::countInstructions(instructionLabel(name, "round trip", i), trips[i]);
+        for (int i = 0; i < 3; ++i)
+            bench::countInstructions(instructionLabel(name, "archive", i), reads[i]);
+        return;
+    }
+    const auto withInstructions = [&](std::vector<bench::CountTally> tallies, const char* row, int exchanges)
+    {
+        for (int i = 0; i < int(tallies.size()) && i < 3; ++i)
+            tallies[i].instructions = instructions.perExchange(instructionLabel(name, row, i), exchanges);
+        return tallies;
+    };
+
     std::vector<std::vector<double>> f;
     const std::vector<std::function<double()>> roundTrips{
         [&] { return rig.roundTrips(RoundTrips); },
@@ -366,7 +401,8 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
         [&] { return bareRoundTrips(*floor, readFrame, RoundTrips); }};
     if (bench::rotate(RoundTripBlocks, roundTrips, f))
     {
-        const std::vector<bench::CountTally> c = bench::countPass(CountBlocks, workers, roundTrips);
+        const std::vector<bench::CountTally> c =
+            withInstructions(bench::countPass(CountBlocks, workers, roundTrips), "round trip", CountedTrips);
         // The goal is set against the floor: the hops are the price of a link on its own thread.
         const auto time = [](const std::vector<double>& seconds)
         { return bench::withSpread(seconds, 1e6, "us"); };
@@ -391,7 +427,8 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
                                                        { return bareArchiveRate(*floor, archiveFrames); }};
     if (bench::rotate(Repetitions, archive, f))
     {
-        const std::vector<bench::CountTally> c = bench::countPass(CountRepetitions, workers, archive);
+        const std::vector<bench::CountTally> c = withInstructions(
+            bench::countPass(CountRepetitions, workers, archive), "archive", int(ArchiveReads));
         const auto rate = [](const std::vector<double>& docs)
         { return bench::withSpread(docs, 1, "docs/s", "%.0f"); };
         const double m = bench::median(f[0]), b = bench::median(f[1]), h = bench::median(f[2]);
@@ -451,9 +488,24 @@ int main(int argc, char** argv)
     }
 
     bench::countsNote();
-    if (wanted("idle"))
+    // Instructions where the processor's counters are missing: the links' cases once more, in a
+    // child under callgrind (KD_BENCH_INSTRUCTIONS=0 leaves it out).
+    bench::InstructionCounts instructions;
+    if (!bench::underCallgrind() && !bench::countKinds().instructions)
+    {
+        QStringList links;
+        for (const char* key : {"rs232", "usb", "ethernet", "wifi-tcp", "wifi-udp"})
+            if (wanted(key))
+                links << key;
+        if (bench::fromEnvironment("KD_BENCH_INSTRUCTIONS", 1) == 0)
+            instructions.why = "left out (KD_BENCH_INSTRUCTIONS=0)";
+        else if (!links.isEmpty())
+            instructions = bench::InstructionCounts::ofChild(links);
+        bench::callgrindNote(instructions);
+    }
+    if (wanted("idle") && !bench::underCallgrind())
         idleFigure("no link", "<= 0 wake-ups/s");
-    if (wanted("hops"))
+    if (wanted("hops") && !bench::underCallgrind())
     {
         hopFigure("thread hops alone, pipe wake (RS-232)", HopClient::Wake::Pipe);
         hopFigure("thread hops alone, dispatcher wake (network)", HopClient::Wake::Dispatcher);
@@ -469,7 +521,7 @@ int main(int argc, char** argv)
         link.setProbeWaits(20, 100);
         linkCase(
             "RS-232 (pty)", link, [&] { return link.connectToDevice(Number) == 0; },
-            [&] { return barePty(bareSerial.pty()); }, HopClient::Wake::Pipe);
+            [&] { return barePty(bareSerial.pty()); }, HopClient::Wake::Pipe, instructions);
     }
     if (wanted("usb"))
     {
@@ -491,7 +543,7 @@ int main(int argc, char** argv)
                     auto client = std::make_unique<BareUsb>();
                     return client->open(UsbBareNumber) ? std::move(client) : nullptr;
                 },
-                HopClient::Wake::Condition);
+                HopClient::Wake::Condition, instructions);
         }
         else
         {
@@ -506,7 +558,8 @@ int main(int argc, char** argv)
         link.setProbeWaits(1000, 50, 1000);
         linkCase(
             "Ethernet", link, [&] { return link.connectToDevice(Number) == 0; },
-            [&] { return bareSocket(SOCK_STREAM, sim.port("module"), 6); }, HopClient::Wake::Dispatcher);
+            [&] { return bareSocket(SOCK_STREAM, sim.port("module"), 6); }, HopClient::Wake::Dispatcher,
+            instructions);
     }
     if (wanted("wifi-tcp"))
     {
@@ -515,7 +568,8 @@ int main(int argc, char** argv)
         link.setProbeWaits(1000, 50, 1000);
         linkCase(
             "Wi-Fi TCP", link, [&] { return link.connectToDevice(Number) == 0; },
-            [&] { return bareSocket(SOCK_STREAM, sim.port("tcp"), 0); }, HopClient::Wake::Dispatcher);
+            [&] { return bareSocket(SOCK_STREAM, sim.port("tcp"), 0); }, HopClient::Wake::Dispatcher,
+            instructions);
     }
     if (wanted("wifi-udp"))
     {
@@ -524,7 +578,8 @@ int main(int argc, char** argv)
         link.setProbeWaits(1000, 50, 1000);
         linkCase(
             "Wi-Fi UDP", link, [&] { return link.connectToDevice(Number) == 0; },
-            [&] { return bareSocket(SOCK_DGRAM, sim.port("udp"), 0); }, HopClient::Wake::Dispatcher);
+            [&] { return bareSocket(SOCK_DGRAM, sim.port("udp"), 0); }, HopClient::Wake::Dispatcher,
+            instructions);
     }
     return 0;
 }

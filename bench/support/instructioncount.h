@@ -1,0 +1,152 @@
+#ifndef INSTRUCTIONCOUNT_H
+#define INSTRUCTIONCOUNT_H
+
+// Instructions counted by valgrind's callgrind, where the processor's own counters are not
+// passed on (a virtual machine). The bench runs once more as a child under callgrind; the
+// child runs each case of a row once to warm it, then once counted, and dumps that pass under
+// the case's label. Callgrind runs the program's threads one at a time on a simulated
+// processor, so the count is the same from run to run whatever else the machine is doing: a
+// load moves it by well under a percent, where it moved the processor time of the same
+// exchanges by a tenth. It is the user-space part of every thread of the process (the window's
+// thread, the link's or the floor's worker); the kernel's part is left out. The simulator is a
+// program of its own and is not counted.
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#include <valgrind/valgrind.h>
+#define KD_BENCH_HAS_CALLGRIND 1
+#else
+#define KD_BENCH_HAS_CALLGRIND 0
+#endif
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace bench
+{
+// Whether this process is the child that counts.
+inline bool underCallgrind()
+{
+#if KD_BENCH_HAS_CALLGRIND
+    return RUNNING_ON_VALGRIND != 0;
+#else
+    return false;
+#endif
+}
+
+// In the child: the case warmed, then counted and dumped under `label`. False when a pass failed.
+inline bool countInstructions(const std::string& label, const std::function<double()>& run)
+{
+    if (run() < 0)
+        return false;
+#if KD_BENCH_HAS_CALLGRIND
+    CALLGRIND_ZERO_STATS;
+    const double result = run();
+    CALLGRIND_DUMP_STATS_AT(label.c_str());
+#else
+    const double result = -1;
+#endif
+    std::printf("INSTRUCTIONS\t%s\t%s\n", label.c_str(), result < 0 ? "failed" : "counted");
+    std::fflush(stdout);
+    return result >= 0;
+}
+
+// The child's counts: every instruction of the process in each labelled pass.
+class InstructionCounts
+{
+public:
+    // Per exchange of a pass of `exchanges`; negative when not counted.
+    double perExchange(const std::string& label, int exchanges) const
+    {
+        const auto found = totals.find(label);
+        return found == totals.end() || exchanges <= 0 ? -1 : found->second / exchanges;
+    }
+    bool any() const { return !totals.empty(); }
+    // Why nothing was counted, for the summary's foot.
+    std::string why;
+
+    // Runs this program again under callgrind with `arguments` (the child sees the environment
+    // as it is now) and reads the counts it dumped.
+    static InstructionCounts ofChild(const QStringList& arguments, int timeoutSeconds = 1200)
+    {
+        InstructionCounts counts;
+        if (!KD_BENCH_HAS_CALLGRIND)
+        {
+            counts.why = "valgrind's headers were not there when the bench was built";
+            return counts;
+        }
+        const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
+        if (valgrind.isEmpty())
+        {
+            counts.why = "valgrind is not installed";
+            return counts;
+        }
+        QTemporaryDir folder;
+        if (!folder.isValid())
+        {
+            counts.why = "no temporary folder";
+            return counts;
+        }
+        QProcess child;
+        child.setProgram(valgrind);
+        child.setArguments(QStringList{"--tool=callgrind", "--callgrind-out-file=" + folder.filePath("out"),
+                                       QCoreApplication::applicationFilePath()} +
+                           arguments);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start();
+        if (!child.waitForFinished(timeoutSeconds * 1000))
+        {
+            child.kill();
+            child.waitForFinished(5000);
+            counts.why = "the counting run did not end";
+            return counts;
+        }
+        // Each dump of the run: "desc: Trigger: Client Request: <label>" and "summary: <count>".
+        const QString prefix = QStringLiteral("desc: Trigger: Client Request: ");
+        for (const QString& name : QDir(folder.path()).entryList({"out.*"}, QDir::Files))
+        {
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            std::string label;
+            double summary = -1;
+            while (!file.atEnd())
+            {
+                const QString line = QString::fromUtf8(file.readLine()).trimmed();
+                if (line.startsWith(prefix))
+                    label = line.mid(prefix.size()).toStdString();
+                else if (line.startsWith(QStringLiteral("summary: ")))
+                    summary = line.mid(9).section(' ', 0, 0).toDouble();
+            }
+            if (!label.empty() && summary > 0)
+                counts.totals[label] = summary;
+        }
+        if (counts.totals.empty())
+            counts.why = "the counting run counted nothing (exit " + std::to_string(child.exitCode()) + ")";
+        return counts;
+    }
+
+private:
+    std::map<std::string, double> totals;
+};
+// What the instructions stand on here, for the summary's foot.
+inline void callgrindNote(const InstructionCounts& counts)
+{
+    std::printf("COUNTS\tinstructions, where the processor's counters are missing: %s\n",
+                counts.any() ? "counted by callgrind (every thread of the process, user space, a pass of "
+                               "its own after one to warm)"
+                             : counts.why.c_str());
+    std::fflush(stdout);
+}
+} // namespace bench
+
+#endif // INSTRUCTIONCOUNT_H
