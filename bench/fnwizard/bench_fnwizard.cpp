@@ -255,30 +255,16 @@ bool archiveCases(const char* name, WizardCase& measured, bench::BareClient& bar
     bench::HopClient floor(wake, &bare);
     const std::vector<std::function<double()>> cases{
         [&] { return measured.run(); }, [&] { return bareRun(bare); }, [&] { return bareRun(floor); }};
-    const auto label = [name](int which) {
-        return std::string(name) + "|" + (which == 0 ? "page" : which == 1 ? "bare" : "floor");
-    };
     if (bench::underCallgrind())
     {
-        for (int i = 0; i < 3; ++i)
-            bench::countInstructions(label(i), cases[i]);
+        bench::countRowInstructions(name, cases);
         return false;
     }
     if (!bench::rotate(Repetitions, cases, f))
         return false;
     counts = bench::countPass(std::max(3, Repetitions), {linkThread, {}, "HopClient"}, cases);
-    // The simulator runs inside this program: its work, and the bare client's, is taken out of
-    // the page's and the floor's, which leaves the work each adds above the bare client.
-    const double bareCount = instructions.perExchange(label(1), int(Documents));
-    for (int i : {0, 2})
-    {
-        const double all = instructions.perExchange(label(i), int(Documents));
-        if (all > 0 && bareCount > 0 && all > bareCount)
-        {
-            counts[size_t(i)].instructions = all - bareCount;
-            counts[size_t(i)].instructionsWhat = "above the bare client, callgrind";
-        }
-    }
+    // The simulator runs inside this program: its work is taken out with the bare client's.
+    bench::setInstructionsAboveBare(counts, instructions, name, int(Documents));
     return true;
 }
 

@@ -8,8 +8,7 @@
 // processor, so the count is the same from run to run whatever else the machine is doing: a
 // load moves it by well under a percent, where it moved the processor time of the same
 // exchanges by a tenth. It is the user-space part of every thread of the process (the window's
-// thread, the link's or the floor's worker); the kernel's part is left out. The simulator is a
-// program of its own and is not counted.
+// thread, the link's or the floor's worker); the kernel's part is left out.
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -18,6 +17,8 @@
 #else
 #define KD_BENCH_HAS_CALLGRIND 0
 #endif
+
+#include "threadcounts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,7 +102,9 @@ public:
         child.setArguments(QStringList{"--tool=callgrind", "--callgrind-out-file=" + folder.filePath("out"),
                                        QCoreApplication::applicationFilePath()} +
                            arguments);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
+        // Nobody reads the child while it runs: its output goes to a file, so a full pipe cannot stop it.
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.setStandardOutputFile(folder.filePath("log"));
         child.start();
         if (!child.waitForFinished(timeoutSeconds * 1000))
         {
@@ -131,20 +134,62 @@ public:
                 counts.totals[label] = summary;
         }
         if (counts.totals.empty())
-            counts.why = "the counting run counted nothing (exit " + std::to_string(child.exitCode()) + ")";
+        {
+            QFile log(folder.filePath("log"));
+            const QByteArray tail =
+                log.open(QIODevice::ReadOnly) ? log.readAll().trimmed().split('\n').last() : "";
+            counts.why = "the counting run counted nothing (exit " + std::to_string(child.exitCode()) + ": " +
+                         tail.toStdString() + ")";
+        }
         return counts;
     }
 
 private:
     std::map<std::string, double> totals;
 };
+
+// The label of a row's case under callgrind: the measured one, the bare client, the floor.
+inline std::string instructionLabel(const std::string& row, int which)
+{
+    static const char* const cases[] = {"measured", "bare", "floor"};
+    return row + "|" + cases[which < 0 || which > 2 ? 0 : which];
+}
+
+// Gives the measured case's and the floor's tallies (the first and the third) what each adds above
+// the bare client per exchange. A simulator inside the bench (the USB stand-in, page 20's) works
+// in every case alike; taking out the bare client's count leaves it out with the bare client's
+// few instructions. The bare client's own tally stays uncounted.
+inline void setInstructionsAboveBare(std::vector<CountTally>& tallies, const InstructionCounts& counts,
+                                     const std::string& row, int exchanges)
+{
+    const double bare = counts.perExchange(instructionLabel(row, 1), exchanges);
+    for (size_t i : {size_t(0), size_t(2)})
+    {
+        const double all = counts.perExchange(instructionLabel(row, int(i)), exchanges);
+        if (i < tallies.size() && all > 0 && bare > 0 && all > bare)
+        {
+            tallies[i].instructions = all - bare;
+            tallies[i].instructionsWhat = "above the bare client, callgrind";
+        }
+    }
+}
+
+// In the child: a row's three cases counted in turn (see countInstructions).
+inline void countRowInstructions(const std::string& row, const std::vector<std::function<double()>>& cases)
+{
+    for (size_t i = 0; i < cases.size() && i < 3; ++i)
+        countInstructions(instructionLabel(row, int(i)), cases[i]);
+}
+
 // What the instructions stand on here, for the summary's foot.
 inline void callgrindNote(const InstructionCounts& counts)
 {
-    std::printf("COUNTS\tinstructions, where the processor's counters are missing: %s\n",
-                counts.any() ? "counted by callgrind (every thread of the process, user space, a pass of "
-                               "its own after one to warm)"
-                             : counts.why.c_str());
+    std::printf(
+        "COUNTS\tinstructions, where the processor's counters are missing: %s\n",
+        counts.any()
+            ? "counted by callgrind (every thread of the process, user space, a pass of "
+              "its own after one to warm; the measured case's and the floor's above the bare client's)"
+            : counts.why.c_str());
     std::fflush(stdout);
 }
 } // namespace bench

@@ -300,10 +300,10 @@ struct CountTally
     std::vector<double> seconds; // each exchange's time, readings and waits left out
     std::vector<int> run;        // each exchange's run: the repetition of the counting pass
     int runs = 0;
-    // Where the processor's counters are missing: every thread's user-space instructions for an
-    // exchange, counted under callgrind (instructioncount.h); negative when not counted.
+    // Where the processor's counters are missing: the user-space instructions of an exchange,
+    // counted under callgrind (instructioncount.h), and what they are; negative when not counted.
     double instructions = -1;
-    std::string instructionsWhat = "every thread, callgrind";
+    std::string instructionsWhat;
 };
 
 // Counts a run of a case exchange by exchange on the window's thread and on every thread named

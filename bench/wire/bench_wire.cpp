@@ -331,13 +331,6 @@ void idleFigure(const QString& what, const char* goal)
     bench::figure(name.constData(), measured, "-", rate, goal);
 }
 
-// The three cases of a row as callgrind counts them: "<link>|<row>|<case>".
-std::string instructionLabel(const char* link, const char* row, int which)
-{
-    static const char* const cases[] = {"link", "bare", "floor"};
-    return std::string(link) + "|" + row + "|" + cases[which];
-}
-
 template <class Connect>
 void linkCase(const char* name, TInterfaceThread& link, Connect connect,
               const std::function<std::unique_ptr<BareClient>()>& makeBare, HopClient::Wake wake,
@@ -381,16 +374,13 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
             [&] { return rig.archiveRate(int(ArchiveReads)); },
             [&] { return bareArchiveRate(*bare, archiveFrames); },
             [&] { return bareArchiveRate(*floor, archiveFrames); }};
-        for (int i = 0; i < 3; ++i)
-            bench::countInstructions(instructionLabel(name, "round trip", i), trips[i]);
-        for (int i = 0; i < 3; ++i)
-            bench::countInstructions(instructionLabel(name, "archive", i), reads[i]);
+        bench::countRowInstructions(std::string(name) + "|round trip", trips);
+        bench::countRowInstructions(std::string(name) + "|archive", reads);
         return;
     }
     const auto withInstructions = [&](std::vector<bench::CountTally> tallies, const char* row, int exchanges)
     {
-        for (int i = 0; i < int(tallies.size()) && i < 3; ++i)
-            tallies[i].instructions = instructions.perExchange(instructionLabel(name, row, i), exchanges);
+        bench::setInstructionsAboveBare(tallies, instructions, std::string(name) + "|" + row, exchanges);
         return tallies;
     };
 
