@@ -5,10 +5,12 @@
 // passed on (a virtual machine). The bench runs once more as a child under callgrind; the
 // child runs each case of a row once to warm it, then once counted, and dumps that pass under
 // the case's label. Callgrind runs the program's threads one at a time on a simulated
-// processor, so the count is the same from run to run whatever else the machine is doing: a
-// load moves it by well under a percent, where it moved the processor time of the same
-// exchanges by a tenth. It is the user-space part of every thread of the process (the window's
-// thread, the link's or the floor's worker); the kernel's part is left out.
+// processor, so what else the machine is doing reaches the count only through the simulator, a
+// program of its own whose answers come sooner or later: a wait that finds the answer there or
+// not takes a pass of the loop more or less. Beside two busy loops the counts moved by up to
+// 8 %, and their ratios by up to 6 %, where the processor time's ratio of the TCP archive reads
+// went from 0.85 to 0.90 across their bound. It is the user-space part of every thread of the
+// process (the window's thread, the link's or the floor's worker); the kernel's part is left out.
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>

@@ -7,8 +7,8 @@
 // scatters the times of an exchange, which are mostly waits; a thread's processor time counts
 // only its own running, so a wait for a processor adds nothing to it.
 //
-// The instructions decide where they are counted (see countedFigure): a load does not move
-// them. They leave the kernel's part out, so they judge the work our code adds above the
+// The instructions decide where they are counted (see countedFigure): a load moves them least.
+// They leave the kernel's part out, so they judge the work our code adds above the
 // transport's calls, which the floor makes too. Where the processor's counters are missing,
 // callgrind counts them (instructioncount.h). The processor time, user space and kernel together,
 // decides where no instructions are counted; a load moves it less than the times but still
@@ -584,9 +584,10 @@ inline double relativeSpread(const std::vector<double>& ratios)
 // One row with its counts beside its times. `ratios` are the repetitions' paired ratios, read as
 // the goal reads them (the row's ratio is their median). The instructions decide wherever they are
 // counted: both threads' (every thread's under callgrind), measured against baseline in the goal's
-// sense (countRatio). They are the one figure here that a load does not move. The processor time
-// moved with it: the TCP archive reads against their floor came to 0.86-0.93 from run to run,
-// quiet or loaded, across a bound of 0.90, so their verdict turned from one run to the next.
+// sense (countRatio). A load moves them least (instructioncount.h), and every row's ratio lies
+// farther from its bound than that. The processor time moved more: the TCP archive reads against
+// their floor came to 0.85-0.93 from run to run, quiet or loaded, across a bound of 0.90, so
+// their verdict turned from one run to the next.
 // Where no instructions are counted, the processor time decides, and the times decide only where
 // neither is counted: times hold still on a quiet machine and scatter on a busy one, and a
 // verdict that went by them while their spread (relativeSpread) stayed within the goal's margin
