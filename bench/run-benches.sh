@@ -35,9 +35,10 @@ echo "simulator that runs inside the bench), - = not counted here; typical = the
 echo "cheaper half of the exchanges by cpu. The counting pass holds the counted threads on one processor, at"
 echo "real-time priority where allowed."
 echo "by: the count that decides (ratio: measured / baseline, rates: baseline / measured). The instructions decide"
-echo "wherever they are counted: a load moves them least (by up to 6 % in a ratio beside two busy loops), where it"
-echo "moved the processor time of the TCP archive reads across their bound from run to run. They leave the kernel out: they judge the work our code adds above the"
-echo "transport's calls. Where none are counted the processor time decides, and the times only rows that count"
+echo "wherever they are counted: a load moves them least (a ratio by up to 9 % over quiet and loaded runs), where"
+echo "it moved the processor time of the TCP archive reads across their bound from run to run. They leave the"
+echo "kernel out: they judge the work our code adds above the transport's calls. Where none are counted the"
+echo "processor time decides, and the times only rows that count"
 echo "nothing. The processor time's ratio and the times' spread are told beside; sys says where the time went and"
 echo "decides nothing (an exchange's calls move with its timing)."
 grep '^FIGURE' "$out" | cut -f2- |

@@ -7,10 +7,11 @@
 // the case's label. Callgrind runs the program's threads one at a time on a simulated
 // processor, so what else the machine is doing reaches the count only through the simulator, a
 // program of its own whose answers come sooner or later: a wait that finds the answer there or
-// not takes a pass of the loop more or less. Beside two busy loops the counts moved by up to
-// 8 %, and their ratios by up to 6 %, where the processor time's ratio of the TCP archive reads
-// went from 0.85 to 0.90 across their bound. It is the user-space part of every thread of the
-// process (the window's thread, the link's or the floor's worker); the kernel's part is left out.
+// not takes a pass of the loop more or less. Over four runs, quiet and beside two busy loops, a
+// row's ratio moved by up to 9 %, each less than its distance from the goal's bound, where the
+// processor time's ratio of the TCP archive reads went from 0.85 to 0.91 across their bound. It is the
+// user-space part of every thread of the process (the window's thread, the link's or the floor's worker); the
+// kernel's part is left out.
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
