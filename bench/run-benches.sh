@@ -38,9 +38,9 @@ echo "by: the count that decides (ratio: measured / baseline, rates: baseline / 
 echo "wherever they are counted: a load moves them least (a ratio by up to 9 % over quiet and loaded runs), where"
 echo "it moved the processor time of the TCP archive reads across their bound from run to run. They leave the"
 echo "kernel out: they judge the work our code adds above the transport's calls. Where none are counted the"
-echo "processor time decides, and the times only rows that count"
-echo "nothing. The processor time's ratio and the times' spread are told beside; sys says where the time went and"
-echo "decides nothing (an exchange's calls move with its timing)."
+echo "processor time decides, and the times only rows that count nothing. The processor time's ratio and the"
+echo "times' spread are told beside; sys says where the time went and decides nothing (an exchange's calls move"
+echo "with its timing)."
 grep '^FIGURE' "$out" | cut -f2- |
   awk -F'\t' 'BEGIN { printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", "figure", "measured", "baseline",
                             "ratio", "goal", "met?", "by", "counts, measured", "counts, baseline", "counts ratio";
