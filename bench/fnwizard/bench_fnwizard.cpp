@@ -5,7 +5,8 @@
 // client making the library's own calls to a second register. The goal is set against the floor:
 // the bare client behind the two thread hops that a link on its own thread makes. The work of the
 // window's thread and of the link's (or the floor's) is counted document by document beside the
-// times (see threadcounts.h).
+// times, and the instructions under callgrind where the processor has no counters (see
+// threadcounts.h and instructioncount.h).
 // Then page 14 sending 7 messages to a fast ОФД server on loopback, against the same exchanges
 // made by a bare client (0xA1, the server, 0xA2 for each) and against 5 s a message.
 // The wizard's thread waits in its event loop, woken by the pages' own signals and, on page 20,

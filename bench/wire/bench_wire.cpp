@@ -11,10 +11,12 @@
 // timed against a queued call that stays on one thread.
 // The round trips and the archive reads also count, exchange by exchange, the processor time,
 // system calls and instructions of the window's thread and of the link's (or the floor's)
-// thread; the processor time decides the goals, which a load moves far less than the times
-// (see threadcounts.h).
+// thread. Where the processor has no counters, the instructions are counted in a child under
+// callgrind (instructioncount.h). The instructions decide the goals where counted, else the
+// processor time: a load moves both far less than the times (see threadcounts.h).
 // The simulator runs as its own program (tools/regsim), so its threads are not counted; the
-// USB stand-in is a library and runs inside the link's own calls, as a real libusb would.
+// USB stand-in is a library and runs inside the link's own calls, as a real libusb would; its
+// instructions are taken out with the bare client's.
 
 #include "archivestate.h"
 #include "bareclients.h"
