@@ -549,15 +549,7 @@ int main(int argc, char** argv)
 
     // Instructions where the processor's counters are missing: page 20's cases once more, in a
     // child under callgrind (KD_BENCH_INSTRUCTIONS=0 leaves it out).
-    bench::InstructionCounts instructions;
-    if (!bench::underCallgrind() && !bench::countKinds().instructions)
-    {
-        if (bench::fromEnvironment("KD_BENCH_INSTRUCTIONS", 1) == 0)
-            instructions.why = "left out (KD_BENCH_INSTRUCTIONS=0)";
-        else
-            instructions = bench::InstructionCounts::ofChild({});
-        bench::callgrindNote(instructions);
-    }
+    const bench::InstructionCounts instructions = bench::childInstructions({});
     const char* const PtyName = "200 archive documents through page 20, RS-232 (pty)";
     {
         regsim::RegisterSimulator sim(archiveState());

@@ -9,9 +9,9 @@
 // program of its own whose answers come sooner or later: a wait that finds the answer there or
 // not takes a pass of the loop more or less. Over four runs, quiet and beside two busy loops, a
 // row's ratio moved by up to 9 %, each less than its distance from the goal's bound, where the
-// processor time's ratio of the TCP archive reads went from 0.85 to 0.91 across their bound. It is the
-// user-space part of every thread of the process (the window's thread, the link's or the floor's worker); the
-// kernel's part is left out.
+// processor time's ratio of the TCP archive reads went from 0.85 to 0.91 across their bound.
+// It is the user-space part of every thread of the process (the window's thread, the link's or
+// the floor's worker); the kernel's part is left out.
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -47,21 +49,22 @@ inline bool underCallgrind()
 #endif
 }
 
-// In the child: the case warmed, then counted and dumped under `label`. False when a pass failed.
-inline bool countInstructions(const std::string& label, const std::function<double()>& run)
+// In the child: the case warmed, then counted and dumped under `label`; the child's log says
+// which passes failed (a failed pass is not dumped, so its row shows no count).
+inline void countInstructions(const std::string& label, const std::function<double()>& run)
 {
-    if (run() < 0)
-        return false;
+    bool counted = false;
 #if KD_BENCH_HAS_CALLGRIND
-    CALLGRIND_ZERO_STATS;
-    const double result = run();
-    CALLGRIND_DUMP_STATS_AT(label.c_str());
-#else
-    const double result = -1;
+    if (run() >= 0)
+    {
+        CALLGRIND_ZERO_STATS;
+        counted = run() >= 0;
+        if (counted)
+            CALLGRIND_DUMP_STATS_AT(label.c_str());
+    }
 #endif
-    std::printf("INSTRUCTIONS\t%s\t%s\n", label.c_str(), result < 0 ? "failed" : "counted");
+    std::printf("INSTRUCTIONS\t%s\t%s\n", label.c_str(), counted ? "counted" : "failed");
     std::fflush(stdout);
-    return result >= 0;
 }
 
 // The child's counts: every instruction of the process in each labelled pass.
@@ -185,6 +188,26 @@ inline void countRowInstructions(const std::string& row, const std::vector<std::
 }
 
 // What the instructions stand on here, for the summary's foot.
+inline void callgrindNote(const InstructionCounts& counts);
+
+// The counts of this run's rows from a child under callgrind, where the processor's counters are
+// missing and the run has rows to count (`arguments` tell the child which); the summary's foot
+// is told what they stand on. Empty in the child itself and where the processor counts.
+inline InstructionCounts childInstructions(const QStringList& arguments, bool rowsWanted = true)
+{
+    InstructionCounts counts;
+    if (underCallgrind() || countKinds().instructions || !rowsWanted)
+        return counts;
+    // fromEnvironment takes only counts above 0: "0" is read here.
+    const char* wanted = std::getenv("KD_BENCH_INSTRUCTIONS");
+    if (wanted && std::strcmp(wanted, "0") == 0)
+        counts.why = "left out (KD_BENCH_INSTRUCTIONS=0)";
+    else
+        counts = InstructionCounts::ofChild(arguments);
+    callgrindNote(counts);
+    return counts;
+}
+
 inline void callgrindNote(const InstructionCounts& counts)
 {
     std::printf(

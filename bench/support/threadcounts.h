@@ -518,8 +518,8 @@ inline double countTotal(const CountTally& t, int kind)
     return typical(t, kind, true, true);
 }
 
-// Instructions per exchange as counted: by the processor's counters on the two threads, else by
-// callgrind on every thread; negative when neither counted.
+// Whether the tally's instructions were counted by callgrind (the processor's counters, where
+// they count, go exchange by exchange into the tally instead).
 inline bool countedByCallgrind(const CountTally& t)
 {
     return !counted(Instructions) && t.instructions > 0;
@@ -533,6 +533,8 @@ inline double countRatio(const CountTally& m, const CountTally& b, int kind, Sen
 {
     if (kind == Instructions && countedByCallgrind(m) && countedByCallgrind(b))
         return sense == Sense::Cost ? m.instructions / b.instructions : b.instructions / m.instructions;
+    if (!counted(kind))
+        return -1;
     std::vector<double> ratios;
     for (int r = 0; r < m.runs && r < b.runs; ++r)
     {
@@ -603,9 +605,7 @@ inline void countedFigure(const char* name, const std::string& measured, const s
     for (int k : {int(Syscalls), int(Instructions), int(CpuTime)})
     {
         const char* kind = k == Syscalls ? "sys" : k == Instructions ? "ins" : "cpu";
-        const double r = counted(k) || (k == Instructions && countedByCallgrind(m) && countedByCallgrind(b))
-                             ? countRatio(m, b, k, sense)
-                             : -1;
+        const double r = countRatio(m, b, k, sense);
         char text[32];
         if (r > 0)
         {

@@ -482,19 +482,11 @@ int main(int argc, char** argv)
     bench::countsNote();
     // Instructions where the processor's counters are missing: the links' cases once more, in a
     // child under callgrind (KD_BENCH_INSTRUCTIONS=0 leaves it out).
-    bench::InstructionCounts instructions;
-    if (!bench::underCallgrind() && !bench::countKinds().instructions)
-    {
-        QStringList links;
-        for (const char* key : {"rs232", "usb", "ethernet", "wifi-tcp", "wifi-udp"})
-            if (wanted(key))
-                links << key;
-        if (bench::fromEnvironment("KD_BENCH_INSTRUCTIONS", 1) == 0)
-            instructions.why = "left out (KD_BENCH_INSTRUCTIONS=0)";
-        else if (!links.isEmpty())
-            instructions = bench::InstructionCounts::ofChild(links);
-        bench::callgrindNote(instructions);
-    }
+    QStringList links;
+    for (const char* key : {"rs232", "usb", "ethernet", "wifi-tcp", "wifi-udp"})
+        if (wanted(key))
+            links << key;
+    const bench::InstructionCounts instructions = bench::childInstructions(links, !links.isEmpty());
     if (wanted("idle") && !bench::underCallgrind())
         idleFigure("no link", "<= 0 wake-ups/s");
     if (wanted("hops") && !bench::underCallgrind())
