@@ -359,11 +359,6 @@ bool parseAmount(const QString& text, qint64& kopecks)
     return parseFixedPoint(text, 2, kopecks);
 }
 
-bool parseQuantity(const QString& text, qint64& thousandths)
-{
-    return parseFixedPoint(text, 3, thousandths);
-}
-
 QString fixedPointText(qint64 count, int places)
 {
     const bool negative = count < 0;

@@ -58,7 +58,6 @@ double thousandthsToQuantity(qint64 thousandths);
 // character makes the text no amount: false, and the count is left as it was.
 bool parseFixedPoint(const QString& text, int places, qint64& count);
 bool parseAmount(const QString& text, qint64& kopecks);
-bool parseQuantity(const QString& text, qint64& thousandths);
 
 // The one way numbers are written on screen (tables, totals, fields): a point, no group
 // separator, `places` decimals ("1000.50", "2.000"). A count is never written "-0".

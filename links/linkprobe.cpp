@@ -67,10 +67,4 @@ bool takeStoredNumber(const FrameParser& parser, QString& number)
     number = settings.getText();
     return true;
 }
-
-bool decodeIdentificationAnswer(FrameParser& parser, const QByteArray& received, QString& factoryNumber,
-                                QString& equipment)
-{
-    return feedAnswer(parser, received) == 1 && takeIdentification(parser, factoryNumber, equipment);
-}
 } // namespace LinkProbe

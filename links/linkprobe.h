@@ -29,10 +29,6 @@ QByteArray storedNumberFrame(FrameParser& parser);
 // After feedAnswer returned 1: the text of that parameter; false for another command's
 // answer or data that is not a whole parameter answer.
 bool takeStoredNumber(const FrameParser& parser, QString& number);
-
-// Both steps on bytes that must hold the whole answer.
-bool decodeIdentificationAnswer(FrameParser& parser, const QByteArray& received, QString& factoryNumber,
-                                QString& equipment);
 } // namespace LinkProbe
 
 #endif // LINKPROBE_H

@@ -192,12 +192,6 @@ void TInterfaceThread::requestStop()
     conditionTaken.wakeAll();
 }
 
-QString TInterfaceThread::connectIdentifier() const
-{
-    QMutexLocker locker(&mutexDevices);
-    return qstrConnectID;
-}
-
 void TInterfaceThread::request(quint8 mode)
 {
     if (boolEnding && loopGone())

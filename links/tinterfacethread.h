@@ -61,7 +61,6 @@ public:
     // Tells the loop to end without waiting for it: a search or connect under way ends after
     // the probe in hand. A register it opened meanwhile stays open until stop().
     void requestStop();
-    QString connectIdentifier() const;
     quint8 runMode() const { return atomicStop.load(); }
 
     // Three strings per register: port (how to reach it), equipment name, identifier.

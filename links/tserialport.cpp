@@ -95,11 +95,6 @@ TPortSettings TSerialPort::settings() const
     return portSettings;
 }
 
-bool TSerialPort::isSupportedBaudRate(int baudRate)
-{
-    return speedFor(baudRate) != B0;
-}
-
 bool TSerialPort::open()
 {
     close();

@@ -74,8 +74,6 @@ public:
     // by the next open.
     bool hasHungUp() const { return boolHungUp; }
 
-    static bool isSupportedBaudRate(int baudRate);
-
 private:
     bool applySettings();
     bool waitFor(short events, int milliseconds);

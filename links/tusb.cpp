@@ -321,7 +321,3 @@ QStringList TUSB::getDeviceList() const
     return qslDevices;
 }
 
-QString TUSB::getSerialString() const
-{
-    return qstrSerial;
-}

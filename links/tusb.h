@@ -43,7 +43,6 @@ public:
     void close();
     bool isOpen() const;
     QStringList getDeviceList() const;
-    QString getSerialString() const;
 
     // Probe waits: after the abort code, and for the whole identification answer.
     void setProbeWaits(int abortMs, int answerMs);

@@ -42,19 +42,6 @@ void TWindowMenu::appendItem(int id, const QString& text)
 #else
     QAction* action = pMenu->addAction(text);
     connect(action, &QAction::triggered, this, [this, id]() { emit commandTriggered(id); });
-    qmapItems.insert(id, action);
-#endif
-}
-
-void TWindowMenu::setItemEnabled(int id, bool enabled)
-{
-    qmapEnabled.insert(id, enabled);
-#ifdef Q_OS_WIN
-    if (HMENU system = GetSystemMenu(HWND(pWindow->winId()), FALSE))
-        EnableMenuItem(system, UINT(id), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-#else
-    if (QAction* action = qmapItems.value(id))
-        action->setEnabled(enabled);
 #endif
 }
 

@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QPoint>
 
-class QAction;
 class QMenu;
 class QWidget;
 
@@ -23,7 +22,6 @@ public:
 
     void appendSeparator();
     void appendItem(int id, const QString& text);
-    void setItemEnabled(int id, bool enabled);
     bool isItemEnabled(int id) const;
 
     // The menu of ours (none on Windows, where the system menu holds the items).
@@ -42,7 +40,6 @@ protected:
 private:
     QWidget* pWindow;
     QMenu* pMenu = nullptr;
-    QMap<int, QAction*> qmapItems;
     QMap<int, bool> qmapEnabled;
 };
 
