@@ -61,12 +61,6 @@ FormSoftwareUpdate::FileChooser& openChooser()
     return chooser;
 }
 
-FormSoftwareUpdate::FileChooser& saveChooser()
-{
-    static FormSoftwareUpdate::FileChooser chooser(saveWithDialog);
-    return chooser;
-}
-
 FormSoftwareUpdate::Question& question()
 {
     static FormSoftwareUpdate::Question current(askWithBox);
@@ -121,11 +115,6 @@ FormSoftwareUpdate::~FormSoftwareUpdate()
 void FormSoftwareUpdate::setOpenFileChooser(FileChooser chooser)
 {
     openChooser() = chooser ? std::move(chooser) : FileChooser(openWithDialog);
-}
-
-void FormSoftwareUpdate::setSaveFileChooser(FileChooser chooser)
-{
-    saveChooser() = chooser ? std::move(chooser) : FileChooser(saveWithDialog);
 }
 
 void FormSoftwareUpdate::setQuestion(Question newQuestion)
@@ -423,8 +412,8 @@ void FormSoftwareUpdate::splitVersion(int intBcd, quint32* version, quint32* bui
 void FormSoftwareUpdate::slotSaveUpdate()
 {
     const QString source = dataFolder() + plainName(pSettings->value(KeyFile).toString());
-    const QString target = saveChooser()(this, QStringLiteral("Сохранить файл"), source,
-                                         QStringLiteral("Файлы прошивки DFU (*.dfu)"));
+    const QString target = saveWithDialog(this, QStringLiteral("Сохранить файл"), source,
+                                          QStringLiteral("Файлы прошивки DFU (*.dfu)"));
     if (target.isEmpty())
         return;
     QFile file(source);
