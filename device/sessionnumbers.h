@@ -1,14 +1,12 @@
 #ifndef SESSIONNUMBERS_H
 #define SESSIONNUMBERS_H
 
-// Every session number of kassadesk's requests, in one table. The register's typed answers are
-// broadcast and each requester takes only its own numbers, so a number used twice would hand one
-// page's answers to another without a word: a new request chain takes a new row here, and the
-// table refuses to build with a number in it twice.
+// Every session number of both programs' requests, in one table. The register's typed answers
+// are broadcast and each requester takes only its own numbers, so a number used twice would hand
+// one page's answers to another without a word: a new request chain takes a new row here, and a
+// number in the table twice stops the build, the compiler naming both rows.
 
 #include <QtGlobal>
-
-#include <cstddef>
 
 #define KD_SESSION_NUMBERS(X)                                                                                \
     X(SetParametersInterface, 1)                                                                             \
@@ -94,36 +92,44 @@
     X(InputCashOutcome, 112)                                                                                 \
     X(OutputCashOutcome, 113)                                                                                \
     X(ShiftReportShift, 114)                                                                                 \
-    X(CalculationReportStatusFN, 115)
+    X(CalculationReportStatusFN, 115)                                                                        \
+    /* nakopa's: the wizard's identification opens the operation page's read-out */                          \
+    X(FnOperationAbout, 116)                                                                                 \
+    X(FnOperationState, 117)                                                                                 \
+    X(FnOperationRegistration, 118)                                                                          \
+    X(FnOperationExchange, 119)                                                                              \
+    X(FnRegistrationWrite, 120)                                                                              \
+    X(FnRegistrationReport, 121)                                                                             \
+    X(FnRegistrationStatus, 122)                                                                             \
+    X(FnRegistrationValidity, 123)                                                                           \
+    X(FnSendStatus, 124)                                                                                     \
+    X(FnCloseClock, 125)                                                                                     \
+    X(FnCloseStatus, 126)                                                                                    \
+    X(FnReadFindByDate, 127)                                                                                 \
+    X(FnReadClock, 128)
+
+// The constants of a table of rows, and a switch with one case per row: the compiler refuses a
+// case value twice and names both rows.
+#define KD_SESSION_CONSTANT(name, number) constexpr quint16 name = number;
+#define KD_SESSION_CASE(name, number)                                                                        \
+    case name:                                                                                               \
+        return true;
+#define KD_SESSION_TABLE(ROWS)                                                                               \
+    ROWS(KD_SESSION_CONSTANT)                                                                                \
+    constexpr bool inTable(quint16 number)                                                                   \
+    {                                                                                                        \
+        switch (number)                                                                                      \
+        {                                                                                                    \
+            ROWS(KD_SESSION_CASE)                                                                            \
+        }                                                                                                    \
+        return false;                                                                                        \
+    }
 
 namespace SessionNumbers
 {
-#define KD_SESSION_CONSTANT(name, number) constexpr quint16 name = number;
-KD_SESSION_NUMBERS(KD_SESSION_CONSTANT)
-#undef KD_SESSION_CONSTANT
-
-struct Entry
-{
-    const char* name;
-    quint16 number;
-};
-
-#define KD_SESSION_ENTRY(name, number) Entry{#name, number},
-constexpr Entry all[] = {KD_SESSION_NUMBERS(KD_SESSION_ENTRY)};
-#undef KD_SESSION_ENTRY
-
-// The index of the first entry whose number an earlier one has, or `count` when there is none.
-constexpr std::size_t firstRepeated(const Entry* entries, std::size_t count)
-{
-    for (std::size_t i = 1; i < count; ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (entries[i].number == entries[j].number)
-                return i;
-    return count;
-}
-
-static_assert(firstRepeated(all, sizeof(all) / sizeof(all[0])) == sizeof(all) / sizeof(all[0]),
-              "a session number is used twice in the table");
+KD_SESSION_TABLE(KD_SESSION_NUMBERS)
+// 0 is the protocol's "no session".
+static_assert(!inTable(0), "session number 0 means no session");
 } // namespace SessionNumbers
 
 #endif // SESSIONNUMBERS_H

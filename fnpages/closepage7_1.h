@@ -6,6 +6,7 @@
 // ends the chain and stays on the page.
 
 #include "lsrecords.h"
+#include "sessionnumbers.h"
 #include "tworkingpage.h"
 
 #include <QQueue>
@@ -26,8 +27,8 @@ class ClosePage7_1 : public QWizardPage, public TWorkingPage
 {
     Q_OBJECT
 public:
-    static constexpr quint16 SessionClock = 54;
-    static constexpr quint16 SessionStatus = 56;
+    static constexpr quint16 SessionClock = SessionNumbers::FnCloseClock;
+    static constexpr quint16 SessionStatus = SessionNumbers::FnCloseStatus;
     static constexpr int NoAnswerMs = 7000;
 
     explicit ClosePage7_1(TWizardAccessors* wizard, QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 // allows. What it read stays here for the other pages, through the wizard.
 
 #include "lsrecords.h"
+#include "sessionnumbers.h"
 #include "tworkingpage.h"
 
 #include <QQueue>
@@ -29,10 +30,10 @@ class OperationPage4 : public QWizardPage, public TWorkingPage
 {
     Q_OBJECT
 public:
-    static constexpr quint16 SessionAbout = 4;
-    static constexpr quint16 SessionState = 27;
-    static constexpr quint16 SessionRegistration = 28;
-    static constexpr quint16 SessionExchange = 29;
+    static constexpr quint16 SessionAbout = SessionNumbers::FnOperationAbout;
+    static constexpr quint16 SessionState = SessionNumbers::FnOperationState;
+    static constexpr quint16 SessionRegistration = SessionNumbers::FnOperationRegistration;
+    static constexpr quint16 SessionExchange = SessionNumbers::FnOperationExchange;
     static constexpr int NoAnswerMs = 7000;
     static constexpr int StatusReading = -1;
     static constexpr int StatusDone = 4;

@@ -4,6 +4,7 @@
 // Page 20: reads every document of the chosen range from the ФН archive, shows each as a short
 // text, counts them by kind in the filter table, and prints those the filter lets through.
 
+#include "sessionnumbers.h"
 #include "tdocumentrow.h"
 #include "tworkingpage.h"
 
@@ -32,8 +33,8 @@ class ReadPage8_2 : public QWizardPage, public TWorkingPage
 {
     Q_OBJECT
 public:
-    static constexpr quint16 SessionFindByDate = 57;
-    static constexpr quint16 SessionClock = 58;
+    static constexpr quint16 SessionFindByDate = SessionNumbers::FnReadFindByDate;
+    static constexpr quint16 SessionClock = SessionNumbers::FnReadClock;
     static constexpr int NoAnswerMs = 7000;
     static constexpr int StateRunning = -1;
     static constexpr int StateIdle = 0;

@@ -13,6 +13,7 @@
 // The relay, given by the wizard, is the page's only way to the server.
 
 #include "lsrecords.h"
+#include "sessionnumbers.h"
 #include "tofdrelay.h"
 #include "tworkingpage.h"
 
@@ -36,7 +37,7 @@ class SendPage6_1 : public QWizardPage, public TWorkingPage
     Q_OBJECT
 public:
     static constexpr quint16 SessionTicket = TOfdRelay::SessionTicket;
-    static constexpr quint16 SessionStatus = 53;
+    static constexpr quint16 SessionStatus = SessionNumbers::FnSendStatus;
     static constexpr quint16 ExchangeStatusParameter = 204;
     static constexpr quint16 TicketType = 0;
     static constexpr int ServerWaitMs = 5000;

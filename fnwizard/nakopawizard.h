@@ -6,6 +6,7 @@
 // errors and pauses to the page that is current.
 
 #include "rs232thread.h"
+#include "sessionnumbers.h"
 #include "tabout.h"
 #include "tarchivereadadapter.h"
 #include "tclosefn.h"
@@ -68,7 +69,7 @@ public:
         CommandSettings = 0x20
     };
     // Session of the operation page's read-out, which starts with the identification.
-    static constexpr quint16 SessionAbout = 4;
+    static constexpr quint16 SessionAbout = SessionNumbers::FnOperationAbout;
 
     explicit nakopaWizard(QWidget* parent = nullptr);
     ~nakopaWizard() override;

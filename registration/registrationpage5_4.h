@@ -10,6 +10,7 @@
 
 #include "lsrecords.h"
 #include "lsregistration.h"
+#include "sessionnumbers.h"
 #include "tworkingpage.h"
 
 #include <QDateTime>
@@ -26,10 +27,10 @@ class RegistrationPage5_4 : public QWizardPage, public TWorkingPage
 {
     Q_OBJECT
 public:
-    static constexpr quint16 SessionWrite = 19;
-    static constexpr quint16 SessionReport = 50;
-    static constexpr quint16 SessionStatus = 51;
-    static constexpr quint16 SessionValidity = 52;
+    static constexpr quint16 SessionWrite = SessionNumbers::FnRegistrationWrite;
+    static constexpr quint16 SessionReport = SessionNumbers::FnRegistrationReport;
+    static constexpr quint16 SessionStatus = SessionNumbers::FnRegistrationStatus;
+    static constexpr quint16 SessionValidity = SessionNumbers::FnRegistrationValidity;
     static constexpr int NoAnswerMs = 7000;
     static constexpr int BlockWidth = 40;
 

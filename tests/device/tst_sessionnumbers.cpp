@@ -1,6 +1,7 @@
 // Session numbers: answers are broadcast and each requester keeps only its own numbers, so one
 // number in two places routes answers to the wrong page with no error. The table refuses a
-// repeat, and no requester of kassadesk picks its numbers by hand beside the table.
+// repeat (device_sessionrepeat builds one), and no requester of either program picks its numbers
+// by hand beside the table.
 
 #include "sessionnumbers.h"
 
@@ -9,62 +10,39 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include <vector>
-
 namespace
 {
 // A session constant or enumerator given a literal number, as in `SessionRead = 22`.
 const QRegularExpression HandPicked(QStringLiteral(R"(\bSession\w*\s*=\s*\d)"));
-
-QString firstRepeatedName(const std::vector<SessionNumbers::Entry>& entries)
-{
-    const std::size_t at = SessionNumbers::firstRepeated(entries.data(), entries.size());
-    return at < entries.size() ? QString::fromLatin1(entries[at].name) : QString();
-}
 } // namespace
-
-Q_DECLARE_METATYPE(std::vector<SessionNumbers::Entry>)
 
 class TestSessionNumbers : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void repeatFound_data();
-    void repeatFound();
-    void tableHasNoRepeat();
+    void rowsInTable_data();
+    void rowsInTable();
     void handPickedSeen_data();
     void handPickedSeen();
     void noRequesterPicksByHand();
 };
 
-void TestSessionNumbers::repeatFound_data()
+void TestSessionNumbers::rowsInTable_data()
 {
-    QTest::addColumn<std::vector<SessionNumbers::Entry>>("entries");
-    QTest::addColumn<QString>("repeated");
-    QTest::newRow("none") << std::vector<SessionNumbers::Entry>{{"A", 1}, {"B", 2}, {"C", 3}} << QString();
-    QTest::newRow("last repeats first")
-        << std::vector<SessionNumbers::Entry>{{"A", 7}, {"B", 2}, {"C", 7}} << QStringLiteral("C");
-    QTest::newRow("neighbours") << std::vector<SessionNumbers::Entry>{{"A", 1}, {"B", 4}, {"C", 4}, {"D", 1}}
-                                << QStringLiteral("C");
-    QTest::newRow("empty") << std::vector<SessionNumbers::Entry>{} << QString();
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("row");
+    QTest::newRow("kassadesk's") << int(SessionNumbers::About) << true;
+    QTest::newRow("nakopa's") << int(SessionNumbers::FnOperationAbout) << true;
+    QTest::newRow("no session") << 0 << false;
+    QTest::newRow("a gap") << 56 << false;
 }
 
-void TestSessionNumbers::repeatFound()
+void TestSessionNumbers::rowsInTable()
 {
-    QFETCH(std::vector<SessionNumbers::Entry>, entries);
-    QFETCH(QString, repeated);
-    QCOMPARE(firstRepeatedName(entries), repeated);
-}
-
-void TestSessionNumbers::tableHasNoRepeat()
-{
-    const std::vector<SessionNumbers::Entry> table(std::begin(SessionNumbers::all),
-                                                   std::end(SessionNumbers::all));
-    QVERIFY(!table.empty());
-    QCOMPARE(firstRepeatedName(table), QString());
-    for (const SessionNumbers::Entry& entry : table)
-        QVERIFY2(entry.number != 0, entry.name); // 0 is the protocol's "no session"
+    QFETCH(int, number);
+    QFETCH(bool, row);
+    QCOMPARE(SessionNumbers::inTable(quint16(number)), row);
 }
 
 void TestSessionNumbers::handPickedSeen_data()
@@ -89,9 +67,10 @@ void TestSessionNumbers::handPickedSeen()
 
 void TestSessionNumbers::noRequesterPicksByHand()
 {
-    // kassadesk's folders and the device library they share.
+    // Both programs' folders and the libraries they share.
     QStringList found;
-    for (const char* folder : {"device", "pagekit", "receipts", "reports", "service", "shell", "widgets"})
+    for (const char* folder : {"device", "pagekit", "receipts", "reports", "service", "shell", "widgets",
+                               "fnpagekit", "registration", "fnpages", "fnwizard"})
     {
         QDirIterator it(QStringLiteral(KD_SOURCE_DIR "/") + QLatin1String(folder),
                         {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
