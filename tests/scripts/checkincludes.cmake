@@ -3,8 +3,9 @@ cmake_minimum_required(VERSION 3.16)
 # Includes run one way: a folder includes headers of its own and of folders on a lower floor,
 # never of a folder on its own floor or above. Run as
 #   cmake -DKD_SOURCE_DIR=<top> -P tests/scripts/checkincludes.cmake
-# and it fails naming every include that runs back up or through a wall. A folder nested in a listed
-# one is a floor of its own; its files are not the outer folder's.
+# and it fails naming every include that runs back up. A folder nested in a listed one is a floor
+# of its own; its files are not the outer folder's. The wall between the pages and the links is
+# proven from what the compiler read instead (linkwallread.py): no spelling of a path gets past it.
 
 # The floors, lowest first: "folder:floor". A product folder missing here fails the check too, so a
 # new folder is placed on purpose.
@@ -17,13 +18,6 @@ set(KD_FLOORS
   registration:5
   fnpages:6
   shell:7 fnwizard:7
-)
-# Walls, whatever the floors say: "folder:walled" means no file of folder includes a header of
-# walled, by its bare name, a folder path or a path relative to the file. The pages reach the
-# register through the stack or the wizard, never through a link.
-set(KD_WALLS
-  pagekit:links receipts:links reports:links service:links
-  fnpagekit:links registration:links fnpages:links
 )
 # Not product code: tests and benchmarks may reach any floor; the rest holds no sources.
 set(KD_NOT_PRODUCT tests bench cmake scripts build)
@@ -39,12 +33,6 @@ foreach(_entry IN LISTS KD_FLOORS)
   list(GET _pair 1 _floor)
   list(APPEND _folders "${_folder}")
   set(_floor_of_${_folder} ${_floor})
-endforeach()
-foreach(_entry IN LISTS KD_WALLS)
-  string(REPLACE ":" ";" _pair "${_entry}")
-  list(GET _pair 0 _folder)
-  list(GET _pair 1 _walled)
-  list(APPEND _walls_of_${_folder} "${_walled}")
 endforeach()
 # Longest first, so that a file is given to the innermost listed folder.
 list(SORT _folders COMPARE STRING ORDER DESCENDING)
@@ -86,30 +74,6 @@ foreach(_file IN LISTS _sources)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" _included "${_line}")
     get_filename_component(_name "${_included}" NAME)
     string(MAKE_C_IDENTIFIER "${_name}" _key)
-    # Through a wall by any path: a header the walled folder holds by that name, a path naming the
-    # folder, or a relative path that lands in it.
-    set(_through "")
-    foreach(_walled IN LISTS _walls_of_${_owner})
-      set(_lands "")
-      if(_included MATCHES "^\\.\\.?/")
-        get_filename_component(_dir "${KD_SOURCE_DIR}/${_file}" DIRECTORY)
-        get_filename_component(_resolved "${_dir}/${_included}" ABSOLUTE)
-        file(RELATIVE_PATH _lands "${KD_SOURCE_DIR}" "${_resolved}")
-      endif()
-      set(_held FALSE)
-      if(DEFINED _holders_${_key})
-        if("${_walled}" IN_LIST _holders_${_key} AND NOT "${_owner}" IN_LIST _holders_${_key})
-          set(_held TRUE)
-        endif()
-      endif()
-      if(_held OR _included MATCHES "(^|/)${_walled}/" OR _lands MATCHES "^${_walled}/")
-        set(_through "${_walled}")
-      endif()
-    endforeach()
-    if(_through)
-      list(APPEND _problems "${_file} (${_owner}) includes ${_included} through the wall of ${_through}")
-      continue()
-    endif()
     # A header of no folder here (Qt's, a generated form or configuration) says nothing.
     if(NOT DEFINED _holders_${_key})
       continue()
@@ -133,7 +97,7 @@ endforeach()
 
 if(_problems)
   list(JOIN _problems "\n  " _text)
-  message(FATAL_ERROR "Includes that run back up, sideways or through a wall:\n  ${_text}")
+  message(FATAL_ERROR "Includes that run back up or sideways:\n  ${_text}")
 endif()
 list(LENGTH _sources _count)
 message(STATUS "${_count} files: every include reaches its own folder or one below")

@@ -1,0 +1,6 @@
+#include <../links/rs232thread.h>
+
+int angledPorts()
+{
+    return systemPortCount();
+}
