@@ -25,32 +25,10 @@
 #include <QFrame>
 #include <QIcon>
 
-#include <vector>
-
-namespace
-{
-// The libraries added beside the program's own, and whether the registry has been read.
-std::vector<void (*)(TPageRegistry&)>& extraPageLibraries()
-{
-    static std::vector<void (*)(TPageRegistry&)> libraries;
-    return libraries;
-}
-bool boolRegistryRead = false;
-} // namespace
-
-bool MainStackedWidget::addPageLibrary(void (*add)(TPageRegistry& registry))
-{
-    if (boolRegistryRead)
-        return false;
-    extraPageLibraries().push_back(add);
-    return true;
-}
-
 const TPageRegistry& MainStackedWidget::pageRegistry()
 {
     static const TPageRegistry registry = []()
     {
-        boolRegistryRead = true;
         TPageRegistry pages;
         // The main page is the task panel; its row in the wiring is the panel's own.
         pages.add({MainPage, "mainPage", createPage<TTaskPanel>, nullptr, 0});
@@ -58,8 +36,6 @@ const TPageRegistry& MainStackedWidget::pageRegistry()
         addReportsPages(pages);
         addServicePages(pages);
         addShellTasks(pages);
-        for (auto add : extraPageLibraries())
-            add(pages);
         return pages;
     }();
     return registry;

@@ -71,9 +71,6 @@ class MainStackedWidget : public TPageStack
 public:
     // The pages: those of the page libraries' registries and the main page (TPageStack::PageIndex).
     static const TPageRegistry& pageRegistry();
-    // One more library's pages, added after the program's own when the registry is first read;
-    // later calls come too late and are refused (false).
-    static bool addPageLibrary(void (*add)(TPageRegistry& registry));
     // The number of pages, and their object names in stack order.
     static int pageCount() { return pageRegistry().count(); }
     struct Names

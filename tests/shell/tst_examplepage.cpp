@@ -1,7 +1,8 @@
-// The README's example page, read from the README by the build: added through its registry entry
-// alone, it gets its item in the task panel and that item brings it to the front.
+// The README's example page, added by the build as the README says, from the README's text: through
+// its entry in its library's page list alone, it gets its item in the task panel and that item
+// brings it to the front.
 
-#include "examplepage.h"
+#include "formexample.h"
 #include "mainstackedwidget.h"
 #include "programstore.h"
 #include "tactionbox.h"
@@ -17,7 +18,6 @@ class TestExamplePage : public QObject
 private slots:
     void initTestCase();
     void itemOpensThePage();
-    void lateLibraryRefused();
 
 private:
     QTemporaryDir tmp;
@@ -30,7 +30,6 @@ void TestExamplePage::initTestCase()
     useTemporaryProgramStore(tmp.path());
     // No update check at start.
     store().setValue("Update", 1);
-    QVERIFY(MainStackedWidget::addPageLibrary(addExamplePages));
 }
 
 void TestExamplePage::itemOpensThePage()
@@ -60,12 +59,6 @@ void TestExamplePage::itemOpensThePage()
     auto* label = stack.currentWidget()->findChild<QLabel*>();
     QVERIFY(label);
     QCOMPARE(label->text(), QStringLiteral("Пример страницы"));
-}
-
-void TestExamplePage::lateLibraryRefused()
-{
-    // The registry has been read: a library added now would never be seen.
-    QVERIFY(!MainStackedWidget::addPageLibrary(addExamplePages));
 }
 
 QTEST_MAIN(TestExamplePage)

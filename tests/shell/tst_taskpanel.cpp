@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -42,6 +44,19 @@ QStringList textsOf(TActionBox* box)
     for (TActionLabel* item : itemsOf(box))
         texts << item->text();
     return texts;
+}
+
+// The place of the registry's item of this box and label, -1 when it has none.
+int placeInRegistry(TaskBox box, const QString& label)
+{
+    const TPageRegistry& registry = MainStackedWidget::pageRegistry();
+    for (const TPageEntry& entry : registry.entries())
+        if (entry.box == box && entry.label && QString::fromUtf8(entry.label) == label)
+            return entry.place;
+    for (const TTaskEntry& task : registry.tasks())
+        if (task.box == box && QString::fromUtf8(task.label) == label)
+            return task.place;
+    return -1;
 }
 
 TActionBox* box(MainStackedWidget& stack, const char* name)
@@ -102,9 +117,10 @@ void TestTaskPanel::boxesAndItemsInOrder_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("taskBox");
     QTest::addColumn<QStringList>("items");
     QTest::newRow("registration") << "objActionBoxRegistration"
-                                  << "Регистрация"
+                                  << "Регистрация" << int(TaskBox::Registration)
                                   << QStringList{"Чек",
                                                  "Чек (агент)",
                                                  "Чек (агенты)",
@@ -123,35 +139,35 @@ void TestTaskPanel::boxesAndItemsInOrder_data()
                                                  "QR code",
                                                  "Логотип"};
     QTest::newRow("reports") << "objActionBoxReports"
-                             << "Отчёты"
+                             << "Отчёты" << int(TaskBox::Reports)
                              << QStringList{"Открытие смены", "Закрытие смены", "C\u043cенный отчёт"};
     QTest::newRow("fn") << "objActionBoxFN"
-                        << "Фискальный накопитель"
+                        << "Фискальный накопитель" << int(TaskBox::FN)
                         << QStringList{"Сервис ФН", "Инициализация технологического ФН"};
     QTest::newRow("inspector") << "objActionBoxInspector"
-                               << "Налоговый инспектор"
+                               << "Налоговый инспектор" << int(TaskBox::Inspector)
                                << QStringList{"Отчёт о текущем состоянии расчетов",
                                               "Распечатать документ из архива ФН",
                                               "Считать документ из архива ФН",
                                               "Отчёт регистрации из буфера ФН"};
     QTest::newRow("program") << "objActionBoxProgram"
-                             << "Программирование ККТ"
+                             << "Программирование ККТ" << int(TaskBox::Program)
                              << QStringList{
                                     "Дата, время", "Параметры", "Логотип", "Заводской номер",
                                     "КПП",         "ОФД",       "Email",   "Параметры обновления ПО ККТ"};
     QTest::newRow("info") << "objActionBoxInfo"
-                          << "Информация"
+                          << "Информация" << int(TaskBox::Info)
                           << QStringList{"О ККТ", "О ресурсах и статусе", "Счётчики", "Документация"};
     QTest::newRow("test") << "objActionBoxTest"
-                          << "Тестирование"
+                          << "Тестирование" << int(TaskBox::Test)
                           << QStringList{"Однократный тест", "Идентификатор ККТ",
                                          "Прогон / отрез чековой ленты", "Дисплей покупателя",
                                          "Денежный ящик"};
     QTest::newRow("tools") << "objActionBoxTools"
-                           << "Инструменты"
+                           << "Инструменты" << int(TaskBox::Tools)
                            << QStringList{"Резервное копирование настроек ККТ", "Обновление ПО ККТ"};
     QTest::newRow("setup") << "objActionBoxSetup"
-                           << "Настройка программы"
+                           << "Настройка программы" << int(TaskBox::Setup)
                            << QStringList{"Интерфейс подключения", "Настройки", "О программе"};
 }
 
@@ -159,13 +175,27 @@ void TestTaskPanel::boxesAndItemsInOrder()
 {
     QFETCH(QString, name);
     QFETCH(QString, title);
+    QFETCH(int, taskBox);
     QFETCH(QStringList, items);
     MainStackedWidget stack;
     TActionBox* actionBox = box(stack, name.toLatin1().constData());
     QVERIFY(actionBox);
     QCOMPARE(actionBox->header()->text(), title);
     QVERIFY(!actionBox->icon().isNull());
-    QCOMPARE(textsOf(actionBox), items);
+    // The program's own items in their order. An item not listed here is one of a page its library
+    // added alone (as the README adds one): an item of the registry, standing by its place.
+    QStringList own;
+    QVector<int> places;
+    for (const QString& text : textsOf(actionBox))
+    {
+        const int place = placeInRegistry(TaskBox(taskBox), text);
+        QVERIFY2(place >= 0, qPrintable(text));
+        places << place;
+        if (items.contains(text))
+            own << text;
+    }
+    QCOMPARE(own, items);
+    QVERIFY(std::is_sorted(places.cbegin(), places.cend()));
     // Each item lives with the box it stands in.
     for (TActionLabel* item : itemsOf(actionBox))
         QCOMPARE(item->parentWidget(), static_cast<QWidget*>(actionBox));
