@@ -320,4 +320,3 @@ QStringList TUSB::getDeviceList() const
 {
     return qslDevices;
 }
-
