@@ -20,6 +20,7 @@ trap 'rm -f "$out"' EXIT
 "$build/bench/codec/bench_codec" | tee -a "$out"
 "$build/bench/wire/bench_wire" | tee -a "$out"
 "$build/bench/dfu/bench_dfu" | tee -a "$out"
+"$build/bench/binaryjson/bench_binaryjson" | tee -a "$out"
 QT_QPA_PLATFORM=offscreen "$build/bench/fnwizard/bench_fnwizard" | tee -a "$out"
 QT_QPA_PLATFORM=offscreen "$build/bench/pages/bench_pages" | tee -a "$out"
 bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/startup/bench_startup" | tee -a "$out"

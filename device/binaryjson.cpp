@@ -5,7 +5,10 @@
 #include <QJsonValue>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -17,10 +20,15 @@ namespace
 // from the start of the object or array that holds it.
 // Qt's own reader trusts too much of this: a crafted file made it read outside the bytes, and a
 // table naming one array over and over made it build a billion values. Every offset and length
-// is checked here against the room its container has, nesting is bounded, and no more values
-// are built than the bytes have room for.
+// is checked here against the room its container has, and nesting is bounded.
+// What is built is bounded by what is decoded: each value is charged the bytes it takes in the
+// file (its table slot, its data, a container's header) every time it is read. A file as Qt
+// writes it holds each value once, so its charges stay within its size; a file whose tables
+// name the same long string or key again and again is refused once they pass it, before the
+// document grows with the square of the file.
 constexpr quint32 HeaderSize = 8;
 constexpr quint32 BaseSize = 12;
+constexpr quint32 SlotSize = 4;
 constexpr int MaxDepth = 64;
 
 enum Type : quint32
@@ -38,26 +46,28 @@ class Reader
 public:
     explicit Reader(const QByteArray& bytes)
         : data(reinterpret_cast<const uchar*>(bytes.constData())), total(quint64(bytes.size())),
-          // Every value takes four bytes of a table at least.
-          budget(bytes.size() / 4)
+          budget(qint64(bytes.size()) - HeaderSize)
     {
     }
 
-    // The object or array at `at` that may take `room` bytes; false when it is not sound.
-    bool container(quint64 at, quint64 room, int depth, QJsonValue& out)
+    // The object or array at `at` that may take `room` bytes (the root: that fills them); false
+    // when it is not sound. The table ends a container, and an empty one is its header alone.
+    bool container(quint64 at, quint64 room, bool fills, int depth, QJsonValue& out)
     {
-        if (depth > MaxDepth || room < BaseSize || at + BaseSize > total)
+        if (depth > MaxDepth || room < BaseSize || at + BaseSize > total || !charge(BaseSize))
             return false;
         const quint32 size = u32(at);
         const quint32 word = u32(at + 4);
         const quint32 tableOffset = u32(at + 8);
         const bool isObject = word & 1;
         const quint64 length = word >> 1;
-        // An empty one has no table, and Qt writes 0 where it would stand.
-        if (size < BaseSize || size > room || (length > 0 && tableOffset < BaseSize) ||
-            tableOffset + 4 * length > size)
+        // A header that disagrees with the bytes (a length of 0 over a full table) is damage.
+        if (fills ? size != room : size > room)
             return false;
-        if (length > quint64(budget))
+        if (length == 0 ? size != BaseSize
+                        : (tableOffset < BaseSize || tableOffset + SlotSize * length != size))
+            return false;
+        if (!charge(SlotSize * length))
             return false;
         if (!isObject)
         {
@@ -65,19 +75,20 @@ public:
             for (quint64 i = 0; i < length; ++i)
             {
                 QJsonValue value;
-                if (!valueOf(u32(at + tableOffset + 4 * i), at, tableOffset, depth, value))
+                if (!valueOf(u32(at + tableOffset + SlotSize * i), at, tableOffset, depth, value))
                     return false;
                 array.append(value);
             }
             out = array;
             return true;
         }
-        QJsonObject object;
+        std::vector<std::pair<QString, QJsonValue>> entries;
+        entries.reserve(size_t(length));
         for (quint64 i = 0; i < length; ++i)
         {
             // An entry and its key lie in the data, before the table.
-            const quint64 entry = u32(at + tableOffset + 4 * i);
-            if (entry < BaseSize || entry + 4 > tableOffset)
+            const quint64 entry = u32(at + tableOffset + SlotSize * i);
+            if (entry < BaseSize || entry + 4 > tableOffset || !charge(4))
                 return false;
             const quint32 word = u32(at + entry);
             QString key;
@@ -86,25 +97,48 @@ public:
             QJsonValue value;
             if (!valueOf(word, at, tableOffset, depth, value))
                 return false;
-            object.insert(key, value);
+            entries.emplace_back(std::move(key), std::move(value));
         }
-        out = object;
+        out = objectOf(entries);
         return true;
     }
 
 private:
     quint32 u32(quint64 at) const { return qFromLittleEndian<quint32>(data + at); }
 
+    // Takes n bytes from what may still be decoded; false once the file's bytes are spent.
+    bool charge(quint64 n)
+    {
+        if (n > quint64(budget))
+            return false;
+        budget -= qint64(n);
+        return true;
+    }
+
+    // The object of the entries, a later one of the same key winning as in the file's order.
+    // Put in key order, each goes to the end of the object: in the file's order a crafted table
+    // would make every one move the others.
+    static QJsonObject objectOf(std::vector<std::pair<QString, QJsonValue>>& entries)
+    {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        QJsonObject object;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (i + 1 == entries.size() || entries[i + 1].first != entries[i].first)
+                object.insert(entries[i].first, entries[i].second);
+        return object;
+    }
+
     // A key or a string at `at` with `room` bytes: Latin-1 with a 16-bit length, or UTF-16 with
-    // a 32-bit one.
-    bool text(quint64 at, quint64 room, bool latin1, QString& out) const
+    // a 32-bit one. Its bytes are charged.
+    bool text(quint64 at, quint64 room, bool latin1, QString& out)
     {
         if (latin1)
         {
             if (room < 2)
                 return false;
             const quint64 length = qFromLittleEndian<quint16>(data + at);
-            if (2 + length > room)
+            if (2 + length > room || !charge(2 + length))
                 return false;
             out = QString::fromLatin1(reinterpret_cast<const char*>(data + at + 2), int(length));
             return true;
@@ -112,20 +146,16 @@ private:
         if (room < 4)
             return false;
         const quint64 length = u32(at);
-        if (4 + 2 * length > room)
+        if (4 + 2 * length > room || !charge(4 + 2 * length))
             return false;
         out.resize(int(length));
-        for (quint64 i = 0; i < length; ++i)
-            out[int(i)] = QChar(qFromLittleEndian<quint16>(data + at + 4 + 2 * i));
+        qFromLittleEndian<quint16>(data + at + 4, qsizetype(length), out.data());
         return true;
     }
 
     // A value of the container at `base` whose data ends where its table starts.
     bool valueOf(quint32 word, quint64 base, quint64 tableOffset, int depth, QJsonValue& out)
     {
-        if (budget <= 0)
-            return false;
-        --budget;
         const quint32 type = word & 7;
         const bool inPlace = (word >> 3) & 1;
         const quint64 offset = word >> 5;
@@ -149,7 +179,7 @@ private:
                 out = QJsonValue(double(qint32(word) >> 5));
                 return true;
             }
-            if (room < 8)
+            if (room < 8 || !charge(8))
                 return false;
             const quint64 bits = qFromLittleEndian<quint64>(data + base + offset);
             double number;
@@ -168,7 +198,7 @@ private:
         case Array:
         case Object:
         {
-            if (!inData || !container(base + offset, room, depth + 1, out))
+            if (!inData || !container(base + offset, room, false, depth + 1, out))
                 return false;
             // The type in the value and the flag in the container say the same.
             return out.isObject() == (type == Object);
@@ -180,7 +210,8 @@ private:
 
     const uchar* data;
     const quint64 total;
-    int budget;
+    // The bytes that may still be decoded.
+    qint64 budget;
 };
 } // namespace
 
@@ -203,7 +234,8 @@ QJsonDocument document(const QByteArray& bytes)
         return QJsonDocument();
     Reader reader(bytes);
     QJsonValue root;
-    if (!reader.container(HeaderSize, quint64(bytes.size()) - HeaderSize, 0, root))
+    // The root fills the file: a size in its header that says otherwise is damage.
+    if (!reader.container(HeaderSize, quint64(bytes.size()) - HeaderSize, true, 0, root))
         return QJsonDocument();
     return root.isObject() ? QJsonDocument(root.toObject()) : QJsonDocument(root.toArray());
 }

@@ -1,8 +1,10 @@
 #include "tuserfile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -300,6 +302,78 @@ QString TUserFile::whyNotWritable(const QString& path)
 
 namespace
 {
+// Numbered names for a damaged file moved aside, tried after ".bak".
+constexpr int MaxSetAsideNames = 1000;
+// The longest leftover looked into: a save's temporary file is as large as the file it was for.
+constexpr int LeadSize = 4;
+} // namespace
+
+bool TUserFile::setAside(const QString& path, QString& aside, QString& reason)
+{
+    // rename() never replaces an existing file, so an earlier damaged copy stays too.
+    QString target = path + QStringLiteral(".bak");
+    for (int n = 1; n <= MaxSetAsideNames; ++n)
+    {
+        if (!QFile::exists(target))
+        {
+            QFile file(path);
+            if (file.rename(target))
+            {
+                aside = QDir::toNativeSeparators(target);
+                return true;
+            }
+            if (QFile::exists(path) && !QFile::exists(target))
+            {
+                reason = reasonOf(file);
+                return false;
+            }
+        }
+        if (!QFile::exists(path))
+            break;
+        target = path + QStringLiteral(".bak.%1").arg(n);
+    }
+    reason = QStringLiteral("не удалось сохранить его под другим именем");
+    return false;
+}
+
+QString TUserFile::setAsideDamaged(const QString& what, const QString& path, bool& moved)
+{
+    const QString subject = QStringLiteral("%1 «%2»").arg(what, QDir::toNativeSeparators(path));
+    QString aside;
+    QString reason;
+    moved = setAside(path, aside, reason);
+    return moved ? setAsideText(subject, aside)
+                 : QStringLiteral("%1 повреждён и оставлен как есть: %2").arg(subject, reason);
+}
+
+int TUserFile::removeLeftovers(const QString& path, const QByteArray& lead)
+{
+    const QFileInfo target(path);
+    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(target.fileName()) +
+                                     QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext())
+    {
+        const QString leftover = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!pattern.match(info.fileName()).hasMatch() || info.isSymLink() || !info.isFile())
+            continue;
+        // A person's own file that happens to be named so is not ours unless it starts as ours do.
+        QFile file(leftover);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray start = file.read(LeadSize);
+        file.close();
+        const int n = qMin(start.size(), lead.size());
+        if (start.left(n) == lead.left(n) && QFile::remove(leftover))
+            ++removed;
+    }
+    return removed;
+}
+
+namespace
+{
 #ifdef Q_OS_UNIX
 // Writes into the character device at path without waiting on it; false with the reason.
 bool writeDevice(const QString& path, const QByteArray& bytes, QString& reason)
@@ -364,6 +438,7 @@ TUserFile::Written TUserFile::write(const QString& path, const QByteArray& bytes
         reason = QString::fromUtf8(NotRegularToWrite);
         return Written::OpenFailed;
     }
+    removeLeftovers(path, bytes.left(LeadSize));
     // Unbuffered: a buffered flush that writes only part of the bytes still lets the commit go
     // through, and the old file would be replaced by a cut one.
     QSaveFile file(path);

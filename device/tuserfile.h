@@ -68,6 +68,20 @@ public:
     // trial went through.
     static QString whyNotWritable(const QString& path);
 
+    // Moves a damaged file out of the way before anything is written in its place: to
+    // "<path>.bak", or "<path>.bak.1", ".bak.2"… when that is taken, so an earlier copy is never
+    // replaced. `aside` gets the new name (native), or `reason` why the file could not be moved.
+    static bool setAside(const QString& path, QString& aside, QString& reason);
+    // Keeps the damaged file at `path` aside and says so, naming it: "<what> «<path>» повреждён
+    // и сохранён под именем <aside>", or, when it could not be moved (`moved` false), "<what>
+    // «<path>» повреждён и оставлен как есть: <reason>".
+    static QString setAsideDamaged(const QString& what, const QString& path, bool& moved);
+    // Removes what interrupted saves of `path` left beside it: files named "<name>.XXXXXX" (six
+    // letters or digits, as a save's temporary file is named) that are empty or begin as the
+    // file's own contents do (`lead`: the first bytes every such file starts with). Returns how
+    // many were removed.
+    static int removeLeftovers(const QString& path, const QByteArray& lead);
+
     // How far a write got: Done, or the step that failed.
     enum class Written
     {
@@ -76,7 +90,8 @@ public:
         WriteFailed
     };
     // Writes `bytes` to `path` whole or not at all: into a file beside it that takes its place
-    // only when complete, so a failure leaves the old file as it was. `reason` gets why not, in
+    // only when complete, so a failure leaves the old file as it was. What earlier saves of the
+    // file left when they were cut off is removed first. `reason` gets why not, in
     // Russian. `ownerOnly`: readable by the owner alone (the file holds a secret).
     // A character device at `path` (/dev/null) is written into, without waiting, and never
     // replaced by a file; a folder, a pipe or another special file is refused.

@@ -31,12 +31,10 @@ OFDDialog::~OFDDialog()
 
 void OFDDialog::fillTable()
 {
-    if (!objOfdList.load())
-    {
-        ui->tableWidgetSelectOFD->setLoadError(objOfdList.loadError());
-        return;
-    }
-    ui->tableWidgetSelectOFD->fill(objOfdList.rows());
+    // A file that could not be read, or was kept aside as damaged, is told once the dialog is up.
+    if (objOfdList.load())
+        ui->tableWidgetSelectOFD->fill(objOfdList.rows());
+    ui->tableWidgetSelectOFD->setLoadError(objOfdList.loadError());
 }
 
 void OFDDialog::hideColumn(int intColumn)

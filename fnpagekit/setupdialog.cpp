@@ -73,12 +73,10 @@ void SetupDialog::setQuestion(Question newQuestion)
 
 void SetupDialog::fillTable()
 {
-    if (!objOfdList.load())
-    {
-        ui->tableWidgetSelectOFD->setLoadError(objOfdList.loadError());
-        return;
-    }
-    ui->tableWidgetSelectOFD->fill(objOfdList.rows());
+    // A file that could not be read, or was kept aside as damaged, is told once the dialog is up.
+    if (objOfdList.load())
+        ui->tableWidgetSelectOFD->fill(objOfdList.rows());
+    ui->tableWidgetSelectOFD->setLoadError(objOfdList.loadError());
 }
 
 // "Удалить (Del)" removes the selected row, so it needs one.

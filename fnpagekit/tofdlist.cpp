@@ -42,15 +42,20 @@ bool TOfdList::load()
         qCInfo(lcOfdList) << "reading the directory of the working folder" << qstrPath;
     }
     // A regular file only, within a bound: a pipe or a device in its place would hang the wizard.
-    return take(TUserFile(qstrPath, MaxFileSize), qstrPath, qstrPath == qstrOwn);
+    return take(TUserFile(qstrPath, MaxFileSize), qstrPath, qstrPath == qstrOwn, true);
 }
 
 bool TOfdList::load(QIODevice& device, const QString& name)
 {
-    return take(TUserFile(device, name, MaxFileSize), name, true);
+    return take(TUserFile(device, name, MaxFileSize), name, true, false);
 }
 
-bool TOfdList::take(const TUserFile& file, const QString& qstrPath, bool boolOwn)
+void TOfdList::removeLeftovers()
+{
+    TUserFile::removeLeftovers(fileName(), QByteArrayLiteral("qbjs"));
+}
+
+bool TOfdList::take(const TUserFile& file, const QString& qstrPath, bool boolOwn, bool boolOnDisk)
 {
     boolUnloadable = false;
     qstrLoadError.clear();
@@ -65,11 +70,16 @@ bool TOfdList::take(const TUserFile& file, const QString& qstrPath, bool boolOwn
         return false;
     }
     const QJsonDocument document = BinaryJson::document(file.bytes());
-    if (!document.isObject() && boolOwn)
+    if (!document.isObject() && boolOnDisk)
     {
-        boolUnloadable = true;
+        // Kept aside at once and told when the dialog opens, before anything is written there.
         qCWarning(lcOfdList) << "not a directory:" << qstrPath;
+        bool moved = false;
+        qstrLoadError = TUserFile::setAsideDamaged(QStringLiteral("Файл справочника ОФД"), qstrPath, moved);
+        boolUnloadable = boolOwn && !moved;
     }
+    else if (!document.isObject())
+        boolUnloadable = boolOwn;
     read(document.object());
     return true;
 }

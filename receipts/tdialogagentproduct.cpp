@@ -54,6 +54,7 @@ TDialogAgentProduct::TDialogAgentProduct(FormProgramSettings* settings, bool sho
     TAmountSpinBox::guard(ui->buttonBox->button(QDialogButtonBox::Ok), {ui->doubleSpinBoxPrice});
 
     objProviders.load(true);
+    objProviders.tellLoadProblem(this);
     slotProviderChanged(0);
     for (int i = 0; i < objProviders.count(); ++i)
         ui->comboBoxProvider->addItem(objProviders.at(i).name());

@@ -42,6 +42,7 @@ TDialogOperator::TDialogOperator(quint8 quint8TaxationSystems, bool boolNoRefund
     }
 
     objProviders.load(true);
+    objProviders.tellLoadProblem(this);
     slotProviderChanged(0);
     for (int i = 0; i < objProviders.count(); ++i)
         ui->comboBoxProvider->addItem(objProviders.at(i).name());

@@ -24,8 +24,8 @@ TDialogProviders::TDialogProviders(QWidget* parent)
             rows << QStringList{provider.name(), provider.id(), provider.phone()};
         table->fill(rows);
     }
-    else
-        table->setLoadError(objProviders.loadError());
+    // A file that could not be read, or was kept aside as damaged, is told once the dialog is up.
+    table->setLoadError(objProviders.loadError());
     table->resizeColumnsToContents();
     slotCellChangedt(0, 0);
 

@@ -2,6 +2,7 @@
 
 #include "binaryjson.h"
 #include "jsonrecords.h"
+#include "terror.h"
 #include "tuserfile.h"
 
 #include <QCoreApplication>
@@ -59,13 +60,6 @@ bool holdsForeignData(const QString& qstrPath, bool boolBinary, bool& boolUnread
     return !file.bytes().isEmpty() && !parse(file.bytes(), boolBinary, root);
 }
 
-// Keeps the old file beside the new one; an older copy kept there is replaced by the newer.
-bool keepAside(const QString& qstrPath, const QString& qstrBackup)
-{
-    if (QFile::exists(qstrBackup) && !QFile::remove(qstrBackup))
-        return false;
-    return QFile::copy(qstrPath, qstrBackup);
-}
 } // namespace
 
 QString TProviderStore::fileName(bool boolBinary)
@@ -101,15 +95,41 @@ bool TProviderStore::load(bool boolBinary)
         qCInfo(lcSuppliers) << "reading the supplier list of the working folder" << qstrPath;
     }
     // A regular file only, within a bound: a pipe or a device in its place would hang the page.
-    return take(TUserFile(qstrPath, MaxFileSize), qstrPath, boolBinary);
+    return take(TUserFile(qstrPath, MaxFileSize), qstrPath, boolBinary, true);
 }
 
 bool TProviderStore::load(QIODevice& device, const QString& name, bool boolBinary)
 {
-    return take(TUserFile(device, name, MaxFileSize), name, boolBinary);
+    return take(TUserFile(device, name, MaxFileSize), name, boolBinary, false);
 }
 
-bool TProviderStore::take(const TUserFile& file, const QString& qstrPath, bool boolBinary)
+void TProviderStore::removeLeftovers()
+{
+    TUserFile::removeLeftovers(fileName(true), QByteArrayLiteral("qbjs"));
+    TUserFile::removeLeftovers(fileName(false), QByteArrayLiteral("{"));
+}
+
+void TProviderStore::tellLoadProblem(QObject* owner) const
+{
+    const QString text = qstrLoadError;
+    if (text.isEmpty())
+        return;
+    // After the dialog has appeared, so that the box stands over it.
+    QMetaObject::invokeMethod(
+        owner,
+        [owner, text]()
+        {
+            TError::Box box;
+            box.title = QStringLiteral("Ошибка");
+            box.text = text;
+            box.owner = owner;
+            box.plainText = true;
+            TError::present(box);
+        },
+        Qt::QueuedConnection);
+}
+
+bool TProviderStore::take(const TUserFile& file, const QString& qstrPath, bool boolBinary, bool boolOnDisk)
 {
     qstrLoadError = file.ok() || file.status() == TUserFile::Status::Missing ? QString() : file.errorText();
     if (!file.ok())
@@ -121,8 +141,15 @@ bool TProviderStore::take(const TUserFile& file, const QString& qstrPath, bool b
     const QByteArray qbaData = file.bytes();
     QJsonObject root;
     boolDamaged = !qbaData.isEmpty() && !parse(qbaData, boolBinary, root);
-    if (boolDamaged)
-        qCWarning(lcSuppliers) << "not a supplier list, kept until a save sets it aside:" << qstrPath;
+    if (boolDamaged && boolOnDisk)
+    {
+        // Kept aside at once and told by whoever read it, before anything is written there.
+        qCWarning(lcSuppliers) << "not a supplier list, kept aside:" << qstrPath;
+        bool moved = false;
+        qstrLoadError =
+            TUserFile::setAsideDamaged(QStringLiteral("Файл списка поставщиков"), qstrPath, moved);
+        boolDamaged = !moved;
+    }
     read(root);
     qstrLoaded = qstrPath;
     return true;
@@ -155,10 +182,11 @@ bool TProviderStore::save(bool boolBinary)
     bool boolUnreadable = false;
     if (holdsForeignData(qstrPath, boolBinary, boolUnreadable))
     {
-        if (!keepAside(qstrPath, backupFileName(boolBinary)))
-            return failed(QStringLiteral("файл повреждён, а его копию «%1» сохранить не удалось")
-                              .arg(QDir::toNativeSeparators(backupFileName(boolBinary))));
-        qstrSetAside = QDir::toNativeSeparators(backupFileName(boolBinary));
+        // Damaged since it was read: kept aside as well, replacing no earlier copy.
+        QString reason;
+        if (!TUserFile::setAside(qstrPath, qstrSetAside, reason))
+            return failed(QStringLiteral("файл повреждён, а сохранить его под другим именем не удалось: ") +
+                          reason);
     }
     if (boolUnreadable)
     {

@@ -7,8 +7,8 @@
 // every caller uses; "adata.json" is the same document as indented text.
 //
 // A save never loses what is on disk: it goes through a temporary file that replaces the old
-// one only when it was written whole, and a file that is not a supplier list is kept aside as
-// "adata.dat.bak" (or "adata.json.bak") before it is replaced.
+// one only when it was written whole. A file that is not a supplier list is kept aside when it
+// is read, as "adata.dat.bak" (or ".bak.1", ".bak.2"… when that is taken), and told.
 
 #include "tprovider.h"
 
@@ -17,19 +17,27 @@
 #include <QString>
 
 class QIODevice;
+class QObject;
 class TUserFile;
 
 class TProviderStore
 {
 public:
     // False when no file could be opened (the list is then left as it was). A file that opens
-    // but is not a supplier list loads as an empty list and marks the store damaged.
+    // but is not a supplier list loads as an empty list and is kept aside; when it cannot be
+    // moved, it marks the store damaged.
     bool load(bool boolBinary);
-    // The same from bytes that come from elsewhere (a buffer, a stream); name stands for the file.
+    // The same from bytes that come from elsewhere (a buffer, a stream); name stands for the
+    // file. Bytes that are no supplier list mark the store damaged.
     bool load(QIODevice& device, const QString& name, bool boolBinary);
-    // Why the last load could not read a file that is there (a folder, a pipe, too large),
-    // naming it; empty when it read one or there was none.
+    // Why the last load could not read a file that is there (a folder, a pipe, too large), or
+    // where it kept a damaged one aside, naming it; empty when it read one or there was none.
     QString loadError() const { return qstrLoadError; }
+    // Tells loadError(), if any, in a box over owner once the event loop runs (the dialog that
+    // read the list is up by then).
+    void tellLoadProblem(QObject* owner) const;
+    // Removes what saves cut off (the program ended amid one) left beside the file.
+    static void removeLeftovers();
     // The largest list read: thousands of suppliers fit many times over.
     static constexpr qint64 MaxFileSize = 8 * 1024 * 1024;
     // False when the list could not be written whole; the file on disk is then unchanged and
@@ -52,7 +60,8 @@ public:
     TProviderStore& operator=(const QList<TProvider>& list);
     QList<TProvider> list() const { return qlistProviders; }
 
-    // The last load met a file that is not a supplier list (damaged, truncated or foreign).
+    // The last load met a file that is not a supplier list (damaged, truncated or foreign) and
+    // left it where it was.
     bool isDamaged() const { return boolDamaged; }
     // The path the last successful load read.
     QString loadedFileName() const { return qstrLoaded; }
@@ -64,7 +73,7 @@ public:
     static QString backupFileName(bool boolBinary);
 
 private:
-    bool take(const TUserFile& file, const QString& qstrPath, bool boolBinary);
+    bool take(const TUserFile& file, const QString& qstrPath, bool boolBinary, bool boolOnDisk);
 
     QList<TProvider> qlistProviders;
     bool boolDamaged = false;

@@ -329,14 +329,23 @@ void RegistrationPage5_3::slotSave()
     QString description;
     const FnpFileResult result =
         saveRegistrationParameters(path, pWizard->registrationParameters(), &description);
-    if (result == FnpFileResult::Done)
+    if (result == FnpFileResult::Done && description.isEmpty())
         return;
-    qCWarning(lcSummary) << "cannot save" << path << description;
-    // The old file, if any, is as it was.
     TError::Box box;
     box.icon = TError::BoxIcon::Information;
-    box.title = fnpWriteFailedTitle();
-    box.text = description.isEmpty() ? fnpWriteFailedTitle() : description;
+    if (result == FnpFileResult::Done)
+    {
+        // Saved, with the damaged file that stood there kept aside: where is told.
+        box.title = QStringLiteral("Информация");
+        box.text = description;
+    }
+    else
+    {
+        qCWarning(lcSummary) << "cannot save" << path << description;
+        // The old file, if any, is as it was.
+        box.title = fnpWriteFailedTitle();
+        box.text = description.isEmpty() ? fnpWriteFailedTitle() : description;
+    }
     box.owner = this;
     box.plainText = true;
     TError::present(box);

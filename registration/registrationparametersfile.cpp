@@ -97,9 +97,25 @@ FnpFileResult saveRegistrationParameters(const QString& path, const TRegistratio
 {
     const QByteArray bytes = registrationParametersBytes(record);
     QString reason;
-    const TUserFile::Written written = TUserFile::write(path, bytes, reason);
+    QString aside;
+    // A damaged parameter file in the way is kept aside, never written over.
+    const TUserFile old(path, FnpMaxFileSize);
+    if (old.ok() && !old.bytes().isEmpty() && !BinaryJson::document(old.bytes()).isObject())
+    {
+        bool moved = false;
+        aside = TUserFile::setAsideDamaged(QStringLiteral("Прежний файл параметров регистрации ККТ"), path,
+                                           moved);
+        if (!moved)
+            reason = aside;
+    }
+    const TUserFile::Written written =
+        reason.isEmpty() ? TUserFile::write(path, bytes, reason) : TUserFile::Written::OpenFailed;
     if (written == TUserFile::Written::Done)
+    {
+        if (description)
+            *description = aside;
         return FnpFileResult::Done;
+    }
     if (description)
         *description =
             TUserFile::saveFailedText(QStringLiteral("файл параметров регистрации ККТ"), path, reason);

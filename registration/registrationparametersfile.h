@@ -50,7 +50,8 @@ FnpFileResult chooseAndLoadRegistrationParameters(QWidget* parent, TRegistration
                                                   QString* path = nullptr, QString* description = nullptr);
 // The bytes of a record as a file holds them.
 QByteArray registrationParametersBytes(const TRegistrationParameters& record);
-// Replaces the file's contents with the record's bytes, all or nothing.
+// Replaces the file's contents with the record's bytes, all or nothing. A damaged file in its
+// place is kept aside first; on Done, description then says where (else it is emptied).
 FnpFileResult saveRegistrationParameters(const QString& path, const TRegistrationParameters& record,
                                          QString* description = nullptr);
 

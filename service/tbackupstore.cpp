@@ -17,9 +17,6 @@ namespace
 {
 const QString KeyDataFolder = QStringLiteral("dFolder");
 const QString KeyTable = QStringLiteral("table");
-
-// Numbered names for a damaged file moved aside, tried after ".bak".
-constexpr int MaxSetAsideNames = 1000;
 } // namespace
 
 TBackupStore::TBackupStore()
@@ -135,21 +132,17 @@ TBackupStore::LoadResult TBackupStore::load(bool binary)
     return LoadResult::Damaged;
 }
 
+void TBackupStore::removeLeftovers() const
+{
+    TUserFile::removeLeftovers(filePath(true), QByteArrayLiteral("qbjs"));
+    TUserFile::removeLeftovers(filePath(false), QByteArrayLiteral("{"));
+}
+
 bool TBackupStore::setAside(const QString& path)
 {
-    // rename() never replaces an existing file, so an earlier damaged copy stays too.
-    QString target = path + QStringLiteral(".bak");
-    for (int n = 1; n <= MaxSetAsideNames; ++n)
-    {
-        if (!QFile::exists(target) && QFile::rename(path, target))
-        {
-            qstrSetAside = QDir::toNativeSeparators(target);
-            return true;
-        }
-        if (!QFile::exists(path))
-            break;
-        target = path + QStringLiteral(".bak.%1").arg(n);
-    }
+    QString reason;
+    if (TUserFile::setAside(path, qstrSetAside, reason))
+        return true;
     // The file is named by the message this reason goes into.
     qstrError = QStringLiteral("он повреждён, и его не удалось переименовать");
     return false;

@@ -48,6 +48,8 @@ public:
     // and after a failed save().
     QString loadProblem(LoadResult result) const;
     QString saveProblem() const;
+    // Removes what saves cut off (the program ended amid one) left beside the file.
+    void removeLeftovers() const;
     // Where load() put a damaged file, as a native path.
     QString setAsideName() const { return qstrSetAside; }
 

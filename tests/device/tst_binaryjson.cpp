@@ -3,6 +3,7 @@
 // form and refuses, without reading outside the bytes, whatever else is there.
 
 #include "binaryjson.h"
+#include "craftedbinaryjson.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -46,6 +47,8 @@ private slots:
     void readsWhatQtWrites();
     void refusesDamage_data();
     void refusesDamage();
+    void refusesSharedData_data();
+    void refusesSharedData();
 };
 
 void TestBinaryJson::readsWhatQtWrites_data()
@@ -133,12 +136,53 @@ void TestBinaryJson::refusesDamage_data()
         deep = le32(16 + quint32(deep.size())) + le32(1 << 1) + le32(12 + quint32(deep.size())) + deep +
                le32(valueAt(4, 12));
     QTest::newRow("nested two thousand deep") << QByteArray("qbjs") + le32(1) + deep;
+    // A header that disagrees with the file's size: no longer an empty list, or a short one.
+    QByteArray noLength = good;
+    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(good.constData() + 12) & 1u, noLength.data() + 12);
+    QTest::newRow("root of length 0 over its table") << noLength;
+    QTest::newRow("root shorter than the file") << good + le32(0);
+    QByteArray emptyRoom = good;
+    qToLittleEndian<quint32>(1u, emptyRoom.data() + 12);
+    qToLittleEndian<quint32>(0u, emptyRoom.data() + 16);
+    QTest::newRow("empty root with room after its header") << emptyRoom;
+    QByteArray nestedNoLength = arrayDocument({valueAt(4, 12)}, le32(16) + le32(0) + le32(12) + le32(0));
+    QTest::newRow("nested array of length 0 over its table") << nestedNoLength;
 }
 
 void TestBinaryJson::refusesDamage()
 {
     QFETCH(QByteArray, bytes);
     QVERIFY(BinaryJson::document(bytes).isNull());
+}
+
+void TestBinaryJson::refusesSharedData_data()
+{
+    using CraftedBinaryJson::Shape;
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QByteArray>("bytes");
+    const QList<QPair<const char*, Shape>> shapes = {{"shared Latin-1 string", Shape::SharedLatin1String},
+                                                     {"shared UTF-16 string", Shape::SharedUtf16String},
+                                                     {"shared key", Shape::SharedKey},
+                                                     {"shared string of a list", Shape::SharedNestedString}};
+    for (const auto& shape : shapes)
+        for (int size : {64 * 1024, 192 * 1024, 1024 * 1024})
+            QTest::addRow("%s, %d KiB", shape.first, size / 1024)
+                << size << CraftedBinaryJson::crafted(shape.second, size);
+}
+
+// Tables that name one long text from every slot would build the square of the file; they are
+// refused, while a file of the same size as Qt writes it is read whole.
+void TestBinaryJson::refusesSharedData()
+{
+    QFETCH(int, size);
+    QFETCH(QByteArray, bytes);
+    QVERIFY2(qAbs(bytes.size() - size) < 64, qPrintable(QString::number(bytes.size())));
+    QVERIFY(BinaryJson::document(bytes).isNull());
+    const QByteArray valid = CraftedBinaryJson::valid(size);
+    QVERIFY(valid.size() >= size);
+    const QJsonDocument read = BinaryJson::document(valid);
+    QVERIFY(read.isObject());
+    QCOMPARE(read.object().value(QStringLiteral("provider")).toArray().last().toObject().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestBinaryJson)

@@ -1,3 +1,4 @@
+#include "damagedfilebox.h"
 #include "dialogdriver.h"
 #include "errorboxes.h"
 #include "nakopawizard.h"
@@ -114,6 +115,8 @@ private slots:
     void cancelWritesNothing();
     void unwritableFolderKeepsTheDialogOpen();
     void unloadableFileReplacedOnlyWhenAgreed();
+    void damagedFileToldAndKeptAside_data();
+    void damagedFileToldAndKeptAside();
     void windowMenuOpensTheSettings();
     void unreadableFileIsShown_data();
     void unreadableFileIsShown();
@@ -397,6 +400,13 @@ void TestOfdDialogs::unloadableFileReplacedOnlyWhenAgreed()
     QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
     damaged.write("not a directory");
     damaged.close();
+    // Every name it could be kept under is taken: it stays, and only the person may replace it.
+    for (int n = 0; n < 1000; ++n)
+    {
+        QFile taken(TOfdList::fileName() + (n ? QStringLiteral(".bak.%1").arg(n) : QStringLiteral(".bak")));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+    }
+    ErrorBoxes boxes;
 
     QStringList asked;
     bool answer = false;
@@ -409,6 +419,12 @@ void TestOfdDialogs::unloadableFileReplacedOnlyWhenAgreed()
     SetupDialog dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.boxes.first().text,
+             QStringLiteral(
+                 "Файл справочника ОФД «%1» повреждён и оставлен как есть: не удалось сохранить его под "
+                 "другим именем")
+                 .arg(TOfdList::fileName()));
     QCOMPARE(tableOf(dialog)->rowCount(), 0);
     dialog.findChild<QToolButton*>(QStringLiteral("toolButtonNew"))->click();
     dialog.findChild<QCheckBox*>(QStringLiteral("checkBoxSynchonization"))->setChecked(false);
@@ -427,6 +443,27 @@ void TestOfdDialogs::unloadableFileReplacedOnlyWhenAgreed()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(saved(), QList<TOfdEntry>{entry("", "", "", 0)});
     QCOMPARE(nakopaStore().value("dateSync"), QVariant(false));
+}
+
+void TestOfdDialogs::damagedFileToldAndKeptAside_data()
+{
+    QTest::addColumn<bool>("setup");
+    QTest::newRow("settings") << true;
+    QTest::newRow("choice") << false;
+}
+
+// A damaged directory is told as a dialog opens, naming the file, and is kept aside at once, so
+// nothing is written over it; a second damaged one does not replace the copy of the first.
+void TestOfdDialogs::damagedFileToldAndKeptAside()
+{
+    QFETCH(bool, setup);
+    checkDamagedFileKeptAside(TOfdList::fileName(), QStringLiteral("Файл справочника ОФД"),
+                              [setup]() -> QDialog*
+                              {
+                                  if (setup)
+                                      return new SetupDialog;
+                                  return new OFDDialogSend;
+                              });
 }
 
 void TestOfdDialogs::windowMenuOpensTheSettings()

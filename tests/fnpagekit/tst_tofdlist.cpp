@@ -77,13 +77,13 @@ void TestOfdList::cleanup()
     tmp.reset();
 }
 
-// What a file in the data folder loads as: the entries, whether it opened, whether it counts
-// as a file that did not load.
+// What a file in the data folder loads as: the entries, and whether it is damaged (then told,
+// naming it, and kept aside under another name at once).
 void TestOfdList::contents_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QList<TOfdEntry>>("expected");
-    QTest::addColumn<bool>("unloadable");
+    QTest::addColumn<bool>("damaged");
 
     QJsonObject noTable{{"other", QJsonArray{1, 2}}};
     QTest::newRow("no table") << binary(noTable) << QList<TOfdEntry>() << false;
@@ -119,20 +119,37 @@ void TestOfdList::contents_data()
     QTest::newRow("text JSON") << QJsonDocument(QJsonObject{{"table", QJsonArray()}}).toJson()
                                << QList<TOfdEntry>() << true;
     QTest::newRow("empty file") << QByteArray() << QList<TOfdEntry>() << true;
+    QByteArray noLength = binary(QJsonObject{{"table", QJsonArray{QJsonObject{{"name", "ОФД Север"}}}}});
+    noLength[12] = char(noLength[12] & 1);
+    noLength[13] = noLength[14] = noLength[15] = 0;
+    QTest::newRow("root of length 0") << noLength << QList<TOfdEntry>() << true;
 }
 
 void TestOfdList::contents()
 {
     QFETCH(QByteArray, data);
     QFETCH(QList<TOfdEntry>, expected);
-    QFETCH(bool, unloadable);
-    QVERIFY(writeFile(TOfdList::fileName(), data));
+    QFETCH(bool, damaged);
+    const QString path = TOfdList::fileName();
+    QVERIFY(writeFile(path, data));
 
     TOfdList list;
     list.append(entry("старое", "", "", 1));
     QVERIFY(list.load());
     QCOMPARE(list.entries(), expected);
-    QCOMPARE(list.fileIsUnloadable(), unloadable);
+    // Nothing is left in its place that a save could write over.
+    QVERIFY(!list.fileIsUnloadable());
+    QCOMPARE(QFile::exists(path), !damaged);
+    QCOMPARE(list.loadError(),
+             damaged ? QStringLiteral("Файл справочника ОФД «%1» повреждён и сохранён под именем %2")
+                           .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(path + ".bak"))
+                     : QString());
+    if (damaged)
+    {
+        QFile aside(path + ".bak");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), data);
+    }
 }
 
 void TestOfdList::roundTrip_data()
@@ -223,13 +240,14 @@ void TestOfdList::workingFolderFileReadUntilOwnExists()
     QVERIFY(again.load());
     QCOMPARE(again.entries(), QList<TOfdEntry>{own});
 
-    // A damaged file of the working folder is not ours to guard: nothing to agree to.
+    // A damaged file of the working folder is kept aside there too: nothing to agree to.
     QVERIFY(QFile::remove(TOfdList::fileName()));
     QVERIFY(writeFile(tmp->filePath("work/ofd.dat"), "damaged"));
     TOfdList damaged;
     QVERIFY(damaged.load());
     QCOMPARE(damaged.size(), 0);
     QVERIFY(!damaged.fileIsUnloadable());
+    QVERIFY(QFile::exists(tmp->filePath("work/ofd.dat.bak")));
 }
 
 void TestOfdList::failedSaveKeepsTheFile()

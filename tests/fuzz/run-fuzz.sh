@@ -11,9 +11,10 @@ build=${2:-$root/build-fuzz}
 
 # Each target with its longest input: answers fit in a few kilobytes, the layer's and the
 # command objects' step programs in a few hundred steps, a DFU file of one small element in a
-# few hundred bytes, the files a user opens in a few kilobytes, an update manifest in two; SMTP
-# replies and logo pictures need room past their bounds (a 4 KiB line, a 560-dot row).
-targets="tagdecoders:2048 layerreceiver:4096 ofdanswers:2048 probes:2048 dfufile:4096 files:4096 manifest:2048
+# few hundred bytes, an update manifest in two; SMTP replies and logo pictures need room past
+# their bounds (a 4 KiB line, a 560-dot row). The files a user opens go up to the largest a
+# .fnp may be (1 MiB and the selecting byte): a binary JSON file's faults grow with its size.
+targets="tagdecoders:2048 layerreceiver:4096 ofdanswers:2048 probes:2048 dfufile:4096 files:1048577 manifest:2048
 smtpreplies:8192 logo:8192 commandanswers:4096"
 count=$(echo "$targets" | wc -w)
 # libFuzzer overruns its limit by up to a second; each target gives that second back.
@@ -48,6 +49,15 @@ asanFor() {
   *) echo "detect_leaks=1" ;;
   esac
 }
+# The files target starts from large inputs too (its regression inputs of 64 KiB to 1 MiB and a
+# 64 KiB seed), so that its mutations reach that size within its share of the minute; each of
+# its inputs must be read or refused well within a few seconds.
+optionsFor() {
+  case "$1" in
+  files) echo "-timeout=5" ;;
+  *) echo "" ;;
+  esac
+}
 run() {
   name=$1
   shift
@@ -59,7 +69,8 @@ run() {
 for dir in "$root"/tests/fuzz/regressions/*/; do
   name=$(basename "$dir")
   echo "== fuzz_$name on its regression inputs"
-  run "$name" -runs=1 "$dir"*
+  # shellcheck disable=SC2046
+  run "$name" -runs=1 $(optionsFor "$name") "$dir"*
 done
 # Qt's JSON leak needs its suppression: without it, the input that shows the leak fails.
 if QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="$(asanFor probes)" LSAN_OPTIONS="" "$build/tests/fuzz/fuzz_probes" -runs=1 \
@@ -76,8 +87,9 @@ for entry in $targets; do
   mkdir -p "$corpus"
   seeds=""
   [ -d "$root/tests/fuzz/seeds/$name" ] && seeds="$root/tests/fuzz/seeds/$name"
+  [ "$name" = files ] && seeds="$seeds $root/tests/fuzz/regressions/$name"
   echo "== fuzz_$name for ${each} s"
   # shellcheck disable=SC2086
-  run "$name" -max_total_time="$each" -max_len="$maxlen" -print_final_stats=1 \
+  run "$name" -max_total_time="$each" -max_len="$maxlen" $(optionsFor "$name") -print_final_stats=1 \
     "$corpus" $seeds
 done

@@ -1,3 +1,4 @@
+#include "damagedfilebox.h"
 #include "dialogdriver.h"
 #include "errorboxes.h"
 #include "programstore.h"
@@ -275,31 +276,12 @@ void TestDialogProviders::unwritableTargetKeepsTheRows()
     QCOMPARE(table->item(2, 0)->text(), QStringLiteral("Не пропадёт"));
 }
 
-// A file that is no supplier list is kept under another name before the new list takes its
-// place, and the person is told where, in words.
+// A file that is no supplier list is told as the editor opens, even when it is then cancelled,
+// and kept under another name; a second one does not replace the first.
 void TestDialogProviders::damagedListSetAsideIsTold()
 {
-    const QString path = TProviderStore::fileName(true);
-    QFile damaged(path);
-    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    damaged.write("not a supplier list");
-    damaged.close();
-    ErrorBoxes boxes;
-    TDialogProviders dialog;
-    dialog.show();
-    QTest::keyClick(tableOf(dialog), Qt::Key_N, Qt::ControlModifier);
-    press(&dialog, QDialogButtonBox::Ok);
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(saved().size(), 1);
-    QFile aside(TProviderStore::backupFileName(true));
-    QVERIFY(aside.open(QIODevice::ReadOnly));
-    QCOMPARE(aside.readAll(), QByteArray("not a supplier list"));
-    QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.boxes.first().icon, TError::BoxIcon::Information);
-    QCOMPARE(boxes.boxes.first().text,
-             QStringLiteral("Прежний файл списка поставщиков повреждён и сохранён под именем %1")
-                 .arg(QDir::toNativeSeparators(TProviderStore::backupFileName(true))));
-    QCOMPARE(boxes.boxes.first().owner, static_cast<QObject*>(&dialog));
+    checkDamagedFileKeptAside(TProviderStore::fileName(true), QStringLiteral("Файл списка поставщиков"),
+                              []() { return new TDialogProviders; });
 }
 
 void TestDialogProviders::unreadableListIsShown_data()

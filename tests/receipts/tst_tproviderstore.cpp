@@ -22,6 +22,7 @@ private slots:
     void notAListIsKeptAside_data();
     void notAListIsKeptAside();
     void notAListStaysWhenItCannotBeKept();
+    void leftoversOfCutSavesRemoved();
     void looseElementsStillCount();
     void missingFile();
     void emptyFileHoldsNothingToKeep();
@@ -151,47 +152,93 @@ void TestProviderStore::notAListIsKeptAside_data()
     const int key = foreign.indexOf("provider");
     QVERIFY(key > 0);
     foreign[key + 7] = 'X';
+    // The root's length set to 0 over its table: not a list of no suppliers.
+    QByteArray noLength = valid;
+    noLength[12] = char(noLength[12] & 1);
+    noLength[13] = noLength[14] = noLength[15] = 0;
 
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("garbage") << QByteArray("\x01\x02not json at all", 17);
     QTest::newRow("cut short") << valid.left(valid.size() / 2);
     QTest::newRow("JSON text in place of binary") << QByteArray("{\"provider\": []}");
     QTest::newRow("another program's document") << foreign;
+    QTest::newRow("root of length 0") << noLength;
 }
 
+// A damaged list is moved aside as soon as it is read, and said so, naming both files; a second
+// one goes under the next name, and the copy kept before stays as it was.
 void TestProviderStore::notAListIsKeptAside()
 {
     QFETCH(QByteArray, content);
     const QString path = TProviderStore::fileName(true);
-    writeBytes(path, content);
-    // An older copy kept aside gives way to the newer one.
-    writeBytes(TProviderStore::backupFileName(true), "older");
+    const QString aside = TProviderStore::backupFileName(true);
+    writeBytes(aside, "older");
+    for (const QString& next : {aside + ".1", aside + ".2"})
+    {
+        writeBytes(path, content);
+        TProviderStore store;
+        QVERIFY(store.load(true));
+        QCOMPARE(store.count(), 0);
+        QVERIFY(!store.isDamaged());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(bytesOf(next), content);
+        QCOMPARE(store.loadError(),
+                 QStringLiteral("Файл списка поставщиков «%1» повреждён и сохранён под именем %2")
+                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(next)));
 
-    TProviderStore store;
-    QVERIFY(store.load(true));
-    QCOMPARE(store.count(), 0);
-    QVERIFY(store.isDamaged());
-    QCOMPARE(bytesOf(path), content);
-
-    store = kSuppliers;
-    QVERIFY(store.save(true));
-    QCOMPARE(bytesOf(TProviderStore::backupFileName(true)), content);
-    TProviderStore reread;
-    QVERIFY(reread.load(true));
-    QVERIFY(!reread.isDamaged());
-    QCOMPARE(reread.list(), kSuppliers);
+        store = kSuppliers;
+        QVERIFY(store.save(true));
+        QVERIFY(store.setAsideName().isEmpty());
+        TProviderStore reread;
+        QVERIFY(reread.load(true));
+        QVERIFY(reread.loadError().isEmpty());
+        QCOMPARE(reread.list(), kSuppliers);
+    }
+    QCOMPARE(bytesOf(aside), QByteArray("older"));
 }
 
 void TestProviderStore::notAListStaysWhenItCannotBeKept()
 {
     const QByteArray content("someone else's data");
     writeBytes(TProviderStore::fileName(true), content);
-    // A folder in the way of the copy.
-    QVERIFY(QDir().mkpath(TProviderStore::backupFileName(true) + "/inside"));
+    // Every name it could be kept under is taken.
+    writeBytes(TProviderStore::backupFileName(true), "taken");
+    for (int n = 1; n < 1000; ++n)
+        writeBytes(TProviderStore::backupFileName(true) + QStringLiteral(".%1").arg(n), "taken");
     TProviderStore store;
+    QVERIFY(store.load(true));
+    QVERIFY(store.isDamaged());
+    QVERIFY2(store.loadError().contains(QStringLiteral("повреждён и оставлен как есть")),
+             qPrintable(store.loadError()));
     store = kSuppliers;
     QVERIFY(!store.save(true));
     QCOMPARE(bytesOf(TProviderStore::fileName(true)), content);
+}
+
+// What a save cut off left beside the list (named as a save names its temporary file) goes at
+// the next save or start; a file of that name that is no list of ours stays.
+void TestProviderStore::leftoversOfCutSavesRemoved()
+{
+    const QString path = TProviderStore::fileName(true);
+    TProviderStore store;
+    store = kSuppliers;
+    QVERIFY(store.save(true));
+    const QByteArray bytes = bytesOf(path);
+    for (const char* suffix : {".AbCdEf", ".qwErty", ".Zz09aB"})
+        writeBytes(path + suffix, bytes);
+    writeBytes(path + ".empty1", QByteArray());
+    writeBytes(path + ".notes1", "a person's own notes");
+    writeBytes(path + ".AbCdEfG", bytes);
+    QVERIFY(store.save(true));
+    QDir folder(QFileInfo(path).absolutePath());
+    QCOMPARE(folder.entryList({"adata.dat.*"}, QDir::Files, QDir::Name),
+             (QStringList{"adata.dat.AbCdEfG", "adata.dat.notes1"}));
+
+    writeBytes(path + ".XyZabc", bytes.left(3));
+    writeBytes(TProviderStore::fileName(false) + ".XyZabc", "{\n");
+    TProviderStore::removeLeftovers();
+    QCOMPARE(folder.entryList({"adata.*.XyZabc"}, QDir::Files), QStringList());
+    QCOMPARE(bytesOf(path), bytes);
 }
 
 void TestProviderStore::looseElementsStillCount()

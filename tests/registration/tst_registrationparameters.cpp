@@ -92,6 +92,7 @@ private slots:
     void readConverts();
     void damagedFileLeavesRecord_data();
     void damagedFileLeavesRecord();
+    void damagedFileKeptAsideOnSave();
     void oversizedFileSaysSo();
     void missingFileReportsWhy();
     void chosenFromTheOpenDialog();
@@ -205,6 +206,44 @@ void TestRegistrationParameters::damagedFileLeavesRecord_data()
     QByteArray cut = binary(object);
     cut.chop(4);
     QTest::newRow("cut binary object") << cut;
+    // The root's length set to 0 over its table: no empty record, but damage.
+    QByteArray noLength = binary(object);
+    noLength[12] = char(noLength[12] & 1);
+    noLength[13] = noLength[14] = noLength[15] = 0;
+    QTest::newRow("root of length 0") << noLength;
+}
+
+// A save over a damaged parameter file keeps that file aside first and says where; a second one
+// goes under the next name, the first copy untouched. What cut-off saves left beside it goes.
+void TestRegistrationParameters::damagedFileKeptAsideOnSave()
+{
+    const QString path = dir->filePath(QStringLiteral("kept.fnp"));
+    writeFile(QStringLiteral("kept.fnp.QxWzRt"),
+              binary(QJsonObject{{QStringLiteral("inn"), QStringLiteral("1")}}));
+    for (const QString& aside : {path + ".bak", path + ".bak.1"})
+    {
+        const QByteArray content = "damaged, kept as " + aside.toUtf8();
+        writeFile(QStringLiteral("kept.fnp"), content);
+        TRegistrationParameters record;
+        QCOMPARE(loadRegistrationParameters(path, record), FnpFileResult::Damaged);
+        QString description;
+        QCOMPARE(saveRegistrationParameters(path, filledRecord(), &description), FnpFileResult::Done);
+        QCOMPARE(
+            description,
+            QStringLiteral("Прежний файл параметров регистрации ККТ «%1» повреждён и сохранён под именем %2")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside)));
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+        QCOMPARE(loadRegistrationParameters(path, record), FnpFileResult::Done);
+        QCOMPARE(written(record), written(filledRecord()));
+    }
+    QVERIFY(!QFile::exists(path + ".QxWzRt"));
+    // A sound file is simply replaced.
+    QString description = QStringLiteral("stale");
+    QCOMPARE(saveRegistrationParameters(path, TRegistrationParameters(), &description), FnpFileResult::Done);
+    QVERIFY(description.isEmpty());
+    QVERIFY(!QFile::exists(path + ".bak.2"));
 }
 
 void TestRegistrationParameters::oversizedFileSaysSo()

@@ -367,6 +367,11 @@ void TestBackupStore::damagedFileMovedAsideWhole_data()
     changed[8] = char(changed[8] + 1); // the root object's size
     QTest::newRow("binary cut short") << true << binary.left(binary.size() / 2);
     QTest::newRow("binary with a byte changed") << true << changed;
+    // The root's length set to 0 over its four copies: not a list of none.
+    QByteArray noLength = binary;
+    noLength[12] = char(noLength[12] & 1);
+    noLength[13] = noLength[14] = noLength[15] = 0;
+    QTest::newRow("binary root of length 0") << true << noLength;
     QTest::newRow("text for binary") << true << text;
     QTest::newRow("empty binary") << true << QByteArray();
     QTest::newRow("text cut short") << false << text.left(text.size() / 2);
