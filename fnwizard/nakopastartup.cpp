@@ -16,24 +16,26 @@ int runNakopa(QApplication& application, const QStringList& arguments)
     // system's language: the rest of the program speaks Russian too.
     TRussianUi::install(application);
 
+    // The font before any page is built: set after the window is shown, it would lay every
+    // page out once more.
+    QFont font = QApplication::font();
+    font.setStyle(QFont::StyleNormal);
+    font.setUnderline(false);
+    font.setWeight(QFont::Normal);
+    font.setStrikeOut(false);
+    font.setPointSize(8);
+    QApplication::setFont(font);
+
     const TNakopaHandOver handOver(arguments);
     int exitCode = 0;
     {
         nakopaWizard wizard;
+        wizard.setFont(font);
         handOver.applyTo(wizard);
         // Closing or finishing the wizard ends the program.
         QObject::connect(&wizard, &QDialog::finished, &application, &QCoreApplication::quit);
         wizard.show();
         wizard.addWindowMenuItems();
-
-        QFont font = QApplication::font();
-        font.setStyle(QFont::StyleNormal);
-        font.setUnderline(false);
-        font.setWeight(QFont::Normal);
-        font.setStrikeOut(false);
-        font.setPointSize(8);
-        QApplication::setFont(font);
-        wizard.setFont(font);
 
         exitCode = application.exec();
         handOver.startCaller();

@@ -38,6 +38,8 @@
 #include <QSettings>
 #include <QTableWidgetItem>
 
+#include <iterator>
+
 Q_LOGGING_CATEGORY(lcWizard, "nakopa.wizard", QtCriticalMsg)
 
 namespace
@@ -66,6 +68,8 @@ constexpr quint16 UserBreak = 0x000A;
 constexpr quint8 InterfaceNone = 0;
 constexpr quint8 InterfaceRS232 = 1;
 constexpr quint8 InterfaceUSB = 2;
+// The object name of the empty page that holds a page's place until it is built.
+const char* const StandInName = "nakopaStandInPage";
 } // namespace
 
 // One case per page.
@@ -92,6 +96,8 @@ QWizardPage* nakopaWizard::makePage(int id)
         return pDevicePage;
     case OperationPage:
         pOperationPage = new OperationPage4(this);
+        pOperationPage->attach(objAbout, objGetSettings);
+        connect(pOperationPage, &OperationPage4::signalError, this, &nakopaWizard::slotError);
         return pOperationPage;
     case 4:
         return new RegistrationPage5_0(this);
@@ -122,6 +128,7 @@ QWizardPage* nakopaWizard::makePage(int id)
     }
     case RegistrationSendPage:
         pRegistrationSendPage = new RegistrationPage5_4;
+        attachRegistrationSendPage();
         return pRegistrationSendPage;
     case ReadModePage:
         return new ReadPage8_0;
@@ -130,14 +137,83 @@ QWizardPage* nakopaWizard::makePage(int id)
     case ReadDatesPage:
         return new ReadPage8_11(this);
     case ReadPage:
-        return new ReadPage8_2;
+    {
+        auto* page = new ReadPage8_2;
+        attachReadPage(page);
+        return page;
+    }
     case OperationPage4::PageTransmission:
         return new SendPage6_0(this);
     case SendPage:
-        return new SendPage6_1(this, new TOfdTcpRelay);
+    {
+        auto* page = new SendPage6_1(this, new TOfdTcpRelay);
+        page->attach(objReadMessageForOFD, objWriteTicketFromOFD, objGetSettings);
+        connect(page, &SendPage6_1::signalError, this, &nakopaWizard::slotError);
+        return page;
+    }
     default:
         return nullptr;
     }
+}
+
+bool nakopaWizard::isStandIn(int id) const
+{
+    const QWizardPage* page = QWizard::page(id);
+    return page && page->objectName() == QLatin1String(StandInName);
+}
+
+void nakopaWizard::buildStep(int id)
+{
+    // The steps: start, interface, device, operation, registration, sending, closing, archive.
+    static const int firsts[] = {
+        StartPage, CommunicationInterfacePage,       CommunicationDevicePage, OperationPage,
+        4,         OperationPage4::PageTransmission, CloseInputPage,          ReadModePage,
+        PageCount};
+    for (size_t i = 0; i + 1 < std::size(firsts); ++i)
+    {
+        if (id < firsts[i] || id >= firsts[i + 1])
+            continue;
+        // QWizard moves the start elsewhere when the start's page is removed.
+        const int start = startId();
+        for (int each = firsts[i]; each < firsts[i + 1]; ++each)
+        {
+            if (!isStandIn(each))
+                continue;
+            QWizardPage* standIn = QWizard::page(each);
+            removePage(each);
+            delete standIn;
+            if (QWizardPage* built = makePage(each))
+                setPage(each, built);
+        }
+        if (startId() != start)
+            setStartId(start);
+        return;
+    }
+}
+
+QWizardPage* nakopaWizard::page(int id) const
+{
+    if (isStandIn(id))
+        const_cast<nakopaWizard*>(this)->buildStep(id);
+    return QWizard::page(id);
+}
+
+void nakopaWizard::setVisible(bool visible)
+{
+    // Shown for the first time: QWizard goes to the start page.
+    if (visible && currentId() == -1)
+        buildStep(startId());
+    QWizard::setVisible(visible);
+}
+
+bool nakopaWizard::validateCurrentPage()
+{
+    if (!QWizard::validateCurrentPage())
+        return false;
+    const int next = nextId();
+    if (next >= 0)
+        buildStep(next);
+    return true;
 }
 
 nakopaWizard::nakopaWizard(QWidget* parent)
@@ -150,9 +226,16 @@ nakopaWizard::nakopaWizard(QWidget* parent)
     quint8Interface = InterfaceNone;
     routeToNotConnected();
 
+    // Every id has a page from the start, so that the pages' own nextId() and the wizard's
+    // buttons see the steps as they are; only the start page is built now, the others when the
+    // wizard first reaches their step.
     for (int id = StartPage; id < PageCount; ++id)
-        if (QWizardPage* page = makePage(id))
-            setPage(id, page);
+    {
+        auto* standIn = new QWizardPage;
+        standIn->setObjectName(QLatin1String(StandInName));
+        setPage(id, standIn);
+    }
+    buildStep(StartPage);
     // Connects run on the links' threads and report here, queued.
     connect(&objRS232Thread, &TInterfaceThread::signalConnectToDevice, this,
             &nakopaWizard::slotConnectToDeviceRS232);
@@ -192,16 +275,9 @@ nakopaWizard::nakopaWizard(QWidget* parent)
              &objWriteTicketFromOFD, &objCloseFN, &objPrintArchiveDocumentFN})
         joinCommand(object);
     connect(this, &nakopaWizard::signalAbout, &objAbout, qOverload<quint16>(&TAbout::slotRequest));
-    pOperationPage->attach(objAbout, objGetSettings);
-    connect(pOperationPage, &OperationPage4::signalError, this, &nakopaWizard::slotError);
-    attachRegistrationSendPage();
-
-    attachReadPage();
-    if (auto* send = qobject_cast<SendPage6_1*>(page(SendPage)))
-    {
-        send->attach(objReadMessageForOFD, objWriteTicketFromOFD, objGetSettings);
-        connect(send, &SendPage6_1::signalError, this, &nakopaWizard::slotError);
-    }
+    joinCommand(&objReadArchiveDocumentFN);
+    joinCommand(&objFindByDate);
+    objArchiveReadAdapter.attach(objReadArchiveDocumentFN);
 
     connect(&objProtocolLayer, &TCommonProtocolLayer::sendCommandIsExecuted, this,
             &nakopaWizard::slotCommandIsExecuted);
@@ -249,14 +325,8 @@ void nakopaWizard::attachRegistrationSendPage()
             &TCommonProtocolLayer::sendSetConfirmation);
 }
 
-void nakopaWizard::attachReadPage()
+void nakopaWizard::attachReadPage(ReadPage8_2* read)
 {
-    joinCommand(&objReadArchiveDocumentFN);
-    joinCommand(&objFindByDate);
-    objArchiveReadAdapter.attach(objReadArchiveDocumentFN);
-    ReadPage8_2* read = qobject_cast<ReadPage8_2*>(page(ReadPage));
-    if (!read)
-        return;
     read->attach(objSettings, objReadArchiveDocumentFN, objArchiveReadAdapter, objPrintArchiveDocumentFN,
                  objFindByDate);
     connect(read, &ReadPage8_2::signalError, this, &nakopaWizard::slotError);
@@ -268,6 +338,8 @@ void nakopaWizard::attachReadPage()
 
 void nakopaWizard::startWithDevice(QString port, QString equipment, QString identifier)
 {
+    buildStep(CommunicationDevicePage);
+    buildStep(OperationPage);
     pDevicePage->setDevice(port, equipment, identifier);
     setStartId(OperationPage);
 }
@@ -358,6 +430,8 @@ quint8 nakopaWizard::interfaceType() const
 QStringList nakopaWizard::selectedDevice() const
 {
     QStringList cells;
+    if (!pDevicePage)
+        return cells;
     for (const QTableWidgetItem* item : pDevicePage->selectedItems())
         cells << item->text();
     return cells;
@@ -554,7 +628,7 @@ void nakopaWizard::slotLayerError(quint16 quint16Error)
         return;
     // The end of a request the person stopped on the archive page is no one's error, whichever
     // page is shown when it comes.
-    if (auto* read = qobject_cast<ReadPage8_2*>(page(ReadPage)); read && read->letsGo(sender()))
+    if (auto* read = qobject_cast<ReadPage8_2*>(QWizard::page(ReadPage)); read && read->letsGo(sender()))
         return;
     slotError(quint16Error);
 }

@@ -33,6 +33,7 @@
 
 class CommunicationPage3;
 class OperationPage4;
+class ReadPage8_2;
 class RegistrationPage5_4;
 class TWindowMenu;
 class TWorkingPage;
@@ -73,6 +74,12 @@ public:
 
     explicit nakopaWizard(QWidget* parent = nullptr);
     ~nakopaWizard() override;
+
+    // The page of `id`, built now if it has not been shown yet (each step's pages are built when
+    // the wizard first reaches the step, so that the window opens as quickly as a bare one).
+    // Hides QWizard::page for whoever reaches a page before it is shown; QWizard's own calls
+    // see the light stand-in until then.
+    QWizardPage* page(int id) const;
 
     // The hand-over from kassadesk: this device is the one selected, and the wizard opens at the
     // operation page, which connects to it.
@@ -139,14 +146,23 @@ public slots:
     // silent register).
     void slotLayerError(quint16 quint16Error);
 
+    void setVisible(bool visible) override;
+
 protected:
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+    // Builds the page that next() moves to before QWizard shows it.
+    bool validateCurrentPage() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWizardPage* makePage(int id);
+    // Builds the pages of the step that `id` belongs to in place of their stand-ins, with what
+    // joins them to the wizard. The pages of one step read each other's fields, so they are
+    // built together; a page a test put in place of a stand-in is left as it is.
+    void buildStep(int id);
+    bool isStandIn(int id) const;
     // The archive page's commands.
-    void attachReadPage();
+    void attachReadPage(ReadPage8_2* read);
     void joinCommand(TProtocol* object);
     void routeToNotConnected();
     void bindInterface(quint8 quint8Type);

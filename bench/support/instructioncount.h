@@ -39,6 +39,9 @@
 
 namespace bench
 {
+// The dumps that end each warm-up pass; never read.
+constexpr const char* WarmLabel = "warm-up, not counted";
+
 // Whether this process is the child that counts.
 inline bool underCallgrind()
 {
@@ -51,13 +54,17 @@ inline bool underCallgrind()
 
 // In the child: the case warmed, then counted and dumped under `label`; the child's log says
 // which passes failed (a failed pass is not dumped, so its row shows no count).
+// Callgrind's zeroing request resets the calling thread alone: a link's or a worker's thread
+// would bring its warm-up pass, and in the first dump all it did since the program started, into
+// the count. A dump ends every thread's share of the process's count instead, so the whole
+// process is zeroed after the warm-up by a dump that is not read.
 inline void countInstructions(const std::string& label, const std::function<double()>& run)
 {
     bool counted = false;
 #if KD_BENCH_HAS_CALLGRIND
     if (run() >= 0)
     {
-        CALLGRIND_ZERO_STATS;
+        CALLGRIND_DUMP_STATS_AT(WarmLabel);
         counted = run() >= 0;
         if (counted)
             CALLGRIND_DUMP_STATS_AT(label.c_str());
@@ -85,6 +92,12 @@ public:
     // as it is now) and reads the counts it dumped.
     static InstructionCounts ofChild(const QStringList& arguments, int timeoutSeconds = 1200)
     {
+        return ofProgram(QCoreApplication::applicationFilePath(), arguments, timeoutSeconds);
+    }
+    // The same for another program that counts with countInstructions.
+    static InstructionCounts ofProgram(const QString& program, const QStringList& arguments,
+                                       int timeoutSeconds = 1200)
+    {
         InstructionCounts counts;
         if (!KD_BENCH_HAS_CALLGRIND)
         {
@@ -105,9 +118,9 @@ public:
         }
         QProcess child;
         child.setProgram(valgrind);
-        child.setArguments(QStringList{"--tool=callgrind", "--callgrind-out-file=" + folder.filePath("out"),
-                                       QCoreApplication::applicationFilePath()} +
-                           arguments);
+        child.setArguments(
+            QStringList{"--tool=callgrind", "--callgrind-out-file=" + folder.filePath("out"), program} +
+            arguments);
         // Nobody reads the child while it runs: its output goes to a file, so a full pipe cannot stop it.
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.setStandardOutputFile(folder.filePath("log"));
@@ -136,7 +149,7 @@ public:
                 else if (line.startsWith(QStringLiteral("summary: ")))
                     summary = line.mid(9).section(' ', 0, 0).toDouble();
             }
-            if (!label.empty() && summary > 0)
+            if (!label.empty() && label != WarmLabel && summary > 0)
                 counts.totals[label] = summary;
         }
         if (counts.totals.empty())

@@ -71,6 +71,7 @@ private slots:
     void init();
 
     void frame();
+    void buildsPagesWhenReached();
     void wiringAudit();
     void escapeLeavesItOpen();
     void unboundCommand_data();
@@ -146,9 +147,44 @@ void TestNakopaWizard::frame()
     QVERIFY(!wizard.button(QWizard::BackButton)->isVisible());
 }
 
+// The window opens with its start page alone built; every other step's pages are built when the
+// wizard first reaches them, or when someone asks for one before.
+void TestNakopaWizard::buildsPagesWhenReached()
+{
+    const auto built = [](const nakopaWizard& wizard)
+    {
+        QStringList names;
+        for (const QWizardPage* page : wizard.findChildren<QWizardPage*>())
+            if (QByteArray(page->metaObject()->className()) != "QWizardPage")
+                names << QString::fromLatin1(page->metaObject()->className());
+        names.sort();
+        return names;
+    };
+    nakopaWizard wizard;
+    QCOMPARE(built(wizard), QStringList{"StartPage1"});
+    wizard.show();
+    QCOMPARE(built(wizard), QStringList{"StartPage1"});
+    // The start page's Next leads on, as with every page there.
+    QVERIFY(wizard.button(QWizard::NextButton)->isVisible());
+    QVERIFY(!wizard.button(QWizard::FinishButton)->isVisible());
+    wizard.next();
+    QCOMPARE(wizard.currentId(), int(nakopaWizard::CommunicationInterfacePage));
+    QCOMPARE(built(wizard), (QStringList{"CommunicationPage2", "StartPage1"}));
+    QVERIFY(!wizard.currentPage()->title().isEmpty());
+    QVERIFY(wizard.button(QWizard::NextButton)->isVisible());
+
+    // The archive's pages read each other's fields: asked for one, the step is built whole, wired.
+    QCOMPARE(wizard.page(nakopaWizard::ReadPage)->title(), QString::fromUtf8("Документы из архива ФН"));
+    QCOMPARE(built(wizard), (QStringList{"CommunicationPage2", "ReadPage8_0", "ReadPage8_1", "ReadPage8_11",
+                                         "ReadPage8_2", "StartPage1"}));
+}
+
 void TestNakopaWizard::wiringAudit()
 {
     nakopaWizard wizard;
+    // Every page built, as they are once each has been reached.
+    for (int id : wizard.pageIds())
+        QVERIFY(wizard.page(id));
     const QList<TProtocol*>& objects = wizard.commandObjects();
     QCOMPARE(QSet<TProtocol*>(objects.begin(), objects.end()).size(), objects.size());
     for (TProtocol* object : objects)

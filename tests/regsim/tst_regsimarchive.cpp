@@ -60,6 +60,7 @@ private slots:
     void readsEveryKind();
     void searchByDate_data();
     void searchByDate();
+    void findsDocumentsAfterEveryChange();
 
 private:
     QTemporaryDir tmp;
@@ -185,6 +186,50 @@ void TestRegsimArchive::searchByDate()
         return;
     }
     QCOMPARE(reply.data, makeTagDocument(911, makeTagItemU32(912, first) + makeTagItemU32(913, last)));
+}
+
+// Documents are found by their number, in whatever order the archive holds them, after each way
+// the archive can be replaced or grown.
+void TestRegsimArchive::findsDocumentsAfterEveryChange()
+{
+    RegisterSimulator simulator;
+    // A tag's value in the document of that number; -1 when there is no such document.
+    const auto value = [&simulator](quint32 number, quint16 tag) -> qint64
+    {
+        TagDocument document;
+        if (!parseTagDocument(simulator.archiveDocumentBytes(number), &document))
+            return -1;
+        const TagItem* item = findTag(document.items, tag);
+        return item ? qint64(readU32(item->value, 0)) : -1;
+    };
+    const auto sign = [&value](quint32 number) { return value(number, 1077); };
+    QJsonObject state = simulator.stateJson();
+    state.insert("archive", QJsonArray{stored(3, 9, 1583020800, sale(1)), stored(3, 4, 1583020900, sale(1)),
+                                       stored(3, 4, 1583021000, sale(2))});
+    state.insert("documentCounter", 9);
+    QVERIFY(simulator.mergeStateJson(state));
+    QCOMPARE(sign(9), qint64(5009));
+    QCOMPARE(sign(4), qint64(5004));
+    QCOMPARE(sign(1), qint64(-1));
+    // Of equal numbers, the first.
+    QCOMPARE(value(4, 1012), qint64(1583020900));
+
+    simulator.modifyState([](RegisterState& s) { s.archive[0].number = 12; });
+    QCOMPARE(sign(9), qint64(-1));
+    QCOMPARE(sign(12), qint64(5009));
+
+    RegisterState replaced = simulator.state();
+    replaced.archive.removeFirst();
+    simulator.setState(replaced);
+    QCOMPARE(sign(12), qint64(-1));
+    QCOMPARE(sign(4), qint64(5004));
+
+    // A document the register makes itself is found at once.
+    simulator.modifyState([](RegisterState& s) { s.shiftOpen = false; });
+    QCOMPARE(sign(10), qint64(-1));
+    QCOMPARE(simulator.execute(0x53, request(2, QByteArray())).result, quint16(0));
+    QCOMPARE(simulator.state().documentCounter, 10u);
+    QCOMPARE(value(10, 1040), qint64(10));
 }
 
 QTEST_GUILESS_MAIN(TestRegsimArchive)

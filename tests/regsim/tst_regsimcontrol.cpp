@@ -14,6 +14,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 using namespace regsim;
 using namespace rawclient;
 
@@ -97,6 +104,7 @@ private slots:
     void refusesFilesNotItsOwn();
     void readsOlderStateFiles();
     void saveRequestKeepsForeignFiles();
+    void answersOverLongLine();
 };
 
 void TestRegsimControl::handlesRequests_data()
@@ -300,6 +308,67 @@ void TestRegsimControl::saveRequestKeepsForeignFiles()
     const QString own = dir.filePath(QStringLiteral("own.json"));
     QVERIFY(save(own));
     QVERIFY(save(own));
+}
+
+// A request line over the limit (a setState with thousands of archive documents) is answered
+// with an error that names the limit before the connection closes; the channel serves on.
+void TestRegsimControl::answersOverLongLine()
+{
+    QTemporaryDir dir;
+    RegisterSimulator simulator;
+    ControlChannel channel(&simulator);
+    const QString path = dir.filePath(QStringLiteral("control.sock"));
+    QString error;
+    QVERIFY2(channel.start(path, &error), qPrintable(error));
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+    QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // Two MiB of one unfinished line, written while the channel reads, until it answers.
+    const QByteArray request = R"({"op":"setState","state":{"note":")" + QByteArray(2 << 20, 'x');
+    qsizetype sent = 0;
+    QByteArray answer;
+    bool ended = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!ended && timer.elapsed() < 10000)
+    {
+        pollfd one{fd, short(POLLIN | (sent < request.size() ? POLLOUT : 0)), 0};
+        if (::poll(&one, 1, 1000) <= 0)
+            continue;
+        if (one.revents & (POLLIN | POLLHUP | POLLERR))
+        {
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0)
+                answer.append(buffer, int(n));
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                ended = true;
+        }
+        else if (one.revents & POLLOUT)
+        {
+            const ssize_t n =
+                ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+            if (n > 0)
+                sent += n;
+        }
+    }
+    ::close(fd);
+    QVERIFY2(ended, "the channel did not close the connection");
+    QVERIFY(answer.endsWith('\n'));
+    const QJsonObject object = QJsonDocument::fromJson(answer.trimmed()).object();
+    QCOMPARE(object.value("ok").toBool(true), false);
+    QVERIFY2(object.value("error").toString().contains(QStringLiteral("1048576")),
+             qPrintable(object.value("error").toString()));
+    QVERIFY(sent < request.size());
+
+    QLocalSocket again;
+    again.connectToServer(path);
+    QVERIFY(again.waitForConnected(3000));
+    QVERIFY(ask(again, {{"op", "ping"}}).value("ok").toBool());
 }
 
 QTEST_GUILESS_MAIN(TestRegsimControl)

@@ -14,8 +14,18 @@ namespace regsim
 namespace
 {
 
-// A line longer than this is not a request; the connection is closed.
+// A line longer than this is not a request: it is answered with an error naming the limit,
+// and the connection is closed (the rest of the line is not read).
 constexpr int kMaxLine = 1 << 20;
+
+QByteArray overLongAnswer()
+{
+    const QJsonObject answer{
+        {"ok", false},
+        {"error", QStringLiteral("request line longer than %1 bytes (1 MiB); the connection is closed")
+                      .arg(kMaxLine)}};
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n';
+}
 
 QJsonObject failure(const QString& message)
 {
@@ -184,12 +194,18 @@ bool ControlChannel::serve(QByteArray& input, QByteArray& output)
 {
     for (int newline = input.indexOf('\n'); newline >= 0; newline = input.indexOf('\n'))
     {
+        if (newline > kMaxLine)
+            break;
         const QByteArray line = input.left(newline).trimmed();
         input.remove(0, newline + 1);
         if (!line.isEmpty())
             output += handleLine(*m_simulator, line) + '\n';
     }
-    return input.size() <= kMaxLine;
+    if (input.size() <= kMaxLine)
+        return true;
+    input.clear();
+    output += overLongAnswer();
+    return false;
 }
 
 } // namespace regsim

@@ -132,6 +132,7 @@ void RegisterSimulator::setState(const RegisterState& state)
 {
     Lock lock(m_mutex);
     m_state = state;
+    archiveReplacedLocked();
     m_clockSetAtMs = monotonicMs();
     changedLocked();
 }
@@ -160,6 +161,7 @@ void RegisterSimulator::modifyState(const std::function<void(RegisterState&)>& c
     m_state.clock = nowLocked();
     m_clockSetAtMs = monotonicMs();
     change(m_state);
+    archiveReplacedLocked();
     m_clockSetAtMs = monotonicMs();
     changedLocked();
 }
@@ -182,6 +184,7 @@ bool RegisterSimulator::mergeStateJson(const QJsonObject& object, QString* error
         return false;
     }
     m_state = next;
+    archiveReplacedLocked();
     m_clockSetAtMs = monotonicMs();
     changedLocked();
     return true;
@@ -1049,10 +1052,22 @@ void RegisterSimulator::technicalResetLocked()
 
 const ArchiveDocument* RegisterSimulator::findDocument(quint32 number) const
 {
-    for (const ArchiveDocument& d : m_state.archive)
-        if (d.number == number)
-            return &d;
-    return nullptr;
+    if (!m_archiveIndexed)
+    {
+        m_archiveIndex.clear();
+        m_archiveIndex.reserve(m_state.archive.size());
+        for (int i = 0; i < m_state.archive.size(); ++i)
+            if (!m_archiveIndex.contains(m_state.archive[i].number))
+                m_archiveIndex.insert(m_state.archive[i].number, i);
+        m_archiveIndexed = true;
+    }
+    const auto found = m_archiveIndex.constFind(number);
+    return found == m_archiveIndex.constEnd() ? nullptr : &m_state.archive[found.value()];
+}
+
+void RegisterSimulator::archiveReplacedLocked()
+{
+    m_archiveIndexed = false;
 }
 
 ArchiveDocument& RegisterSimulator::addDocument(quint16 ffdType, quint16 sourceType, const QByteArray& tags)
@@ -1066,6 +1081,8 @@ ArchiveDocument& RegisterSimulator::addDocument(quint16 ffdType, quint16 sourceT
     d.shift = m_state.shiftNumber;
     d.tags = tags;
     m_state.archive.append(d);
+    if (m_archiveIndexed && !m_archiveIndex.contains(d.number))
+        m_archiveIndex.insert(d.number, m_state.archive.size() - 1);
     // In autonomous mode nothing waits for the ОФД.
     if (!(m_state.workModes & 0x02))
     {

@@ -7,6 +7,7 @@
 #include "regsimtags.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -179,7 +180,9 @@ private:
     quint16 fiscalRefusal() const;
     quint32 fiscalSign(quint32 number) const;
     ArchiveDocument& addDocument(quint16 ffdType, quint16 sourceType, const QByteArray& tags);
+    // By number through m_archiveIndex, built again after the archive was replaced wholesale.
     const ArchiveDocument* findDocument(quint32 number) const;
+    void archiveReplacedLocked();
     QByteArray documentBytesLocked(const ArchiveDocument& document) const;
     void changedLocked();
     // Printing: one block on the paper tape.
@@ -190,6 +193,10 @@ private:
 
     mutable std::recursive_mutex m_mutex;
     RegisterState m_state;
+    // Each archive document's place by its number (the first of equal numbers), so that a read
+    // costs the same in an archive of 100,000 documents as in one of ten.
+    mutable QHash<quint32, int> m_archiveIndex;
+    mutable bool m_archiveIndexed = false;
     qint64 m_clockSetAtMs = 0;
     QList<FaultSpec> m_faults;
     QList<DocumentLogEntry> m_documentLog;

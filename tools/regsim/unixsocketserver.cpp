@@ -59,8 +59,8 @@ void UnixSocketServer::loop()
                 else if (n == 0 || (errno != EAGAIN && errno != EINTR))
                     closed = true;
             }
-            if (!closed)
-                closed = !serve(c.input, c.output);
+            // A request refused for good still gets its answer before the connection closes.
+            const bool refused = !closed && !serve(c.input, c.output);
             while (!closed && !c.output.isEmpty())
             {
                 const ssize_t n = ::send(c.fd, c.output.constData(), size_t(c.output.size()), MSG_NOSIGNAL);
@@ -71,6 +71,7 @@ void UnixSocketServer::loop()
                 }
                 c.output.remove(0, int(n));
             }
+            closed = closed || refused;
             if (closed)
             {
                 ::close(c.fd);

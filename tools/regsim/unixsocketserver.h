@@ -23,7 +23,7 @@ protected:
     UnixSocketServer() = default;
     // On the transport's thread: takes the whole requests at the start of a client's input
     // (leaving an unfinished one there) and appends their answers to output. False closes the
-    // connection: the client sent what is no request.
+    // connection once output is sent: the client sent what is no request.
     virtual bool serve(QByteArray& input, QByteArray& output) = 0;
 
 private:
