@@ -169,7 +169,8 @@ void TCommonProtocolLayer::slotCommand(quint8 quint8Command, QByteArray& qbaRequ
     command.frame = objFrame.buildCommandFrame(quint8Command, qbaRequest);
     command.owner = sender();
     command.owned = sender() != nullptr;
-    qCDebug(lcProtocol) << "frame out" << ProtocolLog::request(command.frame);
+    // Told "sent" only once the link has written it (slotCommandIsSend).
+    qCDebug(lcProtocol) << "frame queued" << ProtocolLog::request(command.frame);
     qlistQueue.append(command);
     if (boolOverdue)
         giveUpOverdue();
@@ -185,18 +186,25 @@ void TCommonProtocolLayer::abandonLateCommand()
 
 void TCommonProtocolLayer::giveUpOverdue()
 {
-    const Command overdue = objInFlight;
-    intStaleCommand = quint8(overdue.frame.at(3));
+    // Without an owner it was reported at its time-out already.
+    giveUpInFlight(ErrorCode::NoAnswer, !objInFlight.owned);
+}
+
+void TCommonProtocolLayer::giveUpInFlight(quint16 quint16Error, bool boolTold)
+{
+    const Command given = objInFlight;
+    intStaleCommand = quint8(given.frame.at(3));
     QList<QPair<Command, quint16>> lost;
-    lost.append({overdue, ErrorCode::NoAnswer});
+    if (!boolTold)
+        lost.append({given, quint16Error});
     // Its owner's report takes every command the owner has in the layer: those go with it, unsent.
-    if (overdue.owned && overdue.owner)
+    if (given.owned && given.owner)
     {
         for (auto it = qlistQueue.begin(); it != qlistQueue.end();)
         {
-            if (it->owned && it->owner == overdue.owner)
+            if (it->owned && it->owner == given.owner)
             {
-                lost.append({*it, ErrorCode::NoAnswer});
+                lost.append({*it, quint16Error});
                 it = qlistQueue.erase(it);
             }
             else
@@ -207,10 +215,8 @@ void TCommonProtocolLayer::giveUpOverdue()
     }
     qCWarning(lcProtocol) << "command" << Qt::hex << intStaleCommand << "given up without its answer";
     stopAnswerClock();
+    objFrame.reset();
     handOnNext();
-    // Without an owner it was reported at its time-out already.
-    if (!overdue.owned)
-        lost.removeFirst();
     tellLost(lost);
 }
 
@@ -220,6 +226,7 @@ void TCommonProtocolLayer::handOnNext()
     boolDamagedSeen = false;
     boolAwaiting = false;
     boolOverdue = false;
+    boolSentTold = false;
     if (qlistQueue.isEmpty())
     {
         boolBusy = false;
@@ -441,6 +448,11 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
 
 void TCommonProtocolLayer::slotCommandIsSend()
 {
+    if (boolAwaiting && !boolSentTold)
+    {
+        boolSentTold = true;
+        qCDebug(lcProtocol) << "frame sent" << ProtocolLog::request(objInFlight.frame);
+    }
     if (boolAwaiting)
         restartTimer();
     if (progress())
@@ -482,10 +494,16 @@ void TCommonProtocolLayer::slotUpdateProtocolTimer()
         boolOverdue = true;
         stopDeadline();
         qCWarning(lcProtocol) << "no answer within" << intAnswerTimeout << "ms; waiting for a late one";
+        emit signalAnswerTimedOut();
         emit signalError(ErrorCode::NoAnswer);
         return;
     }
-    writeOff(boolDamagedSeen ? ErrorCode::DamagedAnswer : ErrorCode::NoAnswer);
+    // Told before the requester hears, whose box may hold the window until it is closed.
+    if (!boolDamagedSeen)
+        emit signalAnswerTimedOut();
+    // Only the command that ran out of time ends: what was queued behind it was never sent, and
+    // goes out now (a register back meanwhile answers it).
+    giveUpInFlight(boolDamagedSeen ? ErrorCode::DamagedAnswer : ErrorCode::NoAnswer);
 }
 
 void TCommonProtocolLayer::slotDeadlinePassed()

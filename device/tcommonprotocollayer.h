@@ -6,14 +6,15 @@
 // answer time-out and broadcasts each good answer to every command object.
 //
 // Every command handed to the layer ends exactly once: with its answer (broadcast), or
-// written off with an error. A write-off takes everything the layer holds: the command with
-// the register and every queued one. The queue is emptied at that moment, so a command
-// reported written off never reaches the register afterwards; the next request starts a new
-// queue. Each command object that had commands in the layer hears it once through
+// written off with an error. A command reported written off never reaches the register
+// afterwards. Each command object that had commands in the layer hears it once through
 // sendCommandLost(itself, code) and reports it to its requester; commands handed over by
 // anything else are reported through signalError(code). The causes:
 // - no sign of life within the answer time-out (NoAnswer, or DamagedAnswer when only a
-//   damaged frame came), or an answer not complete within its overall deadline (the same);
+//   damaged frame came), or an answer not complete within its overall deadline (the same):
+//   only that command ends, with the commands its owner queued behind it; the others were
+//   never sent and go out after it;
+// The other causes take everything the layer holds, the queue emptied at that moment:
 // - a good answer for another command code (DamagedAnswer);
 // - the link went away, or no link is there (InterfaceNotConnected).
 //
@@ -103,6 +104,9 @@ signals:
     void sendCommandXOFF();
     // The commands that this object handed over are written off with this code.
     void sendCommandLost(QObject* pOwner, quint16 quint16Error);
+    // The register stayed silent for the whole answer time-out; told before the command's
+    // requester hears of it.
+    void signalAnswerTimedOut();
 
 public slots:
     void slotSendStartCommunication();
@@ -133,6 +137,9 @@ private:
     void writeOff(quint16 quint16Error);
     // The overdue command is given up, with every other command of its owner; the queue goes on.
     void giveUpOverdue();
+    // The same for the command with the register, with this code; boolTold: its requester has
+    // heard already (only the owner's queued commands are told).
+    void giveUpInFlight(quint16 quint16Error, bool boolTold = false);
     void tellLost(const QList<QPair<Command, quint16>>& lost);
     void startDeadline(int announcedLength);
     void stopDeadline();
@@ -158,6 +165,8 @@ private:
     bool boolDamagedSeen = false;
     // The command with the register passed its time-out silently and is kept for a late answer.
     bool boolOverdue = false;
+    // The link has told that the frame in flight was written (logged once).
+    bool boolSentTold = false;
     // The command code of a command given up while overdue, whose answer may still come; -1: none.
     int intStaleCommand = -1;
     // Two clocks on one timer: the answer time-out (from the last sign of life) and the overall

@@ -5,6 +5,7 @@
 #include "linkjoin.h"
 #include "tcommonprotocollayer.h"
 
+#include <QLoggingCategory>
 #include <QtTest>
 
 namespace
@@ -57,7 +58,8 @@ private slots:
     void damagedFrameThenSilence();
     void answerForAnotherCommand();
     void bytesReadWithAnswerNotTakenForNext();
-    void timeoutWritesOffQueue();
+    void timeoutEndsOnlyTheSilentCommand();
+    void sentIsLoggedWhenWritten();
     void tricklingAnswerEndsAtDeadline();
     void ownersHearOfWriteOff();
     void workingByteKeepsCommandAlive();
@@ -295,24 +297,81 @@ void TestProtocolLayer::bytesReadWithAnswerNotTakenForNext()
     QVERIFY(errors.isEmpty());
 }
 
-void TestProtocolLayer::timeoutWritesOffQueue()
+// Only the command that ran out of time ends, with what its owner queued behind it (its report
+// covers them, so they are never sent); another requester's command was never sent either, and
+// goes out after it and is answered, as does one without an owner.
+void TestProtocolLayer::timeoutEndsOnlyTheSilentCommand()
 {
     layer->setAnswerTimeout(50);
+    link->setResponder([](const QByteArray& frame)
+                       { return commandOf(frame) == 0x45 ? QList<QByteArray>() : echoAnswer(frame); });
+    QSignalSpy timedOut(layer, &TCommonProtocolLayer::signalAnswerTimedOut);
+    Requester silent;
+    Requester other;
+    for (Requester* requester : {&silent, &other})
+        connect(requester, &Requester::signalCommand, layer, &TCommonProtocolLayer::slotCommand);
+    silent.ask(0x45);
+    silent.ask(0x5C);
+    other.ask(0x57);
+    request(0x65, hex("0000"));
+    QTRY_COMPARE(answers.size(), 2);
+    QCOMPARE(lostOwners, (QList<QPair<QObject*, quint16>>{{&silent, ErrorCode::NoAnswer}}));
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(timedOut.size(), 1);
+    QCOMPARE(answers.at(0).command, quint8(0x57));
+    QCOMPARE(answers.at(1).command, quint8(0x65));
+    QList<quint8> sent;
+    for (const QByteArray& frame : link->frames())
+        sent << commandOf(frame);
+    QCOMPARE(sent, (QList<quint8>{0x45, 0x57, 0x65}));
+    QVERIFY(!layer->isBusy());
+
+    // Without an owner the silent command is told through the error signal; the next goes on.
+    request(0x45);
+    request(0x65, hex("0000"));
+    QTRY_COMPARE(answers.size(), 3);
+    QCOMPARE(errors, QList<quint16>{ErrorCode::NoAnswer});
+    QCOMPARE(answers.at(2).command, quint8(0x65));
+    QCOMPARE(link->frames().size(), 5);
+}
+
+namespace
+{
+QStringList gProtocolLines;
+void keepProtocolLines(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (QLatin1String(context.category) == QLatin1String("kd.protocol"))
+        gProtocolLines << text;
+}
+int linesWith(const char* what)
+{
+    int n = 0;
+    for (const QString& line : qAsConst(gProtocolLines))
+        n += line.contains(QLatin1String(what)) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+// The log says a frame was sent once the link wrote it, not when it was queued behind another.
+void TestProtocolLayer::sentIsLoggedWhenWritten()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("kd.protocol.debug=true"));
+    gProtocolLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&keepProtocolLines);
+    layer->setAnswerTimeout(300);
+    link->setResponder([](const QByteArray& frame)
+                       { return commandOf(frame) == 0x45 ? QList<QByteArray>() : echoAnswer(frame); });
     request(0x45);
     request(0x5C, hex("0A00"));
-    QTRY_COMPARE(errors, QList<quint16>{ErrorCode::NoAnswer});
-    QVERIFY(!layer->isBusy());
-    QCOMPARE(layer->queuedFrames(), 0);
-    // Reported once; the written-off frame is never sent, not even with the next request.
-    QTest::qWait(150);
-    QCOMPARE(errors.size(), 1);
-    QCOMPARE(link->frames().size(), 1);
-    link->setResponder(&TestProtocolLayer::echoAnswer);
-    request(0x57, hex("0B00"));
+    QTRY_COMPARE(linesWith("frame sent"), 1);
+    QCOMPARE(linesWith("frame queued"), 2);
+    QVERIFY2(
+        gProtocolLines.filter(QStringLiteral("frame sent")).first().contains(QStringLiteral("02 03 00 45")),
+        qPrintable(gProtocolLines.join(QLatin1Char('\n'))));
     QTRY_COMPARE(answers.size(), 1);
-    const QList<QByteArray> frames = link->frames();
-    QCOMPARE(frames.size(), 2);
-    QCOMPARE(commandOf(frames.at(1)), quint8(0x57));
+    QCOMPARE(linesWith("frame sent"), 2);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
 }
 
 // A header that announces 65535 bytes and then trickles: every byte comes well within the

@@ -157,9 +157,9 @@ void TestLayerFaultsRegsim::writeQueuedBehindSilentRead_data()
     addLinks();
 }
 
-// A write of parameter 62 queued behind a read that the register never answers: the write is
-// reported written off together with the read and never reaches the register, not even with
-// the next command; the objects serve their next requests.
+// A register that was off when a read went out (the background poll) and is back: the write a
+// person asked for meanwhile waited behind the read, which alone ends unanswered; the write
+// then goes out, is carried out and answered, and is the one frame the register got.
 void TestLayerFaultsRegsim::writeQueuedBehindSilentRead()
 {
     QVERIFY(start());
@@ -179,27 +179,21 @@ void TestLayerFaultsRegsim::writeQueuedBehindSilentRead()
     QQueue<QByteArray> values;
     values << u16Bytes(7001);
     settings->slotSettings(quint16(2), numbers, values);
-    QVERIFY2(waitFor(QStringLiteral("write error 4113")), qPrintable(events.join("; ")));
-    QCOMPARE(events, (QStringList{"read error 4113", "write error 4113"}));
+    QVERIFY2(waitFor(QStringLiteral("write session 2")), qPrintable(events.join("; ")));
+    QCOMPARE(events, (QStringList{"read error 4113", "write session 2"}));
+    QCOMPARE(sim->parameter(62), u16Bytes(7001));
+    const auto log = sim->commandLog();
+    QVERIFY2(log.size() == 1, qPrintable(describe(log)));
+    QCOMPARE(log.at(0).command, TSettings::Command);
+    QCOMPARE(parameterOf(log.at(0)), quint16(62));
+    QVERIFY(!log.at(0).overlapped);
 
-    // The next read goes out, alone, and is answered; the write is not carried out with it.
+    // The reader's next request goes out and is answered.
     QQueue<quint16> next;
     next << 62;
     getSettings->slotGetSettings(quint16(3), next);
     QVERIFY2(waitFor(QStringLiteral("read session 3")), qPrintable(events.join("; ")));
-    const quint16 port = quint16(quint8(portBefore[0]) | (quint8(portBefore[1]) << 8));
-    QCOMPARE(events.mid(2), (QStringList{QStringLiteral("port 3 %1").arg(port), "read session 3"}));
-    QCOMPARE(sim->parameter(62), portBefore);
-    const auto log = sim->commandLog();
-    QCOMPARE(log.size(), 1);
-    QCOMPARE(log.at(0).command, TGetSettings::Command);
-    QCOMPARE(parameterOf(log.at(0)), quint16(62));
-
-    // Asked again, the write is carried out and reported.
-    settings->slotSettings(quint16(4), numbers, values);
-    QVERIFY2(waitFor(QStringLiteral("write session 4")), qPrintable(events.join("; ")));
-    QCOMPARE(sim->parameter(62), u16Bytes(7001));
-    QCOMPARE(countOf(QStringLiteral("write error 4113")), 1);
+    QCOMPARE(countOf(QStringLiteral("read error 4113")), 1);
 }
 
 void TestLayerFaultsRegsim::echoThenAnswerInOneRead_data()
