@@ -68,6 +68,12 @@ public:
     // trial went through.
     static QString whyNotWritable(const QString& path);
 
+    // Makes the folder with its missing parents, unless its name came from bytes that are no text
+    // in the system's encoding (a home folder named in another one): the replacement characters
+    // Qt reads there name another folder, beside the real one, which is never made. False when
+    // the folder is not there afterwards.
+    static bool makeFolder(const QString& folder);
+
     // How far a write got: Done, or the step that failed.
     enum class Written
     {
