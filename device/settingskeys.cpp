@@ -1,5 +1,7 @@
 #include "settingskeys.h"
 
+#include "tsettingssaver.h"
+
 #include <QCoreApplication>
 
 namespace SettingsKeys
@@ -18,10 +20,13 @@ uint boundedUInt(const QSettings& settings, const QString& key, uint min, uint m
     return ok && value >= qlonglong(min) && value <= qlonglong(max) ? uint(value) : fallback;
 }
 
-bool flushed(QSettings& settings)
+// Checked, and not left in Qt's cache when it fails: the caller tells, and nothing saves it later
+// behind the person's back.
+bool saved(const TSettingsSaver::Values& values)
 {
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return TSettingsSaver::save(QCoreApplication::organizationName(), QCoreApplication::applicationName(),
+                                values, TSettingsSaver::OnFailure::Forget)
+        .isEmpty();
 }
 
 } // namespace
@@ -49,25 +54,19 @@ QString savedIdentifier()
 
 bool saveConnection(quint8 quint8Type, const QString& qstrIdentifier)
 {
-    QSettings settings = programStore();
-    settings.setValue(Interface, uint(quint8Type));
-    settings.setValue(ID, qstrIdentifier);
-    return flushed(settings);
+    return saved({qMakePair(QString(Interface), QVariant(uint(quint8Type))),
+                  qMakePair(QString(ID), QVariant(qstrIdentifier))});
 }
 
 bool forgetConnection()
 {
-    QSettings settings = programStore();
-    settings.remove(Interface);
-    settings.remove(ID);
-    return flushed(settings);
+    return saved({qMakePair(QString(Interface), QVariant()), qMakePair(QString(ID), QVariant())});
 }
 
 QString writeFailedText()
 {
-    return QStringLiteral("Не удалось сохранить настройки подключения: файл настроек %1 недоступен для "
-                          "записи. При следующем запуске программа их не найдёт.")
-        .arg(programStore().fileName());
+    return TSettingsSaver::failureText(programStore().fileName()) +
+           QStringLiteral(". При следующем запуске программа не найдёт настройки подключения.");
 }
 
 bool hasReconnectKey()
@@ -87,11 +86,9 @@ WiFiParameters wifiParameters()
 
 bool setWiFiParameters(const WiFiParameters& parameters)
 {
-    QSettings settings = programStore();
-    settings.setValue(Protocol, uint(parameters.protocol));
-    settings.setValue(IP, uint(parameters.ip));
-    settings.setValue(Port, uint(parameters.port));
-    return flushed(settings);
+    return saved({qMakePair(QString(Protocol), QVariant(uint(parameters.protocol))),
+                  qMakePair(QString(IP), QVariant(uint(parameters.ip))),
+                  qMakePair(QString(Port), QVariant(uint(parameters.port)))});
 }
 
 int inspectorMode()
@@ -101,7 +98,7 @@ int inspectorMode()
 
 void setInspectorMode(int intState)
 {
-    programStore().setValue(InspectorMode, intState);
+    TSettingsSaver::saveOrTell(InspectorMode, intState, nullptr);
 }
 
 int updateMode()
@@ -111,7 +108,7 @@ int updateMode()
 
 void setUpdateMode(int intMode)
 {
-    programStore().setValue(Update, intMode);
+    TSettingsSaver::saveOrTell(Update, intMode, nullptr);
 }
 
 } // namespace SettingsKeys

@@ -1,5 +1,7 @@
 #include "tdownloadmanager.h"
 
+#include "tuserfile.h"
+
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QDir>
@@ -150,7 +152,7 @@ void TDownloadManager::execute(QString qstrFile)
     auto transfer = std::make_unique<Transfer>();
     transfer->target = targetPath();
     transfer->part.setFileName(partPathFor(transfer->target));
-    QDir().mkpath(dataFolder());
+    TUserFile::makeFolder(dataFolder());
     // A part left by an interrupted run is started afresh.
     if (!transfer->part.open(QIODevice::WriteOnly | QIODevice::Truncate))
     {

@@ -276,7 +276,13 @@ QString TUserFile::setAsideText(const QString& what, const QString& aside)
 
 QString TUserFile::whyNotWritable(const QString& path)
 {
-    const QString folder = QFileInfo(path).absolutePath();
+    // The file's own place first: a folder or a device there refuses any writer, however much room.
+    const QFileInfo target(path);
+    if (target.exists() && target.isDir())
+        return reasonOfErrno(EISDIR);
+    if (target.exists() && !target.isFile())
+        return QString::fromUtf8(NotRegularToWrite);
+    const QString folder = target.absolutePath();
     if (!QFileInfo(folder).isDir())
     {
         // The first part of the folder's path that is there must be a folder.
@@ -298,6 +304,13 @@ QString TUserFile::whyNotWritable(const QString& path)
         if (trial.write(page) != page.size() || !trial.flush())
             return reasonOf(trial);
     return QString();
+}
+
+bool TUserFile::makeFolder(const QString& folder)
+{
+    if (folder.contains(QChar(QChar::ReplacementCharacter)))
+        return QFileInfo(folder).isDir();
+    return QDir().mkpath(folder);
 }
 
 namespace

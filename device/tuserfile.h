@@ -81,6 +81,11 @@ public:
     // file's own contents do (`lead`: the first bytes every such file starts with). Returns how
     // many were removed.
     static int removeLeftovers(const QString& path, const QByteArray& lead);
+    // Makes the folder with its missing parents, unless its name came from bytes that are no text
+    // in the system's encoding (a home folder named in another one): the replacement characters
+    // Qt reads there name another folder, beside the real one, which is never made. False when
+    // the folder is not there afterwards.
+    static bool makeFolder(const QString& folder);
 
     // How far a write got: Done, or the step that failed.
     enum class Written

@@ -5,7 +5,7 @@
 #include "settingskeys.h"
 #include "tcelldelegate.h"
 #include "terror.h"
-#include "tuserfile.h"
+#include "tsettingssaver.h"
 
 #include <QItemSelectionModel>
 #include <QMessageBox>
@@ -122,21 +122,14 @@ void SetupDialog::accept()
     // Both are tried, and whatever could not be saved is told in one box; the dialog stays open
     // with what the user entered, and OK saves it again.
     QStringList problems;
-    {
-        QSettings settings = store();
-        settings.setValue(SettingsKeys::DateSync, ui->checkBoxSynchonization->isChecked());
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-        {
-            // The store keeps the change and writes it with its next save; the cause it keeps to
-            // itself, so a trial write beside its file finds it.
-            QString reason = TUserFile::whyNotWritable(settings.fileName());
-            if (reason.isEmpty())
-                reason = QStringLiteral("ошибка записи");
-            problems << TUserFile::saveFailedText(QStringLiteral("файл настроек"), settings.fileName(),
-                                                  reason);
-        }
-    }
+    // Not left waiting when it fails: the dialog still shows the change and OK saves it again; a cancel
+    // leaves the store as it was before the dialog opened.
+    const QString settingsProblem = TSettingsSaver::save(
+        SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication,
+        {qMakePair(QString(SettingsKeys::DateSync), QVariant(ui->checkBoxSynchonization->isChecked()))},
+        TSettingsSaver::OnFailure::Forget);
+    if (!settingsProblem.isEmpty())
+        problems << settingsProblem;
     if (!saveTable())
         problems << objOfdList.saveError();
     if (!problems.isEmpty())

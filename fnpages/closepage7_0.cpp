@@ -2,6 +2,7 @@
 
 #include "lsrecords.h"
 #include "settingskeys.h"
+#include "tsettingssaver.h"
 #include "twizardaccessors.h"
 #include "ui_closepage7_0.h"
 
@@ -54,5 +55,7 @@ void ClosePage7_0::slotSaveOperator()
     // The blank of automatic mode is nobody's name.
     if (boolAutomatic)
         return;
-    store().setValue(OperatorKey, ui->lineEditOperator->text());
+    TSettingsSaver::saveOrTell(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication,
+                               {qMakePair(QString(OperatorKey), QVariant(ui->lineEditOperator->text()))},
+                               TSettingsSaver::OnFailure::Wait, this);
 }

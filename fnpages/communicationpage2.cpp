@@ -2,6 +2,7 @@
 #include "ui_communicationpage2.h"
 
 #include "settingskeys.h"
+#include "tsettingssaver.h"
 
 #include <QSettings>
 #include <QWizard>
@@ -47,6 +48,9 @@ void CommunicationPage2::initializePage()
 
 void CommunicationPage2::slotStateChanged(bool)
 {
-    nakopaSettings().setValue(SettingsKeys::Interface,
-                              ui->radioButtonRS232->isChecked() ? InterfaceRS232 : InterfaceUSB);
+    TSettingsSaver::saveOrTell(
+        SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication,
+        {qMakePair(QString(SettingsKeys::Interface),
+                   QVariant(ui->radioButtonRS232->isChecked() ? InterfaceRS232 : InterfaceUSB))},
+        TSettingsSaver::OnFailure::Wait, this);
 }

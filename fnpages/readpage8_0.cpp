@@ -2,6 +2,8 @@
 
 #include "ui_readpage8_0.h"
 
+#include "tsettingssaver.h"
+
 #include <QSettings>
 
 namespace
@@ -71,5 +73,7 @@ void ReadPage8_0::slotStateChanged(bool)
         value = ReadByNumber;
     // Between the two toggles of one change no button is checked; the second one stores.
     if (value != 0)
-        store().setValue(KeyRead, value);
+        TSettingsSaver::saveOrTell(QStringLiteral("Quorvane"), QStringLiteral("nakopa"),
+                                   {qMakePair(QString::fromLatin1(KeyRead), QVariant(value))},
+                                   TSettingsSaver::OnFailure::Wait, this);
 }

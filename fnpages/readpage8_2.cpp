@@ -8,6 +8,7 @@
 #include "tprintarchivedocumentfn.h"
 #include "treadarchivedocumentfn.h"
 #include "tsettings.h"
+#include "tsettingssaver.h"
 #include "ui_readpage8_2.h"
 
 #include <QAbstractButton>
@@ -968,9 +969,11 @@ void ReadPage8_2::slotFiltrSave(int row, int column)
         for (int sub = group->first; sub <= group->last; ++sub)
             table->item(sub, 0)->setCheckState(state);
     }
-    QSettings settings = store();
+    TSettingsSaver::Values values;
     for (int r = 0; r < RowCount; ++r)
-        settings.setValue(filterKey(r), int(table->item(r, 0)->checkState()));
+        values.append(qMakePair(filterKey(r), QVariant(int(table->item(r, 0)->checkState()))));
+    TSettingsSaver::saveOrTell(QStringLiteral("Quorvane"), QStringLiteral("nakopa"), values,
+                               TSettingsSaver::OnFailure::Wait, this);
 }
 
 void ReadPage8_2::slotFilter()

@@ -4,6 +4,7 @@
 #include "terror.h"
 #include "tinstallerverifier.h"
 #include "tprocesslauncher.h"
+#include "tuserfile.h"
 #include "updatehelpers.h"
 
 #include <QAuthenticator>
@@ -120,7 +121,7 @@ void FormDownloader::startDownload(QUrl url)
     boolInstallDeclined = false;
     boolFinishPending = false;
 
-    QDir().mkpath(qstrDownloadFolder);
+    TUserFile::makeFolder(qstrDownloadFolder);
     QFile::remove(filePath());
     QFile::remove(partPath());
     restartPart();

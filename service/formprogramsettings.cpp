@@ -2,6 +2,8 @@
 #include "ui_formprogramsettings.h"
 
 #include "settingskeys.h"
+#include "tsettingssaver.h"
+#include "tuserfile.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -12,7 +14,6 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
 
@@ -32,22 +33,28 @@ constexpr int kAddressLineWidth = 40;
 
 // Every access opens the store afresh, so a change made here is what the next reader
 // elsewhere sees, and nothing is cached behind the widgets.
+// A value still waiting to be saved (the disk was full) counts: reloading a widget must not undo it.
+QVariant read(const QString& key, const QVariant& defaultValue)
+{
+    return TSettingsSaver::value(QCoreApplication::organizationName(), QCoreApplication::applicationName(),
+                                 key, defaultValue);
+}
+
 int readInt(const QString& key)
 {
-    QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    return settings.value(key, 0).toInt();
+    return read(key, 0).toInt();
 }
 
 QString readText(const QString& key, const QString& defaultValue = QString())
 {
-    QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    return settings.value(key, defaultValue).toString();
+    return read(key, defaultValue).toString();
 }
 
-void writeValue(const QString& key, const QVariant& value)
+// A value that cannot be saved is told (once, while the disk stays full) and waits: the widget
+// still shows it and the next save of any setting takes it along. An invalid value removes the key.
+void writeValue(const QString& key, const QVariant& value, QObject* owner = nullptr)
 {
-    QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    settings.setValue(key, value);
+    TSettingsSaver::saveOrTell(key, value, owner);
 }
 
 QString defaultDataFolder()
@@ -266,7 +273,7 @@ QString FormProgramSettings::getDataFolder()
         folder = defaultDataFolder();
     // A folder that cannot be made shows up later as a failed download, with its own message.
     if (!folder.isEmpty())
-        QDir().mkpath(folder);
+        TUserFile::makeFolder(folder);
     return folder;
 }
 
@@ -301,13 +308,7 @@ void FormProgramSettings::setUpdateMode(int intMode)
 void FormProgramSettings::setDataFolder(QString qstrFolder)
 {
     // Readers elsewhere take the store as it is; without the key they all fall back to the default.
-    if (qstrFolder.isEmpty())
-    {
-        QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-        settings.remove(kDataFolder);
-        return;
-    }
-    writeValue(kDataFolder, qstrFolder);
+    writeValue(kDataFolder, qstrFolder.isEmpty() ? QVariant() : QVariant(qstrFolder));
 }
 
 void FormProgramSettings::setProvidersDialogFactory(ProvidersDialogFactory factory)
@@ -348,7 +349,7 @@ void FormProgramSettings::slotProgramSettings()
     {
         const int value = readInt(key);
         if (value != Qt::Unchecked && value != Qt::Checked)
-            writeValue(key, 0);
+            writeValue(key, 0, this);
     }
     updatePage(getInspectorMode());
     ui->pushButtonProviders->setEnabled(bool(providersDialogFactory()));
@@ -357,39 +358,39 @@ void FormProgramSettings::slotProgramSettings()
 
 void FormProgramSettings::slotInspectorModeChanged(int intState)
 {
-    setInspectorMode(intState);
+    writeValue(SettingsKeys::InspectorMode, intState, this);
     updatePage(intState);
     emit signalInspectorMode(intState);
 }
 
 void FormProgramSettings::slotPortionPrintSalesChanged(int intState)
 {
-    setPortionPrintSales(intState);
+    writeValue(kPortionPrintSales, intState, this);
 }
 void FormProgramSettings::slotPrintRequisiteInvoiceChanged(int intState)
 {
-    setInvoice(intState);
+    writeValue(kInvoice, intState, this);
 }
 void FormProgramSettings::slotPrintRequisiteSalesSlipChanged(int intState)
 {
-    setSalesSlip(intState);
+    writeValue(kSalesSlip, intState, this);
 }
 
 void FormProgramSettings::slotPrintReceiptToggle(bool bln)
 {
     if (bln)
-        setPrinter(1);
+        writeValue(kPrinter, 1, this);
 }
 
 void FormProgramSettings::slotPrintSlipToggle(bool bln)
 {
     if (bln)
-        setPrinter(0);
+        writeValue(kPrinter, 0, this);
 }
 
 void FormProgramSettings::slotLastDocumentEGAISChanged(int intState)
 {
-    setLastDocumentEGAIS(intState);
+    writeValue(kReport, intState, this);
 }
 
 void FormProgramSettings::slotSelectPath()
@@ -403,18 +404,18 @@ void FormProgramSettings::slotSelectPath()
         chosen = QFileDialog::getExistingDirectory(
             this, title, start, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!chosen.isEmpty())
-        setDataFolder(chosen);
+        writeValue(kDataFolder, chosen, this);
     ui->lineEditPath->setText(getDataFolder());
 }
 
 void FormProgramSettings::slotSaveSettings(QString qstr)
 {
-    setDataFolder(qstr);
+    writeValue(kDataFolder, qstr.isEmpty() ? QVariant() : QVariant(qstr), this);
 }
 
 void FormProgramSettings::slotUpdateModeChanged(int intIndex)
 {
-    writeValue(SettingsKeys::Update, intIndex & 1);
+    writeValue(SettingsKeys::Update, intIndex & 1, this);
 }
 
 void FormProgramSettings::slotProviders()
@@ -431,111 +432,111 @@ void FormProgramSettings::slotProviders()
 
 void FormProgramSettings::slotSaveAddress1(QString qstr)
 {
-    writeValue(QStringLiteral("Address1"), qstr);
+    writeValue(QStringLiteral("Address1"), qstr, this);
 }
 void FormProgramSettings::slotSaveAddress2(QString qstr)
 {
-    writeValue(QStringLiteral("Address2"), qstr);
+    writeValue(QStringLiteral("Address2"), qstr, this);
 }
 void FormProgramSettings::slotSaveAddress3(QString qstr)
 {
-    writeValue(QStringLiteral("Address3"), qstr);
+    writeValue(QStringLiteral("Address3"), qstr, this);
 }
 void FormProgramSettings::slotSaveAddress4(QString qstr)
 {
-    writeValue(QStringLiteral("Address4"), qstr);
+    writeValue(QStringLiteral("Address4"), qstr, this);
 }
 void FormProgramSettings::slotSaveAddress5(QString qstr)
 {
-    writeValue(QStringLiteral("Address5"), qstr);
+    writeValue(QStringLiteral("Address5"), qstr, this);
 }
 void FormProgramSettings::slotSaveAddress6(QString qstr)
 {
-    writeValue(QStringLiteral("Address6"), qstr);
+    writeValue(QStringLiteral("Address6"), qstr, this);
 }
 void FormProgramSettings::slotSavePlace1(QString qstr)
 {
-    writeValue(QStringLiteral("Place1"), qstr);
+    writeValue(QStringLiteral("Place1"), qstr, this);
 }
 void FormProgramSettings::slotSavePlace2(QString qstr)
 {
-    writeValue(QStringLiteral("Place2"), qstr);
+    writeValue(QStringLiteral("Place2"), qstr, this);
 }
 void FormProgramSettings::slotSavePlace3(QString qstr)
 {
-    writeValue(QStringLiteral("Place3"), qstr);
+    writeValue(QStringLiteral("Place3"), qstr, this);
 }
 void FormProgramSettings::slotSavePlace4(QString qstr)
 {
-    writeValue(QStringLiteral("Place4"), qstr);
+    writeValue(QStringLiteral("Place4"), qstr, this);
 }
 void FormProgramSettings::slotSavePlace5(QString qstr)
 {
-    writeValue(QStringLiteral("Place5"), qstr);
+    writeValue(QStringLiteral("Place5"), qstr, this);
 }
 void FormProgramSettings::slotSavePlace6(QString qstr)
 {
-    writeValue(QStringLiteral("Place6"), qstr);
+    writeValue(QStringLiteral("Place6"), qstr, this);
 }
 void FormProgramSettings::slotSaveAutomat(QString qstr)
 {
-    writeValue(QStringLiteral("Automat"), qstr);
+    writeValue(QStringLiteral("Automat"), qstr, this);
 }
 void FormProgramSettings::slotSaveBankAgentPhone(QString qstr)
 {
-    writeValue(QStringLiteral("BAPhone"), qstr);
+    writeValue(QStringLiteral("BAPhone"), qstr, this);
 }
 void FormProgramSettings::slotSaveBankOperatorPhone(QString qstr)
 {
-    writeValue(QStringLiteral("BOPhone"), qstr);
+    writeValue(QStringLiteral("BOPhone"), qstr, this);
 }
 void FormProgramSettings::slotSaveBankOperatorName(QString qstr)
 {
-    writeValue(QStringLiteral("BOName"), qstr);
+    writeValue(QStringLiteral("BOName"), qstr, this);
 }
 void FormProgramSettings::slotSaveBankOperatorINN(QString qstr)
 {
-    writeValue(QStringLiteral("BOINN"), qstr);
+    writeValue(QStringLiteral("BOINN"), qstr, this);
 }
 void FormProgramSettings::slotSaveBankOperatorAddress(QString qstr)
 {
-    writeValue(QStringLiteral("BOAddress"), qstr);
+    writeValue(QStringLiteral("BOAddress"), qstr, this);
 }
 void FormProgramSettings::slotSaveBankSubAgentPhone(QString qstr)
 {
-    writeValue(QStringLiteral("BSPhone"), qstr);
+    writeValue(QStringLiteral("BSPhone"), qstr, this);
 }
 void FormProgramSettings::slotSaveBankSubOperatorPhone(QString qstr)
 {
-    writeValue(QStringLiteral("BSOPhone"), qstr);
+    writeValue(QStringLiteral("BSOPhone"), qstr, this);
 }
 void FormProgramSettings::slotSaveBankSubOperatorName(QString qstr)
 {
-    writeValue(QStringLiteral("BSOName"), qstr);
+    writeValue(QStringLiteral("BSOName"), qstr, this);
 }
 void FormProgramSettings::slotSaveBankSubOperatorINN(QString qstr)
 {
-    writeValue(QStringLiteral("BSOINN"), qstr);
+    writeValue(QStringLiteral("BSOINN"), qstr, this);
 }
 void FormProgramSettings::slotSaveBankSubOperatorAddress(QString qstr)
 {
-    writeValue(QStringLiteral("BSOAddress"), qstr);
+    writeValue(QStringLiteral("BSOAddress"), qstr, this);
 }
 void FormProgramSettings::slotSavePayAgentPhone(QString qstr)
 {
-    writeValue(QStringLiteral("PPhone"), qstr);
+    writeValue(QStringLiteral("PPhone"), qstr, this);
 }
 void FormProgramSettings::slotSavePayOperatorPhone(QString qstr)
 {
-    writeValue(QStringLiteral("POPhone"), qstr);
+    writeValue(QStringLiteral("POPhone"), qstr, this);
 }
 void FormProgramSettings::slotSavePaySubAgentPhone(QString qstr)
 {
-    writeValue(QStringLiteral("PSPhone"), qstr);
+    writeValue(QStringLiteral("PSPhone"), qstr, this);
 }
 void FormProgramSettings::slotSavePaySubOperatorPhone(QString qstr)
 {
-    writeValue(QStringLiteral("PSOPhone"), qstr);
+    writeValue(QStringLiteral("PSOPhone"), qstr, this);
 }
 
 // ---- requisites for documents ----

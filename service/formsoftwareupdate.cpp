@@ -1,4 +1,5 @@
 #include "formsoftwareupdate.h"
+#include "tsettingssaver.h"
 #include "tuserfile.h"
 #include "ui_formsoftwareupdate.h"
 
@@ -26,6 +27,14 @@ const QString KeyBuild = QStringLiteral("bUpdate");
 const QString KeyState = QStringLiteral("stUpdate");
 const QString KeyFile = QStringLiteral("flUpdate");
 const QString KeyLastInstall = QStringLiteral("liUpdate");
+
+// The page's keys through the checked saver: a failure is told once and the values wait for the
+// next save, so the decisions below use the values themselves, not the store read back.
+void store(QObject* owner, const TSettingsSaver::Values& values)
+{
+    TSettingsSaver::saveOrTell(QCoreApplication::organizationName(), QCoreApplication::applicationName(),
+                               values, TSettingsSaver::OnFailure::Wait, owner);
+}
 
 constexpr int BootLoaderPollMs = 200;
 constexpr int ProgressPollMs = 100;
@@ -198,8 +207,11 @@ void FormSoftwareUpdate::showLastTimes()
 // The label follows the stored time at once, a failed check's too.
 void FormSoftwareUpdate::noteSearch()
 {
-    pSettings->setValue(KeyLastSearch, QDateTime::currentDateTime());
+    const QDateTime now = QDateTime::currentDateTime();
+    store(this, {qMakePair(KeyLastSearch, QVariant(now))});
     showLastTimes();
+    // Shown even when it could not be saved.
+    ui->labelLastSearch->setText(QStringLiteral("Последний поиск обновлений: ") + longDateTime(now));
 }
 
 QString FormSoftwareUpdate::dataFolder() const
@@ -339,25 +351,24 @@ void FormSoftwareUpdate::slotDownloadsFinished()
     quint32 version = 0;
     quint32 build = 0;
     splitVersion(objDFU.getBcd(), &version, &build, nullptr);
-    pSettings->setValue(KeyVersion, version);
-    pSettings->setValue(KeyBuild, build);
-    if (pSettings->value(KeyVersion, 0).toUInt() != quint32Version)
+    store(this, {qMakePair(KeyVersion, QVariant(version)), qMakePair(KeyBuild, QVariant(build))});
+    if (version != quint32Version)
     {
         noteSearch();
-        pSettings->setValue(KeyState, 1);
+        store(this, {qMakePair(KeyState, QVariant(1))});
         showError(QStringLiteral("Программное обеспечение не для этой версии ККТ"));
         endOfRun();
         return;
     }
-    if (quint32Build < pSettings->value(KeyBuild, 0).toUInt())
+    if (quint32Build < build)
     {
         emit signalNotificationUpdate();
-        pSettings->setValue(KeyState, 2);
-        pSettings->setValue(KeyFile, plainName(qstrUpdateFile));
+        store(this,
+              {qMakePair(KeyState, QVariant(2)), qMakePair(KeyFile, QVariant(plainName(qstrUpdateFile)))});
     }
-    if (quint32Build >= pSettings->value(KeyBuild, 0).toUInt())
+    if (quint32Build >= build)
     {
-        pSettings->setValue(KeyState, 3);
+        store(this, {qMakePair(KeyState, QVariant(3))});
         emit signalNotificationNotUpdate();
     }
     slotViewPage();
@@ -367,7 +378,7 @@ void FormSoftwareUpdate::slotDownloadsFinished()
 void FormSoftwareUpdate::slotError(QString qstr)
 {
     noteSearch();
-    pSettings->setValue(KeyState, 1);
+    store(this, {qMakePair(KeyState, QVariant(1))});
     showError(qstr);
     endOfRun();
 }
@@ -604,10 +615,9 @@ void FormSoftwareUpdate::finishInstallation()
 {
     boolStarted = false;
     showInfo(QStringLiteral("Обновление ПО ККТ завершено."));
-    pSettings->setValue(KeyState, 3);
-    pSettings->setValue(KeyLastInstall, QDateTime::currentDateTime());
-    ui->labelLastInstall->setText(QStringLiteral("Обновления устанавливались: ") +
-                                  longDateTime(pSettings->value(KeyLastInstall)));
+    const QDateTime now = QDateTime::currentDateTime();
+    store(this, {qMakePair(KeyState, QVariant(3)), qMakePair(KeyLastInstall, QVariant(now))});
+    ui->labelLastInstall->setText(QStringLiteral("Обновления устанавливались: ") + longDateTime(now));
     // The register now runs the newest firmware: the item's update mark goes.
     emit signalNotificationNotUpdate();
     ui->progressBar->setFormat(QStringLiteral("%p%"));

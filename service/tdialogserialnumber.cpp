@@ -1,6 +1,8 @@
 #include "tdialogserialnumber.h"
 #include "ui_tdialogserialnumber.h"
 
+#include "tsettingssaver.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QSettings>
@@ -45,6 +47,5 @@ QString TDialogSerialNumber::getSerialNumber() const
 
 void TDialogSerialNumber::slotValueChanged(int intNumber)
 {
-    QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    settings.setValue(KeySerialNumber, intNumber);
+    TSettingsSaver::saveOrTell(QString::fromLatin1(KeySerialNumber), intNumber, this);
 }

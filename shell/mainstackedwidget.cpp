@@ -15,6 +15,7 @@
 #include "tdialogproviders.h"
 #include "tmailsender.h"
 #include "tprocesslauncher.h"
+#include "tsettingssaver.h"
 #include "tstackwiring.h"
 #include "ttaskpanel.h"
 #include "turlopener.h"
@@ -658,8 +659,10 @@ void MainStackedWidget::slotServiceFN()
     QStringList arguments{TProcessLauncher::executableName(QStringLiteral("kassadesk"))};
     if (type != InterfaceType::None)
     {
-        QSettings nakopa(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication);
-        nakopa.setValue(SettingsKeys::Interface, int(type));
+        // nakopa still starts when this fails: the port comes on its command line.
+        TSettingsSaver::saveOrTell(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication,
+                                   {qMakePair(QString(SettingsKeys::Interface), QVariant(int(type)))},
+                                   TSettingsSaver::OnFailure::Wait, this);
     }
     if (type == InterfaceType::RS232 || type == InterfaceType::USB)
         arguments << connectedPort() << connectedDevice() << connectedIdentifier();

@@ -5,6 +5,7 @@
 #include "settingskeys.h"
 #include "tafterexposure.h"
 #include "tdevicechangenotifier.h"
+#include "tsettingssaver.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -114,10 +115,11 @@ bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, long* r
 
 void MainWindow::saveGeometrySettings()
 {
-    QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    settings.setValue(SettingsKeys::Pos, pos());
-    settings.setValue(SettingsKeys::Size, size());
-    settings.setValue(SettingsKeys::WindowState, saveState());
+    TSettingsSaver::saveOrTell(QCoreApplication::organizationName(), QCoreApplication::applicationName(),
+                               {qMakePair(QString(SettingsKeys::Pos), QVariant(pos())),
+                                qMakePair(QString(SettingsKeys::Size), QVariant(size())),
+                                qMakePair(QString(SettingsKeys::WindowState), QVariant(saveState()))},
+                               TSettingsSaver::OnFailure::Wait, this);
 }
 
 QRect MainWindow::fitToScreens(const QPoint& position, const QSize& windowSize,

@@ -7,6 +7,9 @@
 #include "tcommonprotocollayer.h"
 #include "tcommunicationwizard.h"
 #include "tselectcrwizardpage.h"
+#include "tsettingssaver.h"
+
+#include <QCoreApplication>
 
 #include <QSettings>
 #include <QTimer>
@@ -42,17 +45,14 @@ struct ConnectionKeys
             keys.values[i] = store.value(names()[i]);
         return keys;
     }
-    // From the first key on (0 all five, 2 the Wi-Fi ones only).
-    void restore(int first = 0) const
+    // From the first key on (0 all five, 2 the Wi-Fi ones only). Empty, or why not.
+    QString restore(int first = 0) const
     {
-        QSettings store = SettingsKeys::programStore();
+        TSettingsSaver::Values restored;
         for (int i = first; i < 5; ++i)
-        {
-            if (values[i].isValid())
-                store.setValue(names()[i], values[i]);
-            else
-                store.remove(names()[i]);
-        }
+            restored.append(qMakePair(QString(names()[i]), values[i]));
+        return TSettingsSaver::save(QCoreApplication::organizationName(), QCoreApplication::applicationName(),
+                                    restored, TSettingsSaver::OnFailure::Wait);
     }
 };
 } // namespace
@@ -720,11 +720,18 @@ void TInterfaceSwitcher::runWizard()
         // The Wi-Fi link takes the chosen address from the store while connecting.
         connectByType(type, qstrIdentifier);
         if (!save)
-            keysBefore.restore(2);
+        {
+            // One box for one failure: a store that refused the keys above is told already.
+            const QString notRestored = keysBefore.restore(2);
+            if (stored && !notRestored.isEmpty())
+                emit signalSettingsNotSaved(notRestored);
+        }
     }
     else
     {
-        keysBefore.restore();
+        const QString notRestored = keysBefore.restore();
+        if (!notRestored.isEmpty())
+            emit signalSettingsNotSaved(notRestored);
         if (boolPartedForScan)
         {
             // Cancelled after a scan let go of the link: the register in use before is joined

@@ -5,6 +5,7 @@
 #include "wifithread.h"
 
 #include "settingskeys.h"
+#include "tsettingssaver.h"
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHostAddress>
@@ -80,8 +81,11 @@ bool TSetupWiFiWizardPage::validatePage()
     quint16 port = lineEditPort->text().toUShort(&ok);
     if (!ok)
         port = 0;
-    WiFiThread::writeSettings(quint8(comboBoxProtocol->currentIndex()), lineEditIP->text(), port);
-    return true;
+    // The scan takes the address from the store: one that could not be saved would scan the old one.
+    if (WiFiThread::writeSettings(quint8(comboBoxProtocol->currentIndex()), lineEditIP->text(), port))
+        return true;
+    TSettingsSaver::tell(TSettingsSaver::failureText(SettingsKeys::programStore().fileName()), this);
+    return false;
 }
 
 int TSetupWiFiWizardPage::nextId() const

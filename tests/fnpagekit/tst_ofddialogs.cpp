@@ -1,6 +1,7 @@
 #include "damagedfilebox.h"
 #include "dialogdriver.h"
 #include "errorboxes.h"
+#include "fulldisk.h"
 #include "nakopawizard.h"
 #include "ofddialog.h"
 #include "ofddialogregistration.h"
@@ -114,6 +115,9 @@ private slots:
     void okSavesRowsAndDateSync();
     void cancelWritesNothing();
     void unwritableFolderKeepsTheDialogOpen();
+    void dateSyncOnAFullDisk_data();
+    void dateSyncOnAFullDisk();
+    void settingsFileIsAFolder();
     void unloadableFileReplacedOnlyWhenAgreed();
     void damagedFileToldAndKeptAside_data();
     void damagedFileToldAndKeptAside();
@@ -392,6 +396,100 @@ void TestOfdDialogs::unwritableFolderKeepsTheDialogOpen()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(saved().size(), 4);
     QCOMPARE(boxes.count(), 1);
+}
+
+void TestOfdDialogs::dateSyncOnAFullDisk_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("cancelled after the failed save") << true;
+    QTest::newRow("saved by OK once there is room") << false;
+}
+
+// The failed save is told, the dialog keeps the change; a cancel leaves the store as it was
+// before the dialog opened, now and after the disk has room again.
+void TestOfdDialogs::dateSyncOnAFullDisk()
+{
+    QFETCH(bool, cancel);
+    const QString folder = tmp->filePath("config/Quorvane");
+    FullDisk disk;
+    QString why;
+    if (!disk.mount(folder, why))
+        QSKIP(qPrintable(QStringLiteral("no file system of our own: ") + why));
+    {
+        QSettings store = nakopaStore();
+        store.setValue("interface", 1);
+        store.sync();
+        QCOMPARE(store.status(), QSettings::NoError);
+    }
+    const QString file = nakopaStore().fileName();
+    QVERIFY(file.startsWith(folder));
+    QFile onDisk(file);
+    QVERIFY(onDisk.open(QIODevice::ReadOnly));
+    const QByteArray before = onDisk.readAll();
+    onDisk.close();
+    QVERIFY(disk.fill());
+
+    ErrorBoxes boxes;
+    {
+        SetupDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("checkBoxSynchonization"));
+        QVERIFY(box->isChecked());
+        box->setChecked(false);
+        press(&dialog, QDialogButtonBox::Ok);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.boxes.first().text,
+                 QStringLiteral("Не удалось сохранить файл настроек «%1»: Недостаточно места на диске")
+                     .arg(QDir::toNativeSeparators(file)));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!box->isChecked());
+        // The store reads as the file does.
+        QVERIFY(!nakopaStore().contains("dateSync"));
+
+        if (cancel)
+        {
+            press(&dialog, QDialogButtonBox::Cancel);
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        }
+        else
+        {
+            disk.free();
+            press(&dialog, QDialogButtonBox::Ok);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(nakopaStore().value("dateSync"), QVariant(false));
+            return;
+        }
+    }
+    QVERIFY(!nakopaStore().contains("dateSync"));
+    // Once there is room, opening and cancelling the dialog again writes nothing either.
+    disk.free();
+    {
+        SetupDialog again;
+        QVERIFY(again.findChild<QCheckBox*>(QStringLiteral("checkBoxSynchonization"))->isChecked());
+        press(&again, QDialogButtonBox::Cancel);
+    }
+    QVERIFY(!nakopaStore().contains("dateSync"));
+    QVERIFY(onDisk.open(QIODevice::ReadOnly));
+    QCOMPARE(onDisk.readAll(), before);
+    QCOMPARE(boxes.count(), 1);
+}
+
+// A folder in the settings file's place is named as such, not as a bare write error.
+void TestOfdDialogs::settingsFileIsAFolder()
+{
+    ErrorBoxes boxes;
+    const QString file = nakopaStore().fileName();
+    QVERIFY(QDir().mkpath(file));
+    SetupDialog dialog;
+    dialog.findChild<QCheckBox*>(QStringLiteral("checkBoxSynchonization"))->setChecked(false);
+    press(&dialog, QDialogButtonBox::Ok);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.boxes.first().text,
+             QStringLiteral("Не удалось сохранить файл настроек «%1»: это папка, а не файл")
+                 .arg(QDir::toNativeSeparators(file)));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(QFileInfo(file).isDir());
 }
 
 void TestOfdDialogs::unloadableFileReplacedOnlyWhenAgreed()

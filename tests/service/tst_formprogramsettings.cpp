@@ -1,4 +1,6 @@
+#include "errorboxes.h"
 #include "formprogramsettings.h"
+#include "fulldisk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -139,6 +143,9 @@ private slots:
     void placeText();
     void providersButton();
     void fieldsLineUp();
+    void homeNamedInAnotherEncoding();
+    void fullDiskToldOnceChangeKept_data();
+    void fullDiskToldOnceChangeKept();
 
 private:
     QTemporaryDir tmp;
@@ -760,6 +767,128 @@ void tst_FormProgramSettings::fieldsLineUp()
     for (QLabel* label : page.findChildren<QLabel*>())
         QVERIFY2(label->text().isEmpty() || label->width() >= label->minimumSizeHint().width(),
                  qPrintable(label->text()));
+}
+
+// A home folder whose name is no UTF-8 reads back through Qt with replacement characters, which
+// name another folder beside it: nothing is made there.
+void tst_FormProgramSettings::homeNamedInAnotherEncoding()
+{
+    const QByteArray parent = QFile::encodeName(tmp.path() + QStringLiteral("/homes"));
+    const QByteArray home = parent + "/\xcf\xf0\xee\xe4\xe0\xe2\xe5\xf6"; // "Продавец" in Windows-1251
+    QVERIFY(QDir().mkpath(QFile::decodeName(parent)));
+    QCOMPARE(::mkdir(home.constData(), 0700), 0);
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", home);
+    qunsetenv("XDG_DATA_HOME");
+    {
+        FormProgramSettings page;
+        FormProgramSettings::getDataFolder();
+    }
+    qputenv("HOME", savedHome);
+    qputenv("XDG_DATA_HOME", savedData);
+    // The folder Qt's reading of the name stands for, which is not the home folder.
+    const QString misread = QFile::decodeName(home);
+    QVERIFY(QFile::encodeName(misread) != home);
+    QVERIFY2(!QFileInfo::exists(misread), qPrintable(misread));
+    struct stat st;
+    QCOMPARE(::stat(home.constData(), &st), 0);
+}
+
+void tst_FormProgramSettings::fullDiskToldOnceChangeKept_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("expected");
+    // How the change is made: an edit typed into, a box clicked, or a slot called.
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("typed");
+    for (const TextKey& key : kTextKeys)
+    {
+        const QString typed = key.phone ? QStringLiteral("+7912") : QStringLiteral("77070");
+        QTest::newRow(key.key) << key.key << QVariant(typed) << key.edit << typed;
+    }
+    QTest::newRow("InspectorMode") << "InspectorMode" << QVariant(2) << "checkBoxInspectorMode" << QString();
+    QTest::newRow("PortionPrintSales")
+        << "PortionPrintSales" << QVariant(2) << "checkBoxPortionPrintSales" << QString();
+    QTest::newRow("Report") << "Report" << QVariant(2) << "checkBoxLastDocumentEGAIS" << QString();
+    QTest::newRow("Update") << "Update" << QVariant(1) << "comboBoxUpdate" << QString();
+    QTest::newRow("dFolder") << "dFolder" << QVariant("/srv/kassa") << "slotSaveSettings"
+                             << "/srv/kassa";
+    QTest::newRow("dFolder emptied") << "dFolder" << QVariant() << "slotSaveSettings" << QString();
+    QTest::newRow("Invoice") << "Invoice" << QVariant(2) << "slotPrintRequisiteInvoiceChanged" << QString();
+    QTest::newRow("SalesSlip") << "SalesSlip" << QVariant(2) << "slotPrintRequisiteSalesSlipChanged"
+                               << QString();
+    QTest::newRow("Printer") << "Printer" << QVariant(1) << "slotPrintReceiptToggle" << QString();
+}
+
+// Each write of the page on a full disk: told once, naming the file and why; the change stays on
+// screen and reaches the file with the next save once there is room.
+void tst_FormProgramSettings::fullDiskToldOnceChangeKept()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, expected);
+    QFETCH(QString, widget);
+    QFETCH(QString, typed);
+    const QString folder = tmp.path() + QStringLiteral("/config/Quorvane");
+    FullDisk disk;
+    QString why;
+    if (!disk.mount(folder, why))
+        QSKIP(qPrintable(QStringLiteral("no file system of our own: ") + why));
+    store(QStringLiteral("interface"), 1);
+    const QString file = QScopedPointer<QSettings>(openStore())->fileName();
+    QVERIFY(file.startsWith(folder));
+
+    ErrorBoxes boxes;
+    FormProgramSettings page;
+    page.slotProgramSettings();
+    const QVariant before = stored(key);
+    QVERIFY(disk.fill());
+
+    QLineEdit* edit = page.findChild<QLineEdit*>(widget);
+    if (edit)
+        QTest::keyClicks(edit, typed);
+    else if (auto* box = page.findChild<QCheckBox*>(widget))
+        box->click();
+    else if (auto* combo = page.findChild<QComboBox*>(widget))
+        combo->setCurrentIndex(1);
+    else if (widget == "slotSaveSettings")
+        page.slotSaveSettings(typed);
+    else if (widget == "slotPrintReceiptToggle")
+        page.slotPrintReceiptToggle(true);
+    else
+        QVERIFY(QMetaObject::invokeMethod(&page, qPrintable(widget), Q_ARG(int, 2)));
+
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.boxes.first().text.startsWith(
+                 QStringLiteral("Не удалось сохранить файл настроек «%1»: Недостаточно места на диске")
+                     .arg(QDir::toNativeSeparators(file))),
+             qPrintable(boxes.texts()));
+    QCOMPARE(boxes.boxes.first().owner, static_cast<QObject*>(&page));
+    if (edit)
+        QCOMPARE(edit->text(), typed);
+    // The store reads as the file does, not as a cache that a later store object would save.
+    QCOMPARE(stored(key), before);
+
+    // A further change on the full disk is not told again.
+    QLineEdit* other =
+        child<QLineEdit>(page, key == "Automat" ? "lineEditAddress1" : "lineEditAutomatNumber");
+    QTest::keyClicks(other, QStringLiteral("7"));
+    QCOMPARE(boxes.count(), 1);
+
+    // Room again: the next save takes both changes along.
+    disk.free();
+    QTest::keyClicks(other, QStringLiteral("8"));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(stored(key), expected);
+    QCOMPARE(stored(other == child<QLineEdit>(page, "lineEditAutomatNumber") ? QStringLiteral("Automat")
+                                                                             : QStringLiteral("Address1"))
+                 .toString(),
+             other->text());
+    if (edit && edit != other)
+    {
+        FormProgramSettings reopened;
+        QCOMPARE(child<QLineEdit>(reopened, qPrintable(widget))->text(), typed);
+    }
 }
 
 QTEST_MAIN(tst_FormProgramSettings)

@@ -1,0 +1,61 @@
+#ifndef TSETTINGSSAVER_H
+#define TSETTINGSSAVER_H
+
+// Every write of a setting, in both programs, goes through here and is checked on disk.
+//
+// Qt's store keeps a write it could not save in a cache of its own and saves it with whichever
+// store object on the same file comes next, even one opened only to read: a change the person
+// cancelled would reach the disk later, and one the cache drops (when the file was empty) would
+// be lost without a word. So a failed save is taken back from Qt's cache at once, the store reads
+// as the file does, and what is still to be saved waits here, where it is known.
+//
+// GUI thread only.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+class QObject;
+
+class TSettingsSaver
+{
+public:
+    // Key and value, in the order they are stored; an invalid value removes the key.
+    using Values = QList<QPair<QString, QVariant>>;
+
+    // What becomes of the values when they cannot be saved.
+    enum class OnFailure
+    {
+        // They wait and go with the next save into the same file, whoever makes it: for a change
+        // that stays on screen with nothing else to save it again (a page that stores each change).
+        Wait,
+        // They are forgotten; the caller still holds them and saves them again (a dialog's OK):
+        // closing it without saving leaves the store as it was before it opened.
+        Forget
+    };
+
+    // Saves the values, and what waits for the file, into the store of organization/application.
+    // Empty when the file holds them; otherwise the text that says so, naming the file and the reason.
+    static QString save(const QString& organization, const QString& application, const Values& values,
+                        OnFailure onFailure);
+    // The same, and a failure is told in a box owned by `owner`: a waiting change once, until a
+    // save into the file goes through (a page that stores each keystroke must not raise a box at
+    // each), a forgotten one every time (the person asked for it). True when saved.
+    static bool saveOrTell(const QString& organization, const QString& application, const Values& values,
+                           OnFailure onFailure, QObject* owner);
+    // Into the running program's store, waiting on failure.
+    static bool saveOrTell(const QString& key, const QVariant& value, QObject* owner);
+
+    // The value as the program holds it: one waiting to be saved, else the store's, else the default.
+    // For a page that reloads its widgets from the store, so that they keep what is still to be saved.
+    static QVariant value(const QString& organization, const QString& application, const QString& key,
+                          const QVariant& defaultValue = QVariant());
+
+    // Tells a failed save in a box owned by `owner`.
+    static void tell(const QString& failure, QObject* owner);
+    // "Не удалось сохранить файл настроек «…»: <reason>".
+    static QString failureText(const QString& fileName);
+};
+
+#endif // TSETTINGSSAVER_H
