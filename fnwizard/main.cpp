@@ -3,6 +3,7 @@
 #include "nakopavariants.h"
 #include "programinfo.h"
 #include "tmessageboxpresenter.h"
+#include "tofdlist.h"
 
 #include <QApplication>
 
@@ -35,5 +36,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     installNakopaVariants();
     TMessageBoxPresenter::install();
+    // What saves cut off by an earlier end of nakopa left beside the ОФД directory.
+    TOfdList::removeLeftovers();
     return runNakopa(application, QCoreApplication::arguments().mid(1));
 }

@@ -3,8 +3,10 @@
 #include "mainstackedwidget.h"
 #include "mainwindow.h"
 #include "programinfo.h"
+#include "tbackupstore.h"
 #include "tecdsaverifier.h"
 #include "tmessageboxpresenter.h"
+#include "tproviderstore.h"
 #include "trussianui.h"
 #include "updateconfig.h"
 
@@ -47,6 +49,9 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Kassadesk.ico")));
     // Errors and information reach the user in message boxes.
     TMessageBoxPresenter::install();
+    // What saves cut off by an earlier end of the program left beside the lists.
+    TProviderStore::removeLeftovers();
+    TBackupStore().removeLeftovers();
 
     // The program looks for a newer version of itself only when the build names both the manifest
     // and the key its installers are signed with.

@@ -1,7 +1,7 @@
-// Random bytes for the files a user opens or that another program may have left: the
-// registration parameter file (.fnp), the ОФД server directory, the supplier list in both its
-// forms and the text file printed from disk. The first byte picks the reader. Each reader takes
-// the bytes through its own loader, from memory as from a file. Besides the sanitizers: what
+// Random bytes, up to 1 MiB, for the files a user opens or that another program may have left:
+// the registration parameter file (.fnp), the ОФД server directory, the supplier list in both
+// its forms and the text file printed from disk. The first byte picks the reader. Each reader
+// takes the bytes through its own loader, from memory as from a file. Besides the sanitizers: what
 // reads back is what is written again, so a second round gives the same bytes; a text to print
 // goes to the register whole.
 
@@ -94,7 +94,8 @@ void fuzzText(QByteArray data)
     QBuffer buffer(&data);
     TTextReader reader;
     const quint16 code = reader.load(buffer, Name);
-    require((code == 0) == !data.isEmpty());
+    // Read when there is something and it is within the reader's bound.
+    require((code == 0) == (!data.isEmpty() && data.size() <= TTextReader::MaxSize));
     if (code != 0)
         return;
     const QByteArray text = reader.bytes();
