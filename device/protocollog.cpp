@@ -1,5 +1,7 @@
 #include "protocollog.h"
 
+#include <initializer_list>
+
 // Only critical messages pass unless the logging rules say otherwise.
 Q_LOGGING_CATEGORY(lcProtocol, "kd.protocol", QtCriticalMsg)
 
@@ -25,19 +27,21 @@ bool secretRequest(const QByteArray& frame)
     return ProtocolLog::isSecretParameter(number);
 }
 
-// The first bytes as hex, every later one as "**".
-QByteArray masked(const QByteArray& bytes, int keep)
+// The first `keep` bytes as hex, those of them that tell the secret's length (`lengths`) as
+// "**", and one mark for all the rest: neither the value nor its length reaches the log.
+QByteArray masked(const QByteArray& bytes, int keep, std::initializer_list<int> lengths)
 {
     if (keep >= bytes.size())
         return bytes.toHex(' ');
-    QByteArray out = bytes.left(keep).toHex(' ');
-    for (int i = keep; i < bytes.size(); ++i)
+    QByteArray out;
+    for (int i = 0; i < keep; ++i)
     {
-        if (!out.isEmpty())
-            out += ' ';
-        out += "**";
+        bool hidden = false;
+        for (int at : lengths)
+            hidden = hidden || at == i;
+        out += (hidden ? QByteArray("**") : bytes.mid(i, 1).toHex()) + ' ';
     }
-    return out;
+    return out + "[secret]";
 }
 } // namespace
 
@@ -53,14 +57,16 @@ QByteArray ProtocolLog::request(const QByteArray& qbaFrame)
         return qbaFrame.toHex(' ');
     // A read asks with the number alone; a write (or a read with a value) carries the value,
     // which the CRC covers as well.
-    return masked(qbaFrame, RequestDataOffset + ValueOffset);
+    // The frame's length and the value's length tell the secret's length.
+    return masked(qbaFrame, RequestDataOffset + ValueOffset,
+                  {1, 2, RequestDataOffset + 2, RequestDataOffset + 3});
 }
 
 QByteArray ProtocolLog::answer(const QByteArray& qbaRequestFrame, const QByteArray& qbaAnswerData)
 {
     if (!secretRequest(qbaRequestFrame))
         return qbaAnswerData.toHex(' ');
-    return masked(qbaAnswerData, ValueOffset);
+    return masked(qbaAnswerData, ValueOffset, {2, 3});
 }
 
 QByteArray ProtocolLog::received(const QByteArray& qbaRequestFrame, const QByteArray& qbaBytes)
@@ -68,6 +74,6 @@ QByteArray ProtocolLog::received(const QByteArray& qbaRequestFrame, const QByteA
     if (!secretRequest(qbaRequestFrame))
         return qbaBytes.toHex(' ');
     // Whatever came back (an echo of the write, a damaged answer to the read) may hold the
-    // value: only the length and the command code are shown.
-    return masked(qbaBytes, 3);
+    // value: only the command code is shown.
+    return masked(qbaBytes, 3, {0, 1});
 }

@@ -15,10 +15,11 @@
 #include <QTimer>
 #include <QUrl>
 
-const char* const TDownloadManager::DownloadFailed = "Ошибка загрузки\n";
-const char* const TDownloadManager::HttpsOnly = "Адрес загрузки ПО ККТ должен начинаться с https://";
-const char* const TDownloadManager::Stalled = "Ошибка загрузки\nСервер не передаёт данные.";
-const char* const TDownloadManager::TooLarge = "Ошибка загрузки\nФайл больше 16 МБ: это не файл ПО ККТ.";
+const char* const TDownloadManager::HttpsOnly =
+    "Адрес загрузки ПО ККТ «%1» не подходит: он должен начинаться с https://.\n"
+    "Проверьте адрес в параметрах обновления ПО ККТ.";
+const char* const TDownloadManager::Stalled = "сервер перестал передавать данные.";
+const char* const TDownloadManager::TooLarge = "файл больше 16 МБ: это не файл ПО ККТ.";
 
 namespace
 {
@@ -42,8 +43,12 @@ int& stallTimeout()
 // One download on its way: the part file it streams into and its watch for silence.
 struct TDownloadManager::Transfer
 {
+    // The address as asked for: the one the person set, whatever the redirects.
+    QUrl url;
     QString target;
     QFile part;
+    // Why the certificate was refused, when it was.
+    QList<QSslError> sslErrors;
     // A child of the reply: it may end the transfer from its own time-out and outlive it.
     QTimer* silence = nullptr;
     qint64 received = 0;
@@ -118,7 +123,80 @@ void TDownloadManager::refuse(const QString& qstrMessage)
 
 QString TDownloadManager::writeError(const QString& qstrPath, const QString& qstrWhy)
 {
-    return QStringLiteral("Ошибка записи файла %1:\n%2").arg(qstrPath, qstrWhy);
+    return QStringLiteral("Ошибка записи файла «%1»:\n%2").arg(QDir::toNativeSeparators(qstrPath), qstrWhy);
+}
+
+QString TDownloadManager::failedText(const QUrl& url, const QString& qstrWhy)
+{
+    return QStringLiteral("Ошибка загрузки «%1»\n(сервер %2, порт %3):\n%4")
+        .arg(url.toDisplayString(), url.host())
+        .arg(url.port(443))
+        .arg(qstrWhy);
+}
+
+QString TDownloadManager::certificateReason(const QList<QSslError>& errors, const QString& qstrHost)
+{
+    for (const QSslError& error : errors)
+        switch (error.error())
+        {
+        case QSslError::HostNameMismatch:
+            return QStringLiteral("сертификат сервера выдан не на имя %1.").arg(qstrHost);
+        case QSslError::CertificateExpired:
+            return QStringLiteral("срок действия сертификата сервера истёк.");
+        case QSslError::CertificateNotYetValid:
+            return QStringLiteral("срок действия сертификата сервера ещё не начался.");
+        case QSslError::CertificateRevoked:
+            return QStringLiteral("сертификат сервера отозван.");
+        default:
+            break;
+        }
+    return QStringLiteral("сертификат сервера не заверен известным удостоверяющим центром.");
+}
+
+QString TDownloadManager::networkReason(QNetworkReply* reply, const Transfer& transfer)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400)
+    {
+        const QString answer =
+            QStringLiteral("сервер ответил «%1 %2»")
+                .arg(status)
+                .arg(QString::fromLatin1(
+                         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().left(100))
+                         .trimmed());
+        if (status == 404 || status == 410)
+            return answer +
+                   QStringLiteral(": файла по этому адресу нет. Проверьте адрес и имя файла ПО ККТ.");
+        if (status == 401 || status == 403 || status == 407)
+            return answer + QStringLiteral(": загрузка требует имени и пароля.");
+        return answer + QLatin1Char('.');
+    }
+    switch (reply->error())
+    {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("сервер не принимает соединения. Проверьте адрес и номер порта.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("сервер с таким именем не найден. Проверьте адрес.");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("сервер закрыл соединение, не передав файл целиком.");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("сервер не ответил вовремя.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return transfer.sslErrors.isEmpty()
+                   ? QStringLiteral("защищённое соединение не установлено (сервер говорит не по https?). "
+                                    "Проверьте адрес и номер порта.")
+                   : certificateReason(transfer.sslErrors, transfer.url.host());
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("больше %1 перенаправлений.").arg(MaximumRedirects);
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("сервер перенаправил загрузку на незащищённый адрес (не https).");
+    case QNetworkReply::AuthenticationRequiredError:
+        return QStringLiteral("сервер не даёт загрузить файл без имени и пароля.");
+    default:
+        break;
+    }
+    return QStringLiteral("ошибка сети (код %1). Проверьте адрес, номер порта и доступ к сети.")
+        .arg(int(reply->error()));
 }
 
 QString TDownloadManager::partPathFor(const QString& qstrTarget) const
@@ -146,17 +224,18 @@ void TDownloadManager::execute(QString qstrFile)
     // The firmware is flashed into the register: it comes only over a checked connection.
     if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty())
     {
-        refuse(QString::fromUtf8(HttpsOnly));
+        refuse(QString::fromUtf8(HttpsOnly).arg(qstrFile));
         return;
     }
     auto transfer = std::make_unique<Transfer>();
+    transfer->url = url;
     transfer->target = targetPath();
     transfer->part.setFileName(partPathFor(transfer->target));
     TUserFile::makeFolder(dataFolder());
     // A part left by an interrupted run is started afresh.
     if (!transfer->part.open(QIODevice::WriteOnly | QIODevice::Truncate))
     {
-        refuse(writeError(transfer->target, transfer->part.errorString()));
+        refuse(writeError(transfer->target, TUserFile::reasonOf(transfer->part)));
         return;
     }
     QNetworkRequest request(url);
@@ -167,12 +246,14 @@ void TDownloadManager::execute(QString qstrFile)
     Transfer& t = *transfer;
     currentDownloads[reply] = std::move(transfer);
     connect(reply, &QNetworkReply::sslErrors, this, &TDownloadManager::sslErrors);
+    connect(reply, &QNetworkReply::sslErrors, this,
+            [&t](const QList<QSslError>& errors) { t.sslErrors = errors; });
 
     t.silence = new QTimer(reply);
     t.silence->setSingleShot(true);
     t.silence->setInterval(stallTimeout());
     connect(t.silence, &QTimer::timeout, this,
-            [this, reply, &t]() { endTransfer(reply, t, QString::fromUtf8(Stalled)); });
+            [this, reply, &t]() { endTransfer(reply, t, failedText(t.url, QString::fromUtf8(Stalled))); });
     connect(reply, &QNetworkReply::metaDataChanged, this,
             [this, reply, &t]()
             {
@@ -181,7 +262,7 @@ void TDownloadManager::execute(QString qstrFile)
                 // Told before the body: refused before a byte of it is stored.
                 if (length.isValid() && length.toLongLong() > MaximumSize &&
                     !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
-                    endTransfer(reply, t, QString::fromUtf8(TooLarge));
+                    endTransfer(reply, t, failedText(t.url, QString::fromUtf8(TooLarge)));
             });
     connect(reply, &QNetworkReply::readyRead, this,
             [this, reply, &t]()
@@ -202,12 +283,12 @@ bool TDownloadManager::takeBytes(QNetworkReply* reply, Transfer& transfer)
     transfer.received += bytes.size();
     if (transfer.received > MaximumSize)
     {
-        endTransfer(reply, transfer, QString::fromUtf8(TooLarge));
+        endTransfer(reply, transfer, failedText(transfer.url, QString::fromUtf8(TooLarge)));
         return false;
     }
     if (transfer.part.write(bytes) != bytes.size())
     {
-        endTransfer(reply, transfer, writeError(transfer.target, transfer.part.errorString()));
+        endTransfer(reply, transfer, writeError(transfer.target, TUserFile::reasonOf(transfer.part)));
         return false;
     }
     return true;
@@ -227,7 +308,7 @@ bool TDownloadManager::commit(Transfer& transfer, QString* qstrMessage)
 {
     if (!transfer.part.flush())
     {
-        *qstrMessage = writeError(transfer.target, transfer.part.errorString());
+        *qstrMessage = writeError(transfer.target, TUserFile::reasonOf(transfer.part));
         return false;
     }
     transfer.part.close();
@@ -241,7 +322,7 @@ bool TDownloadManager::commit(Transfer& transfer, QString* qstrMessage)
     {
         if (transfer.part.rename(transfer.target))
             return true;
-        *qstrMessage = writeError(transfer.target, transfer.part.errorString());
+        *qstrMessage = writeError(transfer.target, TUserFile::reasonOf(transfer.part));
         return false;
     }
     // A file of this name is there already (an earlier download of the same name): the new
@@ -257,7 +338,8 @@ bool TDownloadManager::commit(Transfer& transfer, QString* qstrMessage)
             ok = !block.isEmpty() && joined.write(block) == block.size();
         }
     ok = ok && joined.flush();
-    const QString why = joined.error() != QFileDevice::NoError ? joined.errorString() : earlier.errorString();
+    const QString why =
+        joined.error() != QFileDevice::NoError ? TUserFile::reasonOf(joined) : TUserFile::reasonOf(earlier);
     joined.close();
     earlier.close();
     transfer.part.close();
@@ -284,7 +366,7 @@ void TDownloadManager::downloadFinished(QNetworkReply* reply)
     const QString partPath = transfer->part.fileName();
     QString message = transfer->failure;
     if (message.isEmpty() && reply->error() != QNetworkReply::NoError)
-        message = QString::fromUtf8(DownloadFailed);
+        message = failedText(transfer->url, networkReason(reply, *transfer));
     if (message.isEmpty() && takeBytes(reply, *transfer) && transfer->failure.isEmpty())
     {
         // A reply without data leaves no file.

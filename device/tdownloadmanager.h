@@ -25,6 +25,7 @@ class QAuthenticator;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QSettings;
+class QUrl;
 
 class TDownloadManager : public QObject
 {
@@ -49,7 +50,10 @@ public:
     // How long a download may go without a byte (tests shorten it); 0 restores StallTimeoutMs.
     static void setStallTimeout(int intMilliseconds);
 
-    static const char* const DownloadFailed;
+    // "Ошибка загрузки «<address>»\n(сервер <host>, порт <port>):\n<why>".
+    static QString failedText(const QUrl& url, const QString& qstrWhy);
+
+    // The address that is not https ("%1"); the reasons of a download ended from this side.
     static const char* const HttpsOnly;
     static const char* const Stalled;
     static const char* const TooLarge;
@@ -80,6 +84,9 @@ private:
     // message set.
     bool commit(Transfer& transfer, QString* qstrMessage);
     static QString writeError(const QString& qstrPath, const QString& qstrWhy);
+    // Why a reply failed, in Russian, with what to check where the cause is not known.
+    static QString networkReason(QNetworkReply* reply, const Transfer& transfer);
+    static QString certificateReason(const QList<QSslError>& errors, const QString& qstrHost);
 
     // Made on first use; owned.
     QNetworkAccessManager* pManager = nullptr;

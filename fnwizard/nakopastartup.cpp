@@ -1,6 +1,7 @@
 #include "nakopastartup.h"
 
 #include "nakopawizard.h"
+#include "terror.h"
 #include "tnakopahandover.h"
 #include "trussianui.h"
 
@@ -36,6 +37,18 @@ int runNakopa(QApplication& application, const QStringList& arguments)
         QObject::connect(&wizard, &QDialog::finished, &application, &QCoreApplication::quit);
         wizard.show();
         wizard.addWindowMenuItems();
+        // A caller that passed a part of the register's description: said over the first page.
+        const QString problem = handOver.problem();
+        if (!problem.isEmpty())
+        {
+            TError::Box box;
+            box.icon = TError::BoxIcon::Information;
+            box.title = QStringLiteral("Запуск nakopa");
+            box.text = problem;
+            box.owner = &wizard;
+            box.plainText = true;
+            TError::present(box);
+        }
 
         exitCode = application.exec();
         handOver.startCaller();

@@ -20,6 +20,17 @@ bool TNakopaHandOver::hasDevice() const
     return qslArguments.size() == HandOverArguments;
 }
 
+QString TNakopaHandOver::problem() const
+{
+    const int count = qslArguments.size();
+    if (count <= 1 || count == HandOverArguments)
+        return QString();
+    return QStringLiteral("nakopa запущена с %1 параметрами командной строки, а ожидается один (имя "
+                          "вызвавшей программы) или четыре (программа, порт, имя оборудования и "
+                          "идентификатор ККТ).\nККТ не передана: работа начинается с первой страницы.")
+        .arg(count);
+}
+
 void TNakopaHandOver::applyTo(nakopaWizard& wizard) const
 {
     if (hasDevice())

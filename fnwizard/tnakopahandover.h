@@ -17,6 +17,9 @@ public:
 
     // All four arguments: a register was handed over.
     bool hasDevice() const;
+    // What the person is told when the arguments are neither none, the caller alone, nor all
+    // four: nothing is handed over, and why; empty otherwise.
+    QString problem() const;
     void applyTo(nakopaWizard& wizard) const;
     // Starts kassadesk from nakopa's own folder when argument 1 names it, detached and without
     // a shell; any other first argument starts nothing. True when kassadesk was started.

@@ -163,6 +163,7 @@ void SmtpClient::onSocketError()
         QMetaObject::invokeMethod(this, &SmtpClient::connectNext, Qt::QueuedConnection);
         return;
     }
+    enumSocketError = error;
     const QString why =
         objSocket.state() == QAbstractSocket::UnconnectedState && error == QAbstractSocket::UnknownSocketError
             ? QStringLiteral("the connection was closed")
@@ -234,7 +235,10 @@ void SmtpClient::onReadyRead()
 void SmtpClient::onReply(int code)
 {
     auto refused = [this, code]()
-    { fail(outcomeOfStep(), QStringLiteral("answer %1 %2").arg(code).arg(qstrlistReply.join(' '))); };
+    {
+        qstrRefusal = QStringLiteral("%1 %2").arg(code).arg(qstrlistReply.join(QLatin1Char(' '))).trimmed();
+        fail(outcomeOfStep(), QStringLiteral("answer ") + qstrRefusal);
+    };
     switch (step)
     {
     case Greeting:

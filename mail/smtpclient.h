@@ -82,6 +82,11 @@ public:
     // Why the client gave up, when it was its own limit; None for a refusal or a socket error.
     Reason reason() const { return enumReason; }
     int responseTimeout() const { return intTimeout; }
+    // The server's reply that refused the step, "<code> <text>", its lines joined; empty when
+    // no reply refused.
+    QString refusal() const { return qstrRefusal; }
+    // The socket's error, when the connection itself failed; UnknownSocketError otherwise.
+    QAbstractSocket::SocketError socketError() const { return enumSocketError; }
     // The certificate's faults when the outcome is CertificateRefused.
     QList<QSslError> sslErrors() const { return qlistSslErrors; }
 
@@ -154,6 +159,8 @@ private:
     QStringList qstrlistReply;
     QStringList qstrlistExtensions;
     QString qstrError;
+    QString qstrRefusal;
+    QAbstractSocket::SocketError enumSocketError = QAbstractSocket::UnknownSocketError;
     Reason enumReason = Reason::None;
     QList<QSslError> qlistSslErrors;
 };

@@ -13,8 +13,10 @@
 
 namespace
 {
-const char* const SendFailed = "Ошибка отправки почтового сообщения";
-const char* const ConnectFailed = "Ошибка подключения к серверу SMTP";
+const char* const UnsafeHeaders = "Ошибка отправки почтового сообщения: в адресе отправителя, получателя "
+                                  "или в теме письма есть перевод строки.";
+// The server's reply as it is shown: a few lines at most.
+constexpr int MaxReplyShown = 300;
 
 MimeMessage messageOf(const TMailSender::Account& account, const QStringList& recipients,
                       const QString& qstrHtml)
@@ -44,7 +46,9 @@ void TMailSender::showError(QObject* owner, const QString& qstrMessage)
     TError::Box box;
     box.icon = TError::BoxIcon::Critical;
     box.title = QStringLiteral("Ошибка");
-    box.text = QStringLiteral("<h3>") + qstrMessage.toHtmlEscaped() + QStringLiteral("</h3>");
+    box.text = QStringLiteral("<h3>") +
+               qstrMessage.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")) +
+               QStringLiteral("</h3>");
     box.owner = owner;
     TError::present(box);
 }
@@ -70,7 +74,7 @@ void TMailSender::onResolved(const QList<QHostAddress>& addresses, const QString
     const MimeMessage message = messageOf(objAccount, qstrlistRecipients, qstrHtml);
     // A line break would write header lines or envelope commands of its own: nothing goes out.
     if (!message.headersSafe())
-        return fail(QString::fromUtf8(SendFailed));
+        return fail(QString::fromUtf8(UnsafeHeaders));
     // The client's socket would load the TLS library here, on this thread, the first time.
     TTlsLoader::whenLoaded(this, [this, addresses, message]() { connectTo(addresses, message); });
 }
@@ -85,7 +89,7 @@ void TMailSender::connectTo(const QList<QHostAddress>& addresses, const MimeMess
     pClient->send(objAccount.user, objAccount.password, SmtpClient::AuthLogin, message);
 }
 
-QString TMailSender::reasonText(const SmtpClient& client)
+QString TMailSender::reasonText(const SmtpClient& client, SmtpClient::Outcome outcome)
 {
     switch (client.reason())
     {
@@ -102,12 +106,44 @@ QString TMailSender::reasonText(const SmtpClient& client)
     case SmtpClient::Reason::None:
         break;
     }
+    const QString refusal = client.refusal();
+    if (!refusal.isEmpty())
+    {
+        QString shown = refusal.left(MaxReplyShown);
+        if (shown.size() < refusal.size())
+            shown += QStringLiteral("…");
+        const QString answer = QStringLiteral("сервер ответил «%1»").arg(shown);
+        return outcome == SmtpClient::LoginFailed
+                   ? answer + QStringLiteral(". Проверьте имя пользователя и пароль.")
+                   : answer;
+    }
+    switch (client.socketError())
+    {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("сервер не принимает соединения. Проверьте адрес, номер порта и шифрование.");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("сервер не найден. Проверьте адрес.");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("сервер закрыл соединение. Проверьте номер порта и шифрование.");
+    case QAbstractSocket::SslHandshakeFailedError:
+        return QStringLiteral("защищённое соединение не установлено. Проверьте номер порта и шифрование.");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("сеть недоступна. Проверьте подключение к сети.");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("сервер не ответил вовремя.");
+    case QAbstractSocket::UnknownSocketError:
+        break;
+    default:
+        return QStringLiteral("ошибка соединения (код %1). Проверьте адрес, номер порта и шифрование.")
+            .arg(int(client.socketError()));
+    }
     return QString();
 }
 
 QString TMailSender::failureText(SmtpClient::Outcome outcome, const SmtpClient& client,
-                                 const QString& qstrHost)
+                                 const QString& qstrHost, quint16 quint16Port)
 {
+    const QString server = QStringLiteral("%1, порт %2").arg(qstrHost).arg(quint16Port);
     QString text;
     switch (outcome)
     {
@@ -115,30 +151,29 @@ QString TMailSender::failureText(SmtpClient::Outcome outcome, const SmtpClient& 
         return QString();
     case SmtpClient::CertificateRefused:
     {
+        text = QStringLiteral("Ошибка подключения к серверу SMTP %1:\n").arg(server);
         for (const QSslError& error : client.sslErrors())
             if (error.error() == QSslError::HostNameMismatch)
-                return QString::fromUtf8(ConnectFailed) +
-                       QStringLiteral(": сертификат сервера выдан не на имя %1").arg(qstrHost);
+                return text + QStringLiteral("сертификат сервера выдан не на имя %1").arg(qstrHost);
         const QList<QSslError> errors = client.sslErrors();
-        return QString::fromUtf8(ConnectFailed) +
-               QStringLiteral(": сертификат сервера не принят (%1)")
-                   .arg(errors.isEmpty() ? client.lastError() : errors.first().errorString());
+        return text + QStringLiteral("сертификат сервера не принят (%1)")
+                          .arg(errors.isEmpty() ? client.lastError() : errors.first().errorString());
     }
     case SmtpClient::NotEncrypted:
-        return QStringLiteral("Сервер не поддерживает шифрование; пароль не отправлен");
+        return QStringLiteral("Сервер SMTP %1 не поддерживает шифрование; пароль не отправлен").arg(server);
     case SmtpClient::LoginFailed:
-        text = QStringLiteral("Ошибка аутентификации");
+        text = QStringLiteral("Ошибка аутентификации на сервере SMTP %1").arg(server);
         break;
     case SmtpClient::SendFailed:
-        text = QString::fromUtf8(SendFailed);
+        text = QStringLiteral("Ошибка отправки почтового сообщения через сервер SMTP %1").arg(server);
         break;
     case SmtpClient::ConnectFailed:
-        text = QString::fromUtf8(ConnectFailed);
+        text = QStringLiteral("Ошибка подключения к серверу SMTP %1").arg(server);
         break;
     }
-    // The client's own limits say more than the step alone.
-    const QString reason = reasonText(client);
-    return reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
+    const QString reason = reasonText(client, outcome);
+    return text + QStringLiteral(":\n") +
+           (reason.isEmpty() ? QStringLiteral("Проверьте адрес, номер порта и шифрование.") : reason);
 }
 
 void TMailSender::onFinished(SmtpClient::Outcome outcome)
@@ -149,7 +184,7 @@ void TMailSender::onFinished(SmtpClient::Outcome outcome)
         return;
     }
     // The client closed the connection before telling; the box may now wait for the person.
-    const QString text = failureText(outcome, *pClient, objAccount.host);
+    const QString text = failureText(outcome, *pClient, objAccount.host, objAccount.port);
     showError(pOwner, text);
     emit failed();
 }

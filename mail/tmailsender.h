@@ -40,13 +40,16 @@ public:
 
     // The receipt or test text through a rich-text document, whose HTML form is sent.
     static QString htmlBody(const QString& qstrText);
-    // A critical "Ошибка" box with the message as its heading, as the mail's failures show.
+    // A critical "Ошибка" box with the message as its heading, as the mail's failures show; the
+    // message is plain text, its line breaks kept.
     static void showError(QObject* owner, const QString& qstrMessage);
-    // The heading of the box for a session that ended so.
-    static QString failureText(SmtpClient::Outcome outcome, const SmtpClient& client,
-                               const QString& qstrHost);
-    // In words, the limit of the client's at which the session ended; empty for any other end.
-    static QString reasonText(const SmtpClient& client);
+    // The heading of the box for a session with the server at host and port that ended so: the
+    // step that failed, the server, and the server's reply or the cause.
+    static QString failureText(SmtpClient::Outcome outcome, const SmtpClient& client, const QString& qstrHost,
+                               quint16 quint16Port);
+    // In words, why the session ended: the client's limit, the server's refusal or the
+    // connection's failure, with what to check; empty when nothing is known.
+    static QString reasonText(const SmtpClient& client, SmtpClient::Outcome outcome);
 
 signals:
     // The server took the message (the session is then ended politely).

@@ -320,9 +320,9 @@ void RegistrationPage5_3::slotSave()
 {
     // A name typed without an extension is a parameter file all the same; the dialog adds it
     // before it asks about replacing a file of that name.
-    const QString path =
-        TFileDialogs::saveFileName(this, QStringLiteral("Сохранение параметров регистрации ККТ"),
-                                   defaultFileName(), fnpFileFilter(), QStringLiteral("fnp"));
+    const QString path = TFileDialogs::saveFileName(
+        this, QStringLiteral("Сохранение параметров регистрации ККТ"),
+        fnpSaveFolder() + QLatin1Char('/') + defaultFileName(), fnpFileFilter(), QStringLiteral("fnp"));
     if (path.isEmpty())
         return;
 
@@ -332,10 +332,10 @@ void RegistrationPage5_3::slotSave()
     if (result == FnpFileResult::Done && description.isEmpty())
         return;
     TError::Box box;
-    box.icon = TError::BoxIcon::Information;
     if (result == FnpFileResult::Done)
     {
         // Saved, with the damaged file that stood there kept aside: where is told.
+        box.icon = TError::BoxIcon::Information;
         box.title = QStringLiteral("Информация");
         box.text = description;
     }
@@ -343,6 +343,7 @@ void RegistrationPage5_3::slotSave()
     {
         qCWarning(lcSummary) << "cannot save" << path << description;
         // The old file, if any, is as it was.
+        box.icon = TError::BoxIcon::Critical;
         box.title = fnpWriteFailedTitle();
         box.text = description.isEmpty() ? fnpWriteFailedTitle() : description;
     }

@@ -4,10 +4,13 @@
 #include "tfiledialogs.h"
 #include "tuserfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcFnp, "nakopa.fnp", QtCriticalMsg)
 
@@ -29,6 +32,14 @@ QString fnpWriteFailedTitle()
 QString fnpOpenDialogTitle()
 {
     return QStringLiteral("Открытие файла параметров регистрации ККТ");
+}
+
+QString fnpSaveFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 QString fnpFileFilter()

@@ -33,6 +33,9 @@ QString fnpWriteFailedTitle();
 // The open dialog's title and the filter of both dialogs.
 QString fnpOpenDialogTitle();
 QString fnpFileFilter();
+// Where a new parameter file is proposed: the person's documents folder, or the home folder
+// when there is none; never the program's own folder, where an installed program keeps it.
+QString fnpSaveFolder();
 
 // A file larger than this is none of ours and is not read.
 constexpr qint64 FnpMaxFileSize = 1024 * 1024;

@@ -11,8 +11,8 @@ shift
 kassadesk="$build/shell/kassadesk"
 
 # Demonstration: a simulated register on simulated USB and loopback TCP, its state kept between
-# runs, and settings profiles of their own for kassadesk and nakopa, so the user's real settings
-# are never touched.
+# runs, and settings and data folders of their own for kassadesk and nakopa, so the user's real
+# settings and files are never touched.
 demo="${KD_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/kassadesk-demo}"
 mkdir -p "$demo/config"
 factory=00000042
@@ -42,7 +42,8 @@ demo_programs() {
   for dir in /proc/[0-9]*; do
     # -ef compares the files themselves, without a process started for each entry.
     [ "$dir/exe" -ef "$kassadesk" ] || [ "$dir/exe" -ef "$nakopa" ] || continue
-    tr '\0' '\n' < "$dir/environ" 2>/dev/null | grep -qxF "KD_DEMO_RUN=$KD_DEMO_RUN" && echo "${dir#/proc/}"
+    # A process may end between the look and the read: the shell's own word of it stays quiet too.
+    { tr '\0' '\n' < "$dir/environ"; } 2>/dev/null | grep -qxF "KD_DEMO_RUN=$KD_DEMO_RUN" && echo "${dir#/proc/}"
   done
   return 0
 }
@@ -73,8 +74,14 @@ fi
 echo "Simulated register $factory on simulated USB and on 127.0.0.1:$port (state in $demo)"
 echo "What it prints goes to its paper tape: tail -f $demo/tape.txt"
 echo "Firmware to flash: $build/tools/dfuwriter/dfuwriter FILE.dfu 2.6; its update mode: kill -USR1 $regsim_pid"
+echo "No firmware update server runs here: «Поиск обновлений» says that nothing answers at 127.0.0.1:8080"
+echo "(the register's «Параметры обновления ПО ККТ»); «Установить обновления из файла» flashes a file."
 
 export XDG_CONFIG_HOME="$demo/config"
+# Backups, the ОФД directory, the supplier list and firmware downloads stay in the demonstration's
+# folder too, never among the person's own data.
+export XDG_DATA_HOME="$demo/data"
+mkdir -p "$XDG_DATA_HOME"
 # USB (interface 2), identified by parameter 10; the Wi-Fi settings (TCP, protocol 1, to 127.0.0.1,
 # 2130706433 as a number) are there for a switch in the connection wizard.
 "$build/tools/kdsettings/kd-settings" Quorvane "Кассадеск" interface=2 "ID=$factory" ip=2130706433 \

@@ -25,11 +25,22 @@ void FormAbout::slotAbout(quint16 quint16Session, QString& qstrNumber, QString& 
 {
     if (quint16Session != SessionAbout)
         return;
-    ui->labelModel->setText(qstrName);
-    ui->labelNumber->setText(qstrNumber);
-    ui->labelBrand->setText(qstrManufacturer);
-    ui->labelVersion->setText(qstrVersion);
-    ui->labelBuild->setText(qstrBuild);
+    // A field the register left empty says so, rather than look like a page not filled in.
+    const QString none = QStringLiteral("нет данных");
+    ui->labelModel->setText(qstrName.isEmpty() ? none : qstrName);
+    ui->labelNumber->setText(qstrNumber.isEmpty() ? none : qstrNumber);
+    ui->labelBrand->setText(qstrManufacturer.isEmpty() ? none : qstrManufacturer);
+    ui->labelVersion->setText(qstrVersion.isEmpty() ? none : qstrVersion);
+    ui->labelBuild->setText(qstrBuild.isEmpty() ? none : qstrBuild);
+    if (qstrName.isEmpty() && qstrNumber.isEmpty() && qstrManufacturer.isEmpty() && qstrVersion.isEmpty() &&
+        qstrBuild.isEmpty())
+    {
+        QString qstrError = QStringLiteral(
+            "ККТ не передала сведения о себе: модель, заводской номер, изготовитель, версия и сборка ПО "
+            "пусты.<br>Проверьте, что к программе подключена ККТ, а не другое устройство, и повторите "
+            "запрос.");
+        emit signalError(qstrError);
+    }
     emit signalGetTypeInterface(SessionInterface);
 }
 

@@ -6,6 +6,7 @@
 #include "tprotocol.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QLocale>
 #include <QMessageBox>
 
@@ -201,8 +202,14 @@ void FormBackup::restore()
     const int index = objStore.indexOf(TBackupEntry(qstrName, qstrNumber));
     if (index < 0)
     {
-        report(QStringLiteral("Модель ККТ: %1\nЗаводской номер: %2\nрезервная копия настроек не найдена")
-                   .arg(qstrName.toHtmlEscaped(), qstrNumber.toHtmlEscaped()));
+        // Where it was looked for: the data folder may not be the one the person thinks of.
+        const QString path = QDir::toNativeSeparators(objStore.filePath(true));
+        const QString where =
+            loaded == TBackupStore::LoadResult::Missing
+                ? QStringLiteral("Резервная копия настроек не найдена: файла резервных копий «%1» нет.")
+                      .arg(path)
+                : QStringLiteral("Резервная копия настроек этой ККТ не найдена в файле «%1».").arg(path);
+        report(where + QStringLiteral("\nМодель ККТ: %1\nЗаводской номер: %2").arg(qstrName, qstrNumber));
         objStore.clear();
         return;
     }
@@ -238,5 +245,6 @@ void FormBackup::slotCommandAccepted()
 
 void FormBackup::report(const QString& qstrError)
 {
-    emit signalError(qstrError);
+    // The box shows rich text: names and paths as written, and each line on its own.
+    emit signalError(qstrError.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
 }

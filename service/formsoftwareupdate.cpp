@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHideEvent>
@@ -18,6 +19,7 @@
 #include <QPalette>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QUrl>
 
 namespace
 {
@@ -327,7 +329,8 @@ void FormSoftwareUpdate::slotSessionCompleted(quint16 quint16Session)
         ui->labelCheckUpdate->setText(QStringLiteral("Поиск обновлений."));
         objDownloader.setFileName(plainName(qstrUpdateFile));
         QFile::remove(objDownloader.targetPath());
-        objDownloader.execute(qstrUpdateServer);
+        objDownloader.execute(
+            downloadAddress(qstrUpdateServer, quint16UpdatePort, plainName(qstrUpdateFile)));
         break;
     }
     case SessionTest:
@@ -383,13 +386,39 @@ void FormSoftwareUpdate::slotError(QString qstr)
     endOfRun();
 }
 
+QString FormSoftwareUpdate::downloadAddress(const QString& qstrAddress, quint16 quint16Port,
+                                            const QString& qstrFile)
+{
+    const QString address = qstrAddress.trimmed();
+    if (address.isEmpty() || address.contains(QLatin1String("://")))
+        return address;
+    QUrl url(QStringLiteral("https://") + address, QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return address;
+    // A port written into the address is the person's own choice.
+    if (url.port() < 0 && quint16Port != 0)
+        url.setPort(quint16Port);
+    const QString path = url.path();
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
+        url.setPath((path.isEmpty() ? QStringLiteral("/") : path) + qstrFile);
+    return url.toString();
+}
+
 bool FormSoftwareUpdate::checkDfuFile(const QString& qstrPath, QString* qstrMessage)
 {
     const QByteArray path = TDFU::encodePath(qstrPath);
     char message[TDFU::MessageSize] = {};
     if (objDFU.getFileInfo(message, path.constData()) != 0)
     {
-        *qstrMessage = QStringLiteral("Ошибка открытия файла.");
+        message[TDFU::MessageSize - 1] = '\0';
+        const QString why = textFromCp1251(message).trimmed();
+        // Without the service nothing fills the buffer: the file was never looked at.
+        *qstrMessage =
+            QStringLiteral("Ошибка открытия файла «%1»:\n%2")
+                .arg(QDir::toNativeSeparators(qstrPath),
+                     why.isEmpty() ? QStringLiteral("служба прошивки ККТ (DFU) не загружена. "
+                                                    "Проверьте, что программа установлена полностью.")
+                                   : why);
         return false;
     }
     if (objDFU.getVid() != 0x0483 || objDFU.getPid() != 0xFFF0 || objDFU.getTargets() != 1)

@@ -60,6 +60,12 @@ public:
 
     // The file check shared by the check and the installation: true, or false and the message.
     bool checkDfuFile(const QString& qstrPath, QString* qstrMessage);
+    // Where the firmware is fetched from, by the register's parameters 80 (address), 81 (port)
+    // and 83 (file). An address with a scheme is the whole download address, as registers set
+    // up before the port counted hold it: it keeps its own port (or its scheme's). An address
+    // without one names the server: https, the port of parameter 81, and the file at the
+    // server's root (or after the address's own path when that ends in "/").
+    static QString downloadAddress(const QString& qstrAddress, quint16 quint16Port, const QString& qstrFile);
     // The version word of a file, split as the page shows it: "1.234" for 0x1234.
     static void splitVersion(int intBcd, quint32* version, quint32* build, QString* text);
 

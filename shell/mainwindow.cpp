@@ -147,9 +147,12 @@ void MainWindow::restoreGeometrySettings()
     const QVariant savedPosition = settings.value(SettingsKeys::Pos);
     const QVariant savedSize = settings.value(SettingsKeys::Size);
     const QPoint position = savedPosition.canConvert<QPoint>() ? savedPosition.toPoint() : QPoint(200, 200);
-    QSize windowSize = savedSize.canConvert<QSize>() ? savedSize.toSize() : QSize(400, 400);
+    // The first start shows the whole task panel and a page without scroll bars; a smaller
+    // screen gets all of itself.
+    const QSize firstSize(FirstWidth, FirstHeight);
+    QSize windowSize = savedSize.canConvert<QSize>() ? savedSize.toSize() : firstSize;
     if (!windowSize.isValid())
-        windowSize = QSize(400, 400);
+        windowSize = firstSize;
     QVector<QRect> available;
     for (const QScreen* screen : QGuiApplication::screens())
         available << screen->availableGeometry();

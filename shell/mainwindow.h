@@ -28,6 +28,9 @@ public:
     static QRect fitToScreens(const QPoint& position, const QSize& windowSize,
                               const QVector<QRect>& available);
     static constexpr int MinimumSize = 200;
+    // The size of the first start, before any was saved.
+    static constexpr int FirstWidth = 1100;
+    static constexpr int FirstHeight = 720;
     // A saved tool bar state longer than this is not the program's own.
     static constexpr int MaxStateBytes = 64 * 1024;
 

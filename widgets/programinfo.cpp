@@ -14,19 +14,46 @@ struct QtOption
 {
     const char* name;
     bool takesValue;
+    // What --help-all says of it.
+    const char* help;
 };
-constexpr QtOption QtOptions[] = {{"platform", true},        {"platformpluginpath", true},
-                                  {"platformtheme", true},   {"plugin", true},
-                                  {"qwindowgeometry", true}, {"qwindowicon", true},
-                                  {"qwindowtitle", true},    {"geometry", true},
-                                  {"title", true},           {"icon", true},
-                                  {"display", true},         {"name", true},
-                                  {"visual", true},          {"session", true},
-                                  {"style", true},           {"stylesheet", true},
-                                  {"qmljsdebugger", true},   {"reverse", false},
-                                  {"widgetcount", false},    {"nograb", false},
-                                  {"dograb", false},         {"sync", false},
-                                  {"testability", false},    {"cmap", false}};
+constexpr QtOption QtOptions[] = {{"platform", true, "The platform plugin: xcb, wayland, offscreen, ..."},
+                                  {"platformpluginpath", true, "The folder of the platform plugins."},
+                                  {"platformtheme", true, "The platform theme."},
+                                  {"plugin", true, "An additional plugin to load."},
+                                  {"qwindowgeometry", true, "The first window's geometry, WIDTHxHEIGHT+X+Y."},
+                                  {"qwindowicon", true, "The window icon."},
+                                  {"qwindowtitle", true, "The first window's title."},
+                                  {"geometry", true, "The same as -qwindowgeometry (X11)."},
+                                  {"title", true, "The same as -qwindowtitle (X11)."},
+                                  {"icon", true, "The same as -qwindowicon (X11)."},
+                                  {"display", true, "The X display to use."},
+                                  {"name", true, "The application name for X resources."},
+                                  {"visual", true, "The X visual to use."},
+                                  {"session", true, "The session to restore."},
+                                  {"style", true, "The widget style: fusion, windows, ..."},
+                                  {"stylesheet", true, "A style sheet file."},
+                                  {"qmljsdebugger", true, "QML debugger settings."},
+                                  {"reverse", false, "Right-to-left layout."},
+                                  {"widgetcount", false, "Prints the number of widgets left at the end."},
+                                  {"nograb", false, "Never grabs the mouse or keyboard (X11)."},
+                                  {"dograb", false, "Grabs even under a debugger (X11)."},
+                                  {"sync", false, "Synchronous X calls, for debugging (X11)."},
+                                  {"testability", false, "Loads the testability plugin."},
+                                  {"cmap", false, "A private colour map (X11)."}};
+
+// --help-all: the text of --help and then the options that Qt takes itself.
+QString helpAllText(const QCommandLineParser& parser)
+{
+    QString text = parser.helpText() + QStringLiteral("\nQt options (taken by Qt itself):\n");
+    for (const QtOption& option : QtOptions)
+    {
+        const QString name = QStringLiteral("  -") + QLatin1String(option.name) +
+                             (option.takesValue ? QStringLiteral(" <value>") : QString());
+        text += name.leftJustified(30) + QLatin1Char(' ') + QLatin1String(option.help) + QLatin1Char('\n');
+    }
+    return text;
+}
 
 // The platform asked for (-platform, else QT_QPA_PLATFORM) opens a display: X11 or Wayland, which
 // are also what Qt picks when nothing is asked for.
@@ -169,8 +196,9 @@ int answerCommandLine(int argc, char** argv, QCommandLineParser& parser, const Q
     }
     if (answers)
     {
-        // --help-all too: the parser knows no more options than --help shows.
-        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        const QString text =
+            parser.isSet(QStringLiteral("help-all")) ? helpAllText(parser) : parser.helpText();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
         return 0;
     }
     std::fputs(noDisplayText(program).toLocal8Bit().constData(), stderr);

@@ -43,20 +43,18 @@ void TestProtocolLog::masks_data()
     const QByteArray write74 = frame(0x57, value(74, Secret));
     const QByteArray write85 = frame(0x57, value(85, Secret));
     const QByteArray read70 = frame(0x5C, u16(70));
-    const QByteArray stars = "** ** ** ** ** ** ** **";
-
+    // Neither the value nor its length: the frame's and the value's length bytes are hidden too.
     QTest::newRow("read of 74: the number alone goes") << ProtocolLog::request(read74) << read74.toHex(' ');
     QTest::newRow("answer to the read of 74")
-        << ProtocolLog::answer(read74, value(74, Secret)) << QByteArray("4a 00 08 00 ") + stars;
+        << ProtocolLog::answer(read74, value(74, Secret)) << QByteArray("4a 00 ** ** [secret]");
     QTest::newRow("write of 74, its CRC too")
-        << ProtocolLog::request(write74) << write74.left(8).toHex(' ') + ' ' + stars + " ** **";
+        << ProtocolLog::request(write74) << QByteArray("02 ** ** 57 4a 00 ** ** [secret]");
     QTest::newRow("write of the settings block")
-        << ProtocolLog::request(write85) << write85.left(8).toHex(' ') + ' ' + stars + " ** **";
+        << ProtocolLog::request(write85) << QByteArray("02 ** ** 57 55 00 ** ** [secret]");
     QTest::newRow("answer to the read of the settings block")
-        << ProtocolLog::answer(frame(0x5C, u16(85)), value(85, Secret)) << QByteArray("55 00 08 00 ") + stars;
+        << ProtocolLog::answer(frame(0x5C, u16(85)), value(85, Secret)) << QByteArray("55 00 ** ** [secret]");
     QTest::newRow("echo of the write of 74")
-        << ProtocolLog::received(write74, write74.mid(1))
-        << write74.mid(1, 3).toHex(' ') + ' ' + stars + " ** ** ** ** ** **";
+        << ProtocolLog::received(write74, write74.mid(1)) << QByteArray("** ** 57 [secret]");
     QTest::newRow("other parameters shown whole")
         << ProtocolLog::answer(read70, value(70, "mail.test")) << value(70, "mail.test").toHex(' ');
     QTest::newRow("other commands shown whole")
@@ -71,6 +69,9 @@ void TestProtocolLog::masks()
     QFETCH(QByteArray, expected);
     QCOMPARE(logged, expected);
     QVERIFY(!logged.contains(Secret.toHex(' ').left(8)));
+    // A secret of another length logs the same.
+    if (expected.contains("[secret]"))
+        QVERIFY(!logged.contains("08"));
 }
 
 QTEST_MAIN(TestProtocolLog)

@@ -77,6 +77,15 @@ class TestTDownloadManager : public QObject
         return outcome;
     }
 
+    // What the person reads when a download from the address fails for the reason.
+    static QString failed(const QUrl& address, const QString& why)
+    {
+        return QStringLiteral("Ошибка загрузки «%1»\n(сервер 127.0.0.1, порт %2):\n%3")
+            .arg(address.toString())
+            .arg(address.port())
+            .arg(why);
+    }
+
     static QByteArray body(int size)
     {
         QByteArray bytes;
@@ -112,31 +121,40 @@ private slots:
         QTest::addColumn<int>("hops");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("why"); // the reason the failure names
 
         const QByteArray firmware = body(70000);
         HttpsTestServer::Route whole;
         whole.body = firmware;
-        QTest::newRow("whole file") << whole << 0 << true << firmware;
-        QTest::newRow("three redirects") << whole << 3 << true << firmware;
-        QTest::newRow("four redirects") << whole << 4 << false << QByteArray();
+        QTest::newRow("whole file") << whole << 0 << true << firmware << QString();
+        QTest::newRow("three redirects") << whole << 3 << true << firmware << QString();
+        QTest::newRow("four redirects")
+            << whole << 4 << false << QByteArray() << QStringLiteral("больше 3 перенаправлений.");
         HttpsTestServer::Route slow = whole;
         slow.chunkSize = 16384;
         slow.chunkDelayMs = 20;
-        QTest::newRow("slow body") << slow << 0 << true << firmware;
+        QTest::newRow("slow body") << slow << 0 << true << firmware << QString();
         HttpsTestServer::Route empty;
-        QTest::newRow("empty file leaves none") << empty << 0 << true << QByteArray();
+        QTest::newRow("empty file leaves none") << empty << 0 << true << QByteArray() << QString();
         HttpsTestServer::Route missing;
         missing.status = 404;
-        QTest::newRow("not found") << missing << 0 << false << QByteArray();
+        QTest::newRow("not found") << missing << 0 << false << QByteArray()
+                                   << QStringLiteral(
+                                          "сервер ответил «404 Not Found»: файла по этому адресу нет. "
+                                          "Проверьте адрес и имя файла ПО ККТ.");
         HttpsTestServer::Route cut = whole;
         cut.cutAfter = 1000;
-        QTest::newRow("cut body") << cut << 0 << false << QByteArray();
+        QTest::newRow("cut body") << cut << 0 << false << QByteArray()
+                                  << QStringLiteral("сервер закрыл соединение, не передав файл целиком.");
         HttpsTestServer::Route anonymous = whole;
         anonymous.basicAuth = "anonymous:";
-        QTest::newRow("anonymous credentials") << anonymous << 0 << true << firmware;
+        QTest::newRow("anonymous credentials") << anonymous << 0 << true << firmware << QString();
         HttpsTestServer::Route secret = whole;
         secret.basicAuth = "service:secret";
-        QTest::newRow("other credentials") << secret << 0 << false << QByteArray();
+        QTest::newRow("other credentials")
+            << secret << 0 << false << QByteArray()
+            << QStringLiteral("сервер ответил «401 Unauthorized»: загрузка требует "
+                              "имени и пароля.");
     }
 
     void fetches()
@@ -145,6 +163,7 @@ private slots:
         QFETCH(int, hops);
         QFETCH(bool, ok);
         QFETCH(QByteArray, stored);
+        QFETCH(QString, why);
 
         const QByteArray tag = QByteArray(QTest::currentDataTag()).toPercentEncoding();
         const QByteArray path = "/" + tag + ".dfu";
@@ -160,8 +179,7 @@ private slots:
         manager.setFileName(QStringLiteral("firmware.dfu"));
         const Outcome outcome = download(manager, trusted.url(first).toString());
         QCOMPARE(outcome.finished, ok ? 1 : 0);
-        QCOMPARE(outcome.errors,
-                 ok ? QStringList() : QStringList{QString::fromUtf8(TDownloadManager::DownloadFailed)});
+        QCOMPARE(outcome.errors, ok ? QStringList() : QStringList{failed(trusted.url(first), why)});
         QFile file(folder + QStringLiteral("/firmware.dfu"));
         QCOMPARE(file.exists(), !stored.isEmpty());
         if (!stored.isEmpty())
@@ -182,11 +200,14 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("requested");
 
-        const QString httpsOnly = QString::fromUtf8(TDownloadManager::HttpsOnly);
-        const QString failed = QString::fromUtf8(TDownloadManager::DownloadFailed);
-        QTest::newRow("plain http") << "a.dfu" << 2 << false << httpsOnly << false;
-        QTest::newRow("redirect to http") << "a.dfu" << 0 << true << failed << true;
-        QTest::newRow("unknown certificate") << "a.dfu" << 1 << false << failed << false;
+        // The error column holds the reason; the address and port are added in the test.
+        QTest::newRow("plain http") << "a.dfu" << 2 << false << QString() << false;
+        QTest::newRow("redirect to http")
+            << "a.dfu" << 0 << true << "сервер перенаправил загрузку на незащищённый адрес (не https)."
+            << true;
+        QTest::newRow("unknown certificate")
+            << "a.dfu" << 1 << false << "сертификат сервера не заверен известным удостоверяющим центром."
+            << false;
         QTest::newRow("empty name") << "" << 0 << false << QStringLiteral("Недопустимое имя файла ПО ККТ: «»")
                                     << false;
         QTest::newRow("dot") << "." << 0 << false << QStringLiteral("Недопустимое имя файла ПО ККТ: «.»")
@@ -215,6 +236,13 @@ private slots:
             peer.setRedirect("/to-http", plain.url("/a.dfu"));
             address = peer.url("/to-http");
         }
+        if (server == 2)
+            error =
+                QStringLiteral("Адрес загрузки ПО ККТ «%1» не подходит: он должен начинаться с https://.\n"
+                               "Проверьте адрес в параметрах обновления ПО ККТ.")
+                    .arg(address.toString());
+        else if (server != 0 || redirectToHttp)
+            error = failed(address, error);
         const int plainBefore = plain.requests().size();
         const int peerBefore = peer.requests().size();
 
@@ -229,16 +257,41 @@ private slots:
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
     }
 
+    // Nothing listens at the address: the person reads the address, the port and what to check.
+    void nothingListening()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QUrl address(QStringLiteral("https://127.0.0.1:%1/fw.dfu").arg(closed.serverPort()));
+        closed.close();
+        TDownloadManager manager;
+        manager.setFileName(QStringLiteral("fw.dfu"));
+        const Outcome outcome = download(manager, address.toString());
+        QCOMPARE(outcome.finished, 0);
+        QCOMPARE(outcome.errors,
+                 QStringList{failed(address, QStringLiteral("сервер не принимает соединения. "
+                                                            "Проверьте адрес и номер порта."))});
+    }
+
     void writeFailureIsReported_data()
     {
         QTest::addColumn<QString>("dataFolder");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("sizeLimit");
+        QTest::addColumn<bool>("fullDisk"); // the part file is the full device
+        QTest::addColumn<QString>("why");
         // The data folder's parent is a regular file: nothing can be made or opened there (even
         // for root).
-        QTest::newRow("cannot open") << QStringLiteral("/blocker/data") << QStringLiteral("w.dfu") << 0;
-        // The file opens and the write fails halfway (the process may write no larger file).
-        QTest::newRow("short write") << QStringLiteral("/data") << QStringLiteral("w.dfu") << 50000;
+        QTest::newRow("cannot open") << QStringLiteral("/blocker/data") << QStringLiteral("w.dfu") << 0
+                                     << false << QStringLiteral("часть пути не является папкой");
+        // The file opens and the write fails halfway (the process may write no larger file): the
+        // system takes a part of the bytes and keeps its reason, which is told as no room.
+        QTest::newRow("short write") << QStringLiteral("/data") << QStringLiteral("w.dfu") << 50000 << false
+                                     << QStringLiteral("Недостаточно места на диске");
+        // Every write fails as on a full disk, told in Russian.
+        if (QFileInfo(QStringLiteral("/dev/full")).exists())
+            QTest::newRow("full disk") << QStringLiteral("/data") << QStringLiteral("w.dfu") << 0 << true
+                                       << QStringLiteral("Недостаточно места на диске");
     }
 
     void writeFailureIsReported()
@@ -246,7 +299,15 @@ private slots:
         QFETCH(QString, dataFolder);
         QFETCH(QString, name);
         QFETCH(int, sizeLimit);
+        QFETCH(bool, fullDisk);
+        QFETCH(QString, why);
         dataFolder.prepend(home.path());
+        if (fullDisk)
+        {
+            QVERIFY(QDir().mkpath(dataFolder));
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"),
+                                dataFolder + QLatin1Char('/') + name + QStringLiteral(".part")));
+        }
         if (dataFolder.contains(QLatin1String("/blocker")))
         {
             QFile blocker(home.path() + QStringLiteral("/blocker"));
@@ -272,8 +333,8 @@ private slots:
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
         QCOMPARE(outcome.finished, 0);
         QCOMPARE(outcome.errors.size(), 1);
-        const QString prefix = QStringLiteral("Ошибка записи файла ") + dataFolder + QLatin1Char('/') + name;
-        QVERIFY2(outcome.errors.first().startsWith(prefix), qPrintable(outcome.errors.first()));
+        QCOMPARE(outcome.errors.first(),
+                 QStringLiteral("Ошибка записи файла «%1/%2»:\n%3").arg(dataFolder, name, why));
         // Nothing cut is left, under its name or as a part.
         QVERIFY(QDir(dataFolder).entryList(QDir::Files).isEmpty());
     }
@@ -309,7 +370,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         const Outcome stalled = download(manager, address.toString());
-        QCOMPARE(stalled.errors, QStringList{QString::fromUtf8(TDownloadManager::Stalled)});
+        QCOMPARE(stalled.errors,
+                 QStringList{failed(address, QStringLiteral("сервер перестал передавать данные."))});
         QCOMPARE(stalled.finished, 0);
         QVERIFY2(clock.elapsed() >= stallMs, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
@@ -343,7 +405,9 @@ private slots:
         manager.setFileName(QStringLiteral("fw.dfu"));
         const Outcome outcome = download(manager, trusted.url("/huge.dfu").toString());
         trusted.setRoute("/huge.dfu", HttpsTestServer::Route());
-        QCOMPARE(outcome.errors, QStringList{QString::fromUtf8(TDownloadManager::TooLarge)});
+        QCOMPARE(outcome.errors,
+                 QStringList{failed(trusted.url("/huge.dfu"),
+                                    QStringLiteral("файл больше 16 МБ: это не файл ПО ККТ."))});
         QCOMPARE(outcome.finished, 0);
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
     }

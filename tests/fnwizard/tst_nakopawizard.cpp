@@ -419,14 +419,20 @@ void TestNakopaWizard::startsAt_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("kassadeskStarted");
-    QTest::newRow("on its own") << QStringList() << 0 << false;
+    QTest::addColumn<QString>("told"); // the start of the box over the first page; empty: none
+    QTest::newRow("on its own") << QStringList() << 0 << false << QString();
     QTest::newRow("four: the register handed over")
-        << QStringList{"kassadesk", "/dev/ttyS3", QString::fromUtf8("Тальвир-77Ф"), "00123456"} << 3 << true;
-    QTest::newRow("one: over the network") << QStringList{"kassadesk"} << 0 << true;
-    QTest::newRow("three") << QStringList{"kassadesk.exe", "/dev/ttyS3", "X"} << 0 << true;
-    QTest::newRow("five") << QStringList{"kassadesk", "a", "b", "c", "d"} << 0 << true;
+        << QStringList{"kassadesk", "/dev/ttyS3", QString::fromUtf8("Тальвир-77Ф"), "00123456"} << 3 << true
+        << QString();
+    QTest::newRow("one: over the network") << QStringList{"kassadesk"} << 0 << true << QString();
+    QTest::newRow("two") << QStringList{"kassadesk", "/dev/ttyS3"} << 0 << true
+                         << QStringLiteral("nakopa запущена с 2 параметрами командной строки");
+    QTest::newRow("three") << QStringList{"kassadesk.exe", "/dev/ttyS3", "X"} << 0 << true
+                           << QStringLiteral("nakopa запущена с 3 параметрами командной строки");
+    QTest::newRow("five") << QStringList{"kassadesk", "a", "b", "c", "d"} << 0 << true
+                          << QStringLiteral("nakopa запущена с 5 параметрами командной строки");
     QTest::newRow("four, another caller")
-        << QStringList{"touch /tmp/x", "/dev/ttyS3", "X", "1"} << 3 << false;
+        << QStringList{"touch /tmp/x", "/dev/ttyS3", "X", "1"} << 3 << false << QString();
 }
 
 void TestNakopaWizard::startsAt()
@@ -434,6 +440,8 @@ void TestNakopaWizard::startsAt()
     QFETCH(QStringList, arguments);
     QFETCH(int, page);
     QFETCH(bool, kassadeskStarted);
+    QFETCH(QString, told);
+    ErrorBoxes boxes;
     const QString record = tmp.filePath(QStringLiteral("kassadesk-args-%1").arg(QTest::currentDataTag()));
     qputenv("KD_RECORDARGS_FILE", QFile::encodeName(record));
     TProcessLauncher::setProgramPath(QStringLiteral("kassadesk"), QStringLiteral(KD_RECORDARGS));
@@ -457,6 +465,14 @@ void TestNakopaWizard::startsAt()
     QCOMPARE(shownPage, page);
     QVERIFY(!backShown);
     QCOMPARE(title, Title);
+    QCOMPARE(boxes.count(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty())
+    {
+        QVERIFY2(boxes.boxes.first().text.startsWith(told), qPrintable(boxes.texts()));
+        QVERIFY2(boxes.boxes.first().text.endsWith(
+                     QStringLiteral("\nККТ не передана: работа начинается с первой страницы.")),
+                 qPrintable(boxes.texts()));
+    }
     if (kassadeskStarted)
     {
         QTRY_VERIFY(QFile::exists(record));

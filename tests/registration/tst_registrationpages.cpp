@@ -770,7 +770,14 @@ void TestRegistrationPages::defaultFileName()
     rig.goTo(PageRig::SummaryPage);
     rig.summaryPage->slotSave();
     QCOMPARE(dialogs.asked.size(), 1);
-    QCOMPARE(dialogs.asked.first().name, name);
+    // Proposed in the person's own folders, never in the program's (bin/ when installed).
+    const QString proposed = dialogs.asked.first().name;
+    QVERIFY2(proposed.endsWith(QLatin1Char('/') + name), qPrintable(proposed));
+    const QString folder = QFileInfo(proposed).absolutePath();
+    QVERIFY2(QFileInfo(folder).isDir(), qPrintable(proposed));
+    QVERIFY2(folder.startsWith(QDir::homePath()), qPrintable(proposed));
+    QVERIFY2(folder != QCoreApplication::applicationDirPath() && folder != QDir::currentPath(),
+             qPrintable(proposed));
 }
 
 void TestRegistrationPages::unwritableFile_data()
@@ -799,6 +806,8 @@ void TestRegistrationPages::unwritableFile()
     rig.summaryPage->slotSave();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.boxes.first().title, QStringLiteral("Ошибка записи файла"));
+    // A failure, shown as one.
+    QCOMPARE(boxes.boxes.first().icon, TError::BoxIcon::Critical);
     QVERIFY(!boxes.boxes.first().text.isEmpty());
     QCOMPARE(boxes.boxes.first().owner, static_cast<QObject*>(rig.summaryPage));
     QVERIFY(!QFile::exists(tmp->filePath("no-such-folder")));

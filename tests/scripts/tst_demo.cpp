@@ -197,6 +197,15 @@ void TestDemo::connectsAndStopsClean()
     }
 
     const qint64 kassadesk = readPid(demo + "/kassadesk.pid");
+    // Whatever kassadesk and nakopa write (backups, the ОФД directory, downloads) goes into the
+    // demonstration's folder: their data folder is there.
+    {
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(kassadesk));
+        QVERIFY(environment.open(QIODevice::ReadOnly));
+        const QList<QByteArray> variables = environment.readAll().split('\0');
+        QVERIFY2(variables.contains("XDG_DATA_HOME=" + QFile::encodeName(demo) + "/data"),
+                 "kassadesk's data folder is not the demonstration's");
+    }
     const qint64 regsim = readPid(demo + "/regsim.pid");
     QVERIFY(processAlive(kassadesk));
     QVERIFY(processAlive(regsim));
@@ -204,6 +213,10 @@ void TestDemo::connectsAndStopsClean()
     // Close the program; the simulator it started goes with it.
     QCOMPARE(::kill(pid_t(kassadesk), SIGTERM), 0);
     QVERIFY2(run.waitForFinished(30000), "the run command did not end with the program");
+    // The demonstration says only its own lines: no word of the shell's about a process gone.
+    const QString said = QString::fromUtf8(run.readAll());
+    QVERIFY2(!said.contains(QLatin1String("/environ")) && !said.contains(QLatin1String("demo.sh: line")),
+             qPrintable(said));
     QTRY_VERIFY_WITH_TIMEOUT(!processAlive(kassadesk) && !processAlive(regsim), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(processesUsing(demo), QStringList(), 10000);
     // The register's state is kept for the next run.

@@ -91,8 +91,14 @@ void TestProgramInfo::answersWithoutDisplay_data()
         QTest::addRow("%s --help", p.name)
             << path << QStringList{"--help"} << QStringList{name, "--help", QString::fromLatin1(p.ownOption)};
         QTest::addRow("%s -h", p.name) << path << QStringList{"-h"} << QStringList{name, "--version"};
-        QTest::addRow("%s --help-all", p.name)
-            << path << QStringList{"--help-all"} << QStringList{name, "--help"};
+        // --help-all keeps its promise: Qt's own options follow (regsim takes none of them).
+        QStringList all{name, "--help"};
+        if (name != QLatin1String("regsim"))
+            all << "Qt options"
+                << "-platform <value>"
+                << "-reverse"
+                << "-qwindowgeometry <value>";
+        QTest::addRow("%s --help-all", p.name) << path << QStringList{"--help-all"} << all;
         QTest::addRow("%s --version", p.name)
             << path << QStringList{"--version"} << QStringList{name + " " + version};
         QTest::addRow("%s -v", p.name) << path << QStringList{"-v"} << QStringList{name + " " + version};

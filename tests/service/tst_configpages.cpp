@@ -140,6 +140,8 @@ private slots:
 
     void about_data();
     void about();
+    void aboutWithoutData_data();
+    void aboutWithoutData();
 
 private:
     QTemporaryDir tmp;
@@ -555,6 +557,35 @@ void TestConfigPages::about()
     if (!shown.isEmpty())
         QCOMPARE(version->text(), shown);
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+}
+
+// An answer without the register's data: each empty field says so, and an answer with none at
+// all is told in a box.
+void TestConfigPages::aboutWithoutData_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("nothing at all") << QString() << true;
+    QTest::newRow("the model alone") << QStringLiteral("Тальвир-77Ф") << false;
+}
+
+void TestConfigPages::aboutWithoutData()
+{
+    QFETCH(QString, model);
+    QFETCH(bool, told);
+    FormAbout page;
+    QSignalSpy errors(&page, qOverload<QString>(&TBaseWidget::signalError));
+    QString empty;
+    page.slotAbout(FormAbout::SessionAbout, empty, model, empty, empty, empty);
+    QCOMPARE(child<QLabel>(&page, "labelModel")->text(),
+             model.isEmpty() ? QStringLiteral("нет данных") : model);
+    for (const char* name : {"labelNumber", "labelBrand", "labelVersion", "labelBuild"})
+        QCOMPARE(child<QLabel>(&page, name)->text(), QStringLiteral("нет данных"));
+    QCOMPARE(errors.count(), told ? 1 : 0);
+    if (told)
+        QVERIFY2(errors.first().first().toString().startsWith(
+                     QStringLiteral("ККТ не передала сведения о себе: модель, заводской номер")),
+                 qPrintable(errors.first().first().toString()));
 }
 
 QTEST_MAIN(TestConfigPages)

@@ -5,8 +5,10 @@
 
 #include "boxanswerer.h"
 #include "errorboxes.h"
+#define KD_SHOTS_OF_BOXES
 #include "programstore.h"
 #include "regsimrig.h"
+#include "screenshots.h"
 
 #include "formbackup.h"
 #include "regsimcodec.h"
@@ -75,6 +77,7 @@ private slots:
     void secondBackupReplacesTheFirstAndStandsFirst();
     void numericallyEqualNumbersKeepOneEntry();
     void unprogrammedFactoryNumberRefusesBoth();
+    void restoreWithoutEntryWritesNothing_data();
     void restoreWithoutEntryWritesNothing();
     void refusedWriteReportedFileUntouched();
     void damagedEntryRefusesRestore();
@@ -419,17 +422,36 @@ void TestFormBackup::unprogrammedFactoryNumberRefusesBoth()
     QCOMPARE(readFile(backupPath()), file);
 }
 
+// The box names the file that was searched, each fact on a line of its own ("%1": the file).
+void TestFormBackup::restoreWithoutEntryWritesNothing_data()
+{
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<QString>("shown");
+    const QString lines =
+        QStringLiteral("<br>Модель ККТ: %1<br>Заводской номер: %2</h3>").arg(Model, FactoryNumber);
+    QTest::newRow("no file") << false
+                             << QStringLiteral(
+                                    "<h3>Резервная копия настроек не найдена: файла резервных копий «%1» "
+                                    "нет.") +
+                                    lines;
+    QTest::newRow("other registers only")
+        << true << QStringLiteral("<h3>Резервная копия настроек этой ККТ не найдена в файле «%1».") + lines;
+}
+
 void TestFormBackup::restoreWithoutEntryWritesNothing()
 {
-    TBackupStore other;
-    other.insert(TBackupEntry(QStringLiteral("Тальвир-55Ф"), FactoryNumber, "1", "1", "AQID", "", 1));
-    QVERIFY(other.save(true));
+    QFETCH(bool, fileThere);
+    QFETCH(QString, shown);
+    if (fileThere)
+    {
+        TBackupStore other;
+        other.insert(TBackupEntry(QStringLiteral("Тальвир-55Ф"), FactoryNumber, "1", "1", "AQID", "", 1));
+        QVERIFY(other.save(true));
+    }
     clickYes(button("pushButtonRestore"));
     QVERIFY(waitBoxes(1));
     QCOMPARE(boxes->boxes.first().title, QStringLiteral("Ошибка"));
-    QCOMPARE(boxes->boxes.first().text, QStringLiteral("<h3>Модель ККТ: %1\nЗаводской номер: %2\n"
-                                                       "резервная копия настроек не найдена</h3>")
-                                            .arg(Model, FactoryNumber));
+    QCOMPARE(boxes->boxes.first().text, shown.arg(backupPath()));
     QVERIFY(rig.sent(0x57).isEmpty());
 }
 
@@ -500,8 +522,13 @@ void TestFormBackup::unreadableFileNotReplaced()
     QVERIFY(QDir().mkpath(backupPath()));
     click(button("pushButtonBackup"));
     QVERIFY(waitBoxes(1));
-    QVERIFY2(boxes->boxes.first().text.contains(QStringLiteral("Не удалось прочитать файл резервных копий")),
+    QVERIFY2(boxes->boxes.first().text.contains(
+                 QStringLiteral("Не удалось прочитать файл резервных копий «%1»").arg(backupPath())),
              qPrintable(boxes->texts()));
+    // Two lines, as written: the reason, then what did not happen.
+    QVERIFY2(boxes->boxes.first().text.endsWith(QStringLiteral("<br>Резервная копия не создана</h3>")),
+             qPrintable(boxes->texts()));
+    saveBoxShot(boxes->boxes.first(), QStringLiteral("backup-unreadable.png"));
     QVERIFY(QFileInfo(backupPath()).isDir());
     clickYes(button("pushButtonRestore"));
     QVERIFY(waitBoxes(2));

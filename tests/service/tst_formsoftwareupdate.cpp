@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 using dfu::DfuFileWriter;
@@ -183,6 +184,11 @@ private slots:
         HttpsTestServer::Route route;
         route.body = QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
         server.setRoute("/fw/kkt.dfu", route);
+        // The same file at the server's root: where a server name and port lead.
+        server.setRoute("/kkt.dfu", route);
+        HttpsTestServer::Route text;
+        text.body = "это не прошивка";
+        server.setRoute("/fw/text.dfu", text);
         FormSoftwareUpdate::setQuestion([](QWidget*, const QString&, const QString&) { return false; });
     }
 
@@ -314,6 +320,66 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // A check that cannot reach the firmware names the address, the port and why: the
+    // register's server name and port (parameters 80 and 81) count together, a whole address
+    // keeps its own port, and a file that arrives but is no firmware is named with the reason.
+    void searchNamesTheCause_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<QString>("shown"); // "%1": the data folder
+
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString closedPort = QString::number(closed.serverPort());
+        closed.close();
+        const QString serverPort = QString::number(server.port());
+        QTest::newRow("server and port")
+            << "127.0.0.1" << int(server.port()) << false << "Доступна новая версия 1.234";
+        QTest::newRow("nothing listening")
+            << "127.0.0.1" << closedPort.toInt() << false
+            << QStringLiteral("Ошибка загрузки «https://127.0.0.1:%1/kkt.dfu»\n(сервер 127.0.0.1, порт %1):\n"
+                              "сервер не принимает соединения. Проверьте адрес и номер порта.")
+                   .arg(closedPort);
+        QTest::newRow("not found") << server.url("/fw/none.dfu").toString() << closedPort.toInt() << false
+                                   << QStringLiteral(
+                                          "Ошибка загрузки «https://127.0.0.1:%1/fw/none.dfu»\n"
+                                          "(сервер 127.0.0.1, порт %1):\nсервер ответил «404 Not Found»: "
+                                          "файла по этому адресу нет. Проверьте адрес и имя файла ПО ККТ.")
+                                          .arg(serverPort);
+        QTest::newRow("not a DFU file")
+            << server.url("/fw/text.dfu").toString() << closedPort.toInt() << false
+            << "Ошибка открытия файла «%1kkt.dfu»:\n"
+               "Файл не является файлом DFU: нет суффикса DFU.";
+        QTest::newRow("full disk") << server.url("/fw/kkt.dfu").toString() << closedPort.toInt() << true
+                                   << "Ошибка записи файла «%1kkt.dfu»:\nНедостаточно места на диске";
+    }
+
+    void searchNamesTheCause()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, port);
+        QFETCH(bool, fullDisk);
+        QFETCH(QString, shown);
+        rig->sim->setParameter(80, address.toUtf8());
+        rig->sim->setParameter(81, QByteArray(1, char(port & 0xFF)) + char(port >> 8));
+        if (fullDisk)
+        {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), folder + QStringLiteral("kkt.dfu.part")));
+        }
+        ErrorBoxes boxes;
+        QVERIFY(openWith(1, 233));
+        QVERIFY(search());
+        if (shown.contains(QLatin1String("%1")))
+            shown = shown.arg(folder);
+        QCOMPARE(message(), shown);
+        if (QByteArray(QTest::currentDataTag()) == "nothing listening")
+            shot("firmware-refused.png");
+        QCOMPARE(boxes.count(), 0);
+    }
+
     void badFoundFileSendsNoTest()
     {
         ErrorBoxes boxes;
@@ -321,7 +387,8 @@ private slots:
         QVERIFY(search());
         QVERIFY(QFile::remove(folder + QStringLiteral("kkt.dfu")));
         button("pushButtonUpdate")->click();
-        QCOMPARE(message(), QStringLiteral("Ошибка открытия файла."));
+        QCOMPARE(message(),
+                 QStringLiteral("Ошибка открытия файла «%1kkt.dfu»:\nНе удалось открыть файл.").arg(folder));
         QTest::qWait(100);
         // The register was never sent into its boot loader for a file that cannot be flashed.
         QCOMPARE(tests3(), 0);

@@ -1,5 +1,6 @@
 // The firmware update page on its own, without the DFU service on the library path: every file
-// check fails with "Ошибка открытия файла.", nothing is flashed and leaving asks nothing. Also
+// check fails with "Ошибка открытия файла «…»" saying the service is missing, nothing is flashed
+// and leaving asks nothing. Also
 // the page's reading of the stored result and of a file's version word, and its check against
 // a server that never answers: the error shown, and no report when the page goes meanwhile.
 
@@ -33,6 +34,13 @@ class TestSoftwareUpdateAlone : public QObject
     static QString text(FormSoftwareUpdate& page, const char* name)
     {
         return page.findChild<QLabel*>(QLatin1String(name))->text();
+    }
+    // What a file check says without the service.
+    static QString noService(const QString& path)
+    {
+        return QStringLiteral("Ошибка открытия файла «%1»:\nслужба прошивки ККТ (DFU) не загружена. "
+                              "Проверьте, что программа установлена полностью.")
+            .arg(path);
     }
     static QPushButton* button(FormSoftwareUpdate& page, const char* name)
     {
@@ -69,13 +77,46 @@ private slots:
         QVERIFY(!button(page, "pushButtonSave")->isVisible());
     }
 
+    // The register's address, port and file as the check asks for them: a whole address as it
+    // was set before the port counted, a server's name with the port of parameter 81.
+    void downloadAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("asked");
+        const QString whole = QStringLiteral("https://upd.example.ru/fw/a.dfu");
+        QTest::newRow("whole address") << whole << 8080 << whole;
+        QTest::newRow("whole address, its own port")
+            << "https://upd.example.ru:8443/a.dfu" << 8080 << "https://upd.example.ru:8443/a.dfu";
+        QTest::newRow("plain http is left to be refused")
+            << "http://upd.example.ru/a.dfu" << 8080 << "http://upd.example.ru/a.dfu";
+        QTest::newRow("server and port") << "127.0.0.1" << 8080 << "https://127.0.0.1:8080/talvir77.dfu";
+        QTest::newRow("server with its own port")
+            << "upd.example.ru:9443" << 8080 << "https://upd.example.ru:9443/talvir77.dfu";
+        QTest::newRow("server and folder")
+            << " upd.example.ru/fw/ " << 4443 << "https://upd.example.ru:4443/fw/talvir77.dfu";
+        QTest::newRow("server and file")
+            << "upd.example.ru/fw/new.dfu" << 4443 << "https://upd.example.ru:4443/fw/new.dfu";
+        QTest::newRow("no port") << "upd.example.ru" << 0 << "https://upd.example.ru/talvir77.dfu";
+        QTest::newRow("nothing set") << "" << 8080 << "";
+    }
+
+    void downloadAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, port);
+        QFETCH(QString, asked);
+        QCOMPARE(FormSoftwareUpdate::downloadAddress(address, quint16(port), QStringLiteral("talvir77.dfu")),
+                 asked);
+    }
+
     // A check that fails stores its time, and the label shows it at once, not "не определено".
     void lastSearchAfterAFailedCheck_data()
     {
         QTest::addColumn<bool>("downloaded"); // false: the download itself failed
         QTest::addColumn<QString>("shown");
         QTest::newRow("download failed") << false << "Ошибка загрузки\n";
-        QTest::newRow("file not accepted") << true << "Ошибка открытия файла.";
+        QTest::newRow("file not accepted") << true << noService(home.path() + QLatin1Char('/'));
     }
 
     void lastSearchAfterAFailedCheck()
@@ -127,7 +168,7 @@ private slots:
         QSignalSpy tests(&page, &FormSoftwareUpdate::signalTest);
         QSignalSpy holds(&page, &FormSoftwareUpdate::signalUpdateInProgress);
         button(page, "pushButtonUpdateFromFile")->click();
-        QCOMPARE(text(page, "labelCheckUpdate"), QStringLiteral("Ошибка открытия файла."));
+        QCOMPARE(text(page, "labelCheckUpdate"), noService(path));
         QVERIFY(!page.isInstalling());
         QCOMPARE(holds.count(), 0);
 
@@ -136,12 +177,12 @@ private slots:
         store().setValue(QStringLiteral("flUpdate"), QStringLiteral("any.dfu"));
         page.slotViewPage();
         button(page, "pushButtonUpdate")->click();
-        QCOMPARE(text(page, "labelCheckUpdate"), QStringLiteral("Ошибка открытия файла."));
+        QCOMPARE(text(page, "labelCheckUpdate"), noService(path));
         QCOMPARE(tests.count(), 0);
 
         // A download that ended: the check fails, the state stays.
         page.slotDownloadsFinished();
-        QCOMPARE(text(page, "labelCheckUpdate"), QStringLiteral("Ошибка открытия файла."));
+        QCOMPARE(text(page, "labelCheckUpdate"), noService(home.path() + QLatin1Char('/')));
         QCOMPARE(store().value(QStringLiteral("stUpdate")).toInt(), 2);
         QVERIFY(store().value(QStringLiteral("lsUpdate")).toDateTime().isValid());
 
@@ -171,8 +212,12 @@ private slots:
         startCheck(page, QStringLiteral("https://127.0.0.1:%1/fw.dfu").arg(silent.serverPort()));
         QCOMPARE(text(page, "labelCheckUpdate"), QStringLiteral("Поиск обновлений."));
         QVERIFY(!button(page, "pushButtonFind")->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(text(page, "labelCheckUpdate"),
-                                  QString::fromUtf8(TDownloadManager::Stalled), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            text(page, "labelCheckUpdate"),
+            QStringLiteral("Ошибка загрузки «https://127.0.0.1:%1/fw.dfu»\n(сервер 127.0.0.1, "
+                           "порт %1):\nсервер перестал передавать данные.")
+                .arg(silent.serverPort()),
+            10000);
         QVERIFY(button(page, "pushButtonFind")->isEnabled());
         QCOMPARE(store().value(QStringLiteral("stUpdate")).toInt(), 1);
 
@@ -181,8 +226,8 @@ private slots:
         server.setRoute("/fw.dfu", route);
         startCheck(page, server.url("/fw.dfu").toString());
         // Downloaded and checked: without the DFU service no file passes.
-        QTRY_COMPARE_WITH_TIMEOUT(text(page, "labelCheckUpdate"), QStringLiteral("Ошибка открытия файла."),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(page, "labelCheckUpdate"),
+                                  noService(home.path() + QStringLiteral("/fw.dfu")), 10000);
         QVERIFY(button(page, "pushButtonFind")->isEnabled());
     }
 

@@ -3,12 +3,14 @@
 // reading and writing the register's parameters 70 to 76.
 
 #include "errorboxes.h"
+#define KD_SHOTS_OF_BOXES
 #include "formemail.h"
 #include "lmathf.h"
 #include "mainstackedwidget.h"
 #include "mimemessage.h"
 #include "osdpretty.h"
 #include "programstore.h"
+#include "screenshots.h"
 #include "smtpclient.h"
 #include "smtpserver.h"
 #include "stackregsim.h"
@@ -276,19 +278,23 @@ void TestEmail::delivery_data()
     const QString localhost = QStringLiteral("localhost");
     const QString user = QString::fromLatin1(User);
     const QString password = QString::fromLatin1(Password);
-    const QString connectFailed = QStringLiteral("<h3>Ошибка подключения к серверу SMTP</h3>");
-    const QString sendFailed = QStringLiteral("<h3>Ошибка отправки почтового сообщения</h3>");
+    // Every failure names the step, the server and its port ("%1" in these texts), and the
+    // server's reply or the cause, on a line of its own.
+    const QString connecting =
+        QStringLiteral("<h3>Ошибка подключения к серверу SMTP 127.0.0.1, порт %1:<br>");
+    const QString sending =
+        QStringLiteral("<h3>Ошибка отправки почтового сообщения через сервер SMTP 127.0.0.1, порт %1:<br>");
+    const QString connectFailed =
+        connecting +
+        QStringLiteral("сервер не принимает соединения. Проверьте адрес, номер порта и шифрование.</h3>");
+    const QString unsafe = QStringLiteral("<h3>Ошибка отправки почтового сообщения: в адресе отправителя, "
+                                          "получателя или в теме письма есть перевод строки.</h3>");
     // The client's own limits are told with the step that met them (the tests wait 3 s).
-    const QString connectSilent =
-        QStringLiteral("<h3>Ошибка подключения к серверу SMTP: сервер не ответил за 3 с</h3>");
-    const QString sendSilent =
-        QStringLiteral("<h3>Ошибка отправки почтового сообщения: сервер не ответил за 3 с</h3>");
-    const QString longLine =
-        QStringLiteral("<h3>Ошибка подключения к серверу SMTP: строка ответа сервера длиннее 4096 байт</h3>");
-    const QString manyLines =
-        QStringLiteral("<h3>Ошибка подключения к серверу SMTP: ответ сервера длиннее 100 строк</h3>");
-    const QString untrusted =
-        QStringLiteral("<h3>Ошибка подключения к серверу SMTP: сертификат сервера не принят (");
+    const QString connectSilent = connecting + QStringLiteral("сервер не ответил за 3 с</h3>");
+    const QString sendSilent = sending + QStringLiteral("сервер не ответил за 3 с</h3>");
+    const QString longLine = connecting + QStringLiteral("строка ответа сервера длиннее 4096 байт</h3>");
+    const QString manyLines = connecting + QStringLiteral("ответ сервера длиннее 100 строк</h3>");
+    const QString untrusted = connecting + QStringLiteral("сертификат сервера не принят (");
     const QStringList shop{QStringLiteral("shop@example.test")};
     const QStringList none;
 
@@ -301,7 +307,9 @@ void TestEmail::delivery_data()
         // The password never goes out in clear: without TLS and without STARTTLS nothing is sent.
         row("plain") << page << with(S::Plain) << Target::Server << false << local << false << user
                      << password << named << subject
-                     << QStringLiteral("<h3>Сервер не поддерживает шифрование; пароль не отправлен</h3>")
+                     << QStringLiteral(
+                            "<h3>Сервер SMTP 127.0.0.1, порт %1 не поддерживает шифрование; пароль не "
+                            "отправлен</h3>")
                      << QString() << QString() << none << QStringList{"EHLO"}
                      << QStringList{"AUTH", "MAIL", "STARTTLS"};
         row("plain without credentials")
@@ -328,15 +336,13 @@ void TestEmail::delivery_data()
         row("certificate for localhost, STARTTLS to 127.0.0.1")
             << page << forLocalhost(S::StartTls) << Target::Server << true << local << false << user
             << password << named << subject
-            << QStringLiteral(
-                   "<h3>Ошибка подключения к серверу SMTP: сертификат сервера выдан не на имя 127.0.0.1</h3>")
-            << QString() << QString() << none << QStringList{"STARTTLS"} << QStringList{"AUTH", "MAIL"};
+            << connecting + QStringLiteral("сертификат сервера выдан не на имя 127.0.0.1</h3>") << QString()
+            << QString() << none << QStringList{"STARTTLS"} << QStringList{"AUTH", "MAIL"};
         row("certificate for localhost, TLS to 127.0.0.1")
             << page << forLocalhost(S::Tls) << Target::Server << true << local << true << user << password
             << named << subject
-            << QStringLiteral(
-                   "<h3>Ошибка подключения к серверу SMTP: сертификат сервера выдан не на имя 127.0.0.1</h3>")
-            << QString() << QString() << none << none << QStringList{"EHLO"};
+            << connecting + QStringLiteral("сертификат сервера выдан не на имя 127.0.0.1</h3>") << QString()
+            << QString() << none << none << QStringList{"EHLO"};
         SmtpTestServer::Options plainOnly = with(S::StartTls);
         plainOnly.plainAuthOnly = true;
         row("PLAIN when LOGIN is not offered")
@@ -355,19 +361,35 @@ void TestEmail::delivery_data()
             << QStringList{"RCPT TO:<a@example.test>", "RCPT TO:<>", "QUIT"} << none;
         row("wrong password") << page << with(S::StartTls) << Target::Server << true << local << false << user
                               << QStringLiteral("wrong") << named << subject
-                              << QStringLiteral("<h3>Ошибка аутентификации</h3>") << QString() << QString()
-                              << none << QStringList{"AUTH LOGIN"} << QStringList{"MAIL", "QUIT"};
+                              << QStringLiteral(
+                                     "<h3>Ошибка аутентификации на сервере SMTP 127.0.0.1, порт %1:<br>"
+                                     "сервер ответил «535 5.7.8 Authentication credentials invalid». "
+                                     "Проверьте имя пользователя и пароль.</h3>")
+                              << QString() << QString() << none << QStringList{"AUTH LOGIN"}
+                              << QStringList{"MAIL", "QUIT"};
         SmtpTestServer::Options refuseRcpt = with(S::StartTls);
         refuseRcpt.refuseRcpt = true;
         row("refused recipient") << page << refuseRcpt << Target::Server << true << local << false << user
-                                 << password << named << subject << sendFailed << QString() << QString()
-                                 << none << QStringList{"RCPT TO:<shop@example.test>"}
-                                 << QStringList{"DATA", "QUIT"};
+                                 << password << named << subject
+                                 << sending +
+                                        QStringLiteral("сервер ответил «550 5.1.1 Recipient refused»</h3>")
+                                 << QString() << QString() << none
+                                 << QStringList{"RCPT TO:<shop@example.test>"} << QStringList{"DATA", "QUIT"};
         SmtpTestServer::Options refuseData = with(S::StartTls);
         refuseData.refuseData = true;
         row("refused message") << page << refuseData << Target::Server << true << local << false << user
-                               << password << named << subject << sendFailed << QString() << QString() << none
-                               << QStringList{"DATA"} << QStringList{"QUIT"};
+                               << password << named << subject
+                               << sending + QStringLiteral("сервер ответил «554 5.6.0 Message refused»</h3>")
+                               << QString() << QString() << none << QStringList{"DATA"}
+                               << QStringList{"QUIT"};
+        SmtpTestServer::Options unavailable = with(S::Plain);
+        unavailable.unavailable = true;
+        row("service unavailable") << page << unavailable << Target::Server << false << local << false << user
+                                   << password << named << subject
+                                   << connecting +
+                                          QStringLiteral(
+                                              "сервер ответил «554 5.3.2 mail.test Service unavailable»</h3>")
+                                   << QString() << QString() << none << none << none;
         row("nothing listening") << page << with(S::Plain) << Target::NothingListening << false << local
                                  << false << user << password << named << subject << connectFailed
                                  << QString() << QString() << none << none << none;
@@ -396,12 +418,12 @@ void TestEmail::delivery_data()
             << none << none;
         row("line break in the subject")
             << page << with(S::Plain) << Target::Server << false << local << false << user << password
-            << named << QStringLiteral("Чек\r\nBcc: x@example.test") << sendFailed << QString() << QString()
+            << named << QStringLiteral("Чек\r\nBcc: x@example.test") << unsafe << QString() << QString()
             << none << none << QStringList{"EHLO"};
         row("line break in an address")
             << page << with(S::Plain) << Target::Server << false << local << false << user << password
-            << QStringLiteral("a@example.test>\nRCPT TO:<b@example.test") << subject << sendFailed
-            << QString() << QString() << none << none << QStringList{"EHLO"};
+            << QStringLiteral("a@example.test>\nRCPT TO:<b@example.test") << subject << unsafe << QString()
+            << QString() << none << none << QStringList{"EHLO"};
         // The stand-in resolver takes a second to say so, as a real one may: the window stays live.
         row("name not found") << page << with(S::Plain) << Target::Server << false
                               << QStringLiteral("smtp.invalid") << false << user << password << named
@@ -506,7 +528,11 @@ void TestEmail::delivery()
     else
     {
         QCOMPARE(errors.count(), 1);
+        if (box.contains(QLatin1String("%1")))
+            box = box.arg(port);
         QVERIFY2(errors.boxes.first().text.startsWith(box), qPrintable(errors.boxes.first().text));
+        if (QTest::currentDataTag() == QLatin1String("test button: wrong password"))
+            saveBoxShot(errors.boxes.first(), QStringLiteral("email-refused.png"));
         QCOMPARE(errors.boxes.first().title, QStringLiteral("Ошибка"));
         QVERIFY(smtp.deliveries().isEmpty());
         QVERIFY(stack.popup()->messageText().isEmpty());

@@ -11,7 +11,9 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHostAddress>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -75,8 +77,12 @@ void TestMainWindow::init()
 void TestMainWindow::firstStartUsesDefaults()
 {
     MainWindow window;
-    QCOMPARE(window.pos(), QPoint(200, 200));
-    QCOMPARE(window.size(), QSize(400, 400));
+    // Large enough for the task panel and a page without scroll bars, as far as the screen allows.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(qMin(1100, screen.width()), qMin(720, screen.height()));
+    QCOMPARE(window.size(), size);
+    QCOMPARE(window.pos(), QPoint(qMin(200, screen.right() + 1 - size.width()),
+                                  qMin(200, screen.bottom() + 1 - size.height())));
     QVERIFY(pMainToolBar);
     QVERIFY(pMainToolBar->isHidden());
     QCOMPARE(pMainToolBar->windowTitle(), QString("Управление"));

@@ -15,4 +15,21 @@ inline void saveShot(QWidget* widget, const QString& qstrName)
         widget->grab().save(folder + QLatin1Char('/') + qstrName);
 }
 
+// The error box as the program shows it (built by the program's own presenter), saved the same way.
+#ifdef KD_SHOTS_OF_BOXES
+#include "tmessageboxpresenter.h"
+
+#include <QMessageBox>
+
+inline void saveBoxShot(const TError::Box& box, const QString& qstrName)
+{
+    if (qEnvironmentVariableIsEmpty("KD_SHOTS_DIR"))
+        return;
+    QMessageBox* shown = TMessageBoxPresenter::createMessageBox(box);
+    shown->show();
+    saveShot(shown, qstrName);
+    delete shown;
+}
+#endif
+
 #endif // SCREENSHOTS_H

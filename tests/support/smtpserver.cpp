@@ -97,6 +97,8 @@ bool SmtpTestServer::start()
         arguments << "--refuse-rcpt";
     if (objOptions.refuseData)
         arguments << "--refuse-data";
+    if (objOptions.unavailable)
+        arguments << "--unavailable";
     if (!objOptions.silentAt.isEmpty())
         arguments << "--silent-at" << objOptions.silentAt;
     if (objOptions.flood != Flood::None)

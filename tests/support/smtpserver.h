@@ -49,6 +49,8 @@ public:
         // The name the certificate is made for: an address or a host name.
         QString certificateName = QStringLiteral("127.0.0.1");
         Flood flood = Flood::None;
+        // The greeting is "554 5.3.2 mail.test Service unavailable", and the connection ends.
+        bool unavailable = false;
     };
 
     struct Delivery

@@ -8,7 +8,8 @@ FOLDER/delivery-N.json, both written before the server answers the message.
 
 With --flood it is no SMTP server at all but a hostile one: each connection gets an endless
 greeting, either one line that never ends (no-newline) or continuation lines "220-..." without
-a last line (continuation), written as fast as the client takes them.
+a last line (continuation), written as fast as the client takes them. With --unavailable each
+connection gets "554 ... Service unavailable" for its greeting and is closed.
 """
 
 import argparse
@@ -91,6 +92,17 @@ async def flood(kind, reader, writer):
         writer.close()
 
 
+async def unavailable(reader, writer):
+    try:
+        writer.write(b"554 5.3.2 mail.test Service unavailable\r\n")
+        await writer.drain()
+        await asyncio.wait_for(reader.read(1024), 5)
+    except (ConnectionError, OSError, asyncio.TimeoutError):
+        pass
+    finally:
+        writer.close()
+
+
 def main():
     warnings.simplefilter("ignore")
     parser = argparse.ArgumentParser()
@@ -105,6 +117,7 @@ def main():
     parser.add_argument("--refuse-data", action="store_true")
     parser.add_argument("--silent-at", default="")
     parser.add_argument("--flood", choices=("no-newline", "continuation"))
+    parser.add_argument("--unavailable", action="store_true")
     args = parser.parse_args()
 
     context = None
@@ -129,7 +142,9 @@ def main():
     smtp_class = logged_smtp(args.folder, args.silent_at)
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
-    if args.flood:
+    if args.unavailable:
+        server = loop.run_until_complete(asyncio.start_server(unavailable, host="127.0.0.1", port=0))
+    elif args.flood:
         server = loop.run_until_complete(asyncio.start_server(
             lambda r, w: flood(args.flood, r, w), host="127.0.0.1", port=0))
     else:
