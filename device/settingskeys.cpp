@@ -70,11 +70,6 @@ QString writeFailedText()
         .arg(programStore().fileName());
 }
 
-bool hasReconnectKey()
-{
-    return programStore().contains(Key);
-}
-
 WiFiParameters wifiParameters()
 {
     const QSettings settings = programStore();
