@@ -69,11 +69,6 @@ QString writeFailedText()
            QStringLiteral(". При следующем запуске программа не найдёт настройки подключения.");
 }
 
-bool hasReconnectKey()
-{
-    return programStore().contains(Key);
-}
-
 WiFiParameters wifiParameters()
 {
     const QSettings settings = programStore();

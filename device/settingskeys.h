@@ -21,8 +21,6 @@ template <int N> constexpr QLatin1String literal(const char (&text)[N])
 // The connection to the register.
 constexpr QLatin1String Interface = literal("interface");
 constexpr QLatin1String ID = literal("ID");
-// Presence only: allows the USB reconnection after a device change.
-constexpr QLatin1String Key = literal("key");
 
 // The Wi-Fi link's transport, address and port.
 constexpr QLatin1String Protocol = literal("protocol");
@@ -61,7 +59,6 @@ QString savedIdentifier();
 // be written (its file or folder unwritable), and the caller tells the user.
 [[nodiscard]] bool saveConnection(quint8 quint8Type, const QString& qstrIdentifier);
 [[nodiscard]] bool forgetConnection();
-bool hasReconnectKey();
 // What the caller shows when one of the checked writes failed.
 QString writeFailedText();
 

@@ -175,6 +175,12 @@ TError::Updater& updater()
     return instance;
 }
 
+TError::Closer& closer()
+{
+    static TError::Closer instance;
+    return instance;
+}
+
 // The box on screen, program-wide (GUI thread only), with the bodies it holds.
 struct OpenBox
 {
@@ -203,15 +209,24 @@ QString errorTitle()
 }
 } // namespace
 
-void TError::setPresenter(Presenter newPresenter, Updater newUpdater)
+void TError::setPresenter(Presenter newPresenter, Updater newUpdater, Closer newCloser)
 {
     presenter() = std::move(newPresenter);
     updater() = std::move(newUpdater);
+    closer() = std::move(newCloser);
 }
 
 bool TError::isBoxOpen()
 {
     return openBox != nullptr;
+}
+
+bool TError::closeOpenBox(quint16 code)
+{
+    if (!openBox || code == 0 || openBox->box.code != code || !openBox->merged.isEmpty() || !closer())
+        return false;
+    closer()();
+    return true;
 }
 
 TError::TError(QObject* parent) : QObject(parent)
@@ -319,6 +334,7 @@ void TError::show(BoxIcon icon, const QString& title, const QString& text, quint
     box.text = text;
     box.owner = parent();
     box.plainText = boxStyle == BoxStyle::Plain;
+    box.code = code;
     const auto action = qmapActions.constFind(code);
     if (code != 0 && action != qmapActions.constEnd())
     {

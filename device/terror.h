@@ -46,6 +46,9 @@ public:
         std::function<void()> action;
         // The text of the button that only closes the box; empty: "OK".
         QString closeText;
+        // The error code the box tells (0: none), so that its owner can close it once the state
+        // it tells of has ended.
+        quint16 code = 0;
     };
 
     // Code to text. kassadesk's table is built in; another program passes what it changes.
@@ -69,9 +72,14 @@ public:
     using Presenter = std::function<void(const Box&)>;
     // Changes the text of the box that is open (a message was merged into it).
     using Updater = std::function<void(const Box&)>;
-    static void setPresenter(Presenter presenter, Updater updater = Updater());
+    // Closes the box that is open as if the person had chosen its close button.
+    using Closer = std::function<void()>;
+    static void setPresenter(Presenter presenter, Updater updater = Updater(), Closer closer = Closer());
     // Whether a box is open now.
     static bool isBoxOpen();
+    // Closes the open box when it tells this code and nothing else was merged into it (a box
+    // about a state that has ended says nothing true any more); false when none was closed.
+    static bool closeOpenBox(quint16 code);
     // How many of the merged messages the open box lists in full; the rest are only counted.
     static constexpr int MergedListed = 3;
     // Shows a box composed elsewhere (a dialog's own refusal, titled and owned by the dialog)

@@ -46,6 +46,7 @@ int EthernetThread::searchCore()
     FrameParser parser;
     for (int i = 0; i < findEthernetDevice.getCount() && !stopSeen(); ++i)
     {
+        emit signalProbing(findEthernetDevice.getAddress(i), i + 1, findEthernetDevice.getCount());
         if (!openModule(i))
             continue;
         parser.reset();

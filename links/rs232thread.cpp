@@ -260,8 +260,10 @@ int RS232Thread::searchCore()
     QVector<QString> ports;
     getPortList(ports);
     QStringList found;
-    for (const QString& port : qAsConst(ports))
+    for (int i = 0; i < ports.size(); ++i)
     {
+        const QString& port = ports.at(i);
+        emit signalProbing(port, i + 1, ports.size());
         bool listed = false;
         for (int rate : qAsConst(qvecBaudRates))
         {
@@ -328,9 +330,22 @@ int RS232Thread::connectCore(const QString& qstrID)
     const bool byStoredNumber = DeviceProfile::current().identityByStoredNumber;
     QVector<QString> ports;
     getPortList(ports);
+    // A register lost and looked for again is most likely where it was: that port at that rate
+    // goes first, so the silent ports and the wrong rates are not waited out before it.
+    QVector<int> rates = qvecBaudRates;
+    if (ports.contains(qstrJoinedPort))
+    {
+        ports.removeAll(qstrJoinedPort);
+        ports.prepend(qstrJoinedPort);
+    }
+    if (rates.contains(intJoinedRate))
+    {
+        rates.removeAll(intJoinedRate);
+        rates.prepend(intJoinedRate);
+    }
     for (const QString& port : qAsConst(ports))
     {
-        for (int rate : qAsConst(qvecBaudRates))
+        for (int rate : qAsConst(rates))
         {
             if (stopSeen())
                 return -1;
@@ -355,6 +370,8 @@ int RS232Thread::connectCore(const QString& qstrID)
                 if (!serialPort.isOpen())
                     return -1;
                 setDeviceID(qstrID);
+                qstrJoinedPort = port;
+                intJoinedRate = rate;
                 qCInfo(lcRs232) << "connected to" << qstrID << "on" << port << "at" << rate;
                 return 0;
             }

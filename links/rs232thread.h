@@ -2,8 +2,8 @@
 #define RS232THREAD_H
 
 // The RS-232 link: finds registers on the serial ports by probing each port at the four rates,
-// connects to one by its factory number, and while connected runs the link loop on its own
-// thread.
+// connects to one by its factory number (the port and rate it was last joined on first), and
+// while connected runs the link loop on its own thread.
 
 #include "frameparser.h"
 #include "tinterfacethread.h"
@@ -77,6 +77,10 @@ private:
     int intWriteGiveUpMs = 1000;
     // Loop thread: the last write told its start before it went (a long frame).
     bool boolStartTold = false;
+    // Where the last connect found its register; written and read only by a connect, which runs
+    // on one thread at a time (the caller's, or a reconnection try's).
+    QString qstrJoinedPort;
+    int intJoinedRate = 0;
 };
 
 #endif // RS232THREAD_H

@@ -119,6 +119,8 @@ signals:
     // The same with the ticket of the startConnect it answers; a connect asked for again while
     // one runs is served after it, so each ticket is answered once.
     void signalConnectDone(quint32 quint32Ticket, int intResult);
+    // From the link's thread during a search: the place it is probing now, the number-th of count.
+    void signalProbing(QString qstrWhere, int intNumber, int intCount);
     void sendGetAnswer(QByteArray qba);
     // The peer sent more than the flood limit unasked; the loop reads nothing further.
     void sendFlooded();

@@ -121,6 +121,7 @@ int WiFiThread::searchCore()
     const quint8 protocol = getProtocol();
     const QString host = getHost();
     const quint16 port = getPort();
+    emit signalProbing(QStringLiteral("%1:%2").arg(host).arg(port), 1, 1);
     if (protocol)
         scanWith(tcpClient, host, port);
     else

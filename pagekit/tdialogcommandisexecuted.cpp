@@ -93,6 +93,11 @@ void TDialogCommandIsExecuted::timerEvent(QTimerEvent* event)
         return;
     }
     stopTimeout();
+    if (fnKeepOpen && fnKeepOpen() && isVisible())
+    {
+        restartTimeout();
+        return;
+    }
     if (isVisible())
         accept();
 }

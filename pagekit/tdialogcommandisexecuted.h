@@ -2,9 +2,12 @@
 #define TDIALOGCOMMANDISEXECUTED_H
 
 // "Выполнение": shown while a command travels to the register and back. The page stack opens it
-// on progress and closes it when the work ends; it closes itself after a spell of silence.
+// on progress and closes it when the work ends; it closes itself after a spell of silence, unless
+// its owner says the wait goes on.
 
 #include <QDialog>
+
+#include <functional>
 
 class QProgressIndicator;
 
@@ -25,6 +28,8 @@ public:
 
     bool isTimeoutRunning() const { return intTimerId != -1; }
     void setTimeoutInterval(int milliseconds) { intTimeout = milliseconds; }
+    // Asked when the spell of silence has passed: true keeps the dialog for another spell.
+    void setKeepOpen(std::function<bool()> keepOpen) { fnKeepOpen = std::move(keepOpen); }
     int timeoutInterval() const { return intTimeout; }
     QProgressIndicator* indicator() const { return pIndicator; }
 
@@ -36,6 +41,7 @@ protected:
 private:
     int intTimerId = -1;
     int intTimeout = DefaultTimeout;
+    std::function<bool()> fnKeepOpen;
     QProgressIndicator* pIndicator = nullptr;
 };
 

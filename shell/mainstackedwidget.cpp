@@ -1,6 +1,5 @@
 #include "mainstackedwidget.h"
 
-#include "errorcodes.h"
 #include "formsoftwareupdate.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
@@ -59,7 +58,19 @@ const char* const LinkFlooded =
 } // namespace
 
 MainStackedWidget::MainStackedWidget(QWidget* parent)
-    : TPageStack(parent), objInterfaceSwitcher(&objProtocolLayer)
+    : TPageStack(parent), objInterfaceSwitcher(&objProtocolLayer),
+      objConnectionNotices(
+          &objInterfaceSwitcher, &objError,
+          [this](const QString& qstrText)
+          {
+              QString text = qstrText;
+              slotOSD(text);
+          },
+          // The wizard opens after the box has gone, from the event loop.
+          [this]() {
+              QMetaObject::invokeMethod(this, &MainStackedWidget::slotGoToSelectInterface,
+                                        Qt::QueuedConnection);
+          })
 {
     TStackCommands& c = commands();
     c.about = &objAbout;
@@ -103,20 +114,11 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
     objDocumentAgent.setOwnerId(OwnerId::AgentReceipt);
     objDocumentAgentCorrection.setOwnerId(OwnerId::AgentCorrection);
     objError.setParent(this);
-    // Without a connection every command ends in this error: its box leads to the wizard. The
-    // wizard opens after the box has gone, from the event loop.
-    auto openWizard = [this]()
-    { QMetaObject::invokeMethod(this, &MainStackedWidget::slotGoToSelectInterface, Qt::QueuedConnection); };
-    objError.setAction(ErrorCode::InterfaceNotConnected, QStringLiteral("Открыть мастер подключения"),
-                       openWizard);
-    // While the connection is being restored the person may wait for it or choose another.
-    objError.setAction(ErrorCode::ConnectionRestoring, QStringLiteral("Открыть мастер подключения"),
-                       openWizard, QStringLiteral("Ждать"));
-    // The register chosen is not joined and nothing restores it: the wizard is the way on.
-    objError.setAction(ErrorCode::RegisterNotConnected, QStringLiteral("Открыть мастер подключения"),
-                       openWizard);
 
     pDialogCommandIsExecuted = new TDialogCommandIsExecuted(this);
+    // The wait shown is the wait kept: while the layer waits for an answer the dialog stays, and
+    // the answer or the layer's own time-out closes it.
+    pDialogCommandIsExecuted->setKeepOpen([this]() { return objProtocolLayer.isBusy(); });
     if (!boolPagesAfterExposure)
         createPauseDialog();
 
@@ -148,12 +150,6 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
             &MainStackedWidget::signalConnectFR);
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalDisconnectFR, this,
             &MainStackedWidget::signalDisconnectFR);
-    connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalNotice, this,
-            [this](const QString& qstrText)
-            {
-                QString text = qstrText;
-                slotOSD(text);
-            });
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalLinkFlooded, this,
             &MainStackedWidget::slotLinkFlooded);
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalLinkParted, this,
@@ -392,64 +388,8 @@ void MainStackedWidget::slotRetry()
 void MainStackedWidget::slotError(quint16 quint16Error)
 {
     endOfWork();
-    if (quint16Error == ErrorCode::ConnectionRestoring || quint16Error == ErrorCode::RegisterNotConnected)
-    {
-        tellUnconnected(quint16Error);
-        return;
-    }
-    // Told by the parting notice.
-    if (quint16Error == ErrorCode::LinkFlooded)
-        return;
-    objError.slotError(quint16Error);
-}
-
-QString MainStackedWidget::unconnectedPrefix(quint16 quint16Error) const
-{
-    using Unjoined = TInterfaceSwitcher::Unjoined;
-    const TInterfaceSwitcher& switcher = objInterfaceSwitcher;
-    if (quint16Error == ErrorCode::ConnectionRestoring)
-    {
-        const QString what = switcher.restoringLost() ? QStringLiteral("Связь с ККТ %1 (%2) потеряна. ")
-                                                      : QStringLiteral("ККТ %1 (%2) ещё не подключена. ");
-        return what.arg(switcher.restoringIdentifier(),
-                        TInterfaceSwitcher::interfaceName(switcher.restoringType()));
-    }
-    QString what;
-    switch (switcher.unjoinedReason())
-    {
-    case Unjoined::NotReachedAtStart:
-        what = QStringLiteral("ККТ %1 (%2) не ответила при запуске программы. ");
-        break;
-    case Unjoined::NotReached:
-        what = QStringLiteral("ККТ %1 (%2) не ответила при подключении. ");
-        break;
-    case Unjoined::NotFoundAgain:
-        what = QStringLiteral("Связь с ККТ %1 (%2) потеряна, и повторное подключение не удалось. ");
-        break;
-    case Unjoined::Flooded:
-        what = QStringLiteral("Связь с ККТ %1 (%2) прервана: она передавала данные без остановки. ");
-        break;
-    case Unjoined::None:
-        return QString();
-    }
-    return what.arg(switcher.unjoinedIdentifier(),
-                    TInterfaceSwitcher::interfaceName(switcher.unjoinedType()));
-}
-
-void MainStackedWidget::tellUnconnected(quint16 quint16Error)
-{
-    const QString prefix = unconnectedPrefix(quint16Error);
-    // One box for each loss or state: the further commands of a chain (a sale sends several) and
-    // those given while it lasts are told in the popup.
-    const quint32 number = objInterfaceSwitcher.restoreNumber();
-    if (quint32RestoreTold == number)
-    {
-        QString text = prefix + objError.text(quint16Error);
-        slotOSD(text);
-        return;
-    }
-    quint32RestoreTold = number;
-    objError.slotError(prefix, quint16Error);
+    if (!objConnectionNotices.tellError(quint16Error))
+        objError.slotError(quint16Error);
 }
 
 void MainStackedWidget::closeLinkDialogs()
@@ -497,15 +437,8 @@ void MainStackedWidget::slotInterfaceNotConnected(QByteArray&)
 {
     pDialogCommandIsExecuted->closeDialog();
     // The layer writes the command off: its object reports it to its requester and to this
-    // stack, and its next session goes on. With an interface being restored, or a register chosen
-    // and not joined, that is what the person is told, not that none is set up.
-    const TInterfaceSwitcher& switcher = objInterfaceSwitcher;
-    quint16 code = ErrorCode::InterfaceNotConnected;
-    if (switcher.isRestoring())
-        code = ErrorCode::ConnectionRestoring;
-    else if (switcher.unjoinedReason() != TInterfaceSwitcher::Unjoined::None)
-        code = ErrorCode::RegisterNotConnected;
-    objProtocolLayer.clearQueue(code);
+    // stack, and its next session goes on.
+    objProtocolLayer.clearQueue(objConnectionNotices.unconnectedCode());
 }
 
 // ---- notifications

@@ -8,7 +8,8 @@
 // opens the documentation address and hands the connected register over to nakopa.
 //
 // Its other concerns live in their own classes: the links and which one is joined
-// (TInterfaceSwitcher, with the USB reconnection TUSBReconnection), the main page's task panel
+// (TInterfaceSwitcher, with the USB reconnection TUSBReconnection), what the person is told
+// about the connection (TConnectionNotices), the main page's task panel
 // (TTaskPanel) and the wiring of pages and tasks to their command objects (TStackWiring).
 
 #include "formprogramsettings.h"
@@ -25,6 +26,7 @@
 #include "tcashdrawer.h"
 #include "tcloseshift.h"
 #include "tcommonprotocollayer.h"
+#include "tconnectionnotices.h"
 #include "tdocument.h"
 #include "tdocumentallagent.h"
 #include "terror.h"
@@ -262,10 +264,6 @@ private:
     void buildTaskPanel();
     // The end of a piece of device work: the dialog closes and the controls that wait for it learn so.
     void endOfWork();
-    // A command met no link while the connection is being restored, or while the register chosen
-    // is not joined: the box says which register and why, once for each loss or state.
-    void tellUnconnected(quint16 quint16Error);
-    QString unconnectedPrefix(quint16 quint16Error) const;
     // A link was parted: the dialogs that wait on its commands close.
     void closeLinkDialogs();
 
@@ -278,6 +276,7 @@ private:
     TInterfaceSwitcher objInterfaceSwitcher;
     TCommonProtocolLayer objProtocolLayer;
     TError objError;
+    TConnectionNotices objConnectionNotices;
     QPointer<QAbstractButton> pItemInterface;
     QPointer<QAbstractButton> pItemInitFN;
     QPointer<QAbstractButton> pItemFirmwareUpdate;
@@ -321,9 +320,6 @@ private:
     TargetShiftReport objTargetShiftReport;
     TargetInitFN objTargetInitFN;
     TShiftReportFN objShiftReportFN;
-
-    // The restore or unjoined state whose box has been shown (TInterfaceSwitcher::restoreNumber).
-    quint32 quint32RestoreTold = 0;
 
     TDialogCommandIsExecuted* pDialogCommandIsExecuted = nullptr;
     TDialogErrorCR* pDialogErrorCR = nullptr;

@@ -18,6 +18,8 @@
 namespace
 {
 const char* const IconNoInterface = ":/main/plug-disconnect.png";
+// The register chosen is being looked for (connected to, tried at start or again after a loss).
+const char* const IconLooking = ":/main/updateFind.gif";
 
 // The saved interface key, None when it names no link.
 InterfaceType savedType()
@@ -70,6 +72,7 @@ TInterfaceSwitcher::TInterfaceSwitcher(TCommonProtocolLayer* layer, QObject* par
     connect(&qtimerIdle, &QTimer::timeout, this, &TInterfaceSwitcher::checkLayerIdle);
     connect(&objUSBReconnection, &TUSBReconnection::signalFound, this, &TInterfaceSwitcher::joinFoundUSB);
     connect(&objUSBReconnection, &TUSBReconnection::signalGaveUp, this, &TInterfaceSwitcher::rejoinGaveUp);
+    connect(&objUSBReconnection, &TUSBReconnection::signalTryFailed, this, &TInterfaceSwitcher::tryFailed);
     connect(&objUSBThread, &USBThread::sendDevicePresence, this, &TInterfaceSwitcher::usbPresence);
 }
 
@@ -111,6 +114,18 @@ QString TInterfaceSwitcher::interfaceName(InterfaceType type)
     return QString::fromLatin1(names[int(type)]);
 }
 
+QString TInterfaceSwitcher::displayName(InterfaceType type)
+{
+    // As the wizard's first page spells them.
+    static const char* const names[] = {"", "RS-232", "USB", "Ethernet", "Wi-Fi"};
+    return QString::fromLatin1(names[int(type)]);
+}
+
+QString TInterfaceSwitcher::lookingIconName()
+{
+    return QString::fromLatin1(IconLooking);
+}
+
 void TInterfaceSwitcher::setInterfaceIcon(const QString& qstrName)
 {
     qstrInterfaceIcon = qstrName;
@@ -148,10 +163,13 @@ void TInterfaceSwitcher::startSavedConnection()
     if (type == InterfaceType::WiFi)
         objWiFiThread.readSettings();
     qstrIdentifier = id;
-    setInterfaceIcon(QString());
     boolStarting = true;
+    boolStartTold = false;
     beginRestore(Restore::StartTry, type, id);
-    objUSBReconnection.rejoin(target, id, 0);
+    setInterfaceIcon(lookingIconName());
+    // A register switched on after the computer is the daily case: it is looked for as a lost
+    // one is, until it answers.
+    objUSBReconnection.rejoin(target, id);
 }
 
 void TInterfaceSwitcher::beginRestore(Restore kind, InterfaceType type, const QString& qstrID)
@@ -190,14 +208,16 @@ void TInterfaceSwitcher::resumeRestore(const RestoreState& paused)
     {
     case Restore::StartTry:
         boolStarting = true;
-        setInterfaceIcon(QString());
-        objUSBReconnection.rejoin(target, paused.id, 0);
+        setInterfaceIcon(lookingIconName());
+        objUSBReconnection.rejoin(target, paused.id);
         break;
     case Restore::Rejoin:
         boolRejoining = true;
+        setInterfaceIcon(lookingIconName());
         objUSBReconnection.rejoin(target, paused.id);
         break;
     case Restore::DeviceChange:
+        setInterfaceIcon(lookingIconName());
         objUSBReconnection.start();
         break;
     case Restore::Connect:
@@ -239,14 +259,28 @@ void TInterfaceSwitcher::rejoinGaveUp()
         boolStarting = false;
         const QString busy = busyPortsText(savedType());
         emit signalNotice(
-            !busy.isEmpty()
-                ? busy
-                : QStringLiteral("Сохранённая ККТ %1 (интерфейс %2) не отвечает. Проверьте питание и "
-                                 "подключение ККТ или выберите другую в «Интерфейс подключения».")
-                      .arg(SettingsKeys::savedIdentifier(), interfaceName(savedType())));
+            !busy.isEmpty() ? busy
+                            : QStringLiteral("Сохранённая ККТ %1 (%2) так и не ответила. Проверьте питание и "
+                                             "подключение ККТ или выберите другую в «Интерфейс подключения».")
+                                  .arg(SettingsKeys::savedIdentifier(), displayName(savedType())));
     }
     boolRejoining = false;
     endRestore();
+}
+
+void TInterfaceSwitcher::tryFailed()
+{
+    // The first try at start failed: the person learns that the program goes on looking.
+    if (!boolStarting || boolStartTold)
+        return;
+    boolStartTold = true;
+    const QString busy = busyPortsText(savedType());
+    emit signalNotice(!busy.isEmpty()
+                          ? busy
+                          : QStringLiteral("Сохранённая ККТ %1 (%2) пока не отвечает. Программа ищет её и "
+                                           "подключится, как только ККТ ответит; другую можно выбрать в "
+                                           "«Интерфейс подключения».")
+                                .arg(SettingsKeys::savedIdentifier(), displayName(savedType())));
 }
 
 QString TInterfaceSwitcher::busyPortsText(InterfaceType type)
@@ -327,16 +361,11 @@ void TInterfaceSwitcher::joinInterface(InterfaceType type)
     if (joined == &objWiFiThread && objWiFiThread.getProtocol() == 0)
     {
         // UDP has no connection that could close: a register that stays silent for the whole
-        // answer time-out is taken for gone. Queued, so the layer's write-off ends first.
-        auto silent = [this](quint16 quint16Error)
-        {
-            if (quint16Error == ErrorCode::NoAnswer)
-                linkLost(InterfaceType::WiFi);
-        };
-        qconnSilent = connect(pLayer, &TCommonProtocolLayer::signalError, this, silent, Qt::QueuedConnection);
-        qconnSilentOwned = connect(
-            pLayer, &TCommonProtocolLayer::sendCommandLost, this,
-            [silent](QObject*, quint16 quint16Error) { silent(quint16Error); }, Qt::QueuedConnection);
+        // answer time-out is taken for gone. Queued, so the layer's write-off ends first; told
+        // before the requester's box opens, so the loss does not wait for that box to close.
+        qconnSilent = connect(
+            pLayer, &TCommonProtocolLayer::signalAnswerTimedOut, this,
+            [this]() { linkLost(InterfaceType::WiFi); }, Qt::QueuedConnection);
     }
     endRestore();
     objUnjoined = UnjoinedState();
@@ -370,7 +399,6 @@ bool TInterfaceSwitcher::partInterface()
     disconnect(qconnFlooded);
     disconnect(qconnLost);
     disconnect(qconnSilent);
-    disconnect(qconnSilentOwned);
     // The old link's loop ends and its port closes, so nothing it still reads reaches the layer.
     parted->stop();
     qCInfo(lcInterface) << "parted" << interfaceName(enumType);
@@ -396,10 +424,10 @@ void TInterfaceSwitcher::connectByType(InterfaceType type, const QString& qstrID
     if (!objUSBReconnection.isIdle())
     {
         // A try cancelled just now still works on its link: the connect goes once it has ended,
-        // the empty icon showing the wait meanwhile.
+        // the looking mark showing the wait meanwhile.
         disconnectInterface();
         setNoInterface();
-        setInterfaceIcon(QString());
+        setInterfaceIcon(lookingIconName());
         qCInfo(lcInterface) << "connect" << interfaceName(type) << qstrID << "waits for the reconnection try";
         objUSBReconnection.whenIdle(
             [this, type, qstrID]()
@@ -422,9 +450,9 @@ void TInterfaceSwitcher::connectByType(InterfaceType type, const QString& qstrID
     }
     disconnectInterface();
     setNoInterface();
-    // The empty icon is the wait: the scan and probes run on the link's thread, which reports
+    // The looking mark is the wait: the scan and probes run on the link's thread, which reports
     // back; the window stays live meanwhile.
-    setInterfaceIcon(QString());
+    setInterfaceIcon(lookingIconName());
     if (type == InterfaceType::WiFi)
         objWiFiThread.readSettings();
     qCInfo(lcInterface) << "connecting" << interfaceName(type) << qstrID;
@@ -498,13 +526,13 @@ void TInterfaceSwitcher::joinFoundUSB()
     disconnectInterface();
     joinInterface(type);
     copyDeviceStrings(link(type));
-    boolStarting = false;
     if (boolRejoining)
-    {
-        boolRejoining = false;
         emit signalNotice(
-            QStringLiteral("Связь с ККТ %1 восстановлена (%2).").arg(qstrIdentifier, interfaceName(type)));
-    }
+            QStringLiteral("Связь с ККТ %1 восстановлена (%2).").arg(qstrIdentifier, displayName(type)));
+    else if (boolStarting && boolStartTold)
+        emit signalNotice(QStringLiteral("ККТ %1 подключена (%2).").arg(qstrIdentifier, displayName(type)));
+    boolRejoining = false;
+    boolStarting = false;
 }
 
 void TInterfaceSwitcher::linkLost(InterfaceType type)
@@ -525,8 +553,9 @@ void TInterfaceSwitcher::linkLost(InterfaceType type)
     // A loss of its own, even of the register lost before.
     endRestore();
     beginRestore(Restore::Rejoin, type, qstrIdentifier);
+    setInterfaceIcon(lookingIconName());
     emit signalNotice(QStringLiteral("Связь с ККТ %1 потеряна (%2). Идёт повторное подключение.")
-                          .arg(qstrIdentifier, interfaceName(type)));
+                          .arg(qstrIdentifier, displayName(type)));
     // The register is looked for again off this thread; only a connection accepted in the wizard
     // or a deliberate parting ends it.
     boolRejoining = true;
@@ -777,6 +806,7 @@ void TInterfaceSwitcher::holdUSBReconnection(bool boolHold)
         endRestore();
         beginRestore(Restore::Rejoin, InterfaceType::USB, qstrIdentifier);
         boolRejoining = true;
+        setInterfaceIcon(lookingIconName());
         objUSBReconnection.rejoin(link(InterfaceType::USB), qstrIdentifier);
     }
     boolLostWhileHeld = false;
@@ -799,7 +829,8 @@ void TInterfaceSwitcher::usbDeviceNodesChanged()
     case InterfaceType::None:
         if (boolUSBHeld || pConnecting)
             break;
-        if (SettingsKeys::hasSavedConnection() && SettingsKeys::hasReconnectKey() &&
+        // The saved USB register plugged in is joined by itself: the keys the wizard writes are enough.
+        if (SettingsKeys::hasSavedConnection() &&
             SettingsKeys::savedInterface() == quint8(InterfaceType::USB))
         {
             // A register let go for flooding is not joined again by a device change (the
@@ -813,6 +844,7 @@ void TInterfaceSwitcher::usbDeviceNodesChanged()
             }
             if (!isRestoring())
                 beginRestore(Restore::DeviceChange, InterfaceType::USB, SettingsKeys::savedIdentifier());
+            setInterfaceIcon(lookingIconName());
             objUSBReconnection.start();
         }
         break;

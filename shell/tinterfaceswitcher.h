@@ -22,13 +22,13 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
 class TCommonProtocolLayer;
 class TCommunicationWizard;
 class TInterfaceThread;
-class QWidget;
 
 class TInterfaceSwitcher : public QObject
 {
@@ -43,8 +43,9 @@ public:
 
     // At start: unconnected, then the saved connection, if any.
     void initInterface();
-    // The same with the join off the GUI thread: the window runs meanwhile; a saved register
-    // that does not answer is told in a notice.
+    // The same with the join off the GUI thread: the window runs meanwhile. A saved register that
+    // does not answer is looked for with the back-off of a lost one; a notice says so after the
+    // first try, and another one when it has joined.
     void startSavedConnection();
     // Parts the current link and asks that link's thread to connect to the register with this
     // identifier; the link is joined when it reports success, and signalConnectFinished tells
@@ -98,10 +99,14 @@ public:
     InterfaceType interfaceType() const { return enumType; }
     // "NONE", "RS-232", "USB", "ETHERNET", "WI-FI".
     static QString interfaceName(InterfaceType type);
+    // The name the person reads in boxes, notices and the wizard: "RS-232", "USB", "Ethernet", "Wi-Fi".
+    static QString displayName(InterfaceType type);
+    // The interface item's mark while the register chosen is looked for (the grey plug: given up).
+    static QString lookingIconName();
     QString connectedPort() const { return qstrPort; }
     QString connectedDevice() const { return qstrDevice; }
     QString connectedIdentifier() const { return qstrIdentifier; }
-    // The interface item's icon follows the state; the key names the image (empty while connecting).
+    // The interface item's icon follows the state; the key names the image.
     QString interfaceIconName() const { return qstrInterfaceIcon; }
 
     TInterfaceThread* link(InterfaceType type) const { return apLinks[int(type)]; }
@@ -210,6 +215,8 @@ private:
     void linkLost(InterfaceType type);
     // The chain found nothing.
     void rejoinGaveUp();
+    // A try of the chain found nothing; more follow.
+    void tryFailed();
 
     TCommonProtocolLayer* pLayer;
     QPointer<QWidget> pDialogParent;
@@ -229,9 +236,8 @@ private:
     QMetaObject::Connection qconnNotConnected;
     QMetaObject::Connection qconnFlooded;
     QMetaObject::Connection qconnLost;
-    // The layer's write-offs while joined over UDP (see joinInterface).
+    // The layer's silent time-outs while joined over UDP (see joinInterface).
     QMetaObject::Connection qconnSilent;
-    QMetaObject::Connection qconnSilentOwned;
     QString qstrInterfaceIcon;
 
     // The connect under way (GUI thread): its link, type, identifier and ticket.
@@ -258,8 +264,9 @@ private:
     QString qstrIdentifierBeforeScan;
     // A lost register is being looked for again: its return is told once.
     bool boolRejoining = false;
-    // The saved register is being tried at start.
+    // The saved register is being looked for since the start; whether its first try's failure was told.
     bool boolStarting = false;
+    bool boolStartTold = false;
     // What is being restored (GUI thread), and the number of the restore.
     RestoreState objRestore;
     quint32 quint32RestoreNumber = 0;

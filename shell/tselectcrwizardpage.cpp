@@ -1,9 +1,11 @@
 #include "tselectcrwizardpage.h"
 
 #include "tcommunicationwizard.h"
+#include "tinterfaceswitcher.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -37,6 +39,11 @@ TSelectCRWizardPage::TSelectCRWizardPage(QWidget* parent) : QWizardPage(parent)
     rows->setMinimumSectionSize(20);
     rows->setDefaultSectionSize(20);
     layout->addWidget(tableWidgetSelectCR);
+    labelStatus = new QLabel(this);
+    labelStatus->setObjectName(QStringLiteral("labelStatus"));
+    labelStatus->setWordWrap(true);
+    labelStatus->hide();
+    layout->addWidget(labelStatus);
     progressSearch = new QProgressBar(this);
     progressSearch->setObjectName(QStringLiteral("progressSearch"));
     progressSearch->setRange(0, 0);
@@ -74,9 +81,39 @@ void TSelectCRWizardPage::setLink(InterfaceType type, TInterfaceThread* link)
     apLinks[int(type)] = link;
     // Emitted on the link's thread: the list is read here once the search is over.
     if (link)
+    {
         connect(
             link, &TInterfaceThread::signalFindDevices, this,
             [this, link](int count) { searchDone(link, count); }, Qt::QueuedConnection);
+        connect(
+            link, &TInterfaceThread::signalProbing, this,
+            [this, link](const QString& where, int number, int count)
+            { probing(link, where, number, count); },
+            Qt::QueuedConnection);
+    }
+}
+
+QString TSelectCRWizardPage::statusText() const
+{
+    return labelStatus->isHidden() ? QString() : labelStatus->text();
+}
+
+void TSelectCRWizardPage::setStatus(const QString& qstrText)
+{
+    labelStatus->setText(qstrText);
+    labelStatus->setVisible(!qstrText.isEmpty());
+}
+
+void TSelectCRWizardPage::probing(TInterfaceThread* link, const QString& qstrWhere, int intNumber,
+                                  int intCount)
+{
+    // A report of a search given up meanwhile does not name the place of the one under way.
+    if (link != pSearching)
+        return;
+    setStatus(
+        intCount > 1
+            ? QStringLiteral("Опрашивается %1 (%2 из %3)...").arg(qstrWhere).arg(intNumber).arg(intCount)
+            : QStringLiteral("Опрашивается %1...").arg(qstrWhere));
 }
 
 InterfaceType TSelectCRWizardPage::chosenType() const
@@ -115,6 +152,7 @@ void TSelectCRWizardPage::initializePage()
     // The probes take seconds on a slow line: they run on the link's thread and the window
     // keeps painting, with the busy bar in place of the list meanwhile.
     progressSearch->show();
+    setStatus(QStringLiteral("Поиск ККТ (%1)...").arg(TInterfaceSwitcher::displayName(type)));
     setRefreshEnabled(false);
     emit completeChanged();
     if (!boolScanHeld)
@@ -159,10 +197,19 @@ void TSelectCRWizardPage::searchDone(TInterfaceThread* link, int count)
     {
         tableWidgetSelectCR->selectRow(0);
         intNextPageId = TCommunicationWizard::PageSetup;
+        setStatus(QString());
     }
     else
     {
         intNextPageId = -1;
+        const QString name = TInterfaceSwitcher::displayName(chosenType());
+        setStatus(count < 0
+                      ? QStringLiteral("Не удалось получить список устройств %1. Проверьте, что ККТ "
+                                       "подключена и у программы есть доступ к ней, и нажмите «Обновить».")
+                            .arg(name)
+                      : QStringLiteral("ККТ не найдена (%1). Проверьте питание и подключение ККТ и "
+                                       "нажмите «Обновить».")
+                            .arg(name));
     }
     emit completeChanged();
     emit signalSearchFinished();
@@ -173,6 +220,7 @@ void TSelectCRWizardPage::cleanupPage()
     // Left backwards (or by "Обновить"): a scan still under way is given up.
     giveUpSearch();
     progressSearch->hide();
+    setStatus(QString());
     setRefreshEnabled(true);
     tableWidgetSelectCR->clearContents();
     tableWidgetSelectCR->setRowCount(0);

@@ -3,12 +3,13 @@
 
 // Device page of the connection wizard: scans the chosen interface on every entry and lists
 // what it found, one register a row. The scan runs on the link's own thread while a busy bar
-// shows; Next needs a selected row.
+// and the place being probed show; a scan that found nothing says so. Next needs a selected row.
 
 #include "tinterfacethread.h"
 
 #include <QWizardPage>
 
+class QLabel;
 class QProgressBar;
 class QTableWidget;
 
@@ -36,6 +37,8 @@ public:
     // Port, equipment and identifier of the selected row; false when no row is selected.
     bool selectedDevice(QString& port, QString& equipment, QString& identifier) const;
     QTableWidget* table() const { return tableWidgetSelectCR; }
+    // What the page says under the list: the place being probed, or that nothing was found.
+    QString statusText() const;
     // Called during signalBeforeScan: the scan of this entry starts at resumeScan, the busy bar
     // showing meanwhile (the owner lets go of the link in use first).
     void holdScan() { boolScanHeld = true; }
@@ -57,10 +60,13 @@ public slots:
 
 private:
     void searchDone(TInterfaceThread* link, int count);
+    void probing(TInterfaceThread* link, const QString& qstrWhere, int intNumber, int intCount);
+    void setStatus(const QString& qstrText);
     void setRefreshEnabled(bool enabled);
 
     QTableWidget* tableWidgetSelectCR;
     QProgressBar* progressSearch;
+    QLabel* labelStatus;
     // The link whose scan this entry waits for.
     TInterfaceThread* pSearching = nullptr;
     // By interface type: RS-232, USB, Ethernet, Wi-Fi at 1 to 4.

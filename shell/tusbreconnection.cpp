@@ -143,6 +143,8 @@ void TUSBReconnection::finishAttempt()
         boolRunning = false;
         return;
     }
+    if (boolRunning)
+        emit signalTryFailed();
     if (boolRunning && intRetryCount < intRetryLimit)
     {
         ++intRetryCount;

@@ -67,6 +67,8 @@ signals:
     void signalFound();
     // The chain ran out of tries without finding the register.
     void signalGaveUp();
+    // A try found nothing (the chain goes on, or gives up next).
+    void signalTryFailed();
     // The try under way has ended after a cancel; nothing is under way now.
     void signalIdle();
 

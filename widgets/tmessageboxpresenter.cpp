@@ -12,7 +12,8 @@ QPointer<QMessageBox> shownBox;
 
 void TMessageBoxPresenter::install()
 {
-    TError::setPresenter(&TMessageBoxPresenter::present, &TMessageBoxPresenter::update);
+    TError::setPresenter(&TMessageBoxPresenter::present, &TMessageBoxPresenter::update,
+                         &TMessageBoxPresenter::close);
 }
 
 QMessageBox* TMessageBoxPresenter::createMessageBox(const TError::Box& box)
@@ -49,4 +50,11 @@ void TMessageBoxPresenter::update(const TError::Box& box)
 {
     if (shownBox)
         shownBox->setText(box.text);
+}
+
+void TMessageBoxPresenter::close()
+{
+    // No button is clicked, so the box's action does not run.
+    if (shownBox)
+        shownBox->reject();
 }

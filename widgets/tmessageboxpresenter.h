@@ -17,6 +17,8 @@ public:
     static void present(const TError::Box& box);
     // Shows the merged text in the box that is open.
     static void update(const TError::Box& box);
+    // Closes the box on screen without its action.
+    static void close();
 };
 
 #endif // TMESSAGEBOXPRESENTER_H

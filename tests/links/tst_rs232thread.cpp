@@ -218,6 +218,33 @@ private slots:
         QVERIFY(link.getDeviceID().isEmpty());
     }
 
+    // Connected again (a rejoin after a loss), the link asks the port and rate it found the
+    // register on first: the other ports and the faster rates are not waited out before it.
+    void connectAgainTriesTheLastPortAndRateFirst()
+    {
+        auto other = makeSimulated("00000111", 115200);
+        auto reg = makeSimulated("00000222", 9600);
+        QVERIFY(other && reg);
+        gPorts = QStringList{other->path(), reg->path()};
+
+        RS232Thread link;
+        link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
+        QCOMPARE(link.connectToDevice("00000222"), 0);
+        QCOMPARE(link.getBaudRateIndex(), 3);
+        link.stop();
+        QTRY_VERIFY(!link.isRunning());
+        const int otherAsked = other->registerCore()->commandLog().size();
+        const int droppedBefore = reg->pty->droppedByteCount();
+        QVERIFY(otherAsked > 0);
+        QVERIFY(droppedBefore > 0);
+
+        QCOMPARE(link.connectToDevice("00000222"), 0);
+        QCOMPARE(link.getDeviceInfo(0), reg->path());
+        QCOMPARE(other->registerCore()->commandLog().size(), otherAsked);
+        QCOMPARE(reg->pty->droppedByteCount(), droppedBefore);
+        link.stop();
+    }
+
     void layerReadsParametersThroughTheLink()
     {
         auto reg = makeSimulated("00004321", 57600);

@@ -224,12 +224,15 @@ void TestMainStackedWidget::progressDialogFollowsTheLayer()
     QTRY_VERIFY(s.stack.commandDialog()->isVisible());
     QVERIFY(s.stack.commandDialog()->isTimeoutRunning());
     QCOMPARE(s.stack.commandDialog()->windowTitle(), QString("Выполнение"));
-    // Silence: it closes itself, while the layer still waits for the answer.
-    QTRY_VERIFY(!s.stack.commandDialog()->isVisible());
+    // Silence far past its own spell: it stays while the layer still waits for the answer, so
+    // the wait shown is the wait kept.
+    QTest::qWait(400);
     QVERIFY(s.stack.protocolLayer()->isBusy());
-    // The register says it is still working: the dialog comes back.
+    QVERIFY(s.stack.commandDialog()->isVisible());
+    // The register says it is still working: still shown.
     s.link.inject({QByteArray(1, '\x06')});
-    QTRY_VERIFY(s.stack.commandDialog()->isVisible());
+    QTest::qWait(200);
+    QVERIFY(s.stack.commandDialog()->isVisible());
     // A background command stays silent.
     s.stack.commandDialog()->closeDialog();
     s.stack.protocolLayer()->clearQueue();
@@ -579,8 +582,11 @@ void TestMainStackedWidget::lockOutlivesProgressDialogSilence()
     lock.addWidget(&print);
     lock.lock();
     s.command(0x53);
-    QTRY_COMPARE(closedItself.count(), 1); // five quiet seconds (here 30 ms) closed it
-    QVERIFY(lock.isLocked());              // but the register may still answer
+    QTRY_VERIFY(s.stack.commandDialog()->isVisible());
+    // Five quiet seconds (here 30 ms) do not close it while the layer waits for the answer.
+    QTest::qWait(200);
+    QCOMPARE(closedItself.count(), 0);
+    QVERIFY(lock.isLocked());
     QVERIFY(!print.isEnabled());
     // The register answers: completion ends the work.
     s.link.inject({FakeLink::answerFrame(0x53, 0, 0, 0)});

@@ -222,8 +222,8 @@ void TestMainWindow::absentSavedRegisterIsToldOnceTheWindowIsUp()
     } recorder;
     recorder.events = &events;
     window.installEventFilter(&recorder);
-    connect(switcher->usbReconnection(), &TUSBReconnection::signalGaveUp, this,
-            [&events]() { events << QStringLiteral("join ended"); });
+    connect(switcher->usbReconnection(), &TUSBReconnection::signalTryFailed, this,
+            [&events]() { events << QStringLiteral("try failed"); });
     connect(switcher, &TInterfaceSwitcher::signalNotice, this,
             [&events, &notice](const QString& text)
             {
@@ -236,15 +236,17 @@ void TestMainWindow::absentSavedRegisterIsToldOnceTheWindowIsUp()
 
     window.show();
     QTRY_COMPARE_WITH_TIMEOUT(events.size(), 3, 15000);
-    // The window came up before the join attempt ended; one notice follows that end.
+    // The window came up before the first try ended; one notice follows that end, saying that
+    // the program goes on looking (it does, with the mark that says so).
     QCOMPARE(events.first(), QStringLiteral("shown"));
-    QCOMPARE(events.count(QStringLiteral("join ended")), 1);
-    QCOMPARE(events.count(QStringLiteral("notice")), 1);
-    QVERIFY2(notice.contains(QStringLiteral("00000099")) && notice.contains(QStringLiteral("WI-FI")) &&
+    QCOMPARE(events.mid(1), (QStringList{QStringLiteral("notice"), QStringLiteral("try failed")}));
+    QVERIFY2(notice.contains(QStringLiteral("00000099")) && notice.contains(QStringLiteral("Wi-Fi")) &&
+                 notice.contains(QStringLiteral("ищет")) &&
                  notice.contains(QStringLiteral("«Интерфейс подключения»")),
              qPrintable(notice));
     QCOMPARE(switcher->interfaceType(), InterfaceType::None);
-    QCOMPARE(switcher->interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
+    QVERIFY(switcher->isRestoring());
+    QCOMPARE(switcher->interfaceIconName(), TInterfaceSwitcher::lookingIconName());
     // The keys stay: the next start tries the same register.
     QCOMPARE(store().value("ID").toString(), QStringLiteral("00000099"));
 }

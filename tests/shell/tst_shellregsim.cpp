@@ -426,11 +426,11 @@ void TestShellRegsim::progressDialog_data()
     QTest::addColumn<int>("keepAliveMs");
     QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<int>("workMs");
-    QTest::addColumn<bool>("closesItself");
     // The register works three times as long as the dialog's silence allows; 0x06 every 50 ms.
-    QTest::newRow("keep-alives hold it open") << 50 << 500 << 1500 << false;
-    // One 0x06 at the start, then nothing for two seconds.
-    QTest::newRow("silence closes it") << 10000 << 150 << 2000 << true;
+    QTest::newRow("keep-alives hold it open") << 50 << 500 << 1500;
+    // One 0x06 at the start, then nothing for two seconds: the layer still waits, and so does
+    // the dialog.
+    QTest::newRow("silence while the layer waits") << 10000 << 150 << 2000;
 }
 
 void TestShellRegsim::progressDialog()
@@ -438,7 +438,6 @@ void TestShellRegsim::progressDialog()
     QFETCH(int, keepAliveMs);
     QFETCH(int, timeoutMs);
     QFETCH(int, workMs);
-    QFETCH(bool, closesItself);
     ErrorBoxes errors;
     Rig rig(Wire::WiFiTcp);
     QVERIFY(rig.join());
@@ -462,20 +461,9 @@ void TestShellRegsim::progressDialog()
     QVERIFY(!dialog->isTimeoutRunning());
     QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
 
-    if (closesItself)
-    {
-        // Closed by its own timer while the register still worked, opened again by the answer's
-        // bytes and closed by the completion.
-        QCOMPARE(closes.size(), 2);
-        QCOMPARE(closes.at(0), qMakePair(0, true));
-        QCOMPARE(closes.at(1).first, 1);
-    }
-    else
-    {
-        // Each 0x06 restarted the count: the one close came with the completion.
-        QCOMPARE(closes.size(), 1);
-        QCOMPARE(closes.at(0).first, 1);
-    }
+    // The one close came with the completion: the wait shown is the wait the layer kept.
+    QCOMPARE(closes.size(), 1);
+    QCOMPARE(closes.at(0).first, 1);
 }
 
 // ---- the shell's tasks

@@ -3,8 +3,9 @@
 
 // Captures the boxes the error table would show, in place of the user, for as long as it lives.
 // With holdOpen() each box stays open (its nested loop running) as if nobody clicked, until the
-// given condition holds; what the table merges into it meanwhile replaces the recorded box. The
-// test's own code waits beneath the box meanwhile, so the condition is what ends it.
+// given condition holds, or until the program closes it; what the table merges into it meanwhile
+// replaces the recorded box. The test's own code waits beneath the box meanwhile, so the
+// condition is what ends it.
 
 #include "terror.h"
 
@@ -29,7 +30,8 @@ struct ErrorBoxes
                     return;
                 // The box's own event loop, as a modal box runs it, until the condition holds.
                 open = true;
-                while (!until())
+                closedNow = false;
+                while (!until() && !closedNow)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 open = false;
             },
@@ -37,6 +39,11 @@ struct ErrorBoxes
             {
                 if (!boxes.isEmpty())
                     boxes.last() = box;
+            },
+            [this]()
+            {
+                closedNow = true;
+                ++closed;
             });
     }
     ~ErrorBoxes() { TError::setPresenter(nullptr); }
@@ -45,6 +52,8 @@ struct ErrorBoxes
 
     void holdOpen(std::function<bool()> closeWhen) { until = std::move(closeWhen); }
     bool isOpen() const { return open; }
+    // How many boxes the program closed itself.
+    int closedByProgram() const { return closed; }
 
     int count() const { return boxes.size(); }
     int countOf(quint16 code) const
@@ -67,6 +76,8 @@ struct ErrorBoxes
 private:
     std::function<bool()> until;
     bool open = false;
+    bool closedNow = false;
+    int closed = 0;
 };
 
 #endif // ERRORBOXES_H

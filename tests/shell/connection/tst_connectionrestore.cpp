@@ -1,7 +1,8 @@
 // A joined register lost and looked for again, in the page stack against the simulator: the
 // connection wizard opened meanwhile (from the error box or the task panel) and cancelled leaves
 // the tries going on, and opens on the lost interface; a command meanwhile is told the truth, in
-// one box for the loss.
+// one box for the loss, which closes once the register is back. A saved register switched on
+// after the program is looked for in the same way.
 
 #include "../stackconnect.h"
 #include "connectionfixture.h"
@@ -15,6 +16,7 @@
 #include "tstartwizardpage.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -50,14 +52,11 @@ enum class Way
     TaskPanel
 };
 
-// The saved connection, as the wizard stores it; with the key, a USB register that appears is
-// looked for after a device change.
-void saveConnection(quint8 type, const QString& id, bool reconnectKey = false)
+// The saved connection, as the wizard stores it.
+void saveConnection(quint8 type, const QString& id)
 {
     store().setValue("interface", uint(type));
     store().setValue("ID", id);
-    if (reconnectKey)
-        store().setValue("key", 1);
 }
 
 // Where the register was reached, so that it comes back on the same ports.
@@ -78,6 +77,7 @@ Ports portsOf(const SimulatedRegister& reg)
 void loseRegister(SimulatedRegister& reg)
 {
     reg.tcp.reset();
+    reg.udp.reset();
     reg.usbSide.reset();
     reg.pty.reset();
     reg.module.reset();
@@ -91,6 +91,11 @@ QString bringBack(SimulatedRegister& reg, const Ports& ports)
     {
         reg.tcp = std::make_unique<regsim::TcpTransport>(&reg.core);
         reg.tcp->start(QStringLiteral("127.0.0.1"), ports.wifi, &error);
+    }
+    else if (reg.wire == Wire::WiFiUdp)
+    {
+        reg.udp = std::make_unique<regsim::UdpTransport>(&reg.core);
+        reg.udp->start(QStringLiteral("127.0.0.1"), ports.wifi, &error);
     }
     else if (reg.wire == Wire::Ethernet)
     {
@@ -129,8 +134,6 @@ QMetaObject::Connection cancelEveryWizard(MainStackedWidget& stack, QStringList&
 // How the saved register came to be not joined, with nothing restoring it.
 enum class Unjoined
 {
-    // The program's start-up try in the background, as the window starts it.
-    StartTry,
     // The saved connection at start, connected and reported before the window runs.
     StartConnect,
     // A connect asked for (the wizard's choice) that found no register.
@@ -148,6 +151,9 @@ class TestConnectionRestore : public QObject
 private slots:
     void initTestCase();
     void init();
+
+    void absentAtStartIsJoinedWhenItAppears_data();
+    void absentAtStartIsJoinedWhenItAppears();
 
     void cancelledWizardLeavesTheRejoinGoing_data();
     void cancelledWizardLeavesTheRejoinGoing();
@@ -173,6 +179,77 @@ void TestConnectionRestore::init()
 {
     store().clear();
     store().setValue("Update", 1);
+}
+
+void TestConnectionRestore::absentAtStartIsJoinedWhenItAppears_data()
+{
+    QTest::addColumn<Wire>("wire");
+    QTest::newRow("USB") << Wire::USBSocket;
+    QTest::newRow("Wi-Fi TCP") << Wire::WiFiTcp;
+    QTest::newRow("Wi-Fi UDP") << Wire::WiFiUdp;
+    QTest::newRow("Ethernet") << Wire::Ethernet;
+    QTest::newRow("RS-232") << Wire::RS232;
+}
+
+// The saved register is off when the program starts and is switched on 2 s later: the program
+// says it is looking, a command meanwhile gets one box that it is not connected yet, and that box
+// closes by itself when the register joins within the back-off; a popup says it has joined and
+// the next command is answered. Nothing was written by hand beside what the wizard saves.
+void TestConnectionRestore::absentAtStartIsJoinedWhenItAppears()
+{
+    QFETCH(Wire, wire);
+#ifndef KD_HAVE_USBSTUB
+    if (wire == Wire::USBSocket)
+        QSKIP("The stand-in libusb-0.1 is not built");
+#endif
+    SimulatedRegister reg(wire, QStringLiteral("00000042"));
+    QVERIFY2(reg.ok, qPrintable(reg.failure));
+    const quint8 type = interfaceType(wire);
+    const QString name = TInterfaceSwitcher::displayName(InterfaceType(type));
+    saveConnection(type, QStringLiteral("00000042"));
+    MainStackedWidget stack;
+    aim(stack, reg);
+    const Ports ports = portsOf(reg);
+    loseRegister(reg);
+    TInterfaceSwitcher* switcher = stack.interfaceSwitcher();
+    QSignalSpy notices(switcher, &TInterfaceSwitcher::signalNotice);
+    ErrorBoxes errors;
+
+    QElapsedTimer clock;
+    clock.start();
+    stack.startSavedConnection();
+    QString error;
+    QTimer::singleShot(2000, &stack, [&reg, &ports, &error]() { error = bringBack(reg, ports); });
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, 10000);
+    const QString looking = notices.at(0).at(0).toString();
+    QVERIFY2(looking.contains(QStringLiteral("Сохранённая ККТ 00000042 (%1) пока не отвечает").arg(name)) &&
+                 looking.contains(QStringLiteral("ищет")),
+             qPrintable(looking));
+    QVERIFY(switcher->isRestoring());
+    QCOMPARE(stack.interfaceIconName(), TInterfaceSwitcher::lookingIconName());
+
+    // A command meanwhile: its box stays open (the person reads it) until the register joins.
+    errors.holdOpen([&clock]() { return clock.elapsed() > 40000; });
+    QByteArray request = parameterRequest(10);
+    stack.protocolLayer()->slotCommand(0x5C, request, 1);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
+    const TError::Box box = errors.boxes.first();
+    QVERIFY2(box.text.contains(QStringLiteral("ККТ 00000042 (%1) ещё не подключена").arg(name)),
+             qPrintable(box.text));
+    QVERIFY(box.closeText.isEmpty());
+    QCOMPARE(errors.closedByProgram(), 1);
+    QCOMPARE(stack.getTypeInterface(), type);
+    // Within the back-off: its tries are 4 s apart at most, and a try takes a few seconds.
+    QVERIFY2(clock.elapsed() < 2000 + 4000 + 6000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!stack.interfaceIconName().isEmpty());
+    QVERIFY(stack.interfaceIconName() != TInterfaceSwitcher::lookingIconName());
+    QCOMPARE(notices.count(), 2);
+    QCOMPARE(notices.at(1).at(0).toString(), QStringLiteral("ККТ 00000042 подключена (%1).").arg(name));
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
+    QCOMPARE(errors.count(), 1);
+    // Nothing but what the wizard saves.
+    QVERIFY(!store().allKeys().contains(QStringLiteral("key")));
 }
 
 void TestConnectionRestore::cancelledWizardLeavesTheRejoinGoing_data()
@@ -294,8 +371,8 @@ void TestConnectionRestore::commandDuringRejoinIsToldOnce_data()
 {
     QTest::addColumn<Wire>("wire");
     QTest::addColumn<QString>("name");
-    QTest::newRow("Wi-Fi TCP") << Wire::WiFiTcp << QStringLiteral("WI-FI");
-    QTest::newRow("Ethernet") << Wire::Ethernet << QStringLiteral("ETHERNET");
+    QTest::newRow("Wi-Fi TCP") << Wire::WiFiTcp << QStringLiteral("Wi-Fi");
+    QTest::newRow("Ethernet") << Wire::Ethernet << QStringLiteral("Ethernet");
 #ifdef KD_HAVE_USBSTUB
     QTest::newRow("USB") << Wire::USBSocket << QStringLiteral("USB");
 #endif
@@ -326,8 +403,8 @@ void TestConnectionRestore::commandDuringRejoinIsToldOnce()
     QVERIFY2(box.text.contains(QStringLiteral("идёт восстановление подключения")), qPrintable(box.text));
     QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), 0);
     QVERIFY(!box.text.contains(QStringLiteral("Не настроен интерфейс")));
-    // Wait, or open the wizard.
-    QCOMPARE(box.closeText, QStringLiteral("Ждать"));
+    // The box closes by itself once the register is back; the wizard is the other way on.
+    QCOMPARE(box.closeText, QString());
     QCOMPARE(box.actionText, QStringLiteral("Открыть мастер подключения"));
     // The commands after it are told in the popup, which does not hold the person.
     QVERIFY(stack.popup()->isVisible());
@@ -360,22 +437,22 @@ void TestConnectionRestore::commandWhileUnjoinedIsToldWhy_data()
     QTest::addColumn<QString>("why");
     // %1: the interface's name.
     const QString atStart = QStringLiteral("ККТ 00000042 (%1) не ответила при запуске программы. ");
-    QTest::newRow("Wi-Fi TCP, start-up try") << Wire::WiFiTcp << Unjoined::StartTry << atStart;
     QTest::newRow("Wi-Fi TCP, saved connection at start")
         << Wire::WiFiTcp << Unjoined::StartConnect << atStart;
     QTest::newRow("Wi-Fi TCP, connect asked")
         << Wire::WiFiTcp << Unjoined::Connect
         << QStringLiteral("ККТ 00000042 (%1) не ответила при подключении. ");
-    QTest::newRow("RS-232, start-up try") << Wire::RS232 << Unjoined::StartTry << atStart;
-    QTest::newRow("Ethernet, start-up try") << Wire::Ethernet << Unjoined::StartTry << atStart;
+    QTest::newRow("RS-232, saved connection at start") << Wire::RS232 << Unjoined::StartConnect << atStart;
+    QTest::newRow("Ethernet, saved connection at start")
+        << Wire::Ethernet << Unjoined::StartConnect << atStart;
 #ifdef KD_HAVE_USBSTUB
-    QTest::newRow("USB, start-up try") << Wire::USBSocket << Unjoined::StartTry << atStart;
+    QTest::newRow("USB, saved connection at start") << Wire::USBSocket << Unjoined::StartConnect << atStart;
 #endif
 }
 
 // The saved register is not reached and nothing restores it any more: a command is told which
 // register is not connected and why, once for the state, with the way to the wizard; a USB
-// register that appears later is still joined by the device change.
+// register that appears later is joined by the device change, with only the wizard's keys saved.
 void TestConnectionRestore::commandWhileUnjoinedIsToldWhy()
 {
     QFETCH(Wire, wire);
@@ -384,16 +461,14 @@ void TestConnectionRestore::commandWhileUnjoinedIsToldWhy()
     SimulatedRegister reg(wire, QStringLiteral("00000042"));
     QVERIFY2(reg.ok, qPrintable(reg.failure));
     const quint8 type = interfaceType(wire);
-    saveConnection(type, QStringLiteral("00000042"), true);
+    saveConnection(type, QStringLiteral("00000042"));
     MainStackedWidget stack;
     aim(stack, reg);
     const Ports ports = portsOf(reg);
     loseRegister(reg);
     ErrorBoxes errors;
     TInterfaceSwitcher* switcher = stack.interfaceSwitcher();
-    if (how == Unjoined::StartTry)
-        stack.startSavedConnection();
-    else if (how == Unjoined::StartConnect)
+    if (how == Unjoined::StartConnect)
         stack.initInterface();
     else
         stack.connectByType(type, QStringLiteral("00000042"));
@@ -404,7 +479,7 @@ void TestConnectionRestore::commandWhileUnjoinedIsToldWhy()
     QVERIFY(chainEndsAtOnce(stack));
     QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
     const TError::Box box = errors.boxes.first();
-    const QString name = TInterfaceSwitcher::interfaceName(InterfaceType(type));
+    const QString name = TInterfaceSwitcher::displayName(InterfaceType(type));
     QVERIFY2(box.text.contains(why.arg(name) + QStringLiteral("Команда не выполнена: ККМ не подключена.")),
              qPrintable(box.text));
     QCOMPARE(errors.countOf(ErrorCode::RegisterNotConnected), 1);
@@ -421,6 +496,7 @@ void TestConnectionRestore::commandWhileUnjoinedIsToldWhy()
         const QString error = bringBack(reg, ports);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         stack.slotUSBDeviceNodesChanged();
+        QCOMPARE(stack.interfaceIconName(), TInterfaceSwitcher::lookingIconName());
         QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), type, 10000);
         QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
         QCOMPARE(errors.count(), 1);
@@ -443,7 +519,7 @@ void TestConnectionRestore::floodedUsbRegisterIsNotRejoinedByADeviceChange()
 #else
     SimulatedRegister reg(Wire::USB, QStringLiteral("00000077"));
     QVERIFY(reg.ok);
-    saveConnection(2, QStringLiteral("00000077"), true);
+    saveConnection(2, QStringLiteral("00000077"));
     MainStackedWidget stack;
     aim(stack, reg);
     ErrorBoxes errors;

@@ -603,9 +603,9 @@ void TestConnectionWizard::windowStaysLiveWhileTheChoiceConnects()
                   }
               });
     QVERIFY2(watch.finish(), qPrintable(watch.report()));
-    // The wait was shown: the connecting icon (empty) until the link reported.
+    // The wait was shown: the looking mark until the link reported.
     QVERIFY(icons.size() >= 2);
-    QCOMPARE(icons.at(icons.size() - 2).first().toString(), QString());
+    QCOMPARE(icons.at(icons.size() - 2).first().toString(), TInterfaceSwitcher::lookingIconName());
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toBool(), true);
     QCOMPARE(stack.getTypeInterface(), quint8(1));

@@ -276,7 +276,7 @@ void TestHostilePeer::flood()
     }
     QVERIFY2(errors.count() == 2, qPrintable(errors.texts()));
     const TError::Box box = errors.boxes.last();
-    const QString name = wire == Wire::WiFiTcp ? QStringLiteral("WI-FI") : QStringLiteral("RS-232");
+    const QString name = TInterfaceSwitcher::displayName(InterfaceType(interfaceType(wire)));
     QVERIFY2(box.text.contains(QStringLiteral("Связь с ККТ %1 (%2) прервана: она передавала данные без "
                                               "остановки. Команда не выполнена: ККМ не подключена.")
                                    .arg(rig.reg.registerCore()->factoryNumber(), name)),

@@ -8,8 +8,10 @@
 #include "windowthreadwatch.h"
 
 #include "errorcodes.h"
+#include "tdialogcommandisexecuted.h"
 #include "terror.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -43,7 +45,8 @@ private slots:
     void lostRegisterIsNoticedAndRejoined_data();
     void lostRegisterIsNoticedAndRejoined();
     void usbUnplugPartsAndReplugRejoins();
-    void usbReplugWithoutKeyDoesNothing();
+    void usbReplugWithTheWizardsKeysJoins();
+    void spinnerStaysForTheWholeWait();
     void usbTriesLeaveTheWindowResponsive();
     void slowUsbTryGivenUpWithoutWaiting_data();
     void slowUsbTryGivenUpWithoutWaiting();
@@ -216,6 +219,7 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
         regsim_usb_unplug(reg.usbIndex);
 #endif
     QUdpSocket silent;
+    QElapsedTimer held;
     int expectedBoxes = 1;
     if (wire == Wire::WiFiUdp)
     {
@@ -223,6 +227,11 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
         {
             QVERIFY(silent.bind(QHostAddress::LocalHost, port));
             stack.protocolLayer()->setAnswerTimeout(300);
+            // The box of the unanswered command stays open as the person reads it: the loss is
+            // taken (and the register looked for) meanwhile, not once it is closed.
+            held.start();
+            errors.holdOpen([&stack, &held]()
+                            { return stack.interfaceSwitcher()->isRestoring() || held.elapsed() > 10000; });
         }
         QCOMPARE(stack.getTypeInterface(), type);
         QByteArray request = parameterRequest(10);
@@ -230,6 +239,7 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
         if (silentPeer)
         {
             QTRY_COMPARE_WITH_TIMEOUT(errors.countOf(ErrorCode::NoAnswer), 1, 2000);
+            QVERIFY(held.elapsed() < 10000);
         }
         else
         {
@@ -240,7 +250,8 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
         if (silentPeer)
             ++expectedBoxes;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"), 1000);
+    // Looked for again: the mark says so, not the grey plug of a search given up.
+    QTRY_COMPARE_WITH_TIMEOUT(stack.interfaceIconName(), TInterfaceSwitcher::lookingIconName(), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, 1000);
     QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("Связь с ККТ 00000042 потеряна")));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
@@ -319,7 +330,6 @@ void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
     QVERIFY(reg.ok);
     store().setValue("interface", 2u);
     store().setValue("ID", "00000077");
-    store().setValue("key", 1);
     MainStackedWidget stack;
     aim(stack, reg);
     QSignalSpy joined(&stack, &MainStackedWidget::signalConnectFR);
@@ -347,7 +357,7 @@ void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
     QTRY_COMPARE_WITH_TIMEOUT(presence.size(), 2, 5000);
     QCOMPARE(presence.at(1), 0);
     QCOMPARE(parted.count(), 1);
-    QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
+    QCOMPARE(stack.interfaceIconName(), TInterfaceSwitcher::lookingIconName());
     QTRY_VERIFY(!stack.interfaceSwitcher()->usbThread()->isRunning());
 
     // Several changes while the register is away: one chain of tries, which returns at once.
@@ -382,7 +392,9 @@ void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
 #endif
 }
 
-void TestInterfaceSwitching::usbReplugWithoutKeyDoesNothing()
+// Only the keys the wizard writes (interface and identifier): the saved USB register plugged in
+// after the program found it missing is joined by the device change.
+void TestInterfaceSwitching::usbReplugWithTheWizardsKeysJoins()
 {
 #ifndef KD_HAVE_USBSTUB
     QSKIP("The stand-in libusb-0.1 is not built");
@@ -398,10 +410,48 @@ void TestInterfaceSwitching::usbReplugWithoutKeyDoesNothing()
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     regsim_usb_replug(reg.usbIndex);
     stack.slotUSBDeviceNodesChanged();
-    QVERIFY(!stack.interfaceSwitcher()->usbReconnection()->isRunning());
-    QTest::qWait(300);
-    QCOMPARE(stack.getTypeInterface(), quint8(0));
+    QVERIFY(stack.interfaceSwitcher()->usbReconnection()->isRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(2), 10000);
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000077")));
 #endif
+}
+
+// A register that does not answer: the wait is shown for as long as the layer waits, well past
+// the dialog's own spell of silence, and ends with the layer's own error.
+void TestInterfaceSwitching::spinnerStaysForTheWholeWait()
+{
+    SimulatedRegister reg(Wire::WiFiTcp, QStringLiteral("00000042"));
+    QVERIFY(reg.ok);
+    store().setValue("interface", 4u);
+    store().setValue("ID", "00000042");
+    MainStackedWidget stack;
+    aim(stack, reg);
+    ErrorBoxes errors;
+    QVERIFY(startInterface(stack));
+    QCOMPARE(stack.getTypeInterface(), quint8(4));
+    TDialogCommandIsExecuted* dialog = stack.commandDialog();
+    dialog->setTimeoutInterval(100);
+    stack.protocolLayer()->setAnswerTimeout(1500);
+    regsim::FaultSpec mute;
+    mute.silent = true;
+    reg.registerCore()->armFault(mute);
+
+    QByteArray request = parameterRequest(10);
+    stack.protocolLayer()->slotCommand(0x5C, request, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 2000);
+    QElapsedTimer clock;
+    clock.start();
+    int looks = 0;
+    while (stack.protocolLayer()->isBusy() && clock.elapsed() < 10000)
+    {
+        QVERIFY2(dialog->isVisible(), qPrintable(QStringLiteral("closed after %1 ms").arg(clock.elapsed())));
+        ++looks;
+        QTest::qWait(20);
+    }
+    QVERIFY(!stack.protocolLayer()->isBusy());
+    QVERIFY(looks > 10);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.countOf(ErrorCode::NoAnswer), 1, 2000);
+    QVERIFY(!dialog->isVisible());
 }
 
 void TestInterfaceSwitching::usbTriesLeaveTheWindowResponsive()
@@ -413,7 +463,6 @@ void TestInterfaceSwitching::usbTriesLeaveTheWindowResponsive()
     QVERIFY(reg.ok);
     store().setValue("interface", 2u);
     store().setValue("ID", "00000077");
-    store().setValue("key", 1);
     MainStackedWidget stack;
     aim(stack, reg);
     // A register that has just come back and does not answer yet: each probe waits long.
@@ -475,7 +524,6 @@ void TestInterfaceSwitching::slowUsbTryGivenUpWithoutWaiting()
     QVERIFY(line.ok);
     store().setValue("interface", 2u);
     store().setValue("ID", "00000077");
-    store().setValue("key", 1);
     MainStackedWidget stack;
     aim(stack, reg);
     TInterfaceSwitcher* switcher = stack.interfaceSwitcher();

@@ -22,7 +22,28 @@
 
 namespace
 {
+// Lines where nothing answers, the RS-232 link's port list while they stand.
+struct SilentPorts
+{
+    explicit SilentPorts(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            lines.push_back(std::make_unique<SilentLine>());
+            ok = ok && lines.back()->ok();
+            names << lines.back()->path();
+        }
+        const QStringList listed = names;
+        RS232Thread::setPortListProvider([listed]() { return listed; });
+    }
+    ~SilentPorts() { RS232Thread::setPortListProvider(nullptr); }
+    SilentPorts(const SilentPorts&) = delete;
+    SilentPorts& operator=(const SilentPorts&) = delete;
 
+    std::vector<std::unique_ptr<SilentLine>> lines;
+    QStringList names;
+    bool ok = true;
+};
 } // namespace
 
 class TestWizardPages : public QObject
@@ -44,6 +65,7 @@ private slots:
     void windowAndPages();
     void scanGivenUpWithThePageOrTheWizard_data();
     void scanGivenUpWithThePageOrTheWizard();
+    void scanNamesItsPortAndSaysWhenNothingWasFound();
 
 private:
     QTemporaryDir tmp;
@@ -299,16 +321,8 @@ void TestWizardPages::scanGivenUpWithThePageOrTheWizard_data()
 void TestWizardPages::scanGivenUpWithThePageOrTheWizard()
 {
     QFETCH(bool, cancel);
-    std::vector<std::unique_ptr<SilentLine>> lines;
-    QStringList names;
-    for (int i = 0; i < 4; ++i)
-    {
-        lines.push_back(std::make_unique<SilentLine>());
-        QVERIFY(lines.back()->ok());
-        names << lines.back()->path();
-    }
-    RS232Thread::setPortListProvider([names]() { return names; });
-    const auto restore = qScopeGuard([]() { RS232Thread::setPortListProvider(nullptr); });
+    SilentPorts ports(4);
+    QVERIFY(ports.ok);
     RS232Thread link;
     QObject receiver;
     bool ended = false;
@@ -343,6 +357,32 @@ void TestWizardPages::scanGivenUpWithThePageOrTheWizard()
     QTRY_VERIFY_WITH_TIMEOUT(link.isRunning() && link.runMode() == TInterfaceThread::RunSearch, 500);
     again.reject();
     QTRY_VERIFY_WITH_TIMEOUT(ended, 15000);
+}
+
+// Two lines where nothing answers: while the scan runs the page names the port it is trying;
+// once it has found nothing it says so, naming the interface as the first page does.
+void TestWizardPages::scanNamesItsPortAndSaysWhenNothingWasFound()
+{
+    SilentPorts ports(2);
+    QVERIFY(ports.ok);
+    const QStringList& names = ports.names;
+    RS232Thread link;
+    link.setProbeWaits(20, 100);
+    TCommunicationWizard wizard(0);
+    wizard.setLink(InterfaceType::RS232, &link);
+    wizard.show();
+    wizard.next();
+    TSelectCRWizardPage* page = wizard.selectPage();
+    QVERIFY(page->isSearching());
+    QTRY_COMPARE_WITH_TIMEOUT(page->statusText(),
+                              QStringLiteral("Опрашивается %1 (2 из 2)...").arg(names.at(1)), 15000);
+    QVERIFY(waitForList(&wizard));
+    QCOMPARE(page->table()->rowCount(), 0);
+    QCOMPARE(page->statusText(),
+             QStringLiteral("ККТ не найдена (RS-232). Проверьте питание и подключение ККТ и "
+                            "нажмите «Обновить»."));
+    QCOMPARE(wizard.startPage()->checkedText(), QStringLiteral("RS-232"));
+    wizard.reject();
 }
 
 QTEST_MAIN(TestWizardPages)
