@@ -4,7 +4,8 @@
 # KD_BENCH_IDLE_SECONDS (default 30) is how long each idle row watches; KD_BENCH_REPETITIONS
 # overrides every bench's repetitions; both are for a quicker look. KD_BENCH_STALL_ONLY has
 # bench_fnwizard run only its stall rows, =N only the row of N documents (to profile them).
-# Each bench prints lines "FIGURE<TAB>name<TAB>measured<TAB>baseline<TAB>ratio<TAB>goal<TAB>met?", and
+# Each bench prints lines "FIGURE<TAB>name<TAB>measured<TAB>baseline<TAB>figure<TAB>goal<TAB>met?" (the
+# figure is the one the goal names, judged as printed), and
 # the rows that count their threads' work add "<TAB>by<TAB>counts measured<TAB>counts baseline<TAB>counts
 # ratio"; "COUNTS<TAB>what" lines tell what the machine let them count. The counts are taken with
 # perf_event_open on each thread (processor time by task-clock, which any user may count on their
@@ -27,24 +28,26 @@ bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/startup/bench_star
 # kassadesk over simulated USB: the register's loss told, its idle wake-ups.
 bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/usblink/bench_usblink" | tee -a "$out"
 echo
-echo "Summary (medians of alternating repetitions, IQR = interquartile range; ratio = measured / baseline,"
-echo "rates: measured / baseline, idle rows: wake-ups a second; met? against the goal, NO when not)."
+echo "Summary (medians of alternating repetitions, IQR = interquartile range). Each goal says what it guards"
+echo "for a person, and the column \"figure\" is the one the goal names, judged as printed (met? NO when not):"
+echo "- the links and page 20: \"share of one core\" = the processor time of the window's and the link's threads"
+echo "  for a typical exchange (or document) over the time its bytes take on a 115,200-baud line, in %;"
+echo "  \"time above the line's own\" = the round trip (or document) less the bare client's on the same line"
+echo "  and register, in ms (the median of paired differences; told, not judged, a document of a bulk read);"
+echo "- start-up, memory, codec, DFU: measured / baseline; stalls: the longest stall / 100 ms; idle rows:"
+echo "  wake-ups a second."
+echo "Rows whose goal is \"- (information ...)\" decide nothing: the floor (the bare client behind the two thread"
+echo "hops a link on its own thread makes) against bare, and the link or page against the floor, with their"
+echo "counts, to find waste; their figure is the time (rate) ratio, and \"by\" says which count would rank them."
 echo "Counts: a typical exchange (per document on bulk rows) of both threads, of the window's and of the link's"
 echo "(or floor's): cpu = processor time (user and kernel), sys = system calls, ins = user-space instructions"
-echo "(by callgrind: every thread of the process over a whole pass, less the bare client's, which takes out a"
-echo "simulator that runs inside the bench), - = not counted here; typical = the mean of the middle half of the"
-echo "cheaper half of the exchanges by cpu. The counting pass holds the counted threads on one processor, at"
-echo "real-time priority where allowed."
-echo "by: the count that decides (ratio: measured / baseline, rates: baseline / measured). The instructions decide"
-echo "wherever they are counted: a load moves them least (a ratio by up to 9 % over quiet and loaded runs), where"
-echo "it moved the processor time of the TCP archive reads across their bound from run to run. They leave the"
-echo "kernel out: they judge the work our code adds above the transport's calls. Where none are counted the"
-echo "processor time decides, and the times only rows that count nothing. The processor time's ratio and the"
-echo "times' spread are told beside; sys says where the time went and decides nothing (an exchange's calls move"
-echo "with its timing)."
+echo "(by callgrind: every thread of the process over a whole pass after a dump that ends the warm-up, less the"
+echo "bare client's, which takes out a simulator that runs inside the bench), - = not counted here; typical ="
+echo "the mean of the middle half of the cheaper half of the exchanges by cpu. The counting pass holds the"
+echo "counted threads on one processor, at real-time priority where allowed."
 grep '^FIGURE' "$out" | cut -f2- |
-  awk -F'\t' 'BEGIN { printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", "figure", "measured", "baseline",
-                            "ratio", "goal", "met?", "by", "counts, measured", "counts, baseline", "counts ratio";
+  awk -F'\t' 'BEGIN { printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", "row", "measured", "baseline",
+                            "figure", "goal", "met?", "by", "counts, measured", "counts, baseline", "counts ratio";
                      printf "|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", "---", "---", "---", "---:", "---", "---", "---",
                             "---", "---", "---" }
               { by = (NF >= 7) ? $7 : (($6 == "-") ? "-" : "time")

@@ -190,12 +190,14 @@ void cpuFigure(const char* name, const std::vector<double>& m, const std::vector
     bool atMost = false;
     double bound = 0;
     bench::goalBound(goal, atMost, bound);
-    const double ratio = bench::median(times);
-    const std::string verdict = bench::met(counted ? bench::median(pairs) : ratio, goal);
+    // The ratio column shows the figure that decides, beside its goal.
+    const double ratio = counted ? bench::median(pairs) : bench::median(times);
+    const std::string verdict = bench::met(ratio, goal);
     char by[96];
     const double spread = bench::relativeSpread(times), margin = std::fabs(bound - 1);
-    std::snprintf(by, sizeof by, "%s (time spread %.0f %% %s margin %.0f %%)", counted ? "cpu" : "time",
-                  spread * 100, spread <= margin ? "<=" : ">", margin * 100);
+    std::snprintf(by, sizeof by, "%s (time ratio %.2f, spread %.0f %% %s margin %.0f %%)",
+                  counted ? "cpu" : "time", bench::median(times), spread * 100, spread <= margin ? "<=" : ">",
+                  margin * 100);
     char mine[96], theirs[96], ratios[48];
     std::snprintf(mine, sizeof mine, "sys -, ins -, cpu %.1f us (calls %.1f, worker %.1f)",
                   bench::median(g_cpu) * 1e6, bench::median(g_callsCpu) * 1e6,
@@ -232,7 +234,9 @@ int main()
     {
         std::fprintf(stderr, "control transfers: %lu through the service, %lu by hand\n", g_transfers,
                      g_bareTransfers);
-        cpuFigure(name, m, b, "<= 3.00");
+        // A person waits for the flashing: the service may spend at most three times the processor
+        // time of the transfers themselves, so that the machine stays free while it flashes.
+        cpuFigure(name, m, b, "<= 3.00x the processor time of the transfers by hand");
     }
     std::remove(path.c_str());
     rmdir(folder);

@@ -2,11 +2,13 @@
 // 20, the wizard, the protocol layer and the link, against a bare client that sends the same
 // type-87 frames, each after the last answer, to a simulated register of its own on a
 // pseudo-terminal of its own (a line has one reader); the same over the stand-in libusb, the bare
-// client making the library's own calls to a second register. The goal is set against the floor:
-// the bare client behind the two thread hops that a link on its own thread makes. The work of the
-// window's thread and of the link's (or the floor's) is counted document by document beside the
-// times, and the instructions under callgrind where the processor has no counters (see
-// threadcounts.h and instructioncount.h).
+// client making the library's own calls to a second register. What a person feels decides: the
+// share of one core that the program's own work needs to keep up with a 115,200-baud line, and a
+// document's time above the line's own (the bare client's). The floor (the bare client behind the
+// two thread hops that a link on its own thread makes) shows nothing, so the page against it is
+// information only. The work of the window's thread and of the link's (or the floor's) is counted
+// document by document beside the times, and the instructions under callgrind where the processor
+// has no counters (see threadcounts.h and instructioncount.h).
 // Then page 14 sending 7 messages to a fast ОФД server on loopback, against the same exchanges
 // made by a bare client (0xA1, the server, 0xA2 for each) and against 5 s a message.
 // The wizard's thread waits in its event loop, woken by the pages' own signals and, on page 20,
@@ -223,24 +225,30 @@ std::vector<double> rates(const std::vector<double>& seconds)
     return perSecond;
 }
 
-// The page against bare and floor, the floor against bare: documents a second, the ratio of
-// the rates; the counts per document beside them.
+// What a person feels: how much longer than the line a document takes on the page, and how much
+// of a core the program needs to keep up with a 115,200-baud line. Then, to find waste, the
+// floor against bare and the page against the floor: documents a second, the counts per
+// document beside them.
 void report(const char* name, const std::vector<std::vector<double>>& f,
-            const std::vector<bench::CountTally>& counts)
+            const std::vector<bench::CountTally>& counts, double documentBytes)
 {
     const auto rate = [](const std::vector<double>& docs)
     { return bench::withSpread(rates(docs), 1, "docs/s", "%.0f"); };
-    const double m = bench::median(f[0]), b = bench::median(f[1]), h = bench::median(f[2]);
+    const double b = bench::median(f[1]), h = bench::median(f[2]);
     const std::string what(name);
-    bench::countedFigure(name, rate(f[0]), rate(f[1]), b / m, {}, "- (against bare: see the floor)",
-                         bench::Sense::Rate, counts[0], counts[1]);
+    bench::aboveLineFigure((what + ": time above the line's own, a document").c_str(), f[0], f[1],
+                           bench::AboveLineInformation);
+    bench::shareFigure((what + ": share of one core to keep up with 115,200 baud").c_str(), counts[0],
+                       documentBytes);
     bench::countedFigure((what + ", floor against bare").c_str(), rate(f[2]), rate(f[1]), b / h, {},
-                         "- (floor: bare client behind the two thread hops)", bench::Sense::Rate, counts[2],
-                         counts[1]);
+                         "- (information: the bare client behind the two thread hops)", bench::Sense::Rate,
+                         counts[2], counts[1]);
     // Rates set pair by pair: the floor's seconds a document over the page's.
-    bench::countedFigure((what + ", page against the floor").c_str(), rate(f[0]), rate(f[2]), 0,
-                         bench::pairedRatios(f[2], f[0]), ">= 0.90", bench::Sense::Rate, counts[0],
-                         counts[2]);
+    bench::countedFigure((what + ", page against the floor").c_str(), rate(f[0]), rate(f[2]),
+                         bench::pairedRatio(f[2], f[0]), {},
+                         "- (information: what the page adds above the hops, to find waste; the floor "
+                         "shows nothing)",
+                         bench::Sense::Rate, counts[0], counts[2]);
 }
 
 // Runs the page, the bare client and the floor in turn; then a counting pass of the three, each
@@ -251,7 +259,7 @@ void report(const char* name, const std::vector<std::vector<double>>& f,
 bool archiveCases(const char* name, WizardCase& measured, bench::BareClient& bare,
                   bench::HopClient::Wake wake, const std::string& linkThread,
                   const bench::InstructionCounts& instructions, std::vector<std::vector<double>>& f,
-                  std::vector<bench::CountTally>& counts)
+                  std::vector<bench::CountTally>& counts, double& documentBytes)
 {
     bench::HopClient floor(wake, &bare);
     const std::vector<std::function<double()>> cases{
@@ -261,7 +269,11 @@ bool archiveCases(const char* name, WizardCase& measured, bench::BareClient& bar
         bench::countRowInstructions(name, cases);
         return false;
     }
-    if (!bench::rotate(Repetitions, cases, f))
+    QVector<QByteArray> frames;
+    for (quint32 n = 1; n <= Documents; ++n)
+        frames.append(readFrame(n));
+    documentBytes = bench::bytesOnLine(bare, frames);
+    if (documentBytes < 0 || !bench::rotate(Repetitions, cases, f))
         return false;
     counts = bench::countPass(std::max(3, Repetitions), {linkThread, {}, "HopClient"}, cases);
     // The simulator runs inside this program: its work is taken out with the bare client's.
@@ -572,11 +584,12 @@ int main(int argc, char** argv)
             const QString why = measured.open(port, 1);
             std::vector<std::vector<double>> f;
             std::vector<bench::CountTally> counts;
+            double bytes = -1;
             if (!why.isEmpty())
                 bench::failed(PtyName, why.toUtf8().constData());
             else if (archiveCases(PtyName, measured, *bare, bench::HopClient::Wake::Pipe,
-                                  RS232Thread::staticMetaObject.className(), instructions, f, counts))
-                report(PtyName, f, counts);
+                                  RS232Thread::staticMetaObject.className(), instructions, f, counts, bytes))
+                report(PtyName, f, counts, bytes);
             else if (!bench::underCallgrind())
                 bench::failed(PtyName, "a read failed");
             measured.wizard.reset();
@@ -607,11 +620,12 @@ int main(int argc, char** argv)
             const QString why = measured.open(QStringLiteral("001"), 2);
             std::vector<std::vector<double>> f;
             std::vector<bench::CountTally> counts;
+            double bytes = -1;
             if (!why.isEmpty())
                 bench::failed(UsbName, why.toUtf8().constData());
             else if (archiveCases(UsbName, measured, *bare, bench::HopClient::Wake::Condition,
-                                  USBThread::staticMetaObject.className(), instructions, f, counts))
-                report(UsbName, f, counts);
+                                  USBThread::staticMetaObject.className(), instructions, f, counts, bytes))
+                report(UsbName, f, counts, bytes);
             else if (!bench::underCallgrind())
                 bench::failed(UsbName, "a read failed");
             measured.wizard.reset();

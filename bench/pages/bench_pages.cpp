@@ -1,7 +1,7 @@
 // The longest stretch in which the window's thread takes no event:
-// - while the e-mail page makes its first account test of the process (the first one loads the
-//   TLS library), against a local SMTP server on a thread of its own; each repetition in a fresh
-//   process;
+// - while the e-mail page makes its first account test of the process over TLS (the first one
+//   loads the TLS library and makes its context), against the tests' TLS SMTP server on
+//   loopback, a program of its own; each repetition in a fresh process;
 // - while a cashier adds a thousand lines to a receipt through the goods dialog, and while the
 //   receipt is paid and sent to the register simulator over loopback TCP (the tests' till).
 // Beside each, the longest stretch of the same watch over a bare event loop for as long.
@@ -10,7 +10,7 @@
 #include "cashiertill.h"
 #include "formemail.h"
 #include "formreceipt.h"
-#include "serverthread.h"
+#include "smtpserver.h"
 #include "stallwatch.h"
 #include "tdialogoperator.h"
 
@@ -21,11 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSemaphore>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -39,71 +36,26 @@
 
 namespace
 {
-const char* const Name = "e-mail page: longest window-thread stall, first account test of the process";
+const char* const Name =
+    "e-mail page: longest window-thread stall, first TLS account test of the process (loopback TLS server)";
 const char* const ReceiptAdd =
     "receipt page: longest window-thread stall, adding 1000 lines through the dialog";
 const char* const ReceiptSend =
     "receipt page: longest window-thread stall, paying and sending 1000 lines (Wi-Fi TCP)";
 
-// Enough of SMTP for one message without an account: every command taken, the message ended by
-// its dot line.
-void answerSmtp(QTcpSocket* socket, QByteArray& buffer, bool& data)
-{
-    buffer += socket->readAll();
-    for (;;)
-    {
-        if (data)
-        {
-            const int end = buffer.indexOf("\r\n.\r\n");
-            if (end < 0)
-                return;
-            buffer.remove(0, end + 5);
-            data = false;
-            socket->write("250 taken\r\n");
-            continue;
-        }
-        const int end = buffer.indexOf("\r\n");
-        if (end < 0)
-            return;
-        const QByteArray line = buffer.left(end).toUpper();
-        buffer.remove(0, end + 2);
-        if (line.startsWith("DATA"))
-        {
-            data = true;
-            socket->write("354 go on\r\n");
-        }
-        else if (line.startsWith("QUIT"))
-        {
-            socket->write("221 bye\r\n");
-            socket->disconnectFromHost();
-            return;
-        }
-        else
-        {
-            socket->write("250 ok\r\n");
-        }
-    }
-}
-
-void serveSmtp(QTcpSocket* socket)
-{
-    auto buffer = std::make_shared<QByteArray>();
-    auto data = std::make_shared<bool>(false);
-    socket->write("220 bench\r\n");
-    QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                     [socket, buffer, data] { answerSmtp(socket, *buffer, *data); });
-}
-
-// One repetition in this process: prints "<stall ms> <bare ms>", or nothing on a failure.
-int firstTest(int argc, char** argv)
+// One repetition in this process, against the TLS server at `port`: prints "<stall ms> <bare ms>",
+// or nothing on a failure. Nothing here touches TLS before the test: the process's first use of
+// it (the library loaded, its context made, the handshake) is the test's own. The server's
+// certificate is one this process does not trust, as a person's first try of a new server may
+// meet; the test ends at its refusal, said on the page.
+int firstTest(int argc, char** argv, quint16 port)
 {
     QApplication app(argc, argv);
-    bench::ServerThread smtp(serveSmtp);
     FormEmail page;
     page.show();
     page.findChild<QLineEdit*>("lineEditSMTP")->setText(QStringLiteral("127.0.0.1"));
-    page.findChild<QSpinBox*>("spinBoxPort")->setValue(smtp.port());
-    page.findChild<QCheckBox*>("checkBoxSSL")->setChecked(false);
+    page.findChild<QSpinBox*>("spinBoxPort")->setValue(port);
+    page.findChild<QCheckBox*>("checkBoxSSL")->setChecked(true);
     page.findChild<QLineEdit*>("lineEditEmail")->setText(QStringLiteral("kassa@example.test"));
     page.findChild<QLineEdit*>("lineEditSubject")->setText(QStringLiteral("bench"));
     // The window shown and idle first.
@@ -114,9 +66,12 @@ int firstTest(int argc, char** argv)
     bool sent = false;
     QEventLoop loop;
     QObject::connect(&page, &FormEmail::signalOSD, &loop,
-                     [&](QString&)
+                     [&](QString& text)
                      {
-                         sent = true;
+                         // Only an answer that came through TLS counts.
+                         sent = text.contains(QStringLiteral("сертификат"));
+                         if (!sent)
+                             std::fprintf(stderr, "the test said: %s\n", qPrintable(text));
                          loop.quit();
                      });
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
@@ -221,8 +176,8 @@ int receipt(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--first-test") == 0)
-        return firstTest(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--first-test") == 0)
+        return firstTest(argc, argv, quint16(std::atoi(argv[2])));
     if (argc > 1 && std::strcmp(argv[1], "--receipt") == 0)
         return receipt(argc, argv);
     QTemporaryDir home;
@@ -239,7 +194,17 @@ int main(int argc, char** argv)
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
         return 1;
-    const std::string command = std::string("'") + self + "' --first-test";
+    // The TLS server, a program of its own, for every repetition.
+    SmtpTestServer::Options tls;
+    tls.security = SmtpTestServer::Security::Tls;
+    SmtpTestServer smtp(tls);
+    if (!smtp.start())
+    {
+        bench::failed(Name, "no TLS SMTP server (python3-aiosmtpd and openssl)");
+        return 1;
+    }
+    const std::string receiptCommand = std::string("'") + self + "' --receipt";
+    const std::string command = std::string("'") + self + "' --first-test " + std::to_string(smtp.port());
     const int repetitions = bench::repetitions(7);
     std::vector<double> m, b;
     for (int i = 0; i < repetitions; ++i)
@@ -264,8 +229,5 @@ int main(int argc, char** argv)
     bench::figure(Name, measured, baseline, worst * 1e3 / bench::StallGoalMs, bench::StallGoal);
     std::fflush(stdout);
     // The receipt in a process of its own too: its settings stay in the run's folder.
-    return std::system(
-               (command.substr(0, command.size() - std::strlen("--first-test")) + "--receipt").c_str()) == 0
-               ? 0
-               : 1;
+    return std::system(receiptCommand.c_str()) == 0 ? 0 : 1;
 }

@@ -259,13 +259,15 @@ void startFigures(xcb_connection_t* x, const std::string& home, const std::strin
         char why[200];
         std::snprintf(why, sizeof why, "%d of %d runs never showed the window within 60 s (bare: %d); %s",
                       missed, Repetitions, bareMissed, bench::withSpread(m, 1e3, "ms").c_str());
-        std::printf("FIGURE\t%s\t%s\t%s\t%.2f\t<= 1.3x\tNO\n", what.c_str(), why,
-                    bench::withSpread(b, 1e3, "ms").c_str(), bench::median(m) / bench::median(b));
+        std::printf("FIGURE\t%s\t%s\t%s\t%.2f\t<= 1.3x (the window comes nearly as soon as a bare one)\tNO\n",
+                    what.c_str(), why, bench::withSpread(b, 1e3, "ms").c_str(),
+                    bench::median(m) / bench::median(b));
         std::fflush(stdout);
     }
     else
     {
-        bench::timeFigure(what.c_str(), m, b, "<= 1.3x", 1e3, "ms");
+        bench::timeFigure(what.c_str(), m, b, "<= 1.3x (the window comes nearly as soon as a bare one)", 1e3,
+                          "ms");
     }
     const std::string memory = std::string(name) + " memory at its window (max RSS), vs the bare window";
     bench::figure(memory.c_str(), bench::withSpread(mMemory, 1.0 / (1 << 20), "MiB", "%.1f").c_str(),

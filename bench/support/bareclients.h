@@ -17,6 +17,7 @@
 #include <QSemaphore>
 #include <QString>
 #include <QThread>
+#include <QVector>
 #include <QWaitCondition>
 
 #include <arpa/inet.h>
@@ -68,6 +69,20 @@ protected:
     FrameParser parser;
     QByteArray received;
 };
+
+// The bytes an exchange puts on the line, request and answer: the mean over `frames`, each sent
+// once by the bare client; negative on a failure.
+inline double bytesOnLine(BareClient& client, const QVector<QByteArray>& frames)
+{
+    double bytes = 0;
+    for (const QByteArray& frame : frames)
+    {
+        if (client.exchange(frame) != 1)
+            return -1;
+        bytes += frame.size() + client.answer().size();
+    }
+    return frames.isEmpty() ? -1 : bytes / frames.size();
+}
 
 class BareFd : public BareClient
 {

@@ -69,7 +69,7 @@ private:
 // The goal of every stall row: the longest stretch at most 100 ms. The ratio column is the
 // stretch over the goal.
 constexpr double StallGoalMs = 100;
-constexpr const char* StallGoal = "<= 1.00 (100 ms)";
+constexpr const char* StallGoal = "<= 1.00 (longest stall / 100 ms: no freeze a person sees)";
 } // namespace bench
 
 #endif // STALLWATCH_H

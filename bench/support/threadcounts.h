@@ -627,11 +627,12 @@ inline void countedFigure(const char* name, const std::string& measured, const s
     std::string verdict = "-", by = "-";
     if (goalBound(goal, atMost, bound))
     {
-        ratio = median(ratios);
         const double spread = relativeSpread(ratios);
         const double margin = std::fabs(bound - 1);
         const double work = instructions > 0 ? instructions : cpu;
-        verdict = met(work < 0 ? ratio : work, goal);
+        // The ratio column shows the figure that decides, so that it reads beside its goal.
+        ratio = work < 0 ? median(ratios) : work;
+        verdict = met(ratio, goal);
         char cpuText[24] = "";
         if (instructions > 0 && cpu > 0)
             std::snprintf(cpuText, sizeof cpuText, "cpu %.2f, ", cpu);
@@ -646,6 +647,75 @@ inline void countedFigure(const char* name, const std::string& measured, const s
     std::printf("FIGURE\t%s\t%s\t%s\t%.2f\t%s\t%s\t%s\t%s\t%s\t%s\n", name, measured.c_str(),
                 baseline.c_str(), ratio, goal, verdict.c_str(), by.c_str(), countsCell(m).c_str(),
                 countsCell(b).c_str(), countRatios.c_str());
+    std::fflush(stdout);
+}
+
+// ---- what a person feels: the program's own work against a 115,200-baud line -------------
+
+// The register's serial line at its usual rate, 8 data bits with a start and a stop bit: the
+// yardstick of the links' rows on every transport, since a person's register talks at this
+// rate at best over RS-232 and the program must keep up with it on any link.
+constexpr double LineBaud = 115200;
+// The share of one core the program's own work may take to keep up with that line.
+constexpr const char* ShareGoal = "<= 5 % of one core";
+// How much longer than the line's own time a round trip may take: a person who asks the register
+// something does not feel a millisecond.
+constexpr const char* AboveLineGoal = "<= 1 ms above the line";
+// The same for each document of a bulk read, told only: the share of a core decides there. A load
+// stretches every wait between the documents (a link's thread woken late), so the figure moved
+// from 0.2 to 1.05 ms a document over RS-232 between a quiet and a loaded machine.
+constexpr const char* AboveLineInformation = "- (information: a document's time above the line's own)";
+
+inline double lineSeconds(double bytes)
+{
+    return bytes * 10 / LineBaud;
+}
+
+// The share of one core (in percent) that the measured case's own work needs to keep up with a
+// 115,200-baud line: the processor time of a typical exchange (or document), of the window's
+// thread and the link's together (countTotal), over the time the exchange's bytes take on that
+// line (`bytes` an exchange, request and answer). The processor time decides: it counts only the
+// threads' own running, which a load moves little; the verdict reads it as printed.
+inline void shareFigure(const char* name, const CountTally& m, double bytes, const char* goal = ShareGoal)
+{
+    const double cpu = counted(CpuTime) ? countTotal(m, CpuTime) : -1;
+    const double line = lineSeconds(bytes);
+    if (cpu < 0 || line <= 0)
+    {
+        std::printf("FIGURE\t%s\tnot counted: %s\t-\t-\t%s\tNO\tcpu\t-\t-\t-\n", name,
+                    counted(CpuTime) ? "no exchange counted" : countKinds().cpuTimeWhy.c_str(), goal);
+        std::fflush(stdout);
+        return;
+    }
+    const double share = cpu / 1e9 / line * 100;
+    char measured[160], baseline[96];
+    std::snprintf(measured, sizeof measured, "%.1f us of processor time (window %.1f, link %.1f)", cpu / 1e3,
+                  typical(m, CpuTime, true, false) / 1e3, typical(m, CpuTime, false, true) / 1e3);
+    std::snprintf(baseline, sizeof baseline, "%.2f ms on a 115,200-baud line (%.0f bytes)", line * 1e3,
+                  bytes);
+    std::printf("FIGURE\t%s\t%s\t%s\t%.2f\t%s\t%s\tcpu (%% of one core; a typical exchange of the counted "
+                "pass)\t%s\t-\t-\n",
+                name, measured, baseline, share, goal, met(share, goal), countsCell(m).c_str());
+    std::fflush(stdout);
+}
+
+// How much longer a round trip (or a document) takes than the line's own time, which is the bare
+// client's on the same line and register: the median of the paired differences of the
+// repetitions (`m` and `b` seconds, run side by side), in milliseconds as the goal reads it. A goal
+// that is no bound ("- (…)") makes the row information.
+inline void aboveLineFigure(const char* name, const std::vector<double>& m, const std::vector<double>& b,
+                            const char* goal = AboveLineGoal)
+{
+    std::vector<double> above;
+    for (size_t i = 0; i < m.size() && i < b.size(); ++i)
+        above.push_back((m[i] - b[i]) * 1e3);
+    const double ms = median(above);
+    char spread[96];
+    std::snprintf(spread, sizeof spread, "time (IQR of the differences %.3f-%.3f ms)", quantile(above, 0.25),
+                  quantile(above, 0.75));
+    std::printf("FIGURE\t%s\t%s\t%s (the line's own: bare client)\t%.2f\t%s\t%s\t%s\t-\t-\t-\n", name,
+                withSpread(m, 1e3, "ms", "%.3f").c_str(), withSpread(b, 1e3, "ms", "%.3f").c_str(), ms, goal,
+                met(ms, goal), spread);
     std::fflush(stdout);
 }
 

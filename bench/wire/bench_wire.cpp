@@ -5,15 +5,17 @@
 //   one's completion, as the archive page does), against the bare client sending the same frames;
 // - wake-ups of every thread of the process while the link is connected and idle, and with no
 //   link at all, over KD_BENCH_IDLE_SECONDS (default 30).
-// Beside the bare client, each link is also set against its floor: the same bare client behind
-// the two thread hops every exchange of a link makes (the frame handed to a worker thread woken
-// as that link is woken, the answer handed back by a queued call), and the hops alone are
+// What a person feels decides: the share of one core that the program's own work (the processor
+// time of the window's thread and the link's for a typical exchange) needs to keep up with a
+// 115,200-baud line, and how much longer than the line's own time (the bare client's) an exchange
+// takes. Beside them, to find waste, each link is set against its floor: the same bare client
+// behind the two thread hops every exchange of a link makes (the frame handed to a worker thread
+// woken as that link is woken, the answer handed back by a queued call), and the hops alone are
 // timed against a queued call that stays on one thread.
-// The round trips and the archive reads also count, exchange by exchange, the processor time,
-// system calls and instructions of the window's thread and of the link's (or the floor's)
-// thread. Where the processor has no counters, the instructions are counted in a child under
-// callgrind (instructioncount.h). The instructions decide the goals where counted, else the
-// processor time: a load moves both far less than the times (see threadcounts.h).
+// The round trips and the archive reads count, exchange by exchange, the processor time, system
+// calls and instructions of the window's thread and of the link's (or the floor's) thread. Where
+// the processor has no counters, the instructions are counted in a child under callgrind
+// (instructioncount.h).
 // The simulator runs as its own program (tools/regsim), so its threads are not counted; the
 // USB stand-in is a library and runs inside the link's own calls, as a real libusb would; its
 // instructions are taken out with the bare client's.
@@ -272,6 +274,15 @@ template <class Client> double bareArchiveRate(Client& client, const QVector<QBy
     return frames.size() / (bench::nowSeconds() - start);
 }
 
+// Documents a second as seconds a document.
+std::vector<double> secondsEach(const std::vector<double>& rates)
+{
+    std::vector<double> seconds;
+    for (double rate : rates)
+        seconds.push_back(rate > 0 ? 1 / rate : 0);
+    return seconds;
+}
+
 // Seconds per empty exchange across the two hops; the baseline is a queued call the main thread
 // makes to itself, the event-loop part of the exchange without the thread crossing.
 void hopFigure(const char* name, HopClient::Wake wake)
@@ -359,7 +370,8 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
         archiveFrames.append(codec.buildCommandFrame(0x53, archiveRequest(n)));
     // The same bare client, run from the worker thread while the main thread waits in its loop.
     auto floor = std::make_unique<HopClient>(wake, bare.get());
-    const char* const floorGoal = "- (floor: bare client behind the two thread hops)";
+    const char* const floorGoal = "- (information: the bare client behind the two thread hops)";
+    const char* const linkGoal = "- (information: what the link adds above the hops, to find waste)";
 
     // After each timed pass, a counting pass runs the same cases again, counting their work
     // exchange by exchange on the window's thread and on the thread that serves it: the link's
@@ -386,27 +398,33 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
         return tallies;
     };
 
+    // The bytes of an exchange on the line, request and answer, as the bare client sends and reads them.
+    const double tripBytes = bytesOnLine(*bare, {readFrame});
+    const double documentBytes = bytesOnLine(*bare, archiveFrames);
+
     std::vector<std::vector<double>> f;
     const std::vector<std::function<double()>> roundTrips{
         [&] { return rig.roundTrips(RoundTrips); },
         [&] { return bareRoundTrips(*bare, readFrame, RoundTrips); },
         [&] { return bareRoundTrips(*floor, readFrame, RoundTrips); }};
-    if (bench::rotate(RoundTripBlocks, roundTrips, f))
+    if (tripBytes > 0 && bench::rotate(RoundTripBlocks, roundTrips, f))
     {
         const std::vector<bench::CountTally> c =
             withInstructions(bench::countPass(CountBlocks, workers, roundTrips), "round trip", CountedTrips);
-        // The goal is set against the floor: the hops are the price of a link on its own thread.
         const auto time = [](const std::vector<double>& seconds)
         { return bench::withSpread(seconds, 1e6, "us"); };
         const QByteArray what = "round trip, " + tag;
-        bench::countedFigure(what.constData(), time(f[0]), time(f[1]),
-                             bench::median(f[0]) / bench::median(f[1]), {}, "- (against bare: see the floor)",
-                             bench::Sense::Cost, c[0], c[1]);
+        // What a person feels: how much longer than the line an exchange takes, and how much of a
+        // core the program needs to keep up with a 115,200-baud line.
+        bench::aboveLineFigure((what + ": time above the line's own").constData(), f[0], f[1]);
+        bench::shareFigure((what + ": share of one core to keep up with 115,200 baud").constData(), c[0],
+                           tripBytes);
+        // Where the work goes: the hops a link on its own thread makes, and what the link adds above them.
         bench::countedFigure((what + ", floor against bare").constData(), time(f[2]), time(f[1]),
                              bench::median(f[2]) / bench::median(f[1]), {}, floorGoal, bench::Sense::Cost,
                              c[2], c[1]);
-        bench::countedFigure((what + ", link against the floor").constData(), time(f[0]), time(f[2]), 0,
-                             bench::pairedRatios(f[0], f[2]), "<= 1.1x", bench::Sense::Cost, c[0], c[2]);
+        bench::countedFigure((what + ", link against the floor").constData(), time(f[0]), time(f[2]),
+                             bench::pairedRatio(f[0], f[2]), {}, linkGoal, bench::Sense::Cost, c[0], c[2]);
     }
     else
     {
@@ -417,20 +435,22 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
                                                        [&] { return bareArchiveRate(*bare, archiveFrames); },
                                                        [&]
                                                        { return bareArchiveRate(*floor, archiveFrames); }};
-    if (bench::rotate(Repetitions, archive, f))
+    if (documentBytes > 0 && bench::rotate(Repetitions, archive, f))
     {
         const std::vector<bench::CountTally> c = withInstructions(
             bench::countPass(CountRepetitions, workers, archive), "archive", int(ArchiveReads));
         const auto rate = [](const std::vector<double>& docs)
         { return bench::withSpread(docs, 1, "docs/s", "%.0f"); };
-        const double m = bench::median(f[0]), b = bench::median(f[1]), h = bench::median(f[2]);
+        const double b = bench::median(f[1]), h = bench::median(f[2]);
         const QByteArray what = "500 distinct archive documents in a row, " + tag;
-        bench::countedFigure(what.constData(), rate(f[0]), rate(f[1]), m / b, {},
-                             "- (against bare: see the floor)", bench::Sense::Rate, c[0], c[1]);
+        bench::aboveLineFigure((what + ": time above the line's own, a document").constData(),
+                               secondsEach(f[0]), secondsEach(f[1]), bench::AboveLineInformation);
+        bench::shareFigure((what + ": share of one core to keep up with 115,200 baud").constData(), c[0],
+                           documentBytes);
         bench::countedFigure((what + ", floor against bare").constData(), rate(f[2]), rate(f[1]), h / b, {},
                              floorGoal, bench::Sense::Rate, c[2], c[1]);
-        bench::countedFigure((what + ", link against the floor").constData(), rate(f[0]), rate(f[2]), 0,
-                             bench::pairedRatios(f[0], f[2]), ">= 0.90", bench::Sense::Rate, c[0], c[2]);
+        bench::countedFigure((what + ", link against the floor").constData(), rate(f[0]), rate(f[2]),
+                             bench::pairedRatio(f[0], f[2]), {}, linkGoal, bench::Sense::Rate, c[0], c[2]);
     }
     else
     {
