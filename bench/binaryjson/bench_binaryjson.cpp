@@ -166,10 +166,12 @@ int main(int argc, char* argv[])
                "<= 1.5x", 1.5);
         const double mm = memoryMiB(argv[0], saved(folder, "crafted", crafted));
         const double mb = memoryMiB(argv[0], saved(folder, "sound", valid));
-        if (mm < 0 || mb < 0)
+        // A sanitizer's own memory hides what decoding takes: measured in a Release build only.
+        if (mm < 0 || mb <= 0)
         {
-            std::printf("FIGURE\t%s: peak memory\tfailed: a child did not read the file\t-\t-\t-\tNO\n",
-                        c.name);
+            std::printf(
+                "FIGURE\t%s: peak memory\tfailed: no memory measured for the sound file\t-\t-\t-\tNO\n",
+                c.name);
             continue;
         }
         figure(std::string(c.name) + ": peak memory", text(mm, "MiB"), text(mb, "MiB"), mb > 0 ? mm / mb : 0,

@@ -89,7 +89,7 @@ for entry in $targets; do
   [ -d "$root/tests/fuzz/seeds/$name" ] && seeds="$root/tests/fuzz/seeds/$name"
   [ "$name" = files ] && seeds="$seeds $root/tests/fuzz/regressions/$name"
   echo "== fuzz_$name for ${each} s"
-  # shellcheck disable=SC2086
+  # shellcheck disable=SC2086,SC2046
   run "$name" -max_total_time="$each" -max_len="$maxlen" $(optionsFor "$name") -print_final_stats=1 \
     "$corpus" $seeds
 done
