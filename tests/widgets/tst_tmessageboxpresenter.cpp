@@ -97,6 +97,54 @@ private slots:
         TError::setPresenter(nullptr);
     }
 
+    // A box about a state that has ended is closed by the program: only a box of that code with
+    // nothing merged into it, and without running its way on.
+    void closesTheBoxOfAnEndedState_data()
+    {
+        QTest::addColumn<quint16>("closedCode");
+        QTest::addColumn<bool>("merged");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("its code") << quint16(0x1030) << false << true;
+        QTest::newRow("another code") << quint16(0x1032) << false << false;
+        QTest::newRow("another message merged") << quint16(0x1030) << true << false;
+    }
+    void closesTheBoxOfAnEndedState()
+    {
+        QFETCH(quint16, closedCode);
+        QFETCH(bool, merged);
+        QFETCH(bool, closes);
+        TMessageBoxPresenter::install();
+        QWidget stack;
+        TError error(&stack);
+        int runs = 0;
+        error.setAction(0x1030, QString::fromUtf8("Открыть мастер подключения"), [&runs]() { ++runs; });
+        bool closedByProgram = false;
+        bool clicked = false;
+        QTimer::singleShot(0,
+                           [&]
+                           {
+                               auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                               if (!box)
+                                   return;
+                               if (merged)
+                                   error.slotError(quint16(0x0006));
+                               closedByProgram = TError::closeOpenBox(closedCode);
+                               QTimer::singleShot(200, box,
+                                                  [box, &clicked]()
+                                                  {
+                                                      clicked = true;
+                                                      box->button(QMessageBox::Ok)->click();
+                                                  });
+                           });
+        error.slotError(quint16(0x1030));
+        QCOMPARE(closedByProgram, closes);
+        // Closed at once, not by the person's click that would have come later.
+        QCOMPARE(clicked, !closes);
+        QVERIFY(!TError::isBoxOpen());
+        QCOMPARE(runs, 0);
+        TError::setPresenter(nullptr);
+    }
+
     // Errors that come while the box is open change its text; no second box opens.
     void mergesIntoTheOpenBox()
     {
