@@ -1,6 +1,7 @@
 #include "settingskeys.h"
 
 #include "tsettingssaver.h"
+#include "tuserfile.h"
 
 #include <QCoreApplication>
 
@@ -65,8 +66,10 @@ bool forgetConnection()
 
 QString writeFailedText()
 {
-    return TSettingsSaver::failureText(programStore().fileName()) +
-           QStringLiteral(". При следующем запуске программа не найдёт настройки подключения.");
+    const QString file = programStore().fileName();
+    return TUserFile::describe(QStringLiteral("Не удалось сохранить настройки подключения в файл настроек"),
+                               file, TSettingsSaver::reasonOf(file)) +
+           QStringLiteral(". При следующем запуске программа их не найдёт.");
 }
 
 WiFiParameters wifiParameters()

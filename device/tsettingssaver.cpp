@@ -127,11 +127,14 @@ bool TSettingsSaver::saveOrTell(const QString& key, const QVariant& value, QObje
                       {qMakePair(key, value)}, OnFailure::Wait, owner);
 }
 
-QString TSettingsSaver::failureText(const QString& fileName)
+QString TSettingsSaver::reasonOf(const QString& fileName)
 {
     // Qt's store keeps the cause to itself: a trial write beside its file finds it.
-    QString reason = TUserFile::whyNotWritable(fileName);
-    if (reason.isEmpty())
-        reason = QStringLiteral("ошибка записи");
-    return TUserFile::saveFailedText(QStringLiteral("файл настроек"), fileName, reason);
+    const QString reason = TUserFile::whyNotWritable(fileName);
+    return reason.isEmpty() ? QStringLiteral("ошибка записи") : reason;
+}
+
+QString TSettingsSaver::failureText(const QString& fileName)
+{
+    return TUserFile::saveFailedText(QStringLiteral("файл настроек"), fileName, reasonOf(fileName));
 }

@@ -54,6 +54,8 @@ public:
 
     // Tells a failed save in a box owned by `owner`.
     static void tell(const QString& failure, QObject* owner);
+    // Why the settings file cannot be written, in Russian.
+    static QString reasonOf(const QString& fileName);
     // "Не удалось сохранить файл настроек «…»: <reason>".
     static QString failureText(const QString& fileName);
 };
