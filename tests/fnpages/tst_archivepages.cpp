@@ -449,9 +449,9 @@ void TestArchivePages::lastPossibleNumberEndsTheRead()
     w.wizard.show();
     QCOMPARE(search.count(), 1);
     // Another session's answer is not this page's.
-    w.page20->slotFindByDate(58, 0xFFFFFFFEu, 0xFFFFFFFFu);
+    w.page20->slotFindByDate(ReadPage8_2::SessionClock, 0xFFFFFFFEu, 0xFFFFFFFFu);
     QCOMPARE(reads.count(), 0);
-    w.page20->slotFindByDate(57, 0xFFFFFFFEu, 0xFFFFFFFFu);
+    w.page20->slotFindByDate(ReadPage8_2::SessionFindByDate, 0xFFFFFFFEu, 0xFFFFFFFFu);
     w.page20->slotReadCompleted();
     w.page20->slotReadCompleted();
     QCOMPARE(reads.count(), 2);

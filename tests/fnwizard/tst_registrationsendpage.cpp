@@ -738,7 +738,8 @@ void TestRegistrationSendPage::cases()
         QTRY_COMPARE_WITH_TIMEOUT(page->step(), RegistrationPage5_4::Step::Done, 15000);
         const QString shown = statusLabel();
         const int carried = rig->sim->commandLog().size();
-        for (quint16 session : {quint16(27), quint16(19), quint16(50), quint16(51)})
+        for (quint16 session : {SessionNumbers::FnOperationState, RegistrationPage5_4::SessionWrite,
+                                RegistrationPage5_4::SessionReport, RegistrationPage5_4::SessionStatus})
             page->slotSessionCompleted(session);
         QTest::qWait(300);
         QCOMPARE(rig->sim->commandLog().size(), carried);
