@@ -18,8 +18,12 @@ bash "$top/scripts/check-format.sh"
 stamp=$(mktemp)
 trap 'rm -f "$stamp"' EXIT
 
+# Line tables are all a sanitizer's report needs (functions, files, lines); full debug information
+# makes the objects five times larger and each of the few hundred test programs' links slower.
+lines=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+
 build="$top/build-test"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_SANITIZE=ON -DKD_LINKER=lld \
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${lines[@]}" -DKD_SANITIZE=ON -DKD_LINKER=lld \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build "$build" -j "$jobs"
 
@@ -62,7 +66,7 @@ fi
 # no test filter was given (a filter names tests of the main suite).
 if [ "$#" -eq 0 ]; then
   tsan="$top/build-tsan"
-  cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKD_TSAN=ON -DKD_BUILD_BENCH=OFF -DKD_LINKER=lld \
+  cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${lines[@]}" -DKD_TSAN=ON -DKD_BUILD_BENCH=OFF -DKD_LINKER=lld \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
   cmake --build "$tsan" -j "$jobs" --target kd_tsan_tests
   (cd "$tsan" && ctest --output-on-failure -j "$jobs" -L tsan) || status=$?

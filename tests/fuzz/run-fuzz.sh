@@ -26,9 +26,11 @@ if command -v ccache >/dev/null 2>&1; then
   launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
 fi
 # The benches are configured too: the test command builds the rest of the tree in this folder
-# (clang's compile check), on the libraries compiled here once.
+# (clang's compile check), on the libraries compiled here once. Line tables only: a report's
+# frames need no more, and the objects and links stay small.
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKD_BUILD_FUZZ=ON -DKD_BUILD_BENCH=ON -DKD_SANITIZE=OFF -DKD_LINKER=lld $launcher >/dev/null
 names=""
