@@ -13,6 +13,7 @@
 #include "smtpserver.h"
 #include "stallwatch.h"
 #include "tdialogoperator.h"
+#include "tmailsender.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,23 +64,34 @@ int firstTest(int argc, char** argv, quint16 port)
     QTimer::singleShot(300, &settle, &QEventLoop::quit);
     settle.exec();
 
+    // The refusal is said in an error box, which without a window to show it in goes to the log.
+    static QString told;
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { told += text; });
     bool sent = false;
     QEventLoop loop;
-    QObject::connect(&page, &FormEmail::signalOSD, &loop,
-                     [&](QString& text)
-                     {
-                         // Only an answer that came through TLS counts.
-                         sent = text.contains(QStringLiteral("сертификат"));
-                         if (!sent)
-                             std::fprintf(stderr, "the test said: %s\n", qPrintable(text));
-                         loop.quit();
-                     });
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     bench::StallWatch watch;
     const double start = bench::nowSeconds();
     watch.start();
-    QTimer::singleShot(0, &page, [&page] { page.findChild<QPushButton*>("pushButtonTest")->click(); });
+    QTimer::singleShot(0, &page,
+                       [&]
+                       {
+                           page.findChild<QPushButton*>("pushButtonTest")->click();
+                           auto* mail = page.findChild<TMailSender*>();
+                           if (!mail)
+                               return loop.quit();
+                           QObject::connect(mail, &TMailSender::failed, &loop,
+                                            [&]
+                                            {
+                                                // Only an answer that came through TLS counts.
+                                                sent = told.contains(QStringLiteral("сертификат"));
+                                                loop.quit();
+                                            });
+                       });
     loop.exec();
+    qInstallMessageHandler(nullptr);
+    if (!sent)
+        std::fprintf(stderr, "the test said: %s\n", qPrintable(told));
     const double stall = watch.stop();
     const double took = bench::nowSeconds() - start;
     if (!sent)
