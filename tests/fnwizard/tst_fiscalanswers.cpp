@@ -10,6 +10,7 @@
 #include "operationrig.h"
 #include "registrationfieldspage.h"
 #include "registrationpage5_4.h"
+#include "screenshots.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -264,6 +265,11 @@ void TestFiscalAnswers::answerEnds()
     }
     }
     QCOMPARE(boxes.count(), 0);
+    // On a real display with KD_SHOTS_DIR set: the page as the person sees it.
+    rig->wizard->move(0, 0);
+    saveShot(rig->wizard.get(),
+             QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) +
+                 QStringLiteral(".png"));
 }
 
 QTEST_MAIN(TestFiscalAnswers)
