@@ -11,9 +11,6 @@ struct DeviceProfile
     // Texts for the register have guillemets turned into straight double quotes first, as the
     // register's printer has no guillemets in its code page.
     bool straightQuotes = false;
-    // A damaged answer ends its command at once (written off as damaged) instead of waiting
-    // out the time-out for a good one: nakopa's user hears of it at once.
-    bool damagedAnswerEndsCommand = false;
     // A command the register leaves unanswered past the time-out stays with it: the time-out is
     // reported, a late answer still completes the command, and the next command handed over
     // gives it up. Without it the command is written off at the time-out.

@@ -63,6 +63,11 @@ int TCommonProtocolLayer::answerDeadline(int announcedLength) const
     return int(qMin<qint64>(answerTimeout() + DeadlineRoom * transfer, std::numeric_limits<int>::max()));
 }
 
+int TCommonProtocolLayer::answerLimit() const
+{
+    return boolDamagedWait ? qMin(intAnswerTimeout, DamagedAnswerWait) : intAnswerTimeout;
+}
+
 bool TCommonProtocolLayer::progress() const
 {
     return objFrame.progressFlag != 0;
@@ -117,7 +122,7 @@ void TCommonProtocolLayer::armClocks()
     }
     qint64 next = std::numeric_limits<qint64>::max();
     if (boolAnswerClock)
-        next = intLifeAt + intAnswerTimeout;
+        next = intLifeAt + answerLimit();
     if (boolDeadlineClock)
         next = qMin(next, intDeadlineFrom + intDeadline);
     // Firing early only means a look and a new start.
@@ -130,7 +135,7 @@ void TCommonProtocolLayer::armClocks()
 void TCommonProtocolLayer::clockFired()
 {
     const qint64 at = now();
-    if (boolAnswerClock && at >= intLifeAt + intAnswerTimeout)
+    if (boolAnswerClock && at >= intLifeAt + answerLimit())
     {
         boolAnswerClock = false;
         slotUpdateProtocolTimer();
@@ -224,6 +229,7 @@ void TCommonProtocolLayer::handOnNext()
 {
     stopDeadline();
     boolDamagedSeen = false;
+    boolDamagedWait = false;
     boolAwaiting = false;
     boolOverdue = false;
     boolSentTold = false;
@@ -262,6 +268,7 @@ void TCommonProtocolLayer::writeOff(quint16 quint16Error)
     boolBusy = false;
     boolAwaiting = false;
     boolDamagedSeen = false;
+    boolDamagedWait = false;
     boolOverdue = false;
     stopAnswerClock();
     stopDeadline();
@@ -317,11 +324,7 @@ bool TCommonProtocolLayer::finishFrame()
         qCWarning(lcProtocol) << (echo ? "echo of the command" : "damaged answer")
                               << ProtocolLog::received(objInFlight.frame, state.receiveBuffer);
         boolDamagedSeen = true;
-        if (!echo && DeviceProfile::current().damagedAnswerEndsCommand)
-        {
-            writeOff(ErrorCode::DamagedAnswer);
-            return true;
-        }
+        boolDamagedWait = boolDamagedWait || !echo;
         restartTimer();
         return false;
     }
@@ -399,6 +402,7 @@ void TCommonProtocolLayer::slotGetAnswer(QByteArray qba)
             break;
         case FrameStep::Working:
             lifeSeen = true;
+            boolDamagedWait = false;
             stopDeadline();
             if (progress())
                 emit sendCommandIsExecuted();
@@ -470,6 +474,7 @@ void TCommonProtocolLayer::slotCommandIsExecuted()
 {
     if (boolAwaiting)
     {
+        boolDamagedWait = false;
         restartTimer();
         stopDeadline();
     }

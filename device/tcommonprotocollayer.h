@@ -27,7 +27,9 @@
 // without a new command. Written off or queued, a command reported lost is never sent.
 //
 // Only one frame is with the link at a time, whatever arrives: a damaged frame, or an echo of
-// the command itself, is dropped and the layer goes on waiting for the real answer; bytes
+// the command itself, is dropped and the layer goes on waiting for the real answer (after a
+// damaged frame only DamagedAnswerWait, as the register sends no answer twice, unless it says
+// it still works); bytes
 // read together with an answer are not taken for the answer to the frame handed on after it;
 // an answer while no command is with the register is dropped.
 //
@@ -50,6 +52,9 @@ class TCommonProtocolLayer : public QObject
 public:
     // The slowest rate a register's line is set to; an answer must be able to arrive at it.
     static constexpr int DefaultSlowestLineRate = 9600;
+    // How long a good answer may follow a damaged frame before the command is written off as
+    // damaged; the requester then asks the register what became of it.
+    static constexpr int DamagedAnswerWait = 1000;
 
     explicit TCommonProtocolLayer(QObject* parent = nullptr);
     ~TCommonProtocolLayer() override;
@@ -149,6 +154,8 @@ private:
     // Sets the timer to fire no later than the earlier of the two clocks; stops it when neither runs.
     void armClocks();
     qint64 now() const { return qelapsedClock.elapsed(); }
+    // The silence the answer clock allows now.
+    int answerLimit() const;
 
     // The layer's own frame machine: the frames it builds, the answer it reads and the
     // progress flag of the latest command.
@@ -163,6 +170,8 @@ private:
     bool boolAwaiting = false;
     // A damaged frame or an echo came for the command with the register.
     bool boolDamagedSeen = false;
+    // A damaged frame came and no sign of work since: the answer clock runs DamagedAnswerWait.
+    bool boolDamagedWait = false;
     // The command with the register passed its time-out silently and is kept for a late answer.
     bool boolOverdue = false;
     // The link has told that the frame in flight was written (logged once).

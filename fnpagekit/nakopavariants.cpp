@@ -52,7 +52,6 @@ void installNakopaVariants()
     DeviceProfile profile;
     profile.answerTimeout = NakopaAnswerTimeout;
     profile.straightQuotes = true;
-    profile.damagedAnswerEndsCommand = true;
     profile.lateAnswerCompletes = true;
     profile.identityByStoredNumber = true;
     DeviceProfile::install(profile);

@@ -2,6 +2,12 @@
 
 TWorkingPage::~TWorkingPage() = default;
 
+void TWorkingPage::viewFailure(quint16 code, QString text)
+{
+    Q_UNUSED(code)
+    viewError(text);
+}
+
 void TWorkingPage::viewErrorExecuted(quint8 status, QString equipment)
 {
     Q_UNUSED(status)

@@ -16,6 +16,10 @@ public:
     virtual void commandIsExecuted() = 0;
     // A command failed; the text is the error's message.
     virtual void viewError(QString text) = 0;
+    // The same with the error's code: below 0x1000 the register refused the command, from 0x1000
+    // up its end is not known (a damaged answer, another command's answer, no answer, the link
+    // gone). A page that sends a fiscal document asks the ФН then; the others show the text.
+    virtual void viewFailure(quint16 code, QString text);
     // The register paused the command; status is its printer-status byte. Pages without a
     // pause panel never get this call.
     virtual void viewErrorExecuted(quint8 status, QString equipment);

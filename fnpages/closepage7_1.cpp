@@ -1,5 +1,6 @@
 #include "closepage7_1.h"
 
+#include "errorcodes.h"
 #include "errorcrwidget.h"
 #include "fnstatustexts.h"
 #include "hidepanel.h"
@@ -100,6 +101,8 @@ void ClosePage7_1::initializePage()
     boolStatusRead = false;
     boolEntered = true;
     boolWorking = true;
+    boolClosingSent = false;
+    boolChecking = false;
     emit completeChanged();
 
     objNoAnswer.setInterval(noAnswerInterval());
@@ -128,6 +131,8 @@ void ClosePage7_1::cleanupPage()
     objNoAnswer.stop();
     boolEntered = false;
     boolWorking = false;
+    boolClosingSent = false;
+    boolChecking = false;
     ui->waitWidget->stop();
     offerWayBack(false);
 }
@@ -161,6 +166,7 @@ void ClosePage7_1::startClosing()
     // A refused clock write offered a way back; the closing itself now runs.
     offerWayBack(false);
     objNoAnswer.start();
+    boolClosingSent = true;
     if (automaticMode())
     {
         emit signalCloseFN();
@@ -179,6 +185,10 @@ void ClosePage7_1::slotSessionCompleted(quint16 quint16Session)
         // A refused write has been shown already; the closing goes on all the same.
         startClosing();
     }
+    else if (quint16Session == SessionStatus && boolChecking)
+    {
+        settleCheck();
+    }
     else if (quint16Session == SessionStatus)
     {
         objNoAnswer.stop();
@@ -188,8 +198,9 @@ void ClosePage7_1::slotSessionCompleted(quint16 quint16Session)
 
 void ClosePage7_1::slotCompleted()
 {
-    if (!boolEntered)
+    if (!boolEntered || boolChecking)
         return;
+    boolClosingSent = false;
     objNoAnswer.start();
     QQueue<quint16> numbers;
     numbers.enqueue(ParameterStatusFN);
@@ -253,6 +264,91 @@ void ClosePage7_1::viewError(QString text)
     emit completeChanged();
     if (boolEntered)
         offerWayBack(true);
+}
+
+void ClosePage7_1::viewFailure(quint16 code, QString text)
+{
+    const bool unknown = code >= ErrorCode::InterfaceNotConnected;
+    if (boolEntered && unknown && boolClosingSent)
+    {
+        checkClosing(code);
+        return;
+    }
+    if (boolEntered && unknown && boolChecking)
+    {
+        showCheckUnknown(text);
+        return;
+    }
+    boolClosingSent = false;
+    viewError(text);
+}
+
+QString ClosePage7_1::lostClause() const
+{
+    return lostAnswerClause(quint16LostCode, QStringLiteral("закрытие ФН"));
+}
+
+void ClosePage7_1::checkClosing(quint16 code)
+{
+    // The register may have closed the ФН with only its answer missing; a second closing would
+    // only be refused, and the person would not learn that the first one went through.
+    boolClosingSent = false;
+    boolChecking = true;
+    quint16LostCode = code;
+    std::memset(&objStatus, 0, sizeof(objStatus));
+    boolStatusRead = false;
+    hidePanel(ui->error);
+    ui->waitWidget->setText(lostClause() + QStringLiteral(". Проверка состояния ФН..."));
+    ui->waitWidget->start();
+    objNoAnswer.start();
+    QQueue<quint16> numbers;
+    numbers.enqueue(ParameterStatusFN);
+    emit signalGetSettings(SessionStatus, numbers);
+}
+
+void ClosePage7_1::settleCheck()
+{
+    if (!boolStatusRead)
+    {
+        showCheckUnknown(QStringLiteral("ККТ не сообщила состояние ФН."));
+        return;
+    }
+    boolChecking = false;
+    objNoAnswer.stop();
+    if (objStatus.quint8Phase == LS::PhaseFN::PostFiscal)
+    {
+        emit signalViewInformation();
+        ui->labelStatusFN->setText(
+            QStringLiteral(
+                "Ответ ККТ на закрытие ФН не получен, но ФН закрыт (ФД № %1). Повторно закрытие не "
+                "отправляется.\n")
+                .arg(objStatus.quint32LastDocumentNumber) +
+            statusText(objStatus));
+        return;
+    }
+    ui->waitWidget->stop();
+    ui->error->viewError(lostClause() + QStringLiteral(", и ФН не закрыт.\n") + statusText(objStatus) +
+                         QStringLiteral("\nЗакрытие можно повторить: «Назад» или «В начало»."));
+    boolWorking = false;
+    emit completeChanged();
+    offerWayBack(true);
+}
+
+void ClosePage7_1::showCheckUnknown(const QString& reason)
+{
+    boolChecking = false;
+    objNoAnswer.stop();
+    ui->waitWidget->stop();
+    ui->error->viewError(
+        lostClause() + QStringLiteral(". Закрыт ли ФН, неизвестно:\n") + reason +
+        QStringLiteral("\nПрежде чем закрывать ФН снова, проверьте его состояние: «В начало» "
+                       "прочитает его заново."));
+    boolWorking = false;
+    emit completeChanged();
+    // No way back to a second closing; the fresh read-out from the start is.
+    offerWayBack(false);
+    if (QWizard* w = wizard())
+        w->button(QWizard::CustomButton2)->setEnabled(true);
 }
 
 void ClosePage7_1::viewErrorExecuted(quint8 status, QString equipment)

@@ -3,7 +3,9 @@
 
 // Page 16: sets the register's clock from the computer's (when the user wants that), closes the
 // ФН, reads its status again and shows the new phase and warnings. Once per entry; an error
-// ends the chain and stays on the page.
+// ends the chain and stays on the page. When the closing's end is not known (no answer, a
+// damaged one, another command's, the link gone) the page asks the ФН whether it closed before
+// it offers to close it again: only the register's own refusal leaves that way open at once.
 
 #include "lsrecords.h"
 #include "sessionnumbers.h"
@@ -48,6 +50,7 @@ public:
 
     void commandIsExecuted() override;
     void viewError(QString text) override;
+    void viewFailure(quint16 code, QString text) override;
     void viewErrorExecuted(quint8 status, QString equipment) override;
     bool answersPauses() const override;
 
@@ -76,6 +79,13 @@ private:
     // «Назад» and «В начало» after a failure; neither while the closing runs.
     void offerWayBack(bool offered);
     bool automaticMode() const;
+    // The closing's end is not known (code): the ФН's status is read to learn it.
+    void checkClosing(quint16 code);
+    // The status read of the check has ended: what the ФН holds, in words.
+    void settleCheck();
+    // Whether the ФН closed is not known; the reason why it could not be asked.
+    void showCheckUnknown(const QString& reason);
+    QString lostClause() const;
 
     Ui::ClosePage7_1* ui;
     TWizardAccessors* pWizard;
@@ -87,6 +97,11 @@ private:
     bool boolWorking = false;
     // From entry until the page is left: late answers after that start nothing.
     bool boolEntered = false;
+    // The closing went to the register and its answer has not come.
+    bool boolClosingSent = false;
+    // The ФН is being asked whether it closed; quint16LostCode says how the answer was lost.
+    bool boolChecking = false;
+    quint16 quint16LostCode = 0;
 };
 
 #endif // CLOSEPAGE7_1_H

@@ -590,7 +590,7 @@ void nakopaWizard::slotError(quint16 quint16Error)
     {
         qstrLastError = abortedHere ? ErrorCRWidget::programAbortText(quint8AbortedStatus, qstrEquipment)
                                     : objError.errorText(quint16Error);
-        page->viewError(qstrLastError);
+        page->viewFailure(quint16Error, qstrLastError);
         return;
     }
     objError.slotError(quint16Error);

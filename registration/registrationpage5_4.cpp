@@ -115,6 +115,7 @@ void RegistrationPage5_4::initializePage()
     std::memset(&objStatus, 0, sizeof(objStatus));
     std::memset(&objValidity, 0, sizeof(objValidity));
     boolCheckingReport = false;
+    quint16LostCode = 0;
     boolReportAccepted = false;
     boolWaitingLate = false;
     intPhaseBefore = -1;
@@ -260,7 +261,7 @@ void RegistrationPage5_4::finishChain()
         stepNow = Step::Failed;
         ui->waitWidget->stop();
         ui->error->viewError(
-            QStringLiteral("ККТ не ответила на отчёт, и ФН его не принял: %1.\n").arg(reportName(false)) +
+            QStringLiteral("%1, и ФН его не принял: %2.\n").arg(lostClause(), reportName(false)) +
             statusText(objStatus, objValidity) +
             QStringLiteral("\nОтчёт можно отправить снова: «Назад» или «В начало»."));
         offerWays(true, true);
@@ -276,10 +277,27 @@ void RegistrationPage5_4::showOutcomeUnknown(const QString& reason)
 {
     objNoAnswer.stop();
     ui->waitWidget->stop();
-    ui->error->viewError(QStringLiteral("ККТ не ответила на отчёт. Принят ли он ФН, неизвестно:\n") + reason +
+    ui->error->viewError(lostClause() + QStringLiteral(". Принят ли он ФН, неизвестно:\n") + reason +
                          QStringLiteral("\nПрежде чем отправлять отчёт снова, проверьте состояние ФН: "
                                         "«В начало» прочитает его заново."));
     offerWays(true, false);
+}
+
+QString RegistrationPage5_4::lostClause() const
+{
+    return lostAnswerClause(quint16LostCode, QStringLiteral("отчёт"));
+}
+
+void RegistrationPage5_4::checkReport(quint16 code)
+{
+    // The register may have carried the report out with only its answer missing, and
+    // another report would spend one more of the ФН's registrations: the ФН is asked.
+    boolCheckingReport = true;
+    quint16LostCode = code;
+    ui->error->hide();
+    ui->waitWidget->setText(lostClause() + QStringLiteral(". Проверка состояния ФН..."));
+    ui->waitWidget->start();
+    readParameter(Step::ReadingStatus, SessionStatus, ParameterStatusFN);
 }
 
 void RegistrationPage5_4::showAcceptedUnread(const QString& reason)
@@ -335,9 +353,15 @@ void RegistrationPage5_4::slotViewInformation()
         text =
             QStringLiteral("Дата и время ККТ не установлены: ") + qstrClockRefused + QLatin1Char('\n') + text;
     if (boolCheckingReport)
-        text =
-            QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял: %1.\n").arg(reportName(true)) +
-            text;
+    {
+        const QString number = objStatus.quint32LastDocumentNumber != 0
+                                   ? QStringLiteral(" (ФД № %1)").arg(objStatus.quint32LastDocumentNumber)
+                                   : QString();
+        text = QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял%1: %2. Повторно он не "
+                              "отправляется.\n")
+                   .arg(number, reportName(true)) +
+               text;
+    }
     ui->labelStatusFN->setText(text);
     ui->error->hide();
     ui->errorCR->hide();
@@ -527,6 +551,34 @@ void RegistrationPage5_4::viewError(QString text)
     qCInfo(lcRegistrationSend) << "error shown:" << text;
 }
 
+void RegistrationPage5_4::viewFailure(quint16 code, QString text)
+{
+    const bool unknown = code >= ErrorCode::InterfaceNotConnected;
+    if (stepNow == Step::Reporting && unknown && !boolCheckingReport)
+    {
+        checkReport(code);
+        return;
+    }
+    // A read after the report that fails says no more than the read's own failure: what is
+    // known of the report stays said.
+    if ((stepNow == Step::ReadingStatus || stepNow == Step::ReadingValidity) && unknown)
+    {
+        if (boolCheckingReport)
+        {
+            stepNow = Step::Failed;
+            showOutcomeUnknown(text);
+            return;
+        }
+        if (boolReportAccepted)
+        {
+            stepNow = Step::Done;
+            showAcceptedUnread(text);
+            return;
+        }
+    }
+    viewError(text);
+}
+
 void RegistrationPage5_4::viewErrorExecuted(quint8 status, QString equipment)
 {
     if (ui->errorCR->isVisible())
@@ -552,11 +604,7 @@ void RegistrationPage5_4::slotNoAnswer()
 {
     if (stepNow == Step::Reporting && !boolCheckingReport)
     {
-        // The register may have carried the report out with only its answer missing, and
-        // another report would spend one more of the ФН's registrations: the ФН is asked.
-        boolCheckingReport = true;
-        ui->waitWidget->setText(QStringLiteral("ККТ не ответила на отчёт. Проверка состояния ФН..."));
-        readParameter(Step::ReadingStatus, SessionStatus, ParameterStatusFN);
+        checkReport(ErrorCode::NoAnswer);
         return;
     }
     // From here a late answer still goes on with the chain; the step is kept for it.

@@ -5,8 +5,10 @@
 // report made from the wizard's fields, reads the ФН's state back and shows it.
 //
 // A register that keeps silent past the page's wait may still answer: its late answer goes on
-// with the chain from the step it completes. A report left unanswered is not sent again: the
-// page reads the ФН's phase and registration count instead and says whether the ФН took it.
+// with the chain from the step it completes. A report whose end is not known (no answer, a
+// damaged one, another command's, the link gone) is not sent again: the page reads the ФН's
+// phase and registration count instead and says whether the ФН took it. Only the register's
+// own refusal lets the report be sent again at once.
 
 #include "lsrecords.h"
 #include "lsregistration.h"
@@ -60,6 +62,7 @@ public:
 
     void commandIsExecuted() override;
     void viewError(QString text) override;
+    void viewFailure(quint16 code, QString text) override;
     void viewErrorExecuted(quint8 status, QString equipment) override;
     bool answersPauses() const override;
 
@@ -118,6 +121,10 @@ private:
     QString reportName(bool done) const;
     // The step now under way in words, as the heading of an error it ends with.
     QString stepFailure() const;
+    // The report's end is not known (code): the ФН is asked whether it took it.
+    void checkReport(quint16 code);
+    // How the report's answer was lost, as the start of a sentence.
+    QString lostClause() const;
     // The report was answered but the ФН's state could not be read back.
     void showAcceptedUnread(const QString& reason);
     // The report was left unanswered and the ФН could not be asked either.
@@ -131,6 +138,8 @@ private:
     Step stepNow = Step::Idle;
     // The report's answer did not come within the wait; the reads that follow check the ФН.
     bool boolCheckingReport = false;
+    // Why the report's end is not known.
+    quint16 quint16LostCode = 0;
     bool boolReportAccepted = false;
     // The error shown is the page's own time-out, which a late answer still overrides.
     bool boolWaitingLate = false;

@@ -3,7 +3,9 @@
 
 // The shift and cash pages: a form whose OK sends one document in the cashier's name, and an
 // outcome that tells the person what the register made of it. OK stays disabled while the
-// register works on the document. A page brings its form and its request; this holds the rest.
+// register works on the document. A shift page whose document the ФН turned out to hold after a
+// lost answer keeps OK greyed, with its reason, until the page is left: OK would send it again.
+// A page brings its form and its request; this holds the rest.
 
 #include "tbasewidget.h"
 #include "tdocumentoutcome.h"
@@ -12,6 +14,7 @@
 
 class QDialogButtonBox;
 class QLabel;
+class QPushButton;
 class TRequestLock;
 
 class FormDocumentPage : public TBaseWidget
@@ -36,10 +39,16 @@ protected:
     void send(const TDocumentOutcome::Emitter& emitter, double dSum = 0.0);
     // What OK does: the page reads its form and sends.
     virtual void submit() = 0;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void holdOk();
+
     TRequestLock* pRequestLock;
     TDocumentOutcome* pOutcome;
+    QPushButton* pOk = nullptr;
+    // The ФН holds this visit's document already (a shift page after a lost answer).
+    bool boolHeld = false;
 };
 
 #endif // FORMDOCUMENTPAGE_H

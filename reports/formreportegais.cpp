@@ -11,8 +11,8 @@
 
 namespace
 {
-// 64 byte values 00 to 3F as 128 hexadecimal digits: a sample that keeps the field's own rule,
-// so that the page opens with OK available, as every prefilled page does.
+// 64 byte values 00 to 3F as 128 hexadecimal digits: shown as the field's grey hint only, for a
+// made-up signature must never reach the register as if it were the person's.
 QString sampleSignature()
 {
     QString digits;
@@ -31,7 +31,7 @@ FormReportEGAIS::FormReportEGAIS(QWidget* parent)
     ui->lineEditKEP->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[0-9A-Fa-f]{128}$")), this));
     ui->calendarWidget->setSelectedDate(QDate::currentDate());
     ui->timeEdit->setTime(QTime(0, 0));
-    ui->lineEditKEP->setText(sampleSignature());
+    ui->lineEditKEP->setPlaceholderText(sampleSignature());
     ui->lineEditKEP->setMaxLength(128);
     ui->lineEditURL->setText(FormPrintQRCode::sampleAddress());
     ui->lineEditURL->setMaxLength(256);
@@ -64,7 +64,9 @@ void FormReportEGAIS::updateOk()
     {
         const QString text = ui->lineEditKEP->text();
         const bool onlyHex = QRegExp(QStringLiteral("[0-9A-Fa-f]*")).exactMatch(text);
-        qstrWhy = onlyHex
+        qstrWhy = text.isEmpty() ? QStringLiteral("Введите КЭП: ровно 128 шестнадцатеричных цифр (в поле "
+                                                  "показан образец).")
+                  : onlyHex
                       ? QStringLiteral("КЭП должна состоять ровно из 128 шестнадцатеричных цифр; "
                                        "введено %1 из 128.")
                             .arg(text.size())

@@ -16,8 +16,19 @@ QString money(double dAmount)
 
 TDocumentOutcome::TDocumentOutcome(TBaseWidget* page, Kind kind, quint16 quint16Session,
                                    SettingsRequest request, Notifier notify)
-    : QObject(page), pPage(page), kind(kind), quint16Session(quint16Session), funcRequest(std::move(request)),
-      funcNotify(std::move(notify))
+    : TDocumentOutcome(
+          page, kind, quint16Session, std::move(request), std::move(notify),
+          // The register's answer in words, through the stack's information box.
+          [page](QString& qstrText) { emit page->signalInformation(qstrText); },
+          // The work the document started ends here: the dialog closes and the buttons come back.
+          [page]() { emit page->signalCompleted(); })
+{
+}
+
+TDocumentOutcome::TDocumentOutcome(QObject* parent, Kind kind, quint16 quint16Session,
+                                   SettingsRequest request, Notifier notify, Notifier inform, Emitter done)
+    : QObject(parent), kind(kind), quint16Session(quint16Session), funcRequest(std::move(request)),
+      funcNotify(std::move(notify)), funcInform(std::move(inform)), funcDone(std::move(done))
 {
 }
 
@@ -32,12 +43,23 @@ bool TDocumentOutcome::send(const Emitter& emitter, double dNewSum)
     dSum = dNewSum;
     boolCountBefore = false;
     boolCount = false;
+    boolNumberBefore = false;
     boolStatus = false;
     step = Step::Sent;
-    // The counter just before the document: what it must exceed if the answer is lost. Queued
-    // ahead of the document, so it is answered first.
-    if (cash())
+    // The counter or number just before the document: what it must exceed if the answer is
+    // lost. Queued ahead of the document, so it is answered first.
+    if (readsBefore())
+    {
+        boolReadBeforeLost = false;
         read();
+        // No link took even the read (it was written off at once): the document would go the
+        // same way, and the person has been told already.
+        if (boolReadBeforeLost)
+        {
+            step = Step::Idle;
+            return true;
+        }
+    }
     boolSending = true;
     boolSendFailed = false;
     emitter();
@@ -116,6 +138,9 @@ void TDocumentOutcome::slotSessionCompleted(quint16 quint16AnswerSession)
         quint32CountBefore = quint32Count;
         boolCountBefore = boolCount;
         boolCount = false;
+        quint32NumberBefore = objStatus.quint32LastDocumentNumber;
+        boolNumberBefore = boolStatus;
+        boolStatus = false;
         break;
     case Step::Reading:
     {
@@ -134,12 +159,29 @@ void TDocumentOutcome::slotSessionCompleted(quint16 quint16AnswerSession)
     }
 }
 
+void TDocumentOutcome::slotReadWrittenOff(quint16 quint16AnswerSession)
+{
+    if (quint16AnswerSession != quint16Session)
+        return;
+    // The read ends with nothing read: a number before the document is not known, a made one
+    // is named without its number, a lost answer stays unknown.
+    boolCount = false;
+    boolStatus = false;
+    boolShift = false;
+    boolReadBeforeLost = step == Step::Sent;
+    slotSessionCompleted(quint16AnswerSession);
+}
+
 void TDocumentOutcome::read()
 {
     QQueue<quint16> parameters;
     if (cash())
     {
         parameters.enqueue(counterNumber());
+    }
+    else if (kind == Kind::CalculationReport)
+    {
+        parameters.enqueue(200);
     }
     else
     {
@@ -153,8 +195,8 @@ void TDocumentOutcome::read()
 
 void TDocumentOutcome::told()
 {
-    // The work the document started ends here: the dialog closes and the buttons come back.
-    emit pPage->signalCompleted();
+    if (funcDone)
+        funcDone();
 }
 
 QString TDocumentOutcome::acceptedText() const
@@ -181,6 +223,11 @@ QString TDocumentOutcome::acceptedText() const
         return (boolCount ? QStringLiteral("Изъятие наличных № %1 принято ККТ").arg(quint32Count)
                           : QStringLiteral("Изъятие наличных принято ККТ")) +
                QStringLiteral(": ") + money(dSum);
+    case Kind::CalculationReport:
+        if (boolStatus && objStatus.quint32LastDocumentNumber != 0)
+            return QStringLiteral("Отчёт о текущем состоянии расчетов принят ФН, ФД № %1")
+                .arg(objStatus.quint32LastDocumentNumber);
+        return QStringLiteral("Отчёт о текущем состоянии расчетов принят ФН");
     }
     return QString();
 }
@@ -189,7 +236,9 @@ void TDocumentOutcome::settle()
 {
     step = Step::Idle;
     boolLost = false;
-    const bool known = cash() ? boolCount && boolCountBefore : boolStatus;
+    const bool known = cash()                            ? boolCount && boolCountBefore
+                       : kind == Kind::CalculationReport ? boolStatus && boolNumberBefore
+                                                         : boolStatus;
     bool made = false;
     if (known)
     {
@@ -205,6 +254,9 @@ void TDocumentOutcome::settle()
         case Kind::OutputCash:
             made = quint32Count > quint32CountBefore;
             break;
+        case Kind::CalculationReport:
+            made = objStatus.quint32LastDocumentNumber > quint32NumberBefore;
+            break;
         }
     }
     QString qstrText;
@@ -218,6 +270,9 @@ void TDocumentOutcome::settle()
         QString qstrNotice = acceptedText();
         if (cash())
             qstrText = qstrNotice + QStringLiteral(". Повторно не отправляется.");
+        else if (kind == Kind::CalculationReport)
+            qstrText = QStringLiteral("Документ принят ФН (ФД № %1). Повторно он не отправляется.")
+                           .arg(objStatus.quint32LastDocumentNumber);
         else
             qstrText =
                 QStringLiteral("Документ принят ФН (ФД № %1): смена %2. Повторно он не отправляется.")
@@ -232,6 +287,12 @@ void TDocumentOutcome::settle()
             QStringLiteral("Документ не оформлен: счётчик ККТ не изменился (%1). Его можно отправить снова.")
                 .arg(quint32Count);
     }
+    else if (kind == Kind::CalculationReport)
+    {
+        qstrText =
+            QStringLiteral("Документ не принят ФН: последний документ № %1. Его можно отправить снова.")
+                .arg(objStatus.quint32LastDocumentNumber);
+    }
     else
     {
         qstrText =
@@ -240,13 +301,15 @@ void TDocumentOutcome::settle()
                 .arg(kind == Kind::OpenShift ? QStringLiteral("не открыта") : QStringLiteral("не закрыта"))
                 .arg(objStatus.quint32LastDocumentNumber);
     }
-    tell(pPage, qstrText);
+    tell(qstrText);
+    if (made)
+        emit signalMadeAfterLoss();
     told();
 }
 
-void TDocumentOutcome::tell(TBaseWidget* page, const QString& qstrText)
+void TDocumentOutcome::tell(const QString& qstrText)
 {
-    // The register's answer in words, through the stack's information box.
     QString qstrInformation = qstrText;
-    emit page->signalInformation(qstrInformation);
+    if (funcInform)
+        funcInform(qstrInformation);
 }

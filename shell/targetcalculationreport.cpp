@@ -1,6 +1,13 @@
 #include "targetcalculationreport.h"
 
-TargetCalculationReport::TargetCalculationReport(QObject* parent) : TargetReport(SessionStatusFN, 200, parent)
+TargetCalculationReport::TargetCalculationReport(QObject* parent)
+    : TBaseTarget(parent), objOutcome(
+                               this, TDocumentOutcome::Kind::CalculationReport, SessionStatusFN,
+                               [this](quint16 quint16Session, QQueue<quint16>& qque)
+                               { emit signalGetSettings(quint16Session, qque); },
+                               [this](QString& qstrText) { emit signalOSD(qstrText); },
+                               [this](QString& qstrText) { emit signalInformation(qstrText); },
+                               [this]() { emit signalCompleted(); })
 {
 }
 
@@ -8,13 +15,5 @@ void TargetCalculationReport::slotPrintCalculationReport()
 {
     if (!objLock.tryLock())
         return;
-    emit signalPrintCalculationReport();
-}
-
-QString TargetCalculationReport::toldText() const
-{
-    QString text = QStringLiteral("Отчёт о текущем состоянии расчетов принят ФН");
-    if (boolStatus && objStatus.quint32LastDocumentNumber != 0)
-        text += QStringLiteral(", ФД № %1").arg(objStatus.quint32LastDocumentNumber);
-    return text;
+    objOutcome.send([this]() { emit signalPrintCalculationReport(); });
 }

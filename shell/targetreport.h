@@ -1,9 +1,10 @@
 #ifndef TARGETREPORT_H
 #define TARGETREPORT_H
 
-// The reports that a task-panel item asks for without a page (the shift report, the report on
-// settlements). Once the register has made one, the task reads the number that names it (the
-// shift's, or the ФН's of the document) and tells it in the popup; the work ends after that read.
+// A report that a task-panel item asks for without a page and that is no fiscal document (the
+// shift report). Once the register has made one, the task reads the number that names it (the
+// shift's) and tells it in the popup; the work ends after that read. The report on settlements,
+// a fiscal document, is told by its outcome instead (TargetCalculationReport).
 
 #include "lsrecords.h"
 #include "tbasetarget.h"

@@ -56,6 +56,8 @@ private slots:
     void damagedFrameWaitsForRealAnswer_data();
     void damagedFrameWaitsForRealAnswer();
     void damagedFrameThenSilence();
+    void damagedFrameEndsSoonWithoutGoodOne();
+    void damagedFrameThenLateGoodAnswer();
     void answerForAnotherCommand();
     void bytesReadWithAnswerNotTakenForNext();
     void timeoutEndsOnlyTheSilentCommand();
@@ -248,6 +250,53 @@ void TestProtocolLayer::damagedFrameThenSilence()
     QTRY_COMPARE(errors, QList<quint16>{ErrorCode::DamagedAnswer});
     QVERIFY(!layer->isBusy());
     QVERIFY(answers.isEmpty());
+}
+
+// The register never sends an answer twice: after a damaged frame the layer waits a short
+// while for a good one, not the whole time-out, so that the requester may ask the ФН soon.
+void TestProtocolLayer::damagedFrameEndsSoonWithoutGoodOne()
+{
+    layer->setAnswerTimeout(60000);
+    QByteArray badCrc = FakeLink::answerFrame(0x53, 0, 0, 0, hex("01"));
+    badCrc[badCrc.size() - 1] = char(badCrc[badCrc.size() - 1] ^ 0x01);
+    link->setResponder([badCrc](const QByteArray&) { return QList<QByteArray>{badCrc}; });
+    request(0x53, hex("1700"));
+    QTRY_COMPARE_WITH_TIMEOUT(errors, QList<quint16>{ErrorCode::DamagedAnswer},
+                              TCommonProtocolLayer::DamagedAnswerWait + 4000);
+    QVERIFY(!layer->isBusy());
+    QVERIFY(answers.isEmpty());
+}
+
+// A good answer that follows the damaged frame within the short wait is still the answer; a sign
+// of work after a damaged frame gives the register its whole time-out back.
+void TestProtocolLayer::damagedFrameThenLateGoodAnswer()
+{
+    layer->setAnswerTimeout(60000);
+    QByteArray badCrc = FakeLink::answerFrame(0x53, 0, 0, 0, hex("01"));
+    badCrc[badCrc.size() - 1] = char(badCrc[badCrc.size() - 1] ^ 0x01);
+    link->setChunkPause(TCommonProtocolLayer::DamagedAnswerWait / 3);
+    link->setResponder(
+        [badCrc](const QByteArray& frame) {
+            return QList<QByteArray>{badCrc, FakeLink::answerFrame(commandOf(frame), 0, 0, 0, hex("AB"))};
+        });
+    request(0x53, hex("1700"));
+    QTRY_COMPARE(answers.size(), 1);
+    QCOMPARE(answers.at(0).command, quint8(0x53));
+    QVERIFY(errors.isEmpty());
+
+    link->setChunkPause(0);
+    link->setResponder(
+        [badCrc](const QByteArray&) {
+            return QList<QByteArray>{badCrc, QByteArray(1, '\x06')};
+        });
+    request(0x53, hex("1700"));
+    QTRY_COMPARE(link->frames().size(), 2);
+    // Well past the short wait: the register said it still works.
+    QTest::qWait(TCommonProtocolLayer::DamagedAnswerWait * 2);
+    QVERIFY(errors.isEmpty());
+    link->inject({FakeLink::answerFrame(0x53, 0, 0, 0, hex("AB"))});
+    QTRY_COMPARE(answers.size(), 2);
+    QVERIFY(errors.isEmpty());
 }
 
 // A good answer for another command code ends the command in flight as damaged; what was

@@ -23,9 +23,9 @@
 namespace
 {
 constexpr int NoAnswerMs = 3500;
-const QString RN = QStringLiteral("0000000001010354");
-const QString INN = QStringLiteral("1234567894");
-const QString NumberCR = QStringLiteral("12345678");
+const QString RN = RegistrationFieldsPage::sampleRN();
+const QString INN = RegistrationFieldsPage::sampleINN();
+const QString NumberCR = RegistrationFieldsPage::sampleNumberCR();
 
 enum class Case
 {
@@ -163,16 +163,7 @@ bool TestRegistrationSendPage::openAtOperationPage(RigLine line, const regsim::R
     }
     rig->open(QString(), !fromStart);
     nakopaWizard* w = rig->wizard.get();
-    for (int id = 4; id <= 11; ++id)
-    {
-        QWizardPage* old = w->page(id);
-        w->removePage(id);
-        delete old;
-    }
-    w->setPage(4, new RegistrationFieldsPage(
-                      true, false, [w] { return w->field("radioButtonRegistration").toBool() ? 6 : 5; }));
-    w->setPage(5, new RegistrationFieldsPage(false, false, [] { return 6; }));
-    w->setPage(6, new RegistrationFieldsPage(false, false, [] { return 12; }));
+    RegistrationFieldsPage::standIn(w);
     if (fromStart)
     {
         w->next();
@@ -204,18 +195,7 @@ void TestRegistrationSendPage::goToSendPage(bool registration, const QVariantMap
     w->next();
     QCOMPARE(w->currentId(), 4);
     RegistrationFieldsPage::clearFields(w);
-    const QVariantMap fields = {{"lineEditRN", RN},
-                                {"lineEditINN", INN},
-                                {"lineEditNumberCR", NumberCR},
-                                {"checkBoxBaseTax", true},
-                                {"lineEditUser1", QStringLiteral("ООО «Ромашка»")},
-                                {"lineEditAddress1", QStringLiteral("г. Тверь")},
-                                {"lineEditPlace1", QStringLiteral("Магазин")},
-                                {"lineEditSiteFNS", QStringLiteral("www.nalog.gov.ru")},
-                                {"lineEditNameOFD", QStringLiteral("ООО Оператор")},
-                                {"lineEditINNOFD", QStringLiteral("7704211201")},
-                                {"lineEditEmail", QStringLiteral("kassa@example.test")},
-                                {"lineEditOperator1", QStringLiteral("Иванов")}};
+    const QVariantMap fields = RegistrationFieldsPage::sampleFields();
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         w->setField(it.key(), it.value());
     for (auto it = changes.cbegin(); it != changes.cend(); ++it)
@@ -465,14 +445,17 @@ void TestRegistrationSendPage::lateReportAnswer()
         QVERIFY(statusLabel().contains(
             QStringLiteral("сделано регистраций: %1\nПредупреждения: нет").arg(made + 1)));
         // Past the page's wait the ФН was asked, and the page says what it holds.
-        const QString note = QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял: ");
+        const QString note = QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял");
         QCOMPARE(statusLabel().startsWith(note), delayMs > RegistrationPage5_4::NoAnswerMs);
         if (delayMs > RegistrationPage5_4::NoAnswerMs)
-            QVERIFY(statusLabel().startsWith(
-                registration ? QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял: регистрация "
-                                              "выполнена.")
-                             : QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял: изменение "
-                                              "параметров регистрации выполнено.")));
+            QVERIFY2(
+                statusLabel().startsWith(
+                    QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял (ФД № %1): %2. "
+                                   "Повторно он не отправляется.")
+                        .arg(rig->sim->state().archive.last().number)
+                        .arg(registration ? QStringLiteral("регистрация выполнена")
+                                          : QStringLiteral("изменение параметров регистрации выполнено"))),
+                qPrintable(statusLabel()));
         QVERIFY(toStart->isEnabled());
     }
     QVERIFY(restartToPage3());
@@ -683,9 +666,11 @@ void TestRegistrationSendPage::cases()
         QCOMPARE(chain(), (QStringList{"57:11", "57:10", "53:1", "5C:200", "5C:202"}));
         QCOMPARE(rig->sim->documentLog().size(), 1);
         QCOMPARE(int(rig->sim->state().registrationsMade), 1);
-        QVERIFY(statusLabel().startsWith(
-            QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял: регистрация выполнена.\n"
-                           "Фаза жизни: фискальный режим")));
+        QVERIFY2(statusLabel().startsWith(
+                     QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял (ФД № %1): регистрация "
+                                    "выполнена. Повторно он не отправляется.\nФаза жизни: фискальный режим")
+                         .arg(rig->sim->state().archive.last().number)),
+                 qPrintable(statusLabel()));
         QVERIFY(child("labelSuccess")->isVisible());
         QVERIFY(errorText().isEmpty());
         QVERIFY(toStart->isEnabled());

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QVariantMap>
 #include <QWizard>
 #include <QWizardPage>
 
@@ -92,6 +93,43 @@ public:
             wizard->setField(name, false);
         for (const QString& name : lineEdits())
             wizard->setField(name, QString());
+    }
+
+    // nakopa's registration pages 4 to 11 stood in for: page 4 holds the fields and leads to 6
+    // for a registration, else through 5; 6 leads to the sending page 12.
+    static void standIn(QWizard* w)
+    {
+        for (int id = 4; id <= 11; ++id)
+        {
+            QWizardPage* old = w->page(id);
+            w->removePage(id);
+            delete old;
+        }
+        w->setPage(4, new RegistrationFieldsPage(
+                          true, false, [w] { return w->field("radioButtonRegistration").toBool() ? 6 : 5; }));
+        w->setPage(5, new RegistrationFieldsPage(false, false, [] { return 6; }));
+        w->setPage(6, new RegistrationFieldsPage(false, false, [] { return 12; }));
+    }
+
+    // What a registration of the register with factory number sampleNumberCR() is typed with: a
+    // registration number that holds for its INN and that number.
+    static QString sampleRN() { return QStringLiteral("0000000001010354"); }
+    static QString sampleINN() { return QStringLiteral("1234567894"); }
+    static QString sampleNumberCR() { return QStringLiteral("12345678"); }
+    static QVariantMap sampleFields()
+    {
+        return {{"lineEditRN", sampleRN()},
+                {"lineEditINN", sampleINN()},
+                {"lineEditNumberCR", sampleNumberCR()},
+                {"checkBoxBaseTax", true},
+                {"lineEditUser1", QStringLiteral("ООО «Ромашка»")},
+                {"lineEditAddress1", QStringLiteral("г. Тверь")},
+                {"lineEditPlace1", QStringLiteral("Магазин")},
+                {"lineEditSiteFNS", QStringLiteral("www.nalog.gov.ru")},
+                {"lineEditNameOFD", QStringLiteral("ООО Оператор")},
+                {"lineEditINNOFD", QStringLiteral("7704211201")},
+                {"lineEditEmail", QStringLiteral("kassa@example.test")},
+                {"lineEditOperator1", QStringLiteral("Иванов")}};
     }
 
 private:

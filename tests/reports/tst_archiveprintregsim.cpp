@@ -623,8 +623,9 @@ void TestArchivePrintRegsim::egaisSignatureRule_data()
     QStringList spaced;
     for (int i = 0; i < 64; ++i)
         spaced << QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
-    // The sample the page opens with keeps its own rule: OK is there at once.
-    QTest::newRow("sample as the page opens") << true << QString() << true << QString();
+    // The page opens with the sample only as a grey hint: a made-up signature never goes as 905.
+    QTest::newRow("as the page opens: the sample a hint")
+        << true << QString() << false << QStringLiteral("Введите КЭП");
     QTest::newRow("bytes with blanks between them")
         << false << spaced.join(QLatin1Char(' ')).left(128) << false << QStringLiteral("без пробелов");
     QTest::newRow("127 digits") << false << QString(127, QLatin1Char('a')) << false
@@ -646,8 +647,9 @@ void TestArchivePrintRegsim::egaisSignatureRule()
     QVERIFY(kep && ok && label);
     if (asOpened)
     {
-        QCOMPARE(kep->text().size(), 128);
-        QVERIFY(!kep->text().contains(QLatin1Char(' ')));
+        QVERIFY(kep->text().isEmpty());
+        QCOMPARE(kep->placeholderText().size(), 128);
+        QVERIFY(!kep->placeholderText().contains(QLatin1Char(' ')));
     }
     else
     {

@@ -3,6 +3,7 @@
 // sent through the stack's document objects, the counters read and rendered from the register's
 // live values, cash taken out beyond the drawer, and the shift closed.
 
+#include "answerends.h"
 #include "connection/stackregsim.h"
 #include "errorboxes.h"
 #include "programstore.h"
@@ -65,6 +66,8 @@ private slots:
     void documentInPopup();
     void lostAnswerTold_data();
     void lostAnswerTold();
+    void fiscalAnswerEnds_data();
+    void fiscalAnswerEnds();
 
 private:
     TDocument* documentOf(int owner);
@@ -420,17 +423,122 @@ void TestReportsRegsim::lostAnswerTold()
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 2, 10000);
     QVERIFY(errors.boxes.at(0).text.contains(TError::codeLine(0x1011)));
     QVERIFY2(errors.boxes.at(1).text.contains(withLastNumber(told)), qPrintable(errors.boxes.at(1).text));
-    QTRY_VERIFY(ok->isEnabled());
     QVERIFY(rig->waitIdle());
     // Nothing went again by itself.
     QCOMPARE(sim->documentLog().size(), made ? 1 : 0);
     QCOMPARE(stack->popup()->isVisible(), made);
 
-    // Once told, OK sends again.
+    // A shift the ФН opened already is not opened again from this visit: OK stays greyed and
+    // says why. Otherwise OK sends again once told (a second cash-in is a new one).
+    QWidget* box = stack->currentWidget()->findChild<QWidget*>(QStringLiteral("buttonBox"));
+    QTRY_VERIFY(box->isEnabled());
+    if (made && !cash)
+    {
+        QVERIFY(!ok->isEnabled());
+        QVERIFY(ok->toolTip().contains(QStringLiteral("повторно он не отправляется")));
+        return;
+    }
+    QTRY_VERIFY(ok->isEnabled());
     ok->click();
     QTRY_VERIFY(ok->isEnabled());
     QVERIFY(rig->waitIdle());
     QCOMPARE(sim->documentLog().size(), made ? 2 : 1);
+}
+
+void TestReportsRegsim::fiscalAnswerEnds_data()
+{
+    QTest::addColumn<QString>("itemText");
+    QTest::addColumn<bool>("shiftOpen");
+    QTest::addColumn<AnswerEnd>("end");
+    // Made: what the information box says once the ФН was asked; not made: the same; the
+    // popup of an answer taken as it came. %1: the ФН's last document.
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QString>("notMade");
+    QTest::addColumn<QString>("popup");
+    const struct
+    {
+        const char* name;
+        const char* item;
+        bool shiftOpen;
+        const char* made;
+        const char* notMade;
+        const char* popup;
+    } documents[] = {
+        {"open shift", "Открытие смены", false, "Документ принят ФН (ФД № %1): смена открыта.",
+         "Документ не принят ФН: смена не открыта, последний документ № %1. Его можно отправить снова.",
+         "Отчёт об открытии смены № 1 принят ФН, ФД № %1"},
+        {"close shift", "Закрытие смены", true, "Документ принят ФН (ФД № %1): смена закрыта.",
+         "Документ не принят ФН: смена не закрыта, последний документ № %1. Его можно отправить снова.",
+         "Отчёт о закрытии смены № 1 принят ФН, ФД № %1"},
+        {"report on settlements", "Отчёт о текущем состоянии расчетов", true,
+         "Документ принят ФН (ФД № %1). Повторно он не отправляется.",
+         "Документ не принят ФН: последний документ № %1. Его можно отправить снова.",
+         "Отчёт о текущем состоянии расчетов принят ФН, ФД № %1"}};
+    for (const auto& document : documents)
+        for (const auto& end : answerEndRows())
+            QTest::addRow("%s, %s", document.name, end.first)
+                << QString::fromUtf8(document.item) << document.shiftOpen << end.second
+                << QString::fromUtf8(document.made) << QString::fromUtf8(document.notMade)
+                << QString::fromUtf8(document.popup);
+}
+
+void TestReportsRegsim::fiscalAnswerEnds()
+{
+    // Only the register's refusal means "not made"; every other end of the fiscal command has the
+    // ФН asked before anything goes again, and the person is told what it holds.
+    QFETCH(QString, itemText);
+    QFETCH(bool, shiftOpen);
+    QFETCH(AnswerEnd, end);
+    QFETCH(QString, made);
+    QFETCH(QString, notMade);
+    QFETCH(QString, popup);
+    sim->modifyState(
+        [shiftOpen](regsim::RegisterState& s)
+        {
+            s.shiftOpen = shiftOpen;
+            s.shiftNumber = shiftOpen ? 1 : 0;
+        });
+    const int archiveBefore = sim->state().archive.size();
+    stack->protocolLayer()->setAnswerTimeout(400);
+    sim->armFault(answerEndFault(end));
+    ErrorBoxes errors;
+
+    rig->click(itemText);
+    if (QWidget* page =
+            stack->currentIndex() == int(MainStackedWidget::MainPage) ? nullptr : stack->currentWidget())
+    {
+        page->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorName"))
+            ->setText(QStringLiteral("Петров"));
+        okButton(page, "buttonBox")->click();
+    }
+    const bool done = carriedOut(end);
+    const quint16 code = end == AnswerEnd::Lost || end == AnswerEnd::Silent ? 0x1011 : 0x101F;
+    if (end == AnswerEnd::DamagedThenGood)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(stack->popup()->isVisible(), 10000);
+        QVERIFY(rig->waitIdle());
+        QCOMPARE(stack->popup()->messageText(), withLastNumber(popup));
+        QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+    }
+    else if (end == AnswerEnd::Refused)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+        QVERIFY(rig->waitIdle());
+        QVERIFY(errors.boxes.at(0).text.contains(TError::codeLine(0x11)));
+    }
+    else
+    {
+        // The register's end as it came, then what the ФН holds.
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 2, 10000);
+        QVERIFY(rig->waitIdle());
+        QVERIFY2(errors.boxes.at(0).text.contains(TError::codeLine(code)), qPrintable(errors.texts()));
+        const QString told = withLastNumber(done ? made : notMade);
+        QVERIFY2(errors.boxes.at(1).text.contains(told), qPrintable(errors.boxes.at(1).text));
+    }
+    // The document went once, or not at all; nothing went again by itself.
+    QCOMPARE(sim->state().archive.size() - archiveBefore, done ? 1 : 0);
+    QCOMPARE(sim->documentLog().size(), done ? 1 : 0);
+    QCOMPARE(errors.count(), end == AnswerEnd::DamagedThenGood ? 0 : end == AnswerEnd::Refused ? 1 : 2);
 }
 
 QTEST_MAIN(TestReportsRegsim)

@@ -120,13 +120,15 @@ void TestConnectionAudit::everyCommandObjectMeetsTheLayerOnce()
         // The layer, and the object's own count of commands awaiting an answer.
         QVERIFY2(counts.value(SignalCount::normalized(Command)) == 2, name);
         // The receipt pages hear of their document objects' refusals too: their portions in flight;
-        // so do the shift and cash pages, which ask the register when an answer is lost.
+        // so do the shift and cash pages and the report on settlements, which ask the register
+        // when an answer is lost.
         const bool pageHears = object == commandOfOwner(stack, OwnerId::Receipt) ||
                                object == commandOfOwner(stack, OwnerId::AgentReceipt) ||
                                object == commandOfOwner(stack, OwnerId::MultiAgentsReceipt) ||
                                isCorrectionDocument(stack, object) || qobject_cast<TOpenShift*>(object) ||
                                qobject_cast<TCloseShift*>(object) || qobject_cast<TInputCash*>(object) ||
-                               qobject_cast<TOutputCash*>(object);
+                               qobject_cast<TOutputCash*>(object) ||
+                               qobject_cast<TCalculationReport*>(object);
         // The reading object's losses reach the two report tasks as well: a report whose number
         // could not be read is told without it.
         const int hearers = qobject_cast<TGetSettings*>(object) ? 3 : pageHears ? 2 : 1;

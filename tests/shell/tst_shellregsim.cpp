@@ -697,6 +697,8 @@ void TestShellRegsim::reports()
         fault.parameter = parameter;
         fault.result = readFault == 1 ? 20 : -1;
         fault.silent = readFault == 2;
+        // The report on settlements reads the ФН's last number before it too: the read after it is hit.
+        fault.skip = task == 1 ? 1 : 0;
         rig.sim->armFault(fault);
         rig.stack->protocolLayer()->setAnswerTimeout(400);
     }
@@ -719,13 +721,20 @@ void TestShellRegsim::reports()
     QTRY_VERIFY(!lock->isLocked());
     QTRY_VERIFY(rig.idle());
     QCOMPARE(rig.documentTypes(), QList<quint16>{quint16(documentType)});
-    // The document, then the read of its number.
-    const QList<quint8> sent = rig.commands();
+    // The document, then the read of its number; the fiscal one has the ФН's number read before
+    // it as well, to tell a lost answer by.
+    QList<quint8> sent = rig.commands();
+    if (task == 1)
+    {
+        QCOMPARE(sent.value(0), quint8(0x5C));
+        QCOMPARE(rig.log(0x5C).first().data, u16(quint16(parameter)));
+        sent.removeFirst();
+    }
     QCOMPARE(sent.value(0), quint8(0x53));
     if (readFault == 0)
     {
         QCOMPARE(sent, (QList<quint8>{0x53, 0x5C}));
-        QCOMPARE(rig.log(0x5C).first().data, u16(quint16(parameter)));
+        QCOMPARE(rig.log(0x5C).last().data, u16(quint16(parameter)));
     }
     // What a real register would have printed is on the simulator's paper tape.
     QFile printed(tape);

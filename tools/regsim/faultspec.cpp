@@ -44,6 +44,7 @@ QJsonObject FaultSpec::toJson() const
     o.insert(QStringLiteral("answerCommand"), answerCommand);
     o.insert(QStringLiteral("garbage"), toHex(garbage));
     o.insert(QStringLiteral("times"), times);
+    o.insert(QStringLiteral("skip"), skip);
     return o;
 }
 
@@ -69,7 +70,7 @@ bool FaultSpec::fromJson(const QJsonObject& o, FaultSpec* fault, QString* error)
         !integer("delayMs", &f.delayMs) || !integer("workMs", &f.workMs) ||
         !integer("pauseStatus", &pauseStatus) || !integer("chunkSize", &f.chunkSize) ||
         !integer("chunkGapMs", &f.chunkGapMs) || !integer("times", &f.times) ||
-        !integer("answerCommand", &f.answerCommand))
+        !integer("answerCommand", &f.answerCommand) || !integer("skip", &f.skip))
         return false;
     f.pauseStatus = quint8(pauseStatus);
     f.silent = o.value(QStringLiteral("silent")).toBool();
@@ -81,7 +82,7 @@ bool FaultSpec::fromJson(const QJsonObject& o, FaultSpec* fault, QString* error)
     f.resultData = fromHex(o.value(QStringLiteral("resultData")).toString());
     f.garbage = fromHex(o.value(QStringLiteral("garbage")).toString());
     if (f.result > 0xFFFF || f.delayMs < 0 || f.chunkSize < 0 || f.chunkGapMs < 0 || f.times < 0 ||
-        f.answerCommand > 0xFF)
+        f.skip < 0 || f.answerCommand > 0xFF)
     {
         *error = QStringLiteral("value out of range");
         return false;

@@ -39,6 +39,7 @@ struct FaultSpec
     QByteArray garbage;     // bytes sent before the answer
 
     int times = 1; // how many commands it hits; 0 = until cleared
+    int skip = 0;  // how many matching commands pass untouched before it hits
 
     bool matches(quint8 cmd, const QByteArray& data) const;
     QJsonObject toJson() const;

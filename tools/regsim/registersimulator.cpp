@@ -374,6 +374,11 @@ bool RegisterSimulator::takeFault(quint8 command, const QByteArray& data, FaultS
     {
         if (!m_faults[i].matches(command, data))
             continue;
+        if (m_faults[i].skip > 0)
+        {
+            --m_faults[i].skip;
+            return false;
+        }
         *fault = m_faults[i];
         if (m_faults[i].times > 0 && --m_faults[i].times == 0)
             m_faults.removeAt(i);
