@@ -36,6 +36,9 @@ struct Rig
     // A frame is with the link and has neither been answered nor written off.
     bool withLink = false;
     quint8 inFlight = 0;
+    // The answer clock is running out in this step: a time-out gives up the silent command and
+    // hands the next one to the link at once.
+    bool clockStep = false;
 
     Rig()
     {
@@ -47,8 +50,9 @@ struct Rig
         QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &layer,
                          [this](QByteArray& frame)
                          {
-                             // One frame with the link at a time.
-                             require(!withLink);
+                             // One frame with the link at a time, but for the one that a
+                             // time-out sends in place of the silent one.
+                             require(!withLink || clockStep);
                              require(frame.size() >= 6);
                              withLink = true;
                              inFlight = quint8(frame[3]);
@@ -62,9 +66,10 @@ struct Rig
                          });
         auto lost = [this]
         {
-            // A write-off leaves nothing behind that could still reach the register.
-            require(!layer.isBusy() && layer.queuedFrames() == 0);
-            withLink = false;
+            // A write-off leaves the link free, or, after a time-out, with the next command that
+            // was waiting (never one of those written off: the layer's own tests hold that).
+            require(!layer.isBusy() || withLink);
+            withLink = layer.isBusy();
         };
         QObject::connect(&layer, &TCommonProtocolLayer::sendCommandLost, &layer, lost);
         QObject::connect(&layer, &TCommonProtocolLayer::signalError, &layer, lost);
@@ -112,7 +117,9 @@ struct Rig
             break;
         }
         case 8:
+            clockStep = true;
             Fuzz::drive(layer, in, op, Fuzz::LinkEvent::Clock, inFlight);
+            clockStep = false;
             break;
         default:
             Fuzz::drive(layer, in, op, Fuzz::LinkEvent::PartOrSent, inFlight);
