@@ -35,8 +35,18 @@ public:
         if (udev_monitor_filter_add_match_subsystem_devtype(pMonitor, "usb", "usb_device") < 0 ||
             udev_monitor_filter_add_match_subsystem_devtype(pMonitor, "tty", nullptr) < 0)
             return false;
-        return udev_monitor_enable_receiving(pMonitor) >= 0 && udev_monitor_get_fd(pMonitor) >= 0;
+        if (udev_monitor_enable_receiving(pMonitor) < 0 || udev_monitor_get_fd(pMonitor) < 0)
+            return false;
+        // The monitor hears udev's daemon, not the kernel: with no daemon running it stays silent.
+        if (udev_queue* queue = udev_queue_new(pUdev))
+        {
+            boolDaemon = udev_queue_get_udev_is_active(queue) != 0;
+            udev_queue_unref(queue);
+        }
+        return true;
     }
+
+    bool delivers() const override { return boolDaemon; }
 
     int fd() const override { return udev_monitor_get_fd(pMonitor); }
 
@@ -56,6 +66,7 @@ public:
 private:
     udev* pUdev = nullptr;
     udev_monitor* pMonitor = nullptr;
+    bool boolDaemon = false;
 };
 #endif
 } // namespace

@@ -46,6 +46,8 @@ public:
         virtual int fd() const = 0;
         // The next waiting event; false when none waits now (never blocks).
         virtual bool next(Event& event) = 0;
+        // Whether events come at all: a monitor opened with no one to send to it stays silent.
+        virtual bool delivers() const { return true; }
     };
 
     explicit TDeviceChangeNotifier(QObject* parent = nullptr);
@@ -58,6 +60,9 @@ public:
     Mode start(std::unique_ptr<EventSource> source);
     void stop();
     Mode mode() const { return pSource || pBusWatch ? DeviceEvents : Off; }
+    // Whether a register pulled out is surely told: the simulated bus is watched, or udev's daemon
+    // runs (without it udev's monitor opens but hears nothing, as in a container).
+    bool tellsEveryChange() const { return pBusWatch || (pSource && pSource->delivers()); }
 
     // True for a USB device or a terminal that came or went.
     static bool isDeviceAddOrRemove(const Event& event);

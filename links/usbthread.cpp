@@ -13,8 +13,9 @@ namespace
 // frame, a confirmation or stop() end the wait at once. With nothing expected the poll only
 // watches that the register is still there (the library has no events to wait for; a register
 // taken off the bus is told by the device-change notice at once, which has the loop look on the
-// bus), a second after the work and then at the watch's pace (setDeviceChangesTold): each
-// transfer is a wait of the thread, so a look costs a few wake-ups.
+// bus; where no notice comes, the look's failing status request tells it), a second after the
+// work and then at the watch's pace (setDeviceChangesTold): each transfer is a wait of the
+// thread, so a look costs a wake-up or two.
 constexpr int IdleWaitFirstMs = 1;
 constexpr int IdleWaitMaxMs = 50;
 constexpr int LookAfterWorkMs = 1000;

@@ -34,9 +34,11 @@ public:
     void setProbeWaits(int abortMs, int answerMs);
     // Whether every device change is told to the link (checkPresence): a register pulled out is
     // then noticed at once, and the quiet link's look that it is still there is only a fallback,
-    // made seldom. Off by default: the link looks every 10 s.
+    // made seldom. Off by default: the quiet link's status request is then all that finds a
+    // register gone (the transfer fails), so it looks every 2 s, one wake-up and one transfer.
     void setDeviceChangesTold(bool told) { intWatchMs.store(told ? WatchToldMs : WatchMs); }
-    static constexpr int WatchMs = 10000;
+    int watchMs() const { return intWatchMs.load(); }
+    static constexpr int WatchMs = 2000;
     static constexpr int WatchToldMs = 30000;
     // Input/output errors in a row that mean the register is gone.
     static constexpr int IoErrorsForLoss = 3;

@@ -48,7 +48,9 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     pDeviceChange = new TDeviceChangeNotifier(this);
     connect(pDeviceChange, &TDeviceChangeNotifier::deviceNodesChanged, this,
             &MainWindow::signalUSBDeviceNodesChanged);
-    const bool told = pDeviceChange->start() == TDeviceChangeNotifier::DeviceEvents;
+    pDeviceChange->start();
+    // A monitor that hears nothing is not counted: the link then looks for itself, and often.
+    const bool told = pDeviceChange->tellsEveryChange();
 #else
     const bool told = true;
 #endif

@@ -362,7 +362,10 @@ void idleFigure(xcb_connection_t* x, const std::string& home, const char* name,
     const std::string log = home + "/kassadesk.log";
     const char* const library = std::getenv("LD_LIBRARY_PATH");
     Environment env{home,
+                    // As the demonstration runs it: the simulated bus watched, as udev tells of a
+                    // real one (with neither, the joined USB link looks for itself every 2 s).
                     {{"REGSIM_USB_SOCKET", home + "/usb.sock"},
+                     {"KD_USB_BUS_SOCKET", home + "/usb.sock"},
                      {"LD_LIBRARY_PATH", std::string(KD_REGSIM_USBSTUB_DIR ":" KD_REGSIM_DFUSTUB_DIR) +
                                              (library ? std::string(":") + library : std::string())},
                      {"QT_LOGGING_RULES", "kd.interface.info=true"}},

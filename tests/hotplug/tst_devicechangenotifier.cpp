@@ -186,7 +186,10 @@ void TestDeviceChangeNotifier::opensUdevMonitor()
             ++monitors;
     }
     QCOMPARE(monitors, 1);
+    // Opened, it hears something only while udev's daemon runs (none in CI).
+    QCOMPARE(notifier.tellsEveryChange(), QFile::exists(QStringLiteral("/run/udev/control")));
     notifier.stop();
+    QVERIFY(!notifier.tellsEveryChange());
     QCOMPARE(notifier.mode(), TDeviceChangeNotifier::Off);
 }
 
@@ -202,6 +205,7 @@ void TestDeviceChangeNotifier::simulatedBusTellsItsRegisterComingAndGoing()
     const auto unset = qScopeGuard([] { qunsetenv("KD_USB_BUS_SOCKET"); });
     TDeviceChangeNotifier notifier;
     QCOMPARE(notifier.start(), TDeviceChangeNotifier::DeviceEvents);
+    QVERIFY(notifier.tellsEveryChange());
     QSignalSpy changes(&notifier, &TDeviceChangeNotifier::deviceNodesChanged);
     QVERIFY(bus.waitForNewConnection(5000));
     QLocalSocket* watcher = bus.nextPendingConnection();

@@ -74,17 +74,23 @@ private slots:
     void idleLinkLooksSeldom_data()
     {
         QTest::addColumn<bool>("told");
-        QTest::newRow("device changes not told") << false;
-        QTest::newRow("device changes told") << true;
+        QTest::addColumn<int>("fewest");
+        QTest::addColumn<int>("most");
+        // Looks over 11.5 s: at 1 s, then every 2 s (up to 6), or only the one at 1 s.
+        QTest::newRow("device changes not told") << false << 3 << 6;
+        QTest::newRow("device changes told") << true << 1 << 1;
     }
 
     // Connected with nothing asked, the loop asks the register's status once, looks again a
-    // second later and then only now and then that it is still there: every 10 s, or every 30 s
-    // where every device change is told (the notice has the link look at once). No steps in
-    // between: each look is a few wake-ups of the link's thread.
+    // second later and then only now and then that it is still there: every 2 s, its look being
+    // all that finds the register gone, or every 30 s where every device change is told (the
+    // notice has the link look at once). No steps in between: each look is a wake-up or two of
+    // the link's thread.
     void idleLinkLooksSeldom()
     {
         QFETCH(bool, told);
+        QFETCH(int, fewest);
+        QFETCH(int, most);
         stub.addDevice("00000111");
         USBThread link;
         makeLink(link);
@@ -96,16 +102,29 @@ private slots:
         const int first = looked();
         QTest::qWait(11500);
         const int looks = looked() - first;
-        QVERIFY2(looks <= (told ? 1 : 2), qPrintable(QString::number(looks)));
-        QVERIFY(looks >= (told ? 1 : 2));
+        QVERIFY2(looks >= fewest && looks <= most, qPrintable(QString::number(looks)));
         link.stop();
+    }
+
+    void idleLinkSleepsBetweenTransfers_data()
+    {
+        QTest::addColumn<bool>("told");
+        QTest::addColumn<int>("most");
+        // A look every 2 s, each the timer's wake-up and the socket's answer (header and body):
+        // about a wake-up a second, the price of finding the register gone with no notice.
+        QTest::newRow("device changes not told") << false << 15;
+        // As the program runs over the simulator's socket, whose bus watch tells every change:
+        // no look in the window at all.
+        QTest::newRow("device changes told") << true << 6;
     }
 
     // The same over the simulator's socket, where every transfer is a wait of the link's thread
     // as on a real bus: with nothing asked, nothing due and nothing pending in the register the
-    // loop asks only the status, and seldom, so its thread wakes less than once a second.
+    // loop asks only the status, and only at the watch's pace.
     void idleLinkSleepsBetweenTransfers()
     {
+        QFETCH(bool, told);
+        QFETCH(int, most);
         QTemporaryDir dir;
         regsim::RegisterSimulator sim;
         sim.setFactoryNumber(QStringLiteral("00000777"));
@@ -116,16 +135,23 @@ private slots:
         const auto unset = qScopeGuard([] { qunsetenv("REGSIM_USB_SOCKET"); });
         USBThread link;
         makeLink(link);
+        link.setDeviceChangesTold(told);
         QCOMPARE(link.connectToDevice(QStringLiteral("00000777")), 0);
-        // The loop slows down to its idle pace first; the window holds one look.
+        // The loop slows down to its idle pace first.
         QTest::qWait(2500);
         const qint64 before = threadWakes("USBThread");
         QVERIFY(before >= 0);
         QTest::qWait(9000);
         const qint64 wakes = threadWakes("USBThread") - before;
-        // Still polling: the register's status was asked meanwhile.
-        QVERIFY(wakes >= 1);
-        QVERIFY2(wakes <= 6, qPrintable(QString::number(wakes)));
+        // Not told, its looks are what finds a loss: the register's status was asked meanwhile.
+        if (!told)
+            QVERIFY(wakes >= 1);
+        QVERIFY2(wakes <= most, qPrintable(QString::number(wakes)));
+        // Still serving: asked, the loop looks on the bus at once.
+        QSignalSpy presence(&link, &USBThread::sendDevicePresence);
+        link.checkPresence();
+        QVERIFY(presence.wait(5000));
+        QCOMPARE(presence.at(0).at(0).toInt(), 1);
         link.stop();
     }
 
@@ -168,6 +194,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(lost, 1, 10000);
         QVERIFY2(clock.elapsed() <= 1000,
                  qPrintable(QStringLiteral("told after %1 ms").arg(clock.elapsed())));
+        link.stop();
+        QTRY_VERIFY(!link.isRunning());
+    }
+
+    // A register pulled out while the link is idle and no device change is told (no udev daemon,
+    // the stand-in's bus): the quiet link's own look finds it gone, within a few seconds, not at
+    // the layer's answer time-out. Pulled just after a look, the worst moment.
+    void lossWithoutNoticeIsToldWithinSeconds()
+    {
+        stub.addDevice("00000111");
+        USBThread link;
+        makeLink(link);
+        link.setDeviceChangesTold(false);
+        QSignalSpy lost(&link, &USBThread::sendConnectionLost);
+        QCOMPARE(link.connectToDevice(QStringLiteral("00000111")), 0);
+        // The loop's first look and the one a second later (the probe's requests carry the abort
+        // code); the register leaves right after it.
+        QTRY_VERIFY_WITH_TIMEOUT(stub.wValues(0).count(0) >= 2, 5000);
+        QElapsedTimer clock;
+        clock.start();
+        stub.unplug(0);
+        QVERIFY(lost.wait(8000));
+        QVERIFY2(clock.elapsed() <= 8000,
+                 qPrintable(QStringLiteral("told after %1 ms").arg(clock.elapsed())));
+        QCOMPARE(lost.size(), 1);
         link.stop();
         QTRY_VERIFY(!link.isRunning());
     }

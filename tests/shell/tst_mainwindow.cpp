@@ -8,8 +8,10 @@
 #include "tdevicechangenotifier.h"
 #include "tinterfaceswitcher.h"
 #include "ttaskpanel.h"
+#include "usbthread.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHostAddress>
@@ -43,6 +45,7 @@ private slots:
     void toolBarHasNoMenu();
     void homeActionLeadsToMainPage();
     void deviceChangeReachesTheStack();
+    void usbLinkLooksOftenWhereNoChangeIsTold();
     void programWidePointers();
     void absentSavedRegisterIsToldOnceTheWindowIsUp();
     void pagesFollowOnceTheWindowIsUp();
@@ -176,6 +179,22 @@ void TestMainWindow::deviceChangeReachesTheStack()
     if (here == TDeviceChangeNotifier::Off)
         QSKIP("neither kernel device events nor a USB device folder on this system");
     QCOMPARE(window.deviceChangeNotifier()->mode(), here);
+#endif
+}
+
+void TestMainWindow::usbLinkLooksOftenWhereNoChangeIsTold()
+{
+    MainWindow window;
+    USBThread* link = window.stack()->interfaceSwitcher()->usbThread();
+#ifndef Q_OS_WIN
+    // A udev monitor with no daemon behind it (CI, containers) hears no register pulled out: the
+    // joined link's own look is then what finds it gone, so it looks every 2 s, not every 30 s.
+    const bool told = window.deviceChangeNotifier()->tellsEveryChange();
+    QCOMPARE(told, QFile::exists(QStringLiteral("/run/udev/control")) ||
+                       !qEnvironmentVariableIsEmpty("KD_USB_BUS_SOCKET"));
+    QCOMPARE(link->watchMs(), told ? USBThread::WatchToldMs : USBThread::WatchMs);
+#else
+    QCOMPARE(link->watchMs(), USBThread::WatchToldMs);
 #endif
 }
 
