@@ -80,6 +80,9 @@ struct Rig
     int testSessionEnds = 0;
     bool withLink = false;
     quint8 inFlight = 0;
+    // The answer clock is running out in this step: a time-out gives up the silent command and
+    // hands the next one to the link at once.
+    bool clockStep = false;
 
     Rig()
     {
@@ -128,13 +131,14 @@ struct Rig
         QObject::connect(&layer, &TCommonProtocolLayer::sendFullCommand, &layer,
                          [this](QByteArray& frame)
                          {
-                             require(!withLink && frame.size() >= 6);
+                             require((!withLink || clockStep) && frame.size() >= 6);
                              withLink = true;
                              inFlight = quint8(frame[3]);
                          });
         QObject::connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &layer,
                          [this](quint8, quint16, quint16, quint8, QByteArray&) { withLink = false; });
-        auto lost = [this] { withLink = false; };
+        // After a time-out the next waiting command may be with the link already.
+        auto lost = [this] { withLink = layer.isBusy(); };
         QObject::connect(&layer, &TCommonProtocolLayer::sendCommandLost, &layer, lost);
         QObject::connect(&layer, &TCommonProtocolLayer::signalError, &layer, lost);
     }
@@ -236,7 +240,9 @@ struct Rig
             Fuzz::drive(layer, in, op, Fuzz::LinkEvent::Chunk, inFlight);
             break;
         case 6:
+            clockStep = true;
             Fuzz::drive(layer, in, op, Fuzz::LinkEvent::Clock, inFlight);
+            clockStep = false;
             break;
         default:
             Fuzz::drive(layer, in, op, Fuzz::LinkEvent::PartOrSent, inFlight);
