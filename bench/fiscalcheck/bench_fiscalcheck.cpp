@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -115,13 +116,13 @@ double oneReport(StackRegsim& rig, bool damaged)
     ErrorBoxes errors;
     std::vector<CommandClock::Arrival> arrivals;
     {
-        CommandClock clock(sim);
-        if (!rig.click(Item))
-            return -1;
         // A damaged answer: its box, then what the ФН holds; a good one: the popup naming the
         // report by its new number.
         const quint32 before = sim->state().archive.isEmpty() ? 0 : sim->state().archive.last().number;
         const QString named = QStringLiteral("ФД № %1").arg(before + 1);
+        CommandClock clock(sim);
+        if (!rig.click(Item))
+            return -1;
         const bool told = QTest::qWaitFor(
             [&]
             {
@@ -137,8 +138,17 @@ double oneReport(StackRegsim& rig, bool damaged)
         }
         arrivals = clock.arrivals();
     }
-    if (damaged != (errors.count() == 2))
+    // The ФН check found the report taken; a good answer raised no box.
+    const bool toldTaken =
+        damaged
+            ? errors.count() == 2 && errors.boxes.at(1).text.contains(QStringLiteral("Документ принят ФН"))
+            : errors.count() == 0;
+    if (!toldTaken)
+    {
+        std::fprintf(stderr, "%s answer: told otherwise (%s)\n", damaged ? "damaged" : "good",
+                     qPrintable(errors.texts()));
         return -1;
+    }
     for (size_t i = 1; i + 1 < arrivals.size(); ++i)
         if (arrivals[i].command == FiscalDocument)
         {
