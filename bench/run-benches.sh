@@ -24,6 +24,8 @@ trap 'rm -f "$out"' EXIT
 "$build/bench/binaryjson/bench_binaryjson" | tee -a "$out"
 QT_QPA_PLATFORM=offscreen "$build/bench/fnwizard/bench_fnwizard" | tee -a "$out"
 QT_QPA_PLATFORM=offscreen "$build/bench/pages/bench_pages" | tee -a "$out"
+# kassadesk after a damaged answer to a fiscal document: how soon the ФН is asked.
+QT_QPA_PLATFORM=offscreen "$build/bench/fiscalcheck/bench_fiscalcheck" | tee -a "$out"
 bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/startup/bench_startup" | tee -a "$out"
 # kassadesk over simulated USB: the register's loss told, its idle wake-ups.
 bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/usblink/bench_usblink" | tee -a "$out"
@@ -34,7 +36,8 @@ echo "- the links and page 20: \"share of one core\" = the processor time of the
 echo "  for a typical exchange (or document) over the time its bytes take on a 115,200-baud line, in %;"
 echo "  \"time above the line's own\" = the round trip (or document) less the bare client's on the same line"
 echo "  and register, in ms (the median of paired differences; told, not judged, a document of a bulk read);"
-echo "- start-up, memory, codec, DFU: measured / baseline; stalls: the longest stall / 100 ms; idle rows:"
+echo "- start-up, memory, codec, DFU: measured / baseline; stalls: the longest stall / 100 ms; the ФН check after"
+echo "  a damaged answer: the worst time from the answer to the check, in s; idle rows:"
 echo "  wake-ups a second."
 echo "Rows whose goal is \"- (information ...)\" decide nothing: the floor (the bare client behind the two thread"
 echo "hops a link on its own thread makes) against bare, and the link or page against the floor, with their"

@@ -1,0 +1,210 @@
+// How long a person waits, after the register's answer to a fiscal document came damaged, until
+// the program asks the ФН what became of the document: kassadesk's report on settlements through
+// the real page stack, layer and Wi-Fi link (loopback TCP) to the register simulator, which
+// answers it with a bad check sum. The time runs from the report's arrival at the register (its
+// answer leaves at once) to the next request the register gets, the ФН's status read. Beside it,
+// the same report answered well: from the report to the status read that names it in the popup.
+// The answer time-out stays the program's own (20 s): the layer must not wait it out.
+
+#include "benchstats.h"
+#include "errorboxes.h"
+#include "programstore.h"
+#include "stackregsim.h"
+
+#include "osdpretty.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const char* const Name = "report on settlements: from a damaged answer to the ФН check (Wi-Fi TCP)";
+const char* const Goal =
+    "<= 2 s: the person learns what the ФН holds soon, not after the 20 s answer time-out";
+const QString Item = QStringLiteral("Отчёт о текущем состоянии расчетов");
+constexpr quint8 FiscalDocument = 0x53;
+constexpr int WaitMs = 60000;
+
+// Stamps each command as it reaches the register, from a thread of its own, so that the window's
+// thread, the one measured, is not the one that watches.
+class CommandClock
+{
+public:
+    explicit CommandClock(regsim::RegisterSimulator* sim) : sim(sim), watcher([this] { run(); }) {}
+    ~CommandClock()
+    {
+        stop = true;
+        watcher.join();
+    }
+    CommandClock(const CommandClock&) = delete;
+    CommandClock& operator=(const CommandClock&) = delete;
+
+    struct Arrival
+    {
+        quint8 command;
+        double at;
+    };
+    std::vector<Arrival> arrivals()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen;
+    }
+
+private:
+    void run()
+    {
+        while (!stop)
+        {
+            const auto log = sim->commandLog();
+            const double now = bench::nowSeconds();
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                for (int i = int(seen.size()); i < log.size(); ++i)
+                    seen.push_back({log.at(i).command, now});
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    regsim::RegisterSimulator* sim;
+    std::mutex mutex;
+    std::vector<Arrival> seen;
+    std::atomic<bool> stop{false};
+    std::thread watcher;
+};
+
+// One report, its answer damaged or good: seconds from its arrival to the next request, the
+// ФН's status read (the same command that was read before the report); negative on a failure.
+double oneReport(StackRegsim& rig, bool damaged)
+{
+    regsim::RegisterSimulator* sim = rig.sim;
+    MainStackedWidget* stack = rig.stack.get();
+    // The task free again: the report before has ended, however it was told.
+    const auto free = [&rig, stack]
+    {
+        return rig.item(Item) && rig.item(Item)->isEnabled() && rig.idle() &&
+               !stack->targetCalculationReport()->requestLock()->isLocked();
+    };
+    if (!QTest::qWaitFor(free, WaitMs))
+    {
+        std::fprintf(stderr, "the report's task stayed busy after the one before\n");
+        return -1;
+    }
+    sim->modifyState(
+        [](regsim::RegisterState& s)
+        {
+            s.shiftOpen = true;
+            s.shiftNumber = 1;
+        });
+    sim->clearCommandLog();
+    if (damaged)
+    {
+        regsim::FaultSpec fault;
+        fault.command = FiscalDocument;
+        fault.badCrc = true;
+        sim->armFault(fault);
+    }
+    ErrorBoxes errors;
+    std::vector<CommandClock::Arrival> arrivals;
+    {
+        // A damaged answer: its box, then what the ФН holds; a good one: the popup naming the
+        // report by its new number.
+        const quint32 before = sim->state().archive.isEmpty() ? 0 : sim->state().archive.last().number;
+        const QString named = QStringLiteral("ФД № %1").arg(before + 1);
+        CommandClock clock(sim);
+        if (!rig.click(Item))
+            return -1;
+        const bool told = QTest::qWaitFor(
+            [&]
+            {
+                return damaged ? errors.count() == 2
+                               : stack->popup()->isVisible() && stack->popup()->messageText().endsWith(named);
+            },
+            WaitMs);
+        if (!told || !rig.waitIdle())
+        {
+            std::fprintf(stderr, "%s answer: the person was not told (%s)\n", damaged ? "damaged" : "good",
+                         qPrintable(errors.texts() + QLatin1String(" | ") + stack->popup()->messageText()));
+            return -1;
+        }
+        arrivals = clock.arrivals();
+    }
+    // The ФН check found the report taken; a good answer raised no box.
+    const bool toldTaken =
+        damaged
+            ? errors.count() == 2 && errors.boxes.at(1).text.contains(QStringLiteral("Документ принят ФН"))
+            : errors.count() == 0;
+    if (!toldTaken)
+    {
+        std::fprintf(stderr, "%s answer: told otherwise (%s)\n", damaged ? "damaged" : "good",
+                     qPrintable(errors.texts()));
+        return -1;
+    }
+    for (size_t i = 1; i + 1 < arrivals.size(); ++i)
+        if (arrivals[i].command == FiscalDocument)
+        {
+            if (arrivals[i + 1].command != arrivals[i - 1].command)
+            {
+                std::fprintf(stderr, "after the report came 0x%02X, not the ФН's status read 0x%02X\n",
+                             arrivals[i + 1].command, arrivals[i - 1].command);
+                return -1;
+            }
+            return arrivals[i + 1].at - arrivals[i].at;
+        }
+    std::fprintf(stderr, "no ФН status read around the report\n");
+    return -1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    const QByteArray homePath = home.path().toLocal8Bit();
+    // Nothing the bench runs may reach the real home.
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        setenv(name, homePath.constData(), 1);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(kassadesk);
+    useTemporaryProgramStore(home.path());
+    store().setValue("Update", 1);
+
+    StackRegsim rig(Wire::WiFiTcp);
+    if (!rig.join())
+    {
+        bench::failed(Name, "the stack did not join the register simulator");
+        return 0;
+    }
+    rig.stack->show();
+    const int timeout = rig.stack->protocolLayer()->answerTimeout();
+
+    std::vector<double> m, b;
+    if (!bench::alternate(
+            bench::repetitions(7), [&rig] { return oneReport(rig, true); },
+            [&rig] { return oneReport(rig, false); }, m, b))
+    {
+        bench::failed(Name, "a report was not answered as armed");
+        return 0;
+    }
+    const double worst = *std::max_element(m.begin(), m.end());
+    char measured[160];
+    std::snprintf(measured, sizeof measured, "%.2f s (worst of %zu; median %s)", worst, m.size(),
+                  bench::withSpread(m, 1, "s").c_str());
+    char baseline[160];
+    std::snprintf(baseline, sizeof baseline, "%s (good answer, report to status read; time-out %d s)",
+                  bench::withSpread(b, 1, "s", "%.3f").c_str(), timeout / 1000);
+    bench::figure(Name, measured, baseline, worst, Goal);
+    return 0;
+}
