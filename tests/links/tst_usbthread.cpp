@@ -147,11 +147,15 @@ private slots:
         if (!told)
             QVERIFY(wakes >= 1);
         QVERIFY2(wakes <= most, qPrintable(QString::number(wakes)));
-        // Still serving: asked, the loop looks on the bus at once.
-        QSignalSpy presence(&link, &USBThread::sendDevicePresence);
+        // Still serving: asked, the loop looks on the bus at once. Heard on this thread: the loop
+        // tells it from its own.
+        QObject here;
+        int presence = -1;
+        connect(
+            &link, &USBThread::sendDevicePresence, &here, [&presence](int found) { presence = found; },
+            Qt::QueuedConnection);
         link.checkPresence();
-        QVERIFY(presence.wait(5000));
-        QCOMPARE(presence.at(0).at(0).toInt(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(presence, 1, 5000);
         link.stop();
     }
 
@@ -207,7 +211,11 @@ private slots:
         USBThread link;
         makeLink(link);
         link.setDeviceChangesTold(false);
-        QSignalSpy lost(&link, &USBThread::sendConnectionLost);
+        // Heard on this thread: the loop tells it from its own.
+        QObject here;
+        int lost = 0;
+        connect(
+            &link, &USBThread::sendConnectionLost, &here, [&lost] { ++lost; }, Qt::QueuedConnection);
         QCOMPARE(link.connectToDevice(QStringLiteral("00000111")), 0);
         // The loop's first look and the one a second later (the probe's requests carry the abort
         // code); the register leaves right after it.
@@ -215,10 +223,10 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         stub.unplug(0);
-        QVERIFY(lost.wait(8000));
+        QTRY_VERIFY_WITH_TIMEOUT(lost > 0, 8000);
         QVERIFY2(clock.elapsed() <= 8000,
                  qPrintable(QStringLiteral("told after %1 ms").arg(clock.elapsed())));
-        QCOMPARE(lost.size(), 1);
+        QCOMPARE(lost, 1);
         link.stop();
         QTRY_VERIFY(!link.isRunning());
     }
