@@ -46,10 +46,9 @@ private slots:
         QCOMPARE(errors.size(), 0);
     }
 
-    // The parameter-62 case: a write queued behind a read that gets no answer is written off
-    // with the read. Each object reports its own loss once, the write never goes out, and
-    // neither session completes.
-    void timeoutWritesOffQueuedWrite()
+    // The parameter-62 case: a write queued behind a read that gets no answer. Only the read
+    // ends, reported once; the write was never sent, so it goes out after it and is answered.
+    void timeoutSendsQueuedWriteAfterIt()
     {
         TCommonProtocolLayer layer;
         FrameRecorder link(layer);
@@ -72,24 +71,19 @@ private slots:
         layer.slotUpdateProtocolTimer(); // the answer time-out
         QCOMPARE(readErrors.size(), 1);
         QCOMPARE(readErrors.at(0).at(0).value<quint16>(), ErrorCode::NoAnswer);
-        QCOMPARE(writeErrors.size(), 1);
-        QCOMPARE(writeErrors.at(0).at(0).value<quint16>(), ErrorCode::NoAnswer);
         QTRY_VERIFY(!get.isSessionRunning());
-        QTRY_VERIFY(!set.isSessionRunning());
-        QCOMPARE(link.frames.size(), 1);
+        QTRY_COMPARE(link.frames.size(), 2);
         QCOMPARE(link.frames.at(0).command, quint8(TGetSettings::Command));
+        QCOMPARE(link.frames.at(1).command, quint8(TSettings::Command));
 
-        // The late answer to the read is nobody's; both objects serve their next requests.
+        // The late answer to the read is nobody's; the write's own answer completes it.
         layer.slotGetAnswer(answerFrame(0x5C, 0, parameterValue(61, "x")));
         QCOMPARE(readDone.size(), 0);
-        QQueue<quint16> again = queueOf<quint16>({62});
-        set.slotSettings(5, again, values);
-        QCOMPARE(link.frames.size(), 2);
-        QCOMPARE(link.frames.at(1).command, quint8(TSettings::Command));
         layer.slotGetAnswer(answerFrame(0x57, 0, QByteArray()));
+        QCOMPARE(writeErrors.size(), 0);
         QCOMPARE(writeDone.size(), 1);
-        QCOMPARE(writeDone.at(0).at(0).value<quint16>(), quint16(5));
-        QCOMPARE(readErrors.size() + writeErrors.size(), 2);
+        QCOMPARE(writeDone.at(0).at(0).value<quint16>(), quint16(4));
+        QCOMPARE(readErrors.size(), 1);
     }
 
     // The late answer to a command given up as lost is not taken for anything.

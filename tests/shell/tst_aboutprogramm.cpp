@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -262,7 +263,10 @@ void TestAboutProgramm::statusTextFitsTheWindow()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.size(), QSize(400, 400));
+    // The first start's size, as far as the screen allows.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(window.size(), QSize(qMin(int(MainWindow::FirstWidth), screen.width()),
+                                  qMin(int(MainWindow::FirstHeight), screen.height())));
     auto* stack = qobject_cast<MainStackedWidget*>(window.centralWidget());
     QVERIFY(stack);
     aboutItem(*stack)->click();
