@@ -15,8 +15,11 @@ endfunction()
 
 function(kd_add_qtest)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LOCALES;LABELS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
+  # ownhome.cpp: started by hand, outside CTest, the test takes its own folders all the same.
+  add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/ownhome.cpp)
   target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE KD_TEST_HOMES="${CMAKE_BINARY_DIR}/test-homes/"
+                             KD_TEST_HOME_ROOT="${CMAKE_BINARY_DIR}/test-homes/${T_NAME}")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

@@ -15,8 +15,21 @@ jobs=$(nproc)
 bash "$top/scripts/check-format.sh"
 
 # The suite must leave the real home as it was: a stamp to compare against afterwards.
+# Checked at any end, a failed build or fuzz run included: what ran before it counts too.
 stamp=$(mktemp)
-trap 'rm -f "$stamp"' EXIT
+homeCheck() {
+  local rc=$? touched
+  touched=$(find "$HOME/.config/Quorvane" "$HOME/.local/share/Quorvane" "$HOME/.local/share/kassadesk-demo" \
+    -newer "$stamp" 2>/dev/null | head -n 5 || true)
+  rm -f "$stamp"
+  if [ -n "$touched" ]; then
+    echo "The suite wrote into the real home:" >&2
+    echo "$touched" >&2
+    [ "$rc" -ne 0 ] || rc=1
+  fi
+  exit "$rc"
+}
+trap homeCheck EXIT
 
 # Line tables are all a sanitizer's report needs (functions, files, lines); full debug information
 # makes the objects five times larger and each of the few hundred test programs' links slower.
@@ -72,11 +85,4 @@ if [ "$#" -eq 0 ]; then
   (cd "$tsan" && ctest --output-on-failure -j "$jobs" -L tsan) || status=$?
 fi
 
-touched=$(find "$HOME/.config/Quorvane" "$HOME/.local/share/Quorvane" "$HOME/.local/share/kassadesk-demo" \
-  -newer "$stamp" 2>/dev/null | head -n 5 || true)
-if [ -n "$touched" ]; then
-  echo "The suite wrote into the real home:" >&2
-  echo "$touched" >&2
-  status=1
-fi
 exit "$status"
