@@ -42,6 +42,8 @@ constexpr int BootLoaderPollMs = 200;
 constexpr int ProgressPollMs = 100;
 constexpr int FinishedShowMs = 150;
 constexpr int Finished = STDFU_FINISHED;
+// No firmware file is near this; a larger one is not read into memory.
+constexpr qint64 MaxFirmwareBytes = 64 * 1024 * 1024;
 
 const char* const Instructions =
     "  Подключите интерфесный кабель USB. Переведите ККТ в режим обновления ПО,\nдля чего откройте крышку "
@@ -69,6 +71,12 @@ bool askWithBox(QWidget* parent, const QString& title, const QString& text)
 FormSoftwareUpdate::FileChooser& openChooser()
 {
     static FormSoftwareUpdate::FileChooser chooser(openWithDialog);
+    return chooser;
+}
+
+FormSoftwareUpdate::FileChooser& saveChooser()
+{
+    static FormSoftwareUpdate::FileChooser chooser(saveWithDialog);
     return chooser;
 }
 
@@ -126,6 +134,11 @@ FormSoftwareUpdate::~FormSoftwareUpdate()
 void FormSoftwareUpdate::setOpenFileChooser(FileChooser chooser)
 {
     openChooser() = chooser ? std::move(chooser) : FileChooser(openWithDialog);
+}
+
+void FormSoftwareUpdate::setSaveFileChooser(FileChooser chooser)
+{
+    saveChooser() = chooser ? std::move(chooser) : FileChooser(saveWithDialog);
 }
 
 void FormSoftwareUpdate::setQuestion(Question newQuestion)
@@ -452,20 +465,22 @@ void FormSoftwareUpdate::splitVersion(int intBcd, quint32* version, quint32* bui
 void FormSoftwareUpdate::slotSaveUpdate()
 {
     const QString source = dataFolder() + plainName(pSettings->value(KeyFile).toString());
-    const QString target = saveWithDialog(this, QStringLiteral("Сохранить файл"), source,
-                                          QStringLiteral("Файлы прошивки DFU (*.dfu)"));
+    const QString target = saveChooser()(this, QStringLiteral("Сохранить файл"), source,
+                                         QStringLiteral("Файлы прошивки DFU (*.dfu)"));
     if (target.isEmpty())
         return;
-    QFile file(source);
-    if (!file.copy(target))
-    {
-        TError::Box box;
-        box.icon = TError::BoxIcon::Critical;
-        box.title = QStringLiteral("Ошибка");
-        box.text = QStringLiteral("<h3>") + file.errorString().toHtmlEscaped() + QStringLiteral("</h3>");
-        box.owner = this;
-        TError::present(box);
-    }
+    // Read whole and written whole: the dialog has already asked before replacing a file (a plain
+    // copy refuses one), and a failed write leaves the old file as it was.
+    const QString what = QStringLiteral("файл ПО ККТ");
+    QString failure;
+    const TUserFile found(source, MaxFirmwareBytes);
+    QString reason;
+    if (!found.ok())
+        failure = TUserFile::readFailedText(what, source, found.reason());
+    else if (TUserFile::write(target, found.bytes(), reason) != TUserFile::Written::Done)
+        failure = TUserFile::saveFailedText(what, target, reason);
+    if (!failure.isEmpty())
+        TSettingsSaver::tell(failure, this);
 }
 
 // ---- the installation
@@ -482,7 +497,7 @@ void FormSoftwareUpdate::slotStartUpdateFromFile()
     if (path.isEmpty())
         return;
     // The DFU service opens the file by name: a pipe or a device there would hang it.
-    const QString problem = TUserFile::problemOf(path, 64 * 1024 * 1024);
+    const QString problem = TUserFile::problemOf(path, MaxFirmwareBytes);
     if (!problem.isEmpty())
     {
         showError(problem);

@@ -48,6 +48,7 @@ public:
 
     // Replace the dialogs (tests); an empty one restores the dialog.
     static void setOpenFileChooser(FileChooser chooser);
+    static void setSaveFileChooser(FileChooser chooser);
     static void setQuestion(Question question);
     // How long the installation waits for the boot loader (tests shorten it); 0 restores it.
     static void setBootLoaderWait(int intMilliseconds);

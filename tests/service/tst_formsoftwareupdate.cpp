@@ -466,6 +466,89 @@ private slots:
         QCOMPARE(regsim_dfu_transfers(), 0ul);
     }
 
+    // «Сохранить...» copies the found firmware where the person chose, over a file they agreed to
+    // replace; a copy that fails names the file and why, in Russian, and leaves no half file.
+    void savesFoundFile_data()
+    {
+        QTest::addColumn<QString>("target"); // "%1": a scratch folder
+        QTest::addColumn<QString>("before"); // "file", "full" (/dev/full there), "gone" (no source)
+        QTest::addColumn<QString>("shown");  // the box; empty: saved, no box
+        QTest::newRow("new file") << "%1/копия.dfu"
+                                  << ""
+                                  << "";
+        QTest::newRow("replaces a file") << "%1/копия.dfu"
+                                         << "file"
+                                         << "";
+        QTest::newRow("parent is a file")
+            << "%1/копия.dfu/вложенная.dfu"
+            << "file"
+            << "Не удалось сохранить файл ПО ККТ «%1/копия.dfu/вложенная.dfu»: часть пути не является папкой";
+        QTest::newRow("full disk")
+            << "%1/копия.dfu"
+            << "full"
+            << "Не удалось сохранить файл ПО ККТ «%1/копия.dfu»: Недостаточно места на диске";
+        QTest::newRow("found file gone") << "%1/копия.dfu"
+                                         << "gone"
+                                         << "Не удалось прочитать файл ПО ККТ «%2kkt.dfu»: файл не найден";
+    }
+
+    void savesFoundFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, before);
+        QFETCH(QString, shown);
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        target = target.arg(scratch.path());
+        const QString copy = scratch.path() + QStringLiteral("/копия.dfu");
+        if (before == QLatin1String("file"))
+        {
+            QFile old(copy);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QVERIFY(old.write("прежний файл") > 0);
+        }
+        else if (before == QLatin1String("full"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), copy));
+        ErrorBoxes boxes;
+        QVERIFY(openWith(1, 233));
+        QVERIFY(search());
+        QVERIFY(button("pushButtonSave")->isVisible());
+        const QString found = folder + QStringLiteral("kkt.dfu");
+        QFile source(found);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        source.close();
+        if (before == QLatin1String("gone"))
+            QVERIFY(QFile::remove(found));
+        QString offered;
+        FormSoftwareUpdate::setSaveFileChooser(
+            [&](QWidget*, const QString&, const QString& start, const QString&)
+            {
+                offered = start;
+                return target;
+            });
+        button("pushButtonSave")->click();
+        FormSoftwareUpdate::setSaveFileChooser(nullptr);
+        QCOMPARE(offered, found);
+        if (shown.isEmpty())
+        {
+            QVERIFY2(boxes.count() == 0, qPrintable(boxes.texts()));
+            QFile saved(target);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QVERIFY(saved.readAll() == bytes);
+            return;
+        }
+        QCOMPARE(boxes.count(), 1);
+        shown.replace(QLatin1String("%1"), scratch.path()).replace(QLatin1String("%2"), folder);
+        QCOMPARE(boxes.boxes.first().text, shown);
+        QVERIFY(boxes.boxes.first().plainText);
+        // Nothing but what was there before: no half copy, no temporary file.
+        QStringList left =
+            QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        QCOMPARE(left, before.isEmpty() || before == QLatin1String("gone") ? QStringList()
+                                                                           : QStringList{"копия.dfu"});
+    }
+
     void noBootLoaderEndsTheWait_data()
     {
         QTest::addColumn<bool>("cancel");
