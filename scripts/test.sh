@@ -17,8 +17,11 @@ bash "$top/scripts/check-format.sh"
 # The suite must leave the real home as it was: a stamp to compare against afterwards.
 # Checked at any end, a failed build or fuzz run included: what ran before it counts too.
 stamp=$(mktemp)
+tsan_build=
 homeCheck() {
   local rc=$? touched
+  # A thread-sanitizer build still running in the background ends with the run.
+  [ -z "$tsan_build" ] || kill -- "-$tsan_build" 2>/dev/null || true
   touched=$(find "$HOME/.config/Quorvane" "$HOME/.local/share/Quorvane" "$HOME/.local/share/kassadesk-demo" \
     -newer "$stamp" 2>/dev/null | head -n 5 || true)
   rm -f "$stamp"
@@ -61,28 +64,48 @@ else
   echo "The clang build of the tests is left out on $jobs cores (KD_CLANG_TREE=1 asks for it)."
 fi
 
+# Most tests spend their time waiting, not computing: on 2 cores, 4 at a time used 1.1 cores and
+# took half as long as 2 at a time. Fewer than 4 cores run 4 tests at a time.
+test_jobs=$((jobs < 4 ? 4 : jobs))
 suite() {
   (
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=0"
     export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    cd "$1" && shift && ctest --output-on-failure -j "$jobs" "$@"
+    cd "$1" && shift && ctest --output-on-failure -j "$test_jobs" "$@"
   )
 }
+# The tests labelled tsan once more in a thread-sanitizer build; any report fails them. Only when
+# no test filter was given (a filter names tests of the main suite). The suite mostly waits (on
+# time-outs, servers and the simulator), so that tree is built meanwhile at the lowest priority:
+# it takes only the processor time the tests leave (on 2 cores this saves minutes).
+tsan="$top/build-tsan"
+tsan_log="$build/tsan-build.log"
+if [ "$#" -eq 0 ]; then
+  cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${lines[@]}" -DKD_TSAN=ON -DKD_BUILD_BENCH=OFF -DKD_LINKER=lld \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+  # In a process group of its own, so that an early end stops its compilers too.
+  setsid nice -n 19 cmake --build "$tsan" -j "$jobs" --target kd_tsan_tests >"$tsan_log" 2>&1 &
+  tsan_build=$!
+fi
+
 status=0
 suite "$build" "$@" || status=$?
 if [ "$clang_suite" = 1 ] && [ "$clang_tree" = 1 ]; then
   suite "$clang_build" "$@" || status=$?
 fi
 
-# The tests labelled tsan once more in a thread-sanitizer build; any report fails them. Only when
-# no test filter was given (a filter names tests of the main suite).
-if [ "$#" -eq 0 ]; then
-  tsan="$top/build-tsan"
-  cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${lines[@]}" -DKD_TSAN=ON -DKD_BUILD_BENCH=OFF -DKD_LINKER=lld \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
-  cmake --build "$tsan" -j "$jobs" --target kd_tsan_tests
-  (cd "$tsan" && ctest --output-on-failure -j "$jobs" -L tsan) || status=$?
+if [ -n "$tsan_build" ]; then
+  built=0
+  wait "$tsan_build" || built=$?
+  tsan_build=
+  if [ "$built" -eq 0 ]; then
+    (cd "$tsan" && ctest --output-on-failure -j "$jobs" -L tsan) || status=$?
+  else
+    tail -n 40 "$tsan_log" >&2
+    echo "The thread-sanitizer build failed (the whole output: $tsan_log)." >&2
+    status=1
+  fi
 fi
 
 exit "$status"
