@@ -313,7 +313,11 @@ void TestConnectionWizard::cancelAfterScanKeepsKeysAndConnection()
     QVariantList before;
     for (const QString& key : keys)
         before << store().value(key);
-    QVERIFY(startInterface(stack));
+    // Joined before the wizard opens: this case's starting point, not what it checks. One try
+    // of the saved connection can time out on a loaded machine (the program's own start keeps
+    // trying until the register answers), so the set-up tries up to three times.
+    for (int tries = 0; tries < 3 && stack.getTypeInterface() != interfaceType(wire); ++tries)
+        QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
     const quint16 silentPort = freeTcpPort();
     QVERIFY(silentPort != 0);
