@@ -855,6 +855,21 @@ void TestRegsimCore::faultPerParameter()
     c.simulator.clearFaults();
     QCOMPARE(c.command(0x5C, readRequest(62)).result, quint16(0));
 
+    // A fault that waits for a command: the reads before it and the command itself pass.
+    FaultSpec after;
+    after.command = 0x5C;
+    after.result = 20;
+    after.afterCommand = 0x45;
+    c.simulator.armFault(after);
+    QCOMPARE(c.command(0x5C, readRequest(62)).result, quint16(0));
+    QCOMPARE(c.command(0x45).result, quint16(0));
+    QCOMPARE(c.command(0x5C, readRequest(62)).result, quint16(20));
+    QCOMPARE(c.command(0x5C, readRequest(62)).result, quint16(0));
+    FaultSpec fromJson;
+    QString error;
+    QVERIFY(FaultSpec::fromJson(after.toJson(), &fromJson, &error));
+    QCOMPARE(fromJson.afterCommand, 0x45);
+
     // Delay and chunks keep their timing.
     FaultSpec slow;
     slow.delayMs = 400;

@@ -45,6 +45,7 @@ QJsonObject FaultSpec::toJson() const
     o.insert(QStringLiteral("garbage"), toHex(garbage));
     o.insert(QStringLiteral("times"), times);
     o.insert(QStringLiteral("skip"), skip);
+    o.insert(QStringLiteral("afterCommand"), afterCommand);
     return o;
 }
 
@@ -70,7 +71,8 @@ bool FaultSpec::fromJson(const QJsonObject& o, FaultSpec* fault, QString* error)
         !integer("delayMs", &f.delayMs) || !integer("workMs", &f.workMs) ||
         !integer("pauseStatus", &pauseStatus) || !integer("chunkSize", &f.chunkSize) ||
         !integer("chunkGapMs", &f.chunkGapMs) || !integer("times", &f.times) ||
-        !integer("answerCommand", &f.answerCommand) || !integer("skip", &f.skip))
+        !integer("answerCommand", &f.answerCommand) || !integer("skip", &f.skip) ||
+        !integer("afterCommand", &f.afterCommand))
         return false;
     f.pauseStatus = quint8(pauseStatus);
     f.silent = o.value(QStringLiteral("silent")).toBool();
@@ -82,7 +84,7 @@ bool FaultSpec::fromJson(const QJsonObject& o, FaultSpec* fault, QString* error)
     f.resultData = fromHex(o.value(QStringLiteral("resultData")).toString());
     f.garbage = fromHex(o.value(QStringLiteral("garbage")).toString());
     if (f.result > 0xFFFF || f.delayMs < 0 || f.chunkSize < 0 || f.chunkGapMs < 0 || f.times < 0 ||
-        f.skip < 0 || f.answerCommand > 0xFF)
+        f.skip < 0 || f.answerCommand > 0xFF || f.afterCommand > 0xFF)
     {
         *error = QStringLiteral("value out of range");
         return false;

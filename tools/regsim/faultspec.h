@@ -40,6 +40,9 @@ struct FaultSpec
 
     int times = 1; // how many commands it hits; 0 = until cleared
     int skip = 0;  // how many matching commands pass untouched before it hits
+    // >= 0: the fault hits nothing until a command with this code has come after it was armed
+    // (that command itself is not hit): what follows a document, say, and not what went before.
+    int afterCommand = -1;
 
     bool matches(quint8 cmd, const QByteArray& data) const;
     QJsonObject toJson() const;

@@ -370,21 +370,27 @@ QList<FaultSpec> RegisterSimulator::faults() const
 bool RegisterSimulator::takeFault(quint8 command, const QByteArray& data, FaultSpec* fault)
 {
     Lock lock(m_mutex);
+    bool taken = false;
     for (int i = 0; i < m_faults.size(); ++i)
     {
-        if (!m_faults[i].matches(command, data))
+        if (m_faults[i].afterCommand >= 0 || !m_faults[i].matches(command, data))
             continue;
         if (m_faults[i].skip > 0)
         {
             --m_faults[i].skip;
-            return false;
+            break;
         }
         *fault = m_faults[i];
         if (m_faults[i].times > 0 && --m_faults[i].times == 0)
             m_faults.removeAt(i);
-        return true;
+        taken = true;
+        break;
     }
-    return false;
+    // Faults waiting for this command hit from the next one on.
+    for (FaultSpec& waiting : m_faults)
+        if (waiting.afterCommand == command)
+            waiting.afterCommand = -1;
+    return taken;
 }
 
 void RegisterSimulator::setKeepAliveIntervalMs(int ms)
