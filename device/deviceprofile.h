@@ -18,6 +18,10 @@ struct DeviceProfile
     // A register is known by the number it keeps as parameter 10: a search confirms each one
     // it found by reading it, and a connect asks for it instead of the identification.
     bool identityByStoredNumber = false;
+    // The settings store (organisation, application) where the library keeps what must outlive
+    // the run: the fiscal documents whose fate is not known. Empty: the application's own.
+    const char* storeOrganization = "";
+    const char* storeApplication = "";
 
     // The profile in force.
     static const DeviceProfile& current();

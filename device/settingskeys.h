@@ -36,6 +36,10 @@ constexpr quint16 DefaultPort = 9999;
 constexpr QLatin1String Update = literal("Update");
 constexpr QLatin1String InspectorMode = literal("InspectorMode");
 
+// Fiscal documents whose fate is not known yet (their answer was lost and the ФН could not be
+// asked), with what the ФН held before each: JSON, by kind and by the ФН's number.
+constexpr QLatin1String UnknownDocuments = literal("unknownDocuments");
+
 // The main window's geometry.
 constexpr QLatin1String Pos = literal("pos");
 constexpr QLatin1String Size = literal("size");

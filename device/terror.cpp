@@ -345,9 +345,20 @@ void TError::show(BoxIcon icon, const QString& title, const QString& text, quint
     present(box);
 }
 
+TError::Box TError::informationBox(const QString& qstrInformation, QObject* owner)
+{
+    Box box;
+    box.icon = BoxIcon::Information;
+    box.title = QString::fromUtf8("Ответ ККМ");
+    box.text = "<h3>" + qstrInformation + "</h3>";
+    box.owner = owner;
+    return box;
+}
+
 void TError::slotInformation(QString& qstrInformation)
 {
-    show(BoxIcon::Information, QString::fromUtf8("Ответ ККМ"), "<h3>" + qstrInformation + "</h3>");
+    const Box box = informationBox(qstrInformation);
+    show(box.icon, box.title, box.text);
 }
 
 void TError::slotError(quint16 quint16Error)

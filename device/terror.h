@@ -86,6 +86,9 @@ public:
     // through the same presenter, so that every box of the program reaches the user one way
     // (and one at a time).
     static void present(const Box& box);
+    // The box in which a piece of information reaches the user ("Ответ ККМ"), for a caller that
+    // adds a way on to it before present().
+    static Box informationBox(const QString& qstrInformation, QObject* owner = nullptr);
 
     explicit TError(QObject* parent = nullptr);
     explicit TError(const Variant& variant, QObject* parent = nullptr);

@@ -1,7 +1,5 @@
 #include "fnstatustexts.h"
 
-#include "errorcodes.h"
-
 #include <QStringList>
 
 QString warningsTextFN(quint8 warnings)
@@ -22,13 +20,4 @@ QString warningsTextFN(quint8 warnings)
         if (warnings & name.bit)
             out << QString::fromUtf8(name.name);
     return out.join(QStringLiteral(", "));
-}
-
-QString lostAnswerClause(quint16 code, const QString& what)
-{
-    if (code == ErrorCode::NoAnswer)
-        return QStringLiteral("ККТ не ответила на ") + what;
-    if (code == ErrorCode::DamagedAnswer)
-        return QStringLiteral("Ответ ККТ на %1 повреждён").arg(what);
-    return QStringLiteral("Связь с ККТ прервалась до ответа на ") + what;
 }

@@ -2,6 +2,7 @@
 
 #include "deviceprofile.h"
 #include "errorcodes.h"
+#include "settingskeys.h"
 
 namespace
 {
@@ -54,6 +55,8 @@ void installNakopaVariants()
     profile.straightQuotes = true;
     profile.lateAnswerCompletes = true;
     profile.identityByStoredNumber = true;
+    profile.storeOrganization = SettingsKeys::NakopaOrganization.data();
+    profile.storeApplication = SettingsKeys::NakopaApplication.data();
     DeviceProfile::install(profile);
 }
 

@@ -5,6 +5,8 @@
 // selected device, and what the operation page read from the register and its ФН. Pages see
 // this and never the wizard itself, nor a link.
 
+#include "tdocumentoutcome.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -50,6 +52,10 @@ public:
 
     // The operation page fills the registration record from what it read (page 4's ФН source).
     virtual void importFromFN() = 0;
+
+    // What the operation page read of the ФН, as what a fiscal document sent afterwards must
+    // move: its phase, last document, number and registrations.
+    TDocumentOutcome::Mark fiscalMark() const;
 };
 
 #endif // TWIZARDACCESSORS_H

@@ -35,7 +35,8 @@ int& noAnswerInterval()
 } // namespace
 
 ClosePage7_1::ClosePage7_1(TWizardAccessors* wizard, QWidget* parent)
-    : QWizardPage(parent), ui(new Ui::ClosePage7_1), pWizard(wizard)
+    : QWizardPage(parent), ui(new Ui::ClosePage7_1), pWizard(wizard),
+      objOutcome(TDocumentOutcome::Kind::CloseFN, SessionStatus, this)
 {
     ui->setupUi(this);
     std::memset(&objStatus, 0, sizeof(objStatus));
@@ -50,6 +51,7 @@ ClosePage7_1::ClosePage7_1(TWizardAccessors* wizard, QWidget* parent)
     connect(&objNoAnswer, &QTimer::timeout, this, &ClosePage7_1::slotNoAnswer);
     connect(this, &ClosePage7_1::signalViewInformation, this, &ClosePage7_1::slotViewInformation);
     connect(ui->errorCR, &ErrorCRWidget::sendSetConfirmation, this, &ClosePage7_1::slotSetConfirmation);
+    connect(&objOutcome, &TDocumentOutcome::signalTold, this, &ClosePage7_1::slotTold);
 }
 
 ClosePage7_1::~ClosePage7_1()
@@ -102,11 +104,29 @@ void ClosePage7_1::initializePage()
     boolEntered = true;
     boolWorking = true;
     boolClosingSent = false;
-    boolChecking = false;
+    boolStatusReading = false;
     emit completeChanged();
 
     objNoAnswer.setInterval(noAnswerInterval());
     // Started before the first request: a request refused at once stops it again.
+    objNoAnswer.start();
+    if (objOutcome.isUnknown())
+    {
+        // A closing whose end was never learnt: the ФН is asked before anything goes.
+        showChecking(QStringLiteral("Прежний ответ ККТ на закрытие ФН не получен"));
+        objOutcome.ask([this]() { beginChain(); });
+        return;
+    }
+    beginChain();
+}
+
+void ClosePage7_1::beginChain()
+{
+    if (!boolEntered)
+        return;
+    hidePanel(ui->error);
+    ui->waitWidget->setText(QStringLiteral("Выполнение..."));
+    ui->waitWidget->start();
     objNoAnswer.start();
     const bool dateSync = QSettings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication)
                               .value(SettingsKeys::DateSync, true)
@@ -132,7 +152,7 @@ void ClosePage7_1::cleanupPage()
     boolEntered = false;
     boolWorking = false;
     boolClosingSent = false;
-    boolChecking = false;
+    boolStatusReading = false;
     ui->waitWidget->stop();
     offerWayBack(false);
 }
@@ -167,13 +187,22 @@ void ClosePage7_1::startClosing()
     offerWayBack(false);
     objNoAnswer.start();
     boolClosingSent = true;
-    if (automaticMode())
-    {
-        emit signalCloseFN();
-        return;
-    }
-    QString person = field(QStringLiteral("lineEditOperator")).toString();
-    emit signalCloseFN(person);
+    const bool automatic = automaticMode();
+    const QString person = automatic ? QString() : field(QStringLiteral("lineEditOperator")).toString();
+    objOutcome.send(
+        [this, automatic, person]()
+        {
+            if (automatic)
+            {
+                emit signalCloseFN();
+                return;
+            }
+            QString qstrPerson = person;
+            emit signalCloseFN(qstrPerson);
+        },
+        // What the ФН held as the operation page read it: the closing must move it, should its
+        // answer be lost.
+        pWizard->fiscalMark());
 }
 
 void ClosePage7_1::slotSessionCompleted(quint16 quint16Session)
@@ -185,12 +214,9 @@ void ClosePage7_1::slotSessionCompleted(quint16 quint16Session)
         // A refused write has been shown already; the closing goes on all the same.
         startClosing();
     }
-    else if (quint16Session == SessionStatus && boolChecking)
+    else if (quint16Session == SessionStatus && boolStatusReading)
     {
-        settleCheck();
-    }
-    else if (quint16Session == SessionStatus)
-    {
+        boolStatusReading = false;
         objNoAnswer.stop();
         emit signalViewInformation();
     }
@@ -198,9 +224,10 @@ void ClosePage7_1::slotSessionCompleted(quint16 quint16Session)
 
 void ClosePage7_1::slotCompleted()
 {
-    if (!boolEntered || boolChecking)
+    if (!boolEntered || !boolClosingSent)
         return;
     boolClosingSent = false;
+    boolStatusReading = true;
     objNoAnswer.start();
     QQueue<quint16> numbers;
     numbers.enqueue(ParameterStatusFN);
@@ -209,7 +236,8 @@ void ClosePage7_1::slotCompleted()
 
 void ClosePage7_1::slotGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj)
 {
-    if (quint16Session != SessionStatus || !boolEntered)
+    // The outcome's reads are its own.
+    if (quint16Session != SessionStatus || !boolEntered || !boolStatusReading)
         return;
     objStatus = obj;
     boolStatusRead = true;
@@ -268,87 +296,58 @@ void ClosePage7_1::viewError(QString text)
 
 void ClosePage7_1::viewFailure(quint16 code, QString text)
 {
-    const bool unknown = code >= ErrorCode::InterfaceNotConnected;
-    if (boolEntered && unknown && boolClosingSent)
+    if (boolEntered && objOutcome.isBusy())
     {
-        checkClosing(code);
-        return;
-    }
-    if (boolEntered && unknown && boolChecking)
-    {
-        showCheckUnknown(text);
+        // The register's own refusal: nothing was closed, and it says why.
+        if (boolClosingSent && code < ErrorCode::InterfaceNotConnected)
+        {
+            boolClosingSent = false;
+            viewError(text);
+            return;
+        }
+        // Any other end: the outcome asks the ФН and tells what it holds.
+        showChecking(QString());
         return;
     }
     boolClosingSent = false;
     viewError(text);
 }
 
-QString ClosePage7_1::lostClause() const
+void ClosePage7_1::showChecking(const QString& qstrWhy)
 {
-    return lostAnswerClause(quint16LostCode, QStringLiteral("закрытие ФН"));
-}
-
-void ClosePage7_1::checkClosing(quint16 code)
-{
-    // The register may have closed the ФН with only its answer missing; a second closing would
-    // only be refused, and the person would not learn that the first one went through.
-    boolClosingSent = false;
-    boolChecking = true;
-    quint16LostCode = code;
-    std::memset(&objStatus, 0, sizeof(objStatus));
-    boolStatusRead = false;
     hidePanel(ui->error);
-    ui->waitWidget->setText(lostClause() + QStringLiteral(". Проверка состояния ФН..."));
+    ui->waitWidget->setText(
+        (qstrWhy.isEmpty() ? QStringLiteral("Ответ ККТ на закрытие ФН не получен") : qstrWhy) +
+        QStringLiteral(". Проверка состояния ФН..."));
     ui->waitWidget->start();
     objNoAnswer.start();
-    QQueue<quint16> numbers;
-    numbers.enqueue(ParameterStatusFN);
-    emit signalGetSettings(SessionStatus, numbers);
 }
 
-void ClosePage7_1::settleCheck()
+void ClosePage7_1::slotTold(TDocumentOutcome::Fate fate, const QString& qstrText)
 {
-    if (!boolStatusRead)
-    {
-        showCheckUnknown(QStringLiteral("ККТ не сообщила состояние ФН."));
-        return;
-    }
-    boolChecking = false;
+    boolClosingSent = false;
     objNoAnswer.stop();
-    if (objStatus.quint8Phase == LS::PhaseFN::PostFiscal)
+    if (!boolEntered)
+        return;
+    const TDocumentOutcome::Mark& found = objOutcome.found();
+    if (fate == TDocumentOutcome::Fate::Made)
     {
+        objStatus = found.objStatus;
+        boolStatusRead = found.boolStatus;
         emit signalViewInformation();
-        ui->labelStatusFN->setText(
-            QStringLiteral(
-                "Ответ ККТ на закрытие ФН не получен, но ФН закрыт (ФД № %1). Повторно закрытие не "
-                "отправляется.\n")
-                .arg(objStatus.quint32LastDocumentNumber) +
-            statusText(objStatus));
+        ui->labelStatusFN->setText(qstrText + QLatin1Char('\n') + statusText(found.objStatus));
         return;
     }
     ui->waitWidget->stop();
-    ui->error->viewError(lostClause() + QStringLiteral(", и ФН не закрыт.\n") + statusText(objStatus) +
-                         QStringLiteral("\nЗакрытие можно повторить: «Назад» или «В начало»."));
+    if (fate == TDocumentOutcome::Fate::NotMade)
+        ui->error->viewError(qstrText + QLatin1Char('\n') + statusText(found.objStatus) +
+                             QStringLiteral("\nЗакрытие можно повторить: «Назад» или «В начало»."));
+    else
+        ui->error->viewError(qstrText);
     boolWorking = false;
     emit completeChanged();
+    // Back is safe either way: an entry asks the ФН first while the closing's end is unknown.
     offerWayBack(true);
-}
-
-void ClosePage7_1::showCheckUnknown(const QString& reason)
-{
-    boolChecking = false;
-    objNoAnswer.stop();
-    ui->waitWidget->stop();
-    ui->error->viewError(
-        lostClause() + QStringLiteral(". Закрыт ли ФН, неизвестно:\n") + reason +
-        QStringLiteral("\nПрежде чем закрывать ФН снова, проверьте его состояние: «В начало» "
-                       "прочитает его заново."));
-    boolWorking = false;
-    emit completeChanged();
-    // No way back to a second closing; the fresh read-out from the start is.
-    offerWayBack(false);
-    if (QWizard* w = wizard())
-        w->button(QWizard::CustomButton2)->setEnabled(true);
 }
 
 void ClosePage7_1::viewErrorExecuted(quint8 status, QString equipment)
@@ -374,5 +373,13 @@ void ClosePage7_1::slotSetConfirmation(quint8 quint8Confirmation, int intSizeCon
 
 void ClosePage7_1::slotNoAnswer()
 {
-    emit signalError(0x1011);
+    // What the outcome waits for will not come: it says what that means for the closing.
+    if (objOutcome.isBusy())
+    {
+        if (boolClosingSent)
+            showChecking(QStringLiteral("ККТ не ответила на закрытие ФН"));
+        objOutcome.giveUp(ErrorCode::NoAnswer);
+        return;
+    }
+    emit signalError(ErrorCode::NoAnswer);
 }

@@ -3,12 +3,14 @@
 
 // Page 16: sets the register's clock from the computer's (when the user wants that), closes the
 // ФН, reads its status again and shows the new phase and warnings. Once per entry; an error
-// ends the chain and stays on the page. When the closing's end is not known (no answer, a
-// damaged one, another command's, the link gone) the page asks the ФН whether it closed before
-// it offers to close it again: only the register's own refusal leaves that way open at once.
+// ends the chain and stays on the page. The closing goes by the one rule of fiscal documents
+// (TDocumentOutcome): when its end is not known (no answer, a damaged one, another command's,
+// the link gone) the ФН is asked whether it closed, and while that stays unknown an entry asks
+// the ФН first and closes it only when it proves open.
 
 #include "lsrecords.h"
 #include "sessionnumbers.h"
+#include "tdocumentoutcome.h"
 #include "tworkingpage.h"
 
 #include <QQueue>
@@ -41,6 +43,8 @@ public:
 
     // The wizard's wiring of the clock write, the status read and the closing to this page.
     void attach(TSettings& settings, TGetSettings& getSettings, TCloseFN& closeFN);
+    // The closing's outcome; the wizard joins it as every fiscal document's.
+    TDocumentOutcome* outcome() { return &objOutcome; }
 
     void initializePage() override;
     void cleanupPage() override;
@@ -75,17 +79,16 @@ public slots:
     void slotNoAnswer();
 
 private:
+    // The clock, then the closing; or the closing at once.
+    void beginChain();
     void startClosing();
     // «Назад» and «В начало» after a failure; neither while the closing runs.
     void offerWayBack(bool offered);
     bool automaticMode() const;
-    // The closing's end is not known (code): the ФН's status is read to learn it.
-    void checkClosing(quint16 code);
-    // The status read of the check has ended: what the ФН holds, in words.
-    void settleCheck();
-    // Whether the ФН closed is not known; the reason why it could not be asked.
-    void showCheckUnknown(const QString& reason);
-    QString lostClause() const;
+    // The ФН is being asked what became of a closing: the wait says so.
+    void showChecking(const QString& qstrWhy);
+    // What the outcome found: the closing made, not made, or not known.
+    void slotTold(TDocumentOutcome::Fate fate, const QString& qstrText);
 
     Ui::ClosePage7_1* ui;
     TWizardAccessors* pWizard;
@@ -99,9 +102,9 @@ private:
     bool boolEntered = false;
     // The closing went to the register and its answer has not come.
     bool boolClosingSent = false;
-    // The ФН is being asked whether it closed; quint16LostCode says how the answer was lost.
-    bool boolChecking = false;
-    quint16 quint16LostCode = 0;
+    // The page's own status read after the closing is under way.
+    bool boolStatusReading = false;
+    TDocumentOutcome objOutcome;
 };
 
 #endif // CLOSEPAGE7_1_H

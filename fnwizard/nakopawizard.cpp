@@ -26,6 +26,7 @@
 #include "sendpage6_1.h"
 #include "setupdialog.h"
 #include "startpage1.h"
+#include "tdocumentoutcome.h"
 #include "tofdtcprelay.h"
 #include "twindowmenu.h"
 #include "tworkingpage.h"
@@ -121,6 +122,7 @@ QWizardPage* nakopaWizard::makePage(int id)
     {
         auto* page = new ClosePage7_1(this);
         page->attach(objSettings, objGetSettings, objCloseFN);
+        joinOutcome(*page->outcome(), objCloseFN);
         connect(page, &ClosePage7_1::signalError, this, &nakopaWizard::slotError);
         connect(page, &ClosePage7_1::sendSetConfirmation, &objProtocolLayer,
                 &TCommonProtocolLayer::sendSetConfirmation);
@@ -302,6 +304,15 @@ void nakopaWizard::joinCommand(TProtocol* object)
     qlistCommands.append(object);
 }
 
+void nakopaWizard::joinOutcome(TDocumentOutcome& outcome, TProtocol& document, quint16 quint16DocumentSession)
+{
+    // The one join of every page that sends a fiscal document: the document, the reads, and
+    // the silent read the page stopped waiting for let go.
+    outcome.attach(document, objGetSettings, quint16DocumentSession);
+    connect(&outcome, &TDocumentOutcome::signalGaveUp, &objProtocolLayer,
+            &TCommonProtocolLayer::abandonLateCommand);
+}
+
 void nakopaWizard::attachRegistrationSendPage()
 {
     RegistrationPage5_4* page = pRegistrationSendPage;
@@ -320,6 +331,7 @@ void nakopaWizard::attachRegistrationSendPage()
     connect(&objGetSettings, &TProtocol::signalSessionCompleted, page,
             &RegistrationPage5_4::slotSessionCompleted);
     connect(&objGetSettings, &TGetSettings::signalReadRefused, page, &RegistrationPage5_4::slotReadRefused);
+    joinOutcome(*page->outcome(), objRegistrationFNReport, RegistrationPage5_4::SessionReport);
     connect(page, &RegistrationPage5_4::signalError, this, &nakopaWizard::slotError);
     connect(page, &RegistrationPage5_4::sendSetConfirmation, &objProtocolLayer,
             &TCommonProtocolLayer::sendSetConfirmation);

@@ -35,6 +35,8 @@ class CommunicationPage3;
 class OperationPage4;
 class ReadPage8_2;
 class RegistrationPage5_4;
+class TDocumentOutcome;
+class TProtocol;
 class TWindowMenu;
 class TWorkingPage;
 
@@ -172,6 +174,7 @@ private:
     TWorkingPage* currentWorkingPage() const;
     // The sending page's requests to the command objects and their answers back.
     void attachRegistrationSendPage();
+    void joinOutcome(TDocumentOutcome& outcome, TProtocol& document, quint16 quint16DocumentSession = 0);
 
     TRegistrationParameters objRegistrationParameters;
     Ui::nakopaWizard* ui;

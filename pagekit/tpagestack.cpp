@@ -1,5 +1,7 @@
 #include "tpagestack.h"
 
+#include "tdocumentoutcome.h"
+
 #include "tbasewidget.h"
 
 TPageStack::TPageStack(QWidget* parent) : QStackedWidget(parent) {}
@@ -12,6 +14,12 @@ void TPageStack::joinCompletedTwice(QWidget* page)
 {
     if (auto* base = qobject_cast<TBaseWidget*>(page))
         connect(base, &TBaseWidget::signalCompleted, this, &TPageStack::slotNoEvents);
+}
+
+void TPageStack::joinOutcome(TDocumentOutcome* outcome, TProtocol* document)
+{
+    joinCommand(document);
+    outcome->attach(*document, *objCommands.getSettings);
 }
 
 void TPageStack::slotNoEvents() {}

@@ -13,6 +13,7 @@ class TAbout;
 class TCashDrawer;
 class TCloseShift;
 class TDocument;
+class TDocumentOutcome;
 class TDocumentAllAgent;
 class TError;
 class TFeedAndCutReceipt;
@@ -126,6 +127,9 @@ public:
     virtual void joinCommand(TProtocol* object);
     // The page closes the progress dialog once more on its completion, besides its common joins.
     void joinCompletedTwice(QWidget* page);
+    // A fiscal document's outcome, to the document's command object and the parameter reads:
+    // the one join of every page and task that sends a fiscal document.
+    void joinOutcome(TDocumentOutcome* outcome, TProtocol* document);
 
 signals:
     void signalGetTypeInterface(quint16 quint16Session, quint8 quint8Type);

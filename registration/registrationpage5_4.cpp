@@ -57,7 +57,8 @@ const Bit ReasonBits[] = {{"checkBoxReplaceFN", 1},
 } // namespace
 
 RegistrationPage5_4::RegistrationPage5_4(QWidget* parent)
-    : QWizardPage(parent), ui(new Ui::RegistrationPage5_4)
+    : QWizardPage(parent), ui(new Ui::RegistrationPage5_4),
+      objOutcome(TDocumentOutcome::Kind::Registration, SessionStatus, this)
 {
     ui->setupUi(this);
     std::memset(&objStatus, 0, sizeof(objStatus));
@@ -72,6 +73,7 @@ RegistrationPage5_4::RegistrationPage5_4(QWidget* parent)
             &RegistrationPage5_4::slotViewInformation);
     connect(ui->errorCR, &ErrorCRWidget::sendSetConfirmation, this,
             &RegistrationPage5_4::slotSetConfirmation);
+    connect(&objOutcome, &TDocumentOutcome::signalTold, this, &RegistrationPage5_4::slotTold);
 }
 
 RegistrationPage5_4::~RegistrationPage5_4()
@@ -114,23 +116,28 @@ void RegistrationPage5_4::initializePage()
     ui->labelStatusFN->hide();
     std::memset(&objStatus, 0, sizeof(objStatus));
     std::memset(&objValidity, 0, sizeof(objValidity));
-    boolCheckingReport = false;
-    quint16LostCode = 0;
     boolReportAccepted = false;
     boolWaitingLate = false;
-    intPhaseBefore = -1;
-    intMadeBefore = -1;
     qstrClockRefused.clear();
-    // What the ФН held before the report, to tell afterwards whether it took the report.
-    if (auto* accessors = dynamic_cast<TWizardAccessors*>(wizard()))
-    {
-        intPhaseBefore = accessors->phaseFN();
-        intMadeBefore = accessors->registrationsMade();
-    }
     ui->waitWidget->setText(QStringLiteral("Выполнение..."));
     ui->waitWidget->start();
 
     objRegistration.qstrNumberCR = text("lineEditNumberCR");
+    if (objOutcome.isUnknown())
+    {
+        // A report whose end was never learnt: the ФН is asked before anything goes.
+        stepNow = Step::Checking;
+        showChecking(QStringLiteral("Прежний ответ ККТ на отчёт не получен"));
+        objOutcome.ask([this]() { startWrites(); });
+        return;
+    }
+    startWrites();
+}
+
+void RegistrationPage5_4::startWrites()
+{
+    ui->waitWidget->setText(QStringLiteral("Выполнение..."));
+    ui->waitWidget->start();
     const bool dateSync = QSettings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication)
                               .value(SettingsKeys::DateSync, true)
                               .toBool();
@@ -142,6 +149,14 @@ void RegistrationPage5_4::initializePage()
     {
         writeParameter(Step::WritingNumber, ParameterNumber, toIbm866(objRegistration.qstrNumberCR));
     }
+}
+
+void RegistrationPage5_4::showChecking(const QString& qstrWhy)
+{
+    ui->error->hide();
+    ui->waitWidget->setText(qstrWhy + QStringLiteral(". Проверка состояния ФН..."));
+    ui->waitWidget->start();
+    objNoAnswer.start();
 }
 
 void RegistrationPage5_4::cleanupPage()
@@ -224,16 +239,6 @@ void RegistrationPage5_4::slotSessionCompleted(ushort quint16Session)
     }
 }
 
-RegistrationPage5_4::Outcome RegistrationPage5_4::reportOutcome() const
-{
-    // Before the registration the ФН is not yet in its fiscal phase; a re-registration counts.
-    if (intPhaseBefore >= 0 && intPhaseBefore < LS::PhaseFN::Fiscal)
-        return objStatus.quint8Phase >= LS::PhaseFN::Fiscal ? Outcome::Taken : Outcome::NotTaken;
-    if (intPhaseBefore < 0 || intMadeBefore < 0 || objStatus.quint8Phase < LS::PhaseFN::Fiscal)
-        return Outcome::Unknown;
-    return int(objValidity.quint8RegistrationsMade) > intMadeBefore ? Outcome::Taken : Outcome::NotTaken;
-}
-
 QString RegistrationPage5_4::reportName(bool done) const
 {
     if (objRegistration.quint16Type == 1)
@@ -245,59 +250,41 @@ QString RegistrationPage5_4::reportName(bool done) const
 void RegistrationPage5_4::finishChain()
 {
     objNoAnswer.stop();
-    if (!boolCheckingReport)
-    {
-        stepNow = Step::Done;
-        emit signalViewInformation();
-        return;
-    }
-    switch (reportOutcome())
-    {
-    case Outcome::Taken:
-        stepNow = Step::Done;
-        emit signalViewInformation();
-        return;
-    case Outcome::NotTaken:
-        stepNow = Step::Failed;
-        ui->waitWidget->stop();
-        ui->error->viewError(
-            QStringLiteral("%1, и ФН его не принял: %2.\n").arg(lostClause(), reportName(false)) +
-            statusText(objStatus, objValidity) +
-            QStringLiteral("\nОтчёт можно отправить снова: «Назад» или «В начало»."));
-        offerWays(true, true);
-        return;
-    case Outcome::Unknown:
-        stepNow = Step::Failed;
-        showOutcomeUnknown(statusText(objStatus, objValidity));
-        return;
-    }
+    stepNow = Step::Done;
+    emit signalViewInformation();
 }
 
-void RegistrationPage5_4::showOutcomeUnknown(const QString& reason)
+void RegistrationPage5_4::slotTold(TDocumentOutcome::Fate fate, const QString& qstrText)
 {
     objNoAnswer.stop();
-    ui->waitWidget->stop();
-    ui->error->viewError(lostClause() + QStringLiteral(". Принят ли он ФН, неизвестно:\n") + reason +
-                         QStringLiteral("\nПрежде чем отправлять отчёт снова, проверьте состояние ФН: "
-                                        "«В начало» прочитает его заново."));
-    offerWays(true, false);
-}
-
-QString RegistrationPage5_4::lostClause() const
-{
-    return lostAnswerClause(quint16LostCode, QStringLiteral("отчёт"));
-}
-
-void RegistrationPage5_4::checkReport(quint16 code)
-{
-    // The register may have carried the report out with only its answer missing, and
-    // another report would spend one more of the ФН's registrations: the ФН is asked.
-    boolCheckingReport = true;
-    quint16LostCode = code;
-    ui->error->hide();
-    ui->waitWidget->setText(lostClause() + QStringLiteral(". Проверка состояния ФН..."));
-    ui->waitWidget->start();
-    readParameter(Step::ReadingStatus, SessionStatus, ParameterStatusFN);
+    boolWaitingLate = false;
+    if (stepNow != Step::Checking)
+        return;
+    const TDocumentOutcome::Mark& found = objOutcome.found();
+    objStatus = found.objStatus;
+    objValidity = found.objValidity;
+    switch (fate)
+    {
+    case TDocumentOutcome::Fate::Made:
+        stepNow = Step::Done;
+        emit signalViewInformation();
+        ui->labelStatusFN->setText(qstrText + QLatin1Char('\n') + ui->labelStatusFN->text());
+        return;
+    case TDocumentOutcome::Fate::NotMade:
+        stepNow = Step::Failed;
+        ui->waitWidget->stop();
+        ui->error->viewError(qstrText + QLatin1Char('\n') + statusText(objStatus, objValidity) +
+                             QStringLiteral("\nОтчёт можно отправить снова: «Назад» или «В начало»."));
+        offerWays(true, true);
+        return;
+    case TDocumentOutcome::Fate::Unknown:
+        stepNow = Step::Failed;
+        ui->waitWidget->stop();
+        ui->error->viewError(qstrText);
+        // Back is safe: an entry asks the ФН first while the report's end is unknown.
+        offerWays(true, true);
+        return;
+    }
 }
 
 void RegistrationPage5_4::showAcceptedUnread(const QString& reason)
@@ -321,17 +308,8 @@ void RegistrationPage5_4::slotReadRefused(ushort quint16Session, quint16 quint16
     if (!ours)
         return;
     // The chain ends here: what comes after a refused read would be made of zeros.
-    const QString reason = nakopaErrorText(quint16Result);
-    if (boolCheckingReport)
-    {
-        stepNow = Step::Failed;
-        showOutcomeUnknown(reason);
-    }
-    else
-    {
-        stepNow = Step::Done;
-        showAcceptedUnread(reason);
-    }
+    stepNow = Step::Done;
+    showAcceptedUnread(nakopaErrorText(quint16Result));
 }
 
 void RegistrationPage5_4::slotGetStatusFN(ushort quint16Session, LS::TStatusFN& obj)
@@ -352,16 +330,6 @@ void RegistrationPage5_4::slotViewInformation()
     if (!qstrClockRefused.isEmpty())
         text =
             QStringLiteral("Дата и время ККТ не установлены: ") + qstrClockRefused + QLatin1Char('\n') + text;
-    if (boolCheckingReport)
-    {
-        const QString number = objStatus.quint32LastDocumentNumber != 0
-                                   ? QStringLiteral(" (ФД № %1)").arg(objStatus.quint32LastDocumentNumber)
-                                   : QString();
-        text = QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял%1: %2. Повторно он не "
-                              "отправляется.\n")
-                   .arg(number, reportName(true)) +
-               text;
-    }
     ui->labelStatusFN->setText(text);
     ui->error->hide();
     ui->errorCR->hide();
@@ -464,7 +432,14 @@ void RegistrationPage5_4::buildRegistration()
     r.qstrOperatorINN = text("lineEditOperatorINN");
 
     objNoAnswer.start();
-    emit signalRegistrationFN(SessionReport, objRegistration);
+    objOutcome.setKind(r.quint16Type == 1 ? TDocumentOutcome::Kind::Registration
+                                          : TDocumentOutcome::Kind::Reregistration);
+    // What the ФН held as the operation page read it: the report must move it, should its
+    // answer be lost.
+    TDocumentOutcome::Mark before;
+    if (auto* accessors = dynamic_cast<TWizardAccessors*>(wizard()))
+        before = accessors->fiscalMark();
+    objOutcome.send([this]() { emit signalRegistrationFN(SessionReport, objRegistration); }, before);
 }
 
 // ---- the result
@@ -554,27 +529,24 @@ void RegistrationPage5_4::viewError(QString text)
 void RegistrationPage5_4::viewFailure(quint16 code, QString text)
 {
     const bool unknown = code >= ErrorCode::InterfaceNotConnected;
-    if (stepNow == Step::Reporting && unknown && !boolCheckingReport)
+    if (stepNow == Step::Reporting && unknown)
     {
-        checkReport(code);
+        // The register may have carried the report out with only its answer missing, and another
+        // report would spend one more of the ФН's registrations: the outcome asks the ФН.
+        stepNow = Step::Checking;
+        showChecking(QStringLiteral("Ответ ККТ на отчёт не получен"));
         return;
     }
+    // The outcome tells what its own reads could not learn.
+    if (stepNow == Step::Checking)
+        return;
     // A read after the report that fails says no more than the read's own failure: what is
     // known of the report stays said.
-    if ((stepNow == Step::ReadingStatus || stepNow == Step::ReadingValidity) && unknown)
+    if ((stepNow == Step::ReadingStatus || stepNow == Step::ReadingValidity) && unknown && boolReportAccepted)
     {
-        if (boolCheckingReport)
-        {
-            stepNow = Step::Failed;
-            showOutcomeUnknown(text);
-            return;
-        }
-        if (boolReportAccepted)
-        {
-            stepNow = Step::Done;
-            showAcceptedUnread(text);
-            return;
-        }
+        stepNow = Step::Done;
+        showAcceptedUnread(text);
+        return;
     }
     viewError(text);
 }
@@ -602,21 +574,19 @@ void RegistrationPage5_4::slotSetConfirmation(uchar quint8Confirmation, int intS
 
 void RegistrationPage5_4::slotNoAnswer()
 {
-    if (stepNow == Step::Reporting && !boolCheckingReport)
+    // What the outcome waits for will not come: it says what that means for the report.
+    if (stepNow == Step::Reporting || stepNow == Step::Checking)
     {
-        checkReport(ErrorCode::NoAnswer);
+        if (stepNow == Step::Reporting)
+            showChecking(QStringLiteral("ККТ не ответила на отчёт"));
+        stepNow = Step::Checking;
+        objOutcome.giveUp(ErrorCode::NoAnswer);
         return;
     }
     // From here a late answer still goes on with the chain; the step is kept for it.
     if ((stepNow == Step::ReadingStatus || stepNow == Step::ReadingValidity) && boolReportAccepted)
     {
         showAcceptedUnread(nakopaErrorText(ErrorCode::NoAnswer));
-        boolWaitingLate = true;
-        return;
-    }
-    if (stepNow == Step::ReadingStatus || stepNow == Step::ReadingValidity)
-    {
-        showOutcomeUnknown(nakopaErrorText(ErrorCode::NoAnswer));
         boolWaitingLate = true;
         return;
     }

@@ -5,14 +5,17 @@
 // report made from the wizard's fields, reads the ФН's state back and shows it.
 //
 // A register that keeps silent past the page's wait may still answer: its late answer goes on
-// with the chain from the step it completes. A report whose end is not known (no answer, a
-// damaged one, another command's, the link gone) is not sent again: the page reads the ФН's
-// phase and registration count instead and says whether the ФН took it. Only the register's
-// own refusal lets the report be sent again at once.
+// with the chain from the step it completes. The report goes by the one rule of fiscal
+// documents (TDocumentOutcome): one whose end is not known (no answer, a damaged one, another
+// command's, the link gone) is not sent again; the ФН's phase and registration count tell
+// whether it took it, and while that stays unknown an entry asks the ФН first and sends only
+// when it proves the report was not taken. Only the register's own refusal lets the report be
+// sent again at once.
 
 #include "lsrecords.h"
 #include "lsregistration.h"
 #include "sessionnumbers.h"
+#include "tdocumentoutcome.h"
 #include "tworkingpage.h"
 
 #include <QDateTime>
@@ -41,6 +44,8 @@ public:
     enum class Step
     {
         Idle,
+        // An earlier report's end is not known: the ФН is asked before anything goes.
+        Checking,
         WritingClock,
         WritingNumber,
         Reporting,
@@ -71,6 +76,8 @@ public:
 
     Step step() const { return stepNow; }
     const LS::TRegistration& registration() const { return objRegistration; }
+    // The report's outcome; the wizard joins it as every fiscal document's.
+    TDocumentOutcome* outcome() { return &objOutcome; }
 
     // The result shown when the chain has ended.
     static QString statusText(const LS::TStatusFN& status, const LS::TValidityFN& validity);
@@ -108,27 +115,19 @@ private:
     void offerWays(bool toStart, bool back);
     // A step ends and the next begins: an error shown for the page's own time-out gives way.
     void resumeAfterLateAnswer();
-    // The chain has read the ФН's state: the result, or after an unanswered report the outcome.
+    // The chain has read the ФН's state back after the report: the result.
     void finishChain();
-    enum class Outcome
-    {
-        Taken,
-        NotTaken,
-        Unknown
-    };
-    // Whether the ФН holds the report, from its state now and as the operation page read it.
-    Outcome reportOutcome() const;
     QString reportName(bool done) const;
     // The step now under way in words, as the heading of an error it ends with.
     QString stepFailure() const;
-    // The report's end is not known (code): the ФН is asked whether it took it.
-    void checkReport(quint16 code);
-    // How the report's answer was lost, as the start of a sentence.
-    QString lostClause() const;
+    // The clock and the number, then the report.
+    void startWrites();
+    // The ФН is being asked what became of a report: the wait says so.
+    void showChecking(const QString& qstrWhy);
+    // What the outcome found: the report taken, not taken, or not known.
+    void slotTold(TDocumentOutcome::Fate fate, const QString& qstrText);
     // The report was answered but the ФН's state could not be read back.
     void showAcceptedUnread(const QString& reason);
-    // The report was left unanswered and the ФН could not be asked either.
-    void showOutcomeUnknown(const QString& reason);
 
     Ui::RegistrationPage5_4* ui;
     LS::TStatusFN objStatus;
@@ -136,19 +135,13 @@ private:
     QTimer objNoAnswer;
     LS::TRegistration objRegistration;
     Step stepNow = Step::Idle;
-    // The report's answer did not come within the wait; the reads that follow check the ФН.
-    bool boolCheckingReport = false;
-    // Why the report's end is not known.
-    quint16 quint16LostCode = 0;
     bool boolReportAccepted = false;
     // The error shown is the page's own time-out, which a late answer still overrides.
     bool boolWaitingLate = false;
     bool boolReportingTimeout = false;
-    // The ФН as the operation page read it before this visit; -1: not known.
-    int intPhaseBefore = -1;
-    int intMadeBefore = -1;
     // The register refused to set its clock; the visit goes on, and the result says so.
     QString qstrClockRefused;
+    TDocumentOutcome objOutcome;
 };
 
 #endif // REGISTRATIONPAGE5_4_H

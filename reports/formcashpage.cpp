@@ -24,7 +24,13 @@ void FormCashPage::submit()
 {
     if (ui->doubleSpinBoxCash->refusesInput())
         return;
-    QString qstrName = ui->lineEditOperatorName->text();
+    const QString qstrName = ui->lineEditOperatorName->text();
     const double dSum = ui->doubleSpinBoxCash->value();
-    send([&]() { request(qstrName, dSum); }, dSum);
+    send(
+        [this, qstrName, dSum]()
+        {
+            QString qstrOperator = qstrName;
+            request(qstrOperator, dSum);
+        },
+        dSum);
 }

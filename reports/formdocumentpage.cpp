@@ -1,5 +1,6 @@
 #include "formdocumentpage.h"
 
+#include "terror.h"
 #include "trequestlock.h"
 
 #include <QDialogButtonBox>
@@ -8,20 +9,45 @@
 #include <QPushButton>
 
 FormDocumentPage::FormDocumentPage(TDocumentOutcome::Kind kind, quint16 quint16Session, QWidget* parent)
-    : TBaseWidget(parent), pRequestLock(new TRequestLock(this))
+    : TBaseWidget(parent), pRequestLock(new TRequestLock(this)),
+      pOutcome(new TDocumentOutcome(kind, quint16Session, this))
 {
-    pOutcome = new TDocumentOutcome(
-        this, kind, quint16Session,
-        [this](quint16 quint16Session, QQueue<quint16>& qque)
-        { emit signalGetSettings(quint16Session, qque); },
-        [this](QString& qstrText) { emit signalOSD(qstrText); });
-    if (kind == TDocumentOutcome::Kind::OpenShift || kind == TDocumentOutcome::Kind::CloseShift)
-        connect(pOutcome, &TDocumentOutcome::signalMadeAfterLoss, this,
-                [this]()
+    connect(pOutcome, &TDocumentOutcome::signalAccepted, this,
+            [this](QString qstrText) { emit signalOSD(qstrText); });
+    connect(pOutcome, &TDocumentOutcome::signalTold, this, &FormDocumentPage::tell);
+    // The work the document started ends here: the dialog closes and the buttons come back.
+    connect(pOutcome, &TDocumentOutcome::signalDone, this, &TBaseWidget::signalCompleted);
+    // Said once more at a press, with the way to a new document should one be wanted.
+    connect(pOutcome, &TDocumentOutcome::signalHeld, this,
+            [this](const QString& qstrText)
+            {
+                TError::Box box = TError::informationBox(qstrText, parentWidget());
+                box.actionText = QStringLiteral("Отправить новый документ");
+                box.closeText = QStringLiteral("Не отправлять");
+                box.action = [this]()
                 {
-                    boolHeld = true;
-                    holdOk();
-                });
+                    // Nothing went at the press that brought the box: its lock is let go here.
+                    pRequestLock->unlock();
+                    boolAnother = true;
+                    submit();
+                    boolAnother = false;
+                };
+                TError::present(box);
+            });
+}
+
+void FormDocumentPage::tell(TDocumentOutcome::Fate fate, const QString& qstrText)
+{
+    const TDocumentOutcome::Kind kind = pOutcome->kind();
+    const bool shift =
+        kind == TDocumentOutcome::Kind::OpenShift || kind == TDocumentOutcome::Kind::CloseShift;
+    if (fate == TDocumentOutcome::Fate::Made && shift)
+    {
+        boolHeld = true;
+        holdOk();
+    }
+    QString qstrInformation = qstrText;
+    emit signalInformation(qstrInformation);
 }
 
 void FormDocumentPage::holdOk()
@@ -61,5 +87,8 @@ void FormDocumentPage::send(const TDocumentOutcome::Emitter& emitter, double dSu
 {
     if (boolHeld || !pRequestLock->tryLock())
         return;
-    pOutcome->send(emitter, dSum);
+    if (boolAnother)
+        pOutcome->sendAnother(emitter, dSum);
+    else
+        pOutcome->send(emitter, dSum);
 }

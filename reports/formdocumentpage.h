@@ -1,11 +1,13 @@
 #ifndef FORMDOCUMENTPAGE_H
 #define FORMDOCUMENTPAGE_H
 
-// The shift and cash pages: a form whose OK sends one document in the cashier's name, and an
-// outcome that tells the person what the register made of it. OK stays disabled while the
-// register works on the document. A shift page whose document the ФН turned out to hold after a
-// lost answer keeps OK greyed, with its reason, until the page is left: OK would send it again.
-// A page brings its form and its request; this holds the rest.
+// The shift and cash pages: a form whose OK sends one document in the cashier's name, and the
+// document's outcome, which tells the person what the register made of it and never lets it go
+// twice while its fate is unknown. OK stays disabled while the register works on the document.
+// A shift page whose document the ФН turned out to hold after a lost answer keeps OK greyed, with
+// its reason, until the page is left: OK would send it again. A cash document held so says it
+// again at the next OK and offers to send a new one. A page brings its form and its request;
+// this holds the rest.
 
 #include "tbasewidget.h"
 #include "tdocumentoutcome.h"
@@ -22,7 +24,7 @@ class FormDocumentPage : public TBaseWidget
     Q_OBJECT
 
 public:
-    // What tells the person what became of the page's document; the stack joins its slots.
+    // What tells the person what became of the page's document; the stack joins it.
     TDocumentOutcome* outcome() const { return pOutcome; }
 
 signals:
@@ -35,7 +37,8 @@ protected:
     // Once the page's form is set up: its title, and the box whose OK sends the document.
     void joinForm(QLabel* title, const QString& qstrTitle, QDialogButtonBox* buttonBox);
     // Sends the page's document, for a cash document with its amount, unless the register
-    // works on one: a second press would send a second document.
+    // works on one: a second press would send a second document. The emitter may run after
+    // the register has been asked, so it owns what it sends.
     void send(const TDocumentOutcome::Emitter& emitter, double dSum = 0.0);
     // What OK does: the page reads its form and sends.
     virtual void submit() = 0;
@@ -43,12 +46,15 @@ protected:
 
 private:
     void holdOk();
+    void tell(TDocumentOutcome::Fate fate, const QString& qstrText);
 
     TRequestLock* pRequestLock;
     TDocumentOutcome* pOutcome;
     QPushButton* pOk = nullptr;
-    // The ФН holds this visit's document already (a shift page after a lost answer).
+    // The ФН holds this visit's shift document already.
     bool boolHeld = false;
+    // The person asked for a new document although the last one is held.
+    bool boolAnother = false;
 };
 
 #endif // FORMDOCUMENTPAGE_H

@@ -24,7 +24,13 @@ FormShiftPage::~FormShiftPage()
 
 void FormShiftPage::submit()
 {
-    QString qstrName = ui->lineEditOperatorName->text();
-    QString qstrINN = ui->lineEditOperatorINN->text();
-    send([&]() { request(qstrName, qstrINN); });
+    const QString qstrName = ui->lineEditOperatorName->text();
+    const QString qstrINN = ui->lineEditOperatorINN->text();
+    send(
+        [this, qstrName, qstrINN]()
+        {
+            QString qstrOperatorName = qstrName;
+            QString qstrOperatorINN = qstrINN;
+            request(qstrOperatorName, qstrOperatorINN);
+        });
 }

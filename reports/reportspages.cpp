@@ -37,41 +37,18 @@
 
 namespace
 {
-// The shift and cash pages: the page's request to its command, then the document's outcome through
-// the page's outcome object, which reads the register before it tells (what it reads is joined
-// by each page: the ФН's state and shift after a shift document, the counter after a cash one).
+// The shift and cash pages: the page's request to its command, and the document's outcome joined
+// as every fiscal document's is (the stack's one join for them), with the page's popup line.
 template <class Page, class Command, class... Args>
 void joinOutcomePage(QWidget* page, TPageStack& s, Command* command, void (Page::*request)(Args...),
                      void (Command::*send)(Args...))
 {
-    TStackCommands& c = s.commands();
-    s.joinCommand(command);
     auto* form = static_cast<Page*>(page);
+    s.joinOutcome(form->outcome(), command);
     QObject::connect(form, request, command, send);
-    QObject::connect(command, &TProtocol::signalCompleted, form->outcome(), &TDocumentOutcome::slotCompleted);
-    QObject::connect(command, qOverload<quint16>(&TProtocol::signalError), form->outcome(),
-                     &TDocumentOutcome::slotRefused);
-    QObject::connect(form, &Page::signalGetSettings, c.getSettings,
+    QObject::connect(form, &Page::signalGetSettings, s.commands().getSettings,
                      qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    QObject::connect(c.getSettings, &TProtocol::signalSessionCompleted, form->outcome(),
-                     &TDocumentOutcome::slotSessionCompleted);
     QObject::connect(form, &Page::signalOSD, &s, &TPageStack::slotOSD);
-}
-
-// What a shift page's outcome reads after its document: the ФН's state and its shift.
-void joinShiftReads(TDocumentOutcome* outcome, TPageStack& s)
-{
-    TGetSettings* get = s.commands().getSettings;
-    QObject::connect(get, &TGetSettings::signalGetStatusFN, outcome, &TDocumentOutcome::slotGetStatusFN);
-    QObject::connect(get, &TGetSettings::signalGetCurrentShiftParametersFN, outcome,
-                     &TDocumentOutcome::slotGetCurrentShiftParametersFN);
-}
-
-// What a cash page's outcome reads after its document: the register's operation counter.
-void joinCashReads(TDocumentOutcome* outcome, TPageStack& s)
-{
-    QObject::connect(s.commands().getSettings, &TGetSettings::signalOperationCounter, outcome,
-                     &TDocumentOutcome::slotOperationCounter);
 }
 
 void joinOpenShiftPage(QWidget* page, TPageStack& s)
@@ -79,14 +56,12 @@ void joinOpenShiftPage(QWidget* page, TPageStack& s)
     joinOutcomePage<FormOpenShift>(page, s, s.commands().openShift,
                                    &FormOpenShift::signalOperatorRegistration,
                                    &TOpenShift::slotOperatorRegistration);
-    joinShiftReads(static_cast<FormOpenShift*>(page)->outcome(), s);
 }
 
 void joinCloseShiftPage(QWidget* page, TPageStack& s)
 {
     joinOutcomePage<FormCloseShift>(page, s, s.commands().closeShift, &FormCloseShift::signalZReport,
                                     &TCloseShift::slotCloseShift);
-    joinShiftReads(static_cast<FormCloseShift*>(page)->outcome(), s);
 }
 
 void joinCountersPage(QWidget* page, TPageStack& s)
@@ -112,7 +87,6 @@ void joinInputCashPage(QWidget* page, TPageStack& s)
 {
     joinOutcomePage<FormInputCash>(page, s, s.commands().inputCash, &FormInputCash::signalInputCash,
                                    &TInputCash::slotInputCash);
-    joinCashReads(static_cast<FormInputCash*>(page)->outcome(), s);
     s.joinCompletedTwice(page);
 }
 
@@ -120,7 +94,6 @@ void joinOutputCashPage(QWidget* page, TPageStack& s)
 {
     joinOutcomePage<FormOutputCash>(page, s, s.commands().outputCash, &FormOutputCash::signalOutputCash,
                                     &TOutputCash::slotOutputCash);
-    joinCashReads(static_cast<FormOutputCash*>(page)->outcome(), s);
     s.joinCompletedTwice(page);
 }
 

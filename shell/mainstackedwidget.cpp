@@ -12,6 +12,7 @@
 #include "tdialogcommandisexecuted.h"
 #include "tdialogerrorcr.h"
 #include "tdialogproviders.h"
+#include "tdocumentoutcome.h"
 #include "tmailsender.h"
 #include "tprocesslauncher.h"
 #include "tsettingssaver.h"
@@ -676,7 +677,8 @@ void MainStackedWidget::connectCoreCommands()
                 if (session == TargetReadMessageForOFD::SessionParameters ||
                     session == TargetReadMessageForOFD::SessionFiscalization)
                     slotNoEvents();
-                else
+                // A fiscal document's outcome asking the ФН says in its own words why it could not.
+                else if (!TDocumentOutcome::tellsReadFailure(session))
                     slotError(quint16Error);
             });
     connect(this, &MainStackedWidget::signalGetSettings, &objGetSettings,

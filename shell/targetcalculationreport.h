@@ -2,9 +2,9 @@
 #define TARGETCALCULATIONREPORT_H
 
 // Task-panel item "Отчёт о текущем состоянии расчетов": asks for the report and names it in the
-// popup by the ФН's number of it. The report is a fiscal document: when its answer is lost
-// (no answer, a damaged one, another command's, the link gone) the ФН is asked whether it took
-// it before anything goes again, and the person is told, as the shift and cash pages do.
+// popup by the ФН's number of it. The report is a fiscal document and goes by the one rule of
+// them all (TDocumentOutcome): while its fate is unknown nothing sends it again, and a report
+// the ФН proved made after a lost answer is sent anew only when the person asks for it.
 
 #include "sessionnumbers.h"
 #include "tbasetarget.h"
@@ -28,12 +28,11 @@ public:
 
     // Held from the request until the work has ended, so a second click sends nothing twice.
     TRequestLock* requestLock() { return &objLock; }
-    // What tells the person what became of the report; the stack joins its slots.
+    // What tells the person what became of the report; the stack joins it.
     TDocumentOutcome* outcome() { return &objOutcome; }
 
 signals:
     void signalPrintCalculationReport();
-    void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
     // A line for the program's popup: the report the register made.
     void signalOSD(QString& qstrText);
     // What the ФН held after a lost answer, for the information box.
@@ -45,6 +44,8 @@ public slots:
 private:
     TRequestLock objLock;
     TDocumentOutcome objOutcome;
+    // The person asked for a new report although the last one is held.
+    bool boolAnother = false;
 };
 
 #endif // TARGETCALCULATIONREPORT_H

@@ -118,24 +118,11 @@ void TStackWiring::connectTestCR()
 void TStackWiring::connectCalculationReport()
 {
     TargetCalculationReport* task = &s.objTargetCalculationReport;
-    TDocumentOutcome* outcome = task->outcome();
-    TGetSettings* get = &s.objGetSettings;
-    s.joinCommand(&s.objCalculationReport);
-    QObject::connect(task, &TargetCalculationReport::signalPrintCalculationReport, &s.objCalculationReport,
-                     &TCalculationReport::slotPrintTCalculationReport);
     // Told like the shift and cash documents: the number that names it, or after a lost answer
     // what the ФН holds.
-    QObject::connect(&s.objCalculationReport, &TProtocol::signalCompleted, outcome,
-                     &TDocumentOutcome::slotCompleted);
-    QObject::connect(&s.objCalculationReport, qOverload<quint16>(&TProtocol::signalError), outcome,
-                     &TDocumentOutcome::slotRefused);
-    QObject::connect(task, &TargetCalculationReport::signalGetSettings, get,
-                     qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
-    QObject::connect(get, &TGetSettings::signalGetStatusFN, outcome, &TDocumentOutcome::slotGetStatusFN);
-    QObject::connect(get, &TProtocol::signalSessionCompleted, outcome,
-                     &TDocumentOutcome::slotSessionCompleted);
-    QObject::connect(get, qOverload<quint16>(&TProtocol::signalError), outcome,
-                     [outcome, get]() { outcome->slotReadWrittenOff(get->writtenOffSession()); });
+    s.joinOutcome(task->outcome(), &s.objCalculationReport);
+    QObject::connect(task, &TargetCalculationReport::signalPrintCalculationReport, &s.objCalculationReport,
+                     &TCalculationReport::slotPrintTCalculationReport);
     QObject::connect(task, &TargetCalculationReport::signalOSD, &s, &MainStackedWidget::slotOSD);
     QObject::connect(task, &TargetCalculationReport::signalInformation, &s,
                      &MainStackedWidget::slotInformation);

@@ -119,6 +119,8 @@ void TestCloseFN::init()
     rig.reset(new OperationRig);
     nakopaStore().remove("dateSync");
     nakopaStore().remove("operator");
+    // A closing of unknown fate left by the case before would be asked about first.
+    nakopaStore().remove("unknownDocuments");
 }
 
 void TestCloseFN::cleanup()

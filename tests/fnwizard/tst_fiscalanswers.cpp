@@ -3,19 +3,18 @@
 // it ending each way it can: damaged, with another command's code, a damaged frame and then the
 // good answer, lost on the way back, refused, never given. Only the refusal and the silence leave
 // the ФН without the document; in every case the document reaches the register once, and the
-// page says what the ФН holds and offers only what is safe.
+// page says what the ФН holds and offers only what is safe. When the ФН cannot be read after a
+// lost answer either, coming back to the page (or a restart) asks it first, and the document
+// reaches the ФН once, registrations spent once.
 #include "answerends.h"
 #include "closepage7_1.h"
 #include "errorboxes.h"
-#include "operationrig.h"
-#include "registrationfieldspage.h"
+#include "fiscalroad.h"
 #include "registrationpage5_4.h"
 #include "screenshots.h"
+#include "settingskeys.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -26,16 +25,24 @@ namespace
 // The pages' own wait for a sign of the register, shortened; above the layer's 2 s.
 constexpr int NoAnswerMs = 3000;
 
-enum class Document
+// For the losses' table: the layer's silence limit and the pages' own wait above it, shortened
+// further while it lives.
+struct FastWaits
 {
-    Registration,
-    Reregistration,
-    ReregistrationNewFN,
-    Closing
+    static constexpr int LayerMs = 500;
+    static constexpr int NoAnswerMs = 1500;
+    FastWaits()
+    {
+        RegistrationPage5_4::setNoAnswerInterval(NoAnswerMs);
+        ClosePage7_1::setNoAnswerInterval(NoAnswerMs);
+    }
+    ~FastWaits()
+    {
+        RegistrationPage5_4::setNoAnswerInterval(::NoAnswerMs);
+        ClosePage7_1::setNoAnswerInterval(::NoAnswerMs);
+    }
 };
-
 } // namespace
-Q_DECLARE_METATYPE(Document)
 
 class TestFiscalAnswers : public QObject
 {
@@ -48,18 +55,11 @@ private slots:
 
     void answerEnds_data();
     void answerEnds();
+    void unknownFateNeverResent_data();
+    void unknownFateNeverResent();
+    void unknownFateOutlivesRestart();
 
 private:
-    static regsim::RegisterState stateFor(Document document);
-    // From the read-out on page 3 to the page that sends the document; false when it is not reached.
-    bool reachSendingPage(Document document);
-    QWizardPage* sendingPage(Document document) const
-    {
-        return rig->wizard->page(document == Document::Closing ? nakopaWizard::ClosePage
-                                                               : nakopaWizard::RegistrationSendPage);
-    }
-    QString errorText(QWizardPage* page) const;
-
     QTemporaryDir tmp;
     std::unique_ptr<OperationRig> rig;
 };
@@ -83,74 +83,15 @@ void TestFiscalAnswers::cleanupTestCase()
 
 void TestFiscalAnswers::init()
 {
+    // A document of unknown fate left by the row before would be asked about first.
+    QSettings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication)
+        .remove(SettingsKeys::UnknownDocuments);
     rig.reset(new OperationRig);
 }
 
 void TestFiscalAnswers::cleanup()
 {
     rig.reset();
-}
-
-regsim::RegisterState TestFiscalAnswers::stateFor(Document document)
-{
-    regsim::RegisterState state = OperationRig::servedState(RegistrationFieldsPage::sampleNumberCR());
-    state.ofdQueue.clear();
-    state.shiftOpen = false;
-    if (document == Document::Registration || document == Document::ReregistrationNewFN)
-    {
-        // A ФН ready for its first registration.
-        state.phase = 1;
-        state.registrationsMade = 0;
-        state.reregistrationsLeft = 12;
-        state.archive.clear();
-        state.documentCounter = 0;
-    }
-    else
-    {
-        state.phase = 3;
-        state.rn = RegistrationFieldsPage::sampleRN();
-        state.inn = RegistrationFieldsPage::sampleINN();
-        state.registrationsMade = 1;
-        state.reregistrationsLeft = 11;
-    }
-    return state;
-}
-
-bool TestFiscalAnswers::reachSendingPage(Document document)
-{
-    nakopaWizard* w = rig->wizard.get();
-    if (document == Document::Closing)
-    {
-        if (!rig->choose("radioButtonCloseArchiveFN", nakopaWizard::CloseInputPage))
-            return false;
-        QWizardPage* input = w->page(nakopaWizard::CloseInputPage);
-        input->findChild<QLineEdit*>("lineEditOperator")->setText(QStringLiteral("Иванов И.И."));
-        input->findChild<QCheckBox*>("checkBoxConfirm")->setChecked(true);
-        w->next();
-        return w->currentId() == nakopaWizard::ClosePage;
-    }
-    RegistrationFieldsPage::standIn(w);
-    const char* choice = document == Document::Registration ? "radioButtonRegistration"
-                         : document == Document::Reregistration
-                             ? "radioButtonChangeParametrsWithoutReplacementFN"
-                             : "radioButtonChangeParametrsWithReplacementFN";
-    if (!rig->choose(choice, 4))
-        return false;
-    RegistrationFieldsPage::clearFields(w);
-    QVariantMap fields = RegistrationFieldsPage::sampleFields();
-    fields.insert("checkBoxReplaceFN", document == Document::ReregistrationNewFN);
-    fields.insert("checkBoxChangeSetup", document == Document::Reregistration);
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        w->setField(it.key(), it.value());
-    for (int step = 0; step < 4 && w->currentId() != nakopaWizard::RegistrationSendPage; ++step)
-        w->next();
-    return w->currentId() == nakopaWizard::RegistrationSendPage;
-}
-
-QString TestFiscalAnswers::errorText(QWizardPage* page) const
-{
-    QWidget* error = page->findChild<QWidget*>("error");
-    return error->isVisible() ? error->findChild<QLabel*>("labelError")->text() : QString();
 }
 
 void TestFiscalAnswers::answerEnds_data()
@@ -173,16 +114,17 @@ void TestFiscalAnswers::answerEnds()
     QFETCH(AnswerEnd, end);
     const bool closing = document == Document::Closing;
     ErrorBoxes boxes;
-    QVERIFY(rig->readOutAt(RigLine::Pty, stateFor(document)));
+    QVERIFY(rig->readOutAt(RigLine::Pty, FiscalRoad::stateFor(document)));
     const regsim::RegisterState before = rig->sim->state();
 
     rig->sim->armFault(answerEndFault(end));
     rig->sim->clearDocumentLog();
-    QVERIFY(reachSendingPage(document));
-    QWizardPage* page = sendingPage(document);
+    QVERIFY(FiscalRoad::reachSendingPage(*rig, document));
+    QWizardPage* page = FiscalRoad::sendingPage(*rig, document);
     auto* labelStatus = page->findChild<QLabel*>("labelStatusFN");
     QWidget* success = page->findChild<QWidget*>("labelSuccess");
-    QTRY_VERIFY_WITH_TIMEOUT(success->isVisible() || !errorText(page).isEmpty(), 3 * NoAnswerMs + 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(success->isVisible() || !FiscalRoad::errorText(page).isEmpty(),
+                             3 * NoAnswerMs + 10000);
     // Nothing comes after what is shown.
     QTest::qWait(NoAnswerMs);
 
@@ -214,7 +156,7 @@ void TestFiscalAnswers::answerEnds()
     case AnswerEnd::Lost:
     {
         // Taken, though its answer was lost: said with its ФД number, and not offered again.
-        QVERIFY2(success->isVisible(), qPrintable(errorText(page)));
+        QVERIFY2(success->isVisible(), qPrintable(FiscalRoad::errorText(page)));
         const quint32 number = after.archive.last().number;
         const QString expected =
             closing
@@ -236,8 +178,8 @@ void TestFiscalAnswers::answerEnds()
     case AnswerEnd::Refused:
         // The register's own refusal: nothing was made, and the way back is open.
         QVERIFY(!success->isVisible());
-        QVERIFY2(errorText(page).contains(QStringLiteral("Неверный формат поля команды.")),
-                 qPrintable(errorText(page)));
+        QVERIFY2(FiscalRoad::errorText(page).contains(QStringLiteral("Неверный формат поля команды.")),
+                 qPrintable(FiscalRoad::errorText(page)));
         QVERIFY(back->isVisible() && back->isEnabled());
         break;
     case AnswerEnd::Silent:
@@ -250,7 +192,7 @@ void TestFiscalAnswers::answerEnds()
                 : QStringLiteral("ККТ не ответила на отчёт, и ФН его не принял: %1 не выполнен%2.\n")
                       .arg(what,
                            document == Document::Registration ? QStringLiteral("а") : QStringLiteral("о"));
-        QVERIFY2(errorText(page).startsWith(expected), qPrintable(errorText(page)));
+        QVERIFY2(FiscalRoad::errorText(page).startsWith(expected), qPrintable(FiscalRoad::errorText(page)));
         QVERIFY(back->isVisible() && back->isEnabled());
         // The panel fits the page: its lines are wrapped, not cut under a scroll bar.
         auto* area = page->findChild<QScrollArea*>();
@@ -270,6 +212,158 @@ void TestFiscalAnswers::answerEnds()
     saveShot(rig->wizard.get(),
              QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')) +
                  QStringLiteral(".png"));
+}
+
+void TestFiscalAnswers::unknownFateNeverResent_data()
+{
+    QTest::addColumn<Document>("document");
+    QTest::addColumn<Loss>("loss");
+    QTest::addColumn<Again>("again");
+    const QPair<const char*, Document> documents[] = {{"registration", Document::Registration},
+                                                      {"re-registration", Document::Reregistration},
+                                                      {"closing the ФН", Document::Closing}};
+    for (const auto& document : documents)
+        for (const auto& loss : lossRows())
+            for (const auto& again : againRows())
+                QTest::addRow("%s, %s, %s", document.first, loss.first, again.first)
+                    << document.second << loss.second << again.second;
+}
+
+void TestFiscalAnswers::unknownFateNeverResent()
+{
+    // The register makes the document but its answer is lost, and the ФН reads after it may fail
+    // too. The page never sends the document twice: while its fate is unknown, entering the page
+    // again asks the ФН first and says again what is known; registrations are spent once.
+    QFETCH(Document, document);
+    QFETCH(Loss, loss);
+    QFETCH(Again, again);
+    const bool closing = document == Document::Closing;
+    FastWaits fast;
+    ErrorBoxes boxes;
+    QVERIFY(rig->readOutAt(RigLine::Pty, FiscalRoad::stateFor(document)));
+    rig->wizard->protocolLayer()->setAnswerTimeout(FastWaits::LayerMs);
+    const regsim::RegisterState before = rig->sim->state();
+    armLoss(*rig->sim, loss);
+    rig->sim->clearDocumentLog();
+    QVERIFY(FiscalRoad::reachSendingPage(*rig, document));
+    QWizardPage* page = FiscalRoad::sendingPage(*rig, document);
+    auto* labelStatus = page->findChild<QLabel*>("labelStatusFN");
+    QWidget* success = page->findChild<QWidget*>("labelSuccess");
+    QAbstractButton* back = rig->wizard->button(QWizard::BackButton);
+    QAbstractButton* toStart = rig->wizard->button(QWizard::CustomButton2);
+    // The visit has ended: a result or an error shown, and the way from the start offered.
+    auto visitEnded = [&]()
+    {
+        return QTest::qWaitFor(
+            [&]() {
+                return (success->isVisible() || !FiscalRoad::errorText(page).isEmpty()) &&
+                       toStart->isEnabled();
+            },
+            4 * FastWaits::NoAnswerMs + 10000);
+    };
+    // One document made, and registrations spent once.
+    auto madeOnce = [&]()
+    {
+        const regsim::RegisterState now = rig->sim->state();
+        return rig->sim->documentLog().size() == 1 && now.archive.size() - before.archive.size() == 1 &&
+               int(now.registrationsMade) - int(before.registrationsMade) == (closing ? 0 : 1);
+    };
+    const QString unknown =
+        closing ? QStringLiteral("Закрыт ли ФН, неизвестно") : QStringLiteral("Принят ли он ФН, неизвестно");
+    const QString notResent = closing ? QStringLiteral("Повторно закрытие не отправляется")
+                                      : QStringLiteral("Повторно отчёт не отправляется");
+    const QString taken =
+        closing ? QStringLiteral("но ФН закрыт (ФД № %1)") : QStringLiteral("но ФН его принял (ФД № %1)");
+
+    QVERIFY(visitEnded());
+    QVERIFY2(madeOnce(), qPrintable(labelStatus->text() + FiscalRoad::errorText(page)));
+    const quint32 number = rig->sim->state().archive.last().number;
+    if (loss == Loss::LostThenGoodRead)
+    {
+        QVERIFY2(success->isVisible() && labelStatus->text().contains(taken.arg(number)),
+                 qPrintable(labelStatus->text() + FiscalRoad::errorText(page)));
+        // Nothing leads back to a second document: only the way from the start.
+        QVERIFY(!back->isVisible());
+        QCOMPARE(boxes.count(), 0);
+        return;
+    }
+    QVERIFY2(!success->isVisible() && FiscalRoad::errorText(page).contains(unknown) &&
+                 FiscalRoad::errorText(page).contains(notResent),
+             qPrintable(FiscalRoad::errorText(page)));
+
+    // Entering the page again is safe: it asks the ФН before anything goes.
+    if (again == Again::AfterFnAnswers)
+        rig->sim->clearFaults();
+    QVERIFY(back->isVisible() && back->isEnabled());
+    const int commandsBefore = rig->sim->commandLog().size();
+    rig->wizard->back();
+    rig->wizard->next();
+    QCOMPARE(rig->wizard->currentId(), FiscalRoad::sendingPageId(document));
+    QVERIFY(visitEnded());
+    QVERIFY2(madeOnce(), qPrintable(labelStatus->text() + FiscalRoad::errorText(page)));
+    // On the way in the register was asked the ФН's state first, and written nothing (a silent or
+    // refused read is not carried out, so not logged).
+    const QStringList asked = rig->commandsSince(commandsBefore);
+    QVERIFY2(asked.isEmpty() || asked.first() == QStringLiteral("5C:200"), qPrintable(asked.join(' ')));
+    QVERIFY2(!asked.contains(QStringLiteral("53")) && !asked.contains(QStringLiteral("57")),
+             qPrintable(asked.join(' ')));
+    if (again == Again::AfterFnAnswers)
+    {
+        QVERIFY2(success->isVisible() && labelStatus->text().contains(taken.arg(number)),
+                 qPrintable(labelStatus->text() + FiscalRoad::errorText(page)));
+        QVERIFY(!back->isVisible());
+    }
+    else
+    {
+        QVERIFY2(FiscalRoad::errorText(page).contains(unknown) &&
+                     FiscalRoad::errorText(page).contains(notResent),
+                 qPrintable(FiscalRoad::errorText(page)));
+    }
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestFiscalAnswers::unknownFateOutlivesRestart()
+{
+    // A registration whose answer was lost and whose ФН could not be asked; nakopa is closed and
+    // started again. The ФН now answers: it holds the registration, so the operation page offers
+    // a re-registration, and the sending page asks the ФН about the first report before it sends
+    // anything. Nothing is sent, and no registration is spent.
+    FastWaits fast;
+    ErrorBoxes boxes;
+    QVERIFY(rig->readOutAt(RigLine::Pty, FiscalRoad::stateFor(Document::Registration)));
+    rig->wizard->protocolLayer()->setAnswerTimeout(FastWaits::LayerMs);
+    const regsim::RegisterState before = rig->sim->state();
+    armLoss(*rig->sim, Loss::LostThenSilentRead);
+    QVERIFY(FiscalRoad::reachSendingPage(*rig, Document::Registration));
+    QWizardPage* page = FiscalRoad::sendingPage(*rig, Document::Registration);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        FiscalRoad::errorText(page).contains(QStringLiteral("Принят ли он ФН, неизвестно")),
+        4 * FastWaits::NoAnswerMs + 10000);
+
+    // Closed and started again, with the ФН answering.
+    rig->wizard.reset();
+    rig->sim->clearFaults();
+    QVERIFY(rig->openAndSettle());
+    rig->wizard->protocolLayer()->setAnswerTimeout(FastWaits::LayerMs);
+    const int commandsBefore = rig->sim->commandLog().size();
+    QVERIFY(FiscalRoad::reachSendingPage(*rig, Document::Reregistration));
+    page = FiscalRoad::sendingPage(*rig, Document::Reregistration);
+    auto* labelStatus = page->findChild<QLabel*>("labelStatusFN");
+    QWidget* success = page->findChild<QWidget*>("labelSuccess");
+    QTRY_VERIFY_WITH_TIMEOUT(success->isVisible() || !FiscalRoad::errorText(page).isEmpty(),
+                             4 * FastWaits::NoAnswerMs + 10000);
+    const regsim::RegisterState after = rig->sim->state();
+    QVERIFY2(labelStatus->text().startsWith(
+                 QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял (ФД № %1): регистрация "
+                                "выполнена. Повторно он не отправляется.")
+                     .arg(after.archive.last().number)),
+             qPrintable(labelStatus->text() + FiscalRoad::errorText(page)));
+    QCOMPARE(after.archive.size() - before.archive.size(), 1);
+    QCOMPARE(int(after.registrationsMade) - int(before.registrationsMade), 1);
+    const QStringList asked = rig->commandsSince(commandsBefore);
+    QVERIFY2(!asked.contains(QStringLiteral("53")) && !asked.contains(QStringLiteral("57")),
+             qPrintable(asked.join(' ')));
+    QCOMPARE(boxes.count(), 0);
 }
 
 QTEST_MAIN(TestFiscalAnswers)

@@ -195,11 +195,14 @@ void TestNakopaWizard::wiringAudit()
         QVERIFY2(counts.value(SignalCount::normalized("signalCommand(quint8,QByteArray&,quint8)")) == 2,
                  name);
         // The wizard, once; the archive page too hears of its own objects' refusals and
-        // write-offs, which end a request it may have let go after a stop, and shows none.
+        // write-offs, which end a request it may have let go after a stop, and shows none; the
+        // outcomes of the two fiscal documents hear of theirs and of their reads'.
         const bool archive =
             QByteArrayList{"TSettings", "TFindByDate", "TReadArchiveDocumentFN", "TPrintArchiveDocumentFN"}
                 .contains(name);
-        QVERIFY2(counts.value(SignalCount::normalized("signalError(quint16)")) == (archive ? 2 : 1), name);
+        const bool fiscal = QByteArrayList{"TCloseFN", "TRegistrationFNReport"}.contains(name);
+        const int hearers = name == "TGetSettings" ? 3 : archive || fiscal ? 2 : 1;
+        QVERIFY2(counts.value(SignalCount::normalized("signalError(quint16)")) == hearers, name);
     }
     const QMap<QString, int> layer = SignalCount::receivers(wizard.protocolLayer());
     // Every command object hears of the write-off of its commands; the wizard of the rest.

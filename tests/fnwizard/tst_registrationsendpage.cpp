@@ -131,8 +131,10 @@ void TestRegistrationSendPage::cleanupTestCase()
 void TestRegistrationSendPage::init()
 {
     rig.reset(new OperationRig);
-    QSettings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication)
-        .remove(SettingsKeys::DateSync);
+    QSettings settings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication);
+    settings.remove(SettingsKeys::DateSync);
+    // A report of unknown fate left by the row before would be asked about first.
+    settings.remove(SettingsKeys::UnknownDocuments);
 }
 
 void TestRegistrationSendPage::cleanup()
@@ -689,14 +691,18 @@ void TestRegistrationSendPage::cases()
         break;
     case Case::SilentRegister:
         QTRY_VERIFY_WITH_TIMEOUT(!errorText().isEmpty(), 2 * NoAnswerMs + 10000);
-        QCOMPARE(errorText(), QStringLiteral("ККТ не ответила на отчёт. Принят ли он ФН, неизвестно:\n"
-                                             "ККТ не отвечает.\nПрежде чем отправлять отчёт снова, проверьте "
-                                             "состояние ФН: «В начало» прочитает его заново."));
+        QCOMPARE(
+            errorText(),
+            QStringLiteral("ККТ не ответила на отчёт. Принят ли он ФН, неизвестно:\n"
+                           "ККТ не ответила на запрос состояния ФН.\nПовторно отчёт не отправляется: на "
+                           "этой странице программа сначала спросит ФН и отправит отчёт, только если ФН его "
+                           "не принял («Назад», затем «Далее»)."));
         QVERIFY(page->step() != RegistrationPage5_4::Step::Done);
         QVERIFY(!child("labelSuccess")->isVisible());
         QVERIFY(toStart->isEnabled());
-        // Whether the ФН holds the report is not known: no way to send it again at once.
-        QVERIFY(!rig->wizard->button(QWizard::BackButton)->isVisible());
+        // Whether the ФН holds the report is not known: the way back leads to the ФН asked first,
+        // never to the report sent at once.
+        QVERIFY(rig->wizard->button(QWizard::BackButton)->isVisible());
         break;
     case Case::StatusRefused:
         // The report was taken; the ФН's state is not made up of zeros.

@@ -73,6 +73,17 @@ struct Line
         QObject::connect(object, &TProtocol::signalCompleted, TWorkMonitor::instance(),
                          &TWorkMonitor::slotWorkEnded);
     }
+    // A shift or cash page's document joined as the stack joins it: its outcome reads the
+    // register before the document and after it, and ends the page's work.
+    void joinDocument(FormDocumentPage* page, TProtocol* document, QList<quint16>* errors)
+    {
+        join(document, errors);
+        join(&get, errors);
+        page->outcome()->attach(*document, get);
+        QObject::connect(page, &TBaseWidget::signalCompleted, TWorkMonitor::instance(),
+                         &TWorkMonitor::slotWorkEnded);
+    }
+    TGetSettings get;
 };
 
 // The counters page joined to the reading object as the stack joins it.
@@ -149,19 +160,17 @@ void TestReportPages::shiftPages()
     {
         auto* form = new FormOpenShift;
         page.reset(form);
-        line.join(&openShift, &errors);
+        line.joinDocument(form, &openShift, &errors);
         connect(form, &FormOpenShift::signalOperatorRegistration, &openShift,
                 &TOpenShift::slotOperatorRegistration);
-        connect(&openShift, &TProtocol::signalCompleted, form, &TBaseWidget::signalCompleted);
         box = "buttonBox";
     }
     else
     {
         auto* form = new FormCloseShift;
         page.reset(form);
-        line.join(&closeShift, &errors);
+        line.joinDocument(form, &closeShift, &errors);
         connect(form, &FormCloseShift::signalZReport, &closeShift, &TCloseShift::slotCloseShift);
-        connect(&closeShift, &TProtocol::signalCompleted, form, &TBaseWidget::signalCompleted);
         box = "buttonBox";
     }
     auto* nameEdit = page->findChild<QLineEdit*>(QStringLiteral("lineEditOperatorName"));
@@ -226,17 +235,15 @@ void TestReportPages::cashPages()
     {
         auto* form = new FormInputCash;
         page.reset(form);
-        line.join(&inputCash, &errors);
+        line.joinDocument(form, &inputCash, &errors);
         connect(form, &FormInputCash::signalInputCash, &inputCash, &TInputCash::slotInputCash);
-        connect(&inputCash, &TProtocol::signalCompleted, form, &TBaseWidget::signalCompleted);
     }
     else
     {
         auto* form = new FormOutputCash;
         page.reset(form);
-        line.join(&outputCash, &errors);
+        line.joinDocument(form, &outputCash, &errors);
         connect(form, &FormOutputCash::signalOutputCash, &outputCash, &TOutputCash::slotOutputCash);
-        connect(&outputCash, &TProtocol::signalCompleted, form, &TBaseWidget::signalCompleted);
     }
     auto* spin = page->findChild<QDoubleSpinBox*>(QStringLiteral("doubleSpinBoxCash"));
     QCOMPARE(spin->maximum(), 9999999999.99);
@@ -268,9 +275,8 @@ void TestReportPages::cashOutBeyondDrawer()
     QList<quint16> errors;
     TOutputCash outputCash;
     FormOutputCash page;
-    line.join(&outputCash, &errors);
+    line.joinDocument(&page, &outputCash, &errors);
     connect(&page, &FormOutputCash::signalOutputCash, &outputCash, &TOutputCash::slotOutputCash);
-    connect(&outputCash, &TProtocol::signalCompleted, &page, &TBaseWidget::signalCompleted);
     QSignalSpy completed(&page, &TBaseWidget::signalCompleted);
     auto* spin = page.findChild<QDoubleSpinBox*>(QStringLiteral("doubleSpinBoxCash"));
     spin->setValue(50.01);

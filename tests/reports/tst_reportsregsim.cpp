@@ -1,12 +1,15 @@
 // A cashier's day through the real page stack, offscreen, on the register simulator joined over
 // loopback TCP (the Wi-Fi link): the shift is opened, cash put in, receipts and a correction
 // sent through the stack's document objects, the counters read and rendered from the register's
-// live values, cash taken out beyond the drawer, and the shift closed.
+// live values, cash taken out beyond the drawer, and the shift closed. And the fiscal documents
+// whose answer is lost: the register never gets one twice, however often the person presses,
+// whether the ФН can be read at once, later, or only after a restart.
 
 #include "answerends.h"
 #include "connection/stackregsim.h"
 #include "errorboxes.h"
 #include "programstore.h"
+#include "settingskeys.h"
 
 #include "formcloseshift.h"
 #include "formcounters.h"
@@ -17,6 +20,7 @@
 #include "tactionlabel.h"
 #include "tdialogcommandisexecuted.h"
 #include "tdocument.h"
+#include "trequestlock.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -32,6 +36,7 @@
 
 #include "pageprobe.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace PageProbe;
@@ -68,6 +73,10 @@ private slots:
     void lostAnswerTold();
     void fiscalAnswerEnds_data();
     void fiscalAnswerEnds();
+    void unknownFateNeverResent_data();
+    void unknownFateNeverResent();
+    void unknownFateOutlivesRestart_data();
+    void unknownFateOutlivesRestart();
 
 private:
     TDocument* documentOf(int owner);
@@ -96,6 +105,8 @@ void TestReportsRegsim::initTestCase()
 
 void TestReportsRegsim::init()
 {
+    // Each case starts with no document of unknown fate kept from the one before.
+    store().remove(SettingsKeys::UnknownDocuments);
     rig = std::make_unique<StackRegsim>(Wire::WiFiTcp);
     QVERIFY(rig->join());
     stack = rig->stack.get();
@@ -429,7 +440,8 @@ void TestReportsRegsim::lostAnswerTold()
     QCOMPARE(stack->popup()->isVisible(), made);
 
     // A shift the ФН opened already is not opened again from this visit: OK stays greyed and
-    // says why. Otherwise OK sends again once told (a second cash-in is a new one).
+    // says why. A cash-in the register made: OK says so again and offers a new one, which goes
+    // only when asked for. One not made: OK sends it again.
     QWidget* box = stack->currentWidget()->findChild<QWidget*>(QStringLiteral("buttonBox"));
     QTRY_VERIFY(box->isEnabled());
     if (made && !cash)
@@ -440,9 +452,17 @@ void TestReportsRegsim::lostAnswerTold()
     }
     QTRY_VERIFY(ok->isEnabled());
     ok->click();
+    if (made)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 3, 10000);
+        QVERIFY2(errors.boxes.at(2).text.contains(withLastNumber(told)), qPrintable(errors.boxes.at(2).text));
+        QCOMPARE(sim->documentLog().size(), 1);
+        QVERIFY(errors.boxes.at(2).action);
+        errors.boxes.at(2).action();
+    }
     QTRY_VERIFY(ok->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(sim->documentLog().size(), made ? 2 : 1, 10000);
     QVERIFY(rig->waitIdle());
-    QCOMPARE(sim->documentLog().size(), made ? 2 : 1);
 }
 
 void TestReportsRegsim::fiscalAnswerEnds_data()
@@ -539,6 +559,202 @@ void TestReportsRegsim::fiscalAnswerEnds()
     QCOMPARE(sim->state().archive.size() - archiveBefore, done ? 1 : 0);
     QCOMPARE(sim->documentLog().size(), done ? 1 : 0);
     QCOMPARE(errors.count(), end == AnswerEnd::DamagedThenGood ? 0 : end == AnswerEnd::Refused ? 1 : 2);
+}
+
+void TestReportsRegsim::unknownFateNeverResent_data()
+{
+    QTest::addColumn<QString>("itemText");
+    QTest::addColumn<quint16>("type");
+    QTest::addColumn<Loss>("loss");
+    QTest::addColumn<Again>("again");
+    // What the person is told once the ФН has said the document is there. %1: its ФД number.
+    QTest::addColumn<QString>("made");
+    const struct
+    {
+        const char* name;
+        const char* item;
+        quint16 type;
+        const char* made;
+    } documents[] = {{"open shift", "Открытие смены", 2, "Документ принят ФН (ФД № %1): смена открыта."},
+                     {"close shift", "Закрытие смены", 8, "Документ принят ФН (ФД № %1): смена закрыта."},
+                     {"cash in", "Внесение наличных", 93, "Внесение наличных № 3 принято ККТ: 1000.50."},
+                     {"cash out", "Изъятие наличных", 94, "Изъятие наличных № 1 принято ККТ: 1000.50."},
+                     {"report on settlements", "Отчёт о текущем состоянии расчетов", 23,
+                      "Документ принят ФН (ФД № %1). Повторно он не отправляется."}};
+    for (const auto& document : documents)
+        for (const auto& loss : lossRows())
+            for (const auto& again : againRows())
+                QTest::addRow("%s, %s, %s", document.name, loss.first, again.first)
+                    << QString::fromUtf8(document.item) << document.type << loss.second << again.second
+                    << QString::fromUtf8(document.made);
+}
+
+void TestReportsRegsim::unknownFateNeverResent()
+{
+    // The register makes the document but its answer is lost; the reads that would tell what the
+    // ФН holds may fail too. Whatever the person presses afterwards, the register never gets the
+    // document twice: while its fate is unknown every press asks the ФН first and says again what
+    // is known.
+    QFETCH(QString, itemText);
+    QFETCH(quint16, type);
+    QFETCH(Loss, loss);
+    QFETCH(Again, again);
+    QFETCH(QString, made);
+    const bool openShift = type == 2;
+    const bool shift = type == 2 || type == 8;
+    sim->modifyState(
+        [openShift](regsim::RegisterState& s)
+        {
+            s.shiftOpen = !openShift;
+            s.shiftNumber = openShift ? 0 : 1;
+            s.drawerCash = 500000;
+            s.depositCount = 2;
+        });
+    const int archiveBefore = sim->state().archive.size();
+    stack->protocolLayer()->setAnswerTimeout(400);
+    armLoss(*sim, loss);
+    ErrorBoxes errors;
+    // One document made, and none after it; the register got the command once.
+    auto madeOnce = [&]()
+    {
+        return rig->documents(type).size() == 1 && sim->commandLog().size() > 0 &&
+               std::count_if(sim->commandLog().cbegin(), sim->commandLog().cend(),
+                             [](const regsim::RegisterSimulator::CommandLogEntry& e)
+                             { return e.command == 0x53; }) == 1 &&
+               (type == 93 || type == 94 || sim->state().archive.size() - archiveBefore == 1);
+    };
+    // A press has ended: the person told what was expected (%1: the ФН's last document now), the
+    // register idle, the page or item free again.
+    auto told = [&](int boxesBefore, const QStringList& expected)
+    {
+        return QTest::qWaitFor(
+            [&]()
+            {
+                if (errors.count() <= boxesBefore)
+                    return false;
+                for (const QString& part : expected)
+                    if (!errors.boxes.last().text.contains(withLastNumber(part)))
+                        return false;
+                return rig->idle() && !stack->commandDialog()->isVisible() &&
+                       !stack->targetCalculationReport()->requestLock()->isLocked();
+            },
+            15000);
+    };
+    const QString unknown = QStringLiteral("узнать, оформлен ли документ, не удалось");
+    const QString notResent = QStringLiteral("повторно не отправлен");
+
+    const QStringList unknownText{unknown, notResent};
+    QPushButton* ok = sendFrom(itemText, 1000.50);
+    QVERIFY2(told(0, loss == Loss::LostThenGoodRead ? QStringList{made} : unknownText),
+             qPrintable(errors.texts()));
+    QVERIFY2(madeOnce(), qPrintable(errors.texts()));
+    // The boxes say it once: the lost answer, then what is known; not a box for every read.
+    QVERIFY2(errors.count() == 2, qPrintable(errors.texts()));
+
+    if (again == Again::AfterFnAnswers)
+        sim->clearFaults();
+    const int boxesBefore = errors.count();
+    if (ok && shift && loss == Loss::LostThenGoodRead)
+    {
+        // The shift is where the person wanted it: OK stays greyed and says why.
+        QVERIFY(!ok->isEnabled());
+        QVERIFY(ok->toolTip().contains(QStringLiteral("повторно он не отправляется")));
+        return;
+    }
+    if (ok)
+        QTRY_VERIFY(ok->isEnabled());
+    stack->slotGoToMainPage();
+    QVERIFY(sendFrom(itemText, 1000.50) == ok);
+    if (loss == Loss::LostThenGoodRead || again == Again::AfterFnAnswers)
+    {
+        // Known to be made: said again with its number, and a new document only on request.
+        QVERIFY2(told(boxesBefore, QStringList{made}), qPrintable(errors.texts()));
+        if (loss == Loss::LostThenGoodRead)
+            QVERIFY(!errors.boxes.last().actionText.isEmpty());
+    }
+    else
+    {
+        QVERIFY2(told(boxesBefore, unknownText), qPrintable(errors.texts()));
+    }
+    QVERIFY2(madeOnce(), qPrintable(errors.texts()));
+    QVERIFY2(errors.count() - boxesBefore == 1, qPrintable(errors.texts()));
+
+    if (loss == Loss::LostThenGoodRead && again == Again::Once)
+    {
+        // The person asks for a new one in that box: it goes, once.
+        const TError::Box held = errors.boxes.last();
+        QVERIFY(held.action);
+        held.action();
+        QTRY_VERIFY_WITH_TIMEOUT(rig->documents(type).size() == 2 && rig->idle(), 15000);
+        QTRY_VERIFY(!stack->commandDialog()->isVisible());
+        QCOMPARE(rig->documents(type).size(), 2);
+    }
+}
+
+void TestReportsRegsim::unknownFateOutlivesRestart_data()
+{
+    QTest::addColumn<QString>("itemText");
+    // Whether the ФН answers once the program is started again.
+    QTest::addColumn<bool>("answers");
+    // What the press after the restart says (%1: the ФН's last document).
+    QTest::addColumn<QString>("told");
+    const QString unknown = QStringLiteral("узнать, оформлен ли документ, не удалось");
+    QTest::newRow("report on settlements, the ФН answers")
+        << QStringLiteral("Отчёт о текущем состоянии расчетов") << true
+        << QStringLiteral("Документ принят ФН (ФД № %1). Повторно он не отправляется.");
+    QTest::newRow("report on settlements, the ФН still silent")
+        << QStringLiteral("Отчёт о текущем состоянии расчетов") << false << unknown;
+    QTest::newRow("cash in, the ФН answers") << QStringLiteral("Внесение наличных") << true
+                                             << QStringLiteral("Внесение наличных № 3 принято ККТ: 1000.50.");
+    QTest::newRow("cash in, the ФН still silent") << QStringLiteral("Внесение наличных") << false << unknown;
+}
+
+void TestReportsRegsim::unknownFateOutlivesRestart()
+{
+    // A document whose answer was lost and whose fate the ФН could not tell; the program is closed
+    // and started again. Its first press asks the ФН about that document before anything goes.
+    QFETCH(QString, itemText);
+    QFETCH(bool, answers);
+    QFETCH(QString, told);
+    sim->modifyState(
+        [](regsim::RegisterState& s)
+        {
+            s.shiftOpen = true;
+            s.shiftNumber = 1;
+            s.depositCount = 2;
+        });
+    const regsim::RegisterState before = sim->state();
+    stack->protocolLayer()->setAnswerTimeout(400);
+    // The ФН's state and the cash counter go unanswered from the document on; the rest of the
+    // register answers, so that it is joined again after the restart.
+    armLoss(*sim, Loss::LostThenSilentRead, {200, 301});
+    {
+        ErrorBoxes errors;
+        sendFrom(itemText, 1000.50);
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() == 2 && rig->idle(), 15000);
+        QVERIFY2(
+            errors.boxes.last().text.contains(QStringLiteral("узнать, оформлен ли документ, не удалось")),
+            qPrintable(errors.texts()));
+    }
+
+    // Closed and started again on the same register.
+    stack = nullptr;
+    rig->stack.reset();
+    if (answers)
+        sim->clearFaults();
+    QVERIFY(rig->join());
+    stack = rig->stack.get();
+    stack->show();
+    stack->protocolLayer()->setAnswerTimeout(400);
+    ErrorBoxes errors;
+    sendFrom(itemText, 1000.50);
+    QTRY_VERIFY_WITH_TIMEOUT(errors.count() == 1 && rig->idle(), 15000);
+    QVERIFY2(errors.boxes.last().text.contains(withLastNumber(told)), qPrintable(errors.texts()));
+    // The register never got the document again.
+    const regsim::RegisterState after = sim->state();
+    QVERIFY(rig->documents(23).isEmpty() && rig->documents(93).isEmpty());
+    QCOMPARE(
+        after.archive.size() + int(after.depositCount) - before.archive.size() - int(before.depositCount), 1);
 }
 
 QTEST_MAIN(TestReportsRegsim)

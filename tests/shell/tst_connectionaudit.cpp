@@ -129,9 +129,10 @@ void TestConnectionAudit::everyCommandObjectMeetsTheLayerOnce()
                                qobject_cast<TCloseShift*>(object) || qobject_cast<TInputCash*>(object) ||
                                qobject_cast<TOutputCash*>(object) ||
                                qobject_cast<TCalculationReport*>(object);
-        // The reading object's losses reach the two report tasks as well: a report whose number
-        // could not be read is told without it.
-        const int hearers = qobject_cast<TGetSettings*>(object) ? 3 : pageHears ? 2 : 1;
+        // The reading object's losses reach the shift report task and the five fiscal documents'
+        // outcomes as well: a report whose number could not be read is told without it, and a
+        // document whose fate the ФН could not tell stays unknown.
+        const int hearers = qobject_cast<TGetSettings*>(object) ? 7 : pageHears ? 2 : 1;
         QVERIFY2(counts.value(SignalCount::normalized(Error)) == hearers, name);
     }
 }

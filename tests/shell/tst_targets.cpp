@@ -83,6 +83,18 @@ void TestTargets::simpleTasksSendOncePerWork()
     QSignalSpy logoSpy(&logo, &TargetPrintLogo::signalPrintLogo);
     QSignalSpy shiftSpy(&shift, &TargetShiftReport::signalShiftReport);
     QSignalSpy calculationSpy(&calculation, &TargetCalculationReport::signalPrintCalculationReport);
+    // The report is a fiscal document: the ФН's last number is read before it and after it.
+    // Answered here at once, as a register would.
+    TDocumentOutcome* outcome = calculation.outcome();
+    connect(outcome, &TDocumentOutcome::signalGetSettings, this,
+            [outcome](quint16 quint16Session, QQueue<quint16>&)
+            {
+                LS::TStatusFN status{};
+                status.quint8Phase = LS::PhaseFN::Fiscal;
+                status.quint32LastDocumentNumber = 7;
+                outcome->slotGetStatusFN(quint16Session, status);
+                outcome->slotSessionCompleted(quint16Session);
+            });
     logo.slotPrintLogo();
     logo.slotPrintLogo();
     shift.slotShiftReport();
@@ -92,6 +104,8 @@ void TestTargets::simpleTasksSendOncePerWork()
     QCOMPARE(logoSpy.count(), 1);
     QCOMPARE(shiftSpy.count(), 1);
     QCOMPARE(calculationSpy.count(), 1);
+    // The register answers the report.
+    outcome->slotCompleted();
     endWork();
     logo.slotPrintLogo();
     shift.slotShiftReport();

@@ -3,10 +3,13 @@
 
 // The ways the one answer to a fiscal document can end, as the register simulator plays them
 // (a fault armed for the next 0x53): damaged, with another command's code, a damaged frame and
-// then the good answer, lost on the way back, refused, never given. Header only; with kd_regsim.
+// then the good answer, lost on the way back, refused, never given. And the losses after which
+// the ФН cannot tell at first what became of the document: its reads fail too. Header only;
+// with kd_regsim.
 
 #include "fakelink.h"
 #include "faultspec.h"
+#include "registersimulator.h"
 
 #include <QMetaType>
 #include <QPair>
@@ -71,6 +74,62 @@ inline regsim::FaultSpec answerEndFault(AnswerEnd end)
         break;
     }
     return fault;
+}
+
+// The document made but its answer lost (or damaged), and what becomes of the reads after it.
+enum class Loss
+{
+    LostThenSilentRead,
+    LostThenDamagedRead,
+    DamagedThenRefusedRead,
+    LostThenGoodRead
+};
+Q_DECLARE_METATYPE(Loss)
+
+// The press after such a loss: with the reads as they were, or once the ФН answers again.
+enum class Again
+{
+    Once,
+    AfterFnAnswers
+};
+Q_DECLARE_METATYPE(Again)
+
+inline QVector<QPair<const char*, Loss>> lossRows()
+{
+    return {{"lost answer, silent ФН read", Loss::LostThenSilentRead},
+            {"lost answer, damaged ФН read", Loss::LostThenDamagedRead},
+            {"damaged answer, refused ФН read", Loss::DamagedThenRefusedRead},
+            {"lost answer, good ФН read", Loss::LostThenGoodRead}};
+}
+
+inline QVector<QPair<const char*, Again>> againRows()
+{
+    return {{"again at once", Again::Once}, {"again once the ФН answers", Again::AfterFnAnswers}};
+}
+
+// Arms the loss for the next document: its answer, and every read after it (of these parameters
+// only, when given) until clearFaults().
+inline void armLoss(regsim::RegisterSimulator& sim, Loss loss, const QVector<int>& parameters = {-1})
+{
+    regsim::FaultSpec answer;
+    answer.command = 0x53;
+    answer.lostAnswer = loss != Loss::DamagedThenRefusedRead;
+    answer.badCrc = loss == Loss::DamagedThenRefusedRead;
+    sim.armFault(answer);
+    if (loss == Loss::LostThenGoodRead)
+        return;
+    for (int parameter : parameters)
+    {
+        regsim::FaultSpec reads;
+        reads.command = 0x5C;
+        reads.parameter = parameter;
+        reads.afterCommand = 0x53;
+        reads.times = 0;
+        reads.silent = loss == Loss::LostThenSilentRead;
+        reads.badCrc = loss == Loss::LostThenDamagedRead;
+        reads.result = loss == Loss::DamagedThenRefusedRead ? 1 : -1;
+        sim.armFault(reads);
+    }
 }
 
 #endif // ANSWERENDS_H
