@@ -134,8 +134,8 @@ TBackupStore::LoadResult TBackupStore::load(bool binary)
 
 void TBackupStore::removeLeftovers() const
 {
-    TUserFile::removeLeftovers(filePath(true), QByteArrayLiteral("qbjs"));
-    TUserFile::removeLeftovers(filePath(false), QByteArrayLiteral("{"));
+    TUserFile::removeLeftovers(filePath(true));
+    TUserFile::removeLeftovers(filePath(false));
 }
 
 bool TBackupStore::setAside(const QString& path)
