@@ -39,16 +39,8 @@ for file in "$@"; do
   done
 done
 
-"$program" 2>"$work/log" &
-pid=$!
-info=""
-# A loaded machine with a sanitizer build may take a while to show the window.
-for _ in $(seq 1 600); do
-  info=$(xwininfo -name "$title" 2>/dev/null) && break
-  sleep 0.1
-done
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
+. "$(dirname "$0")/windowrun.sh"
+info=$(WINDOW_RUN_LOG="$work/log" window_run "$title" "$program")
 [ -n "$info" ] || { echo "no window titled $title"; cat "$work/log"; exit 1; }
 
 status=0
