@@ -4,6 +4,7 @@
 #include "tuserfile.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 namespace SettingsKeys
 {
@@ -11,23 +12,22 @@ namespace SettingsKeys
 namespace
 {
 
-// A number read back from the store counts only inside its range; text, a negative number or a
-// value too large for its field reads as the fallback instead of being cut to some other value.
-uint boundedUInt(const QSettings& settings, const QString& key, uint min, uint max, uint fallback)
-{
-    bool ok = false;
-    // Read wide: a narrower read wraps a too-large number round to a small one.
-    const qlonglong value = settings.value(key).toLongLong(&ok);
-    return ok && value >= qlonglong(min) && value <= qlonglong(max) ? uint(value) : fallback;
-}
-
-// Checked, and not left in Qt's cache when it fails: the caller tells, and nothing saves it later
-// behind the person's back.
+// Checked; when it fails the change waits, holding for the run, and the caller tells.
 bool saved(const TSettingsSaver::Values& values)
 {
     return TSettingsSaver::save(QCoreApplication::organizationName(), QCoreApplication::applicationName(),
-                                values, TSettingsSaver::OnFailure::Forget)
+                                values, TSettingsSaver::OnFailure::Wait)
         .isEmpty();
+}
+
+// A number read back from the store counts only inside its range; text, a negative number or a
+// value too large for its field reads as the fallback instead of being cut to some other value.
+uint boundedUInt(const QString& key, uint min, uint max, uint fallback)
+{
+    bool ok = false;
+    // Read wide: a narrower read wraps a too-large number round to a small one.
+    const qlonglong number = value(key).toLongLong(&ok);
+    return ok && number >= qlonglong(min) && number <= qlonglong(max) ? uint(number) : fallback;
 }
 
 } // namespace
@@ -37,20 +37,41 @@ QSettings programStore()
     return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
 }
 
+QVariant value(const QString& key, const QVariant& defaultValue)
+{
+    return TSettingsSaver::value(QCoreApplication::organizationName(), QCoreApplication::applicationName(),
+                                 key, defaultValue);
+}
+
+QVariant nakopaValue(const QString& key, const QVariant& defaultValue)
+{
+    return TSettingsSaver::value(NakopaOrganization, NakopaApplication, key, defaultValue);
+}
+
+QString dataFolder()
+{
+    QString folder = value(DataFolder).toString();
+    // An empty value would put the files into the file system's root; it means the default.
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
 bool hasSavedConnection()
 {
-    const QSettings settings = programStore();
-    return settings.contains(ID) && savedInterface() != 0;
+    return value(ID).isValid() && savedInterface() != 0;
 }
 
 quint8 savedInterface()
 {
-    return quint8(boundedUInt(programStore(), Interface, 1, 4, 0));
+    return quint8(boundedUInt(Interface, 1, 4, 0));
 }
 
 QString savedIdentifier()
 {
-    return programStore().value(ID).toString();
+    return value(ID).toString();
 }
 
 bool saveConnection(quint8 quint8Type, const QString& qstrIdentifier)
@@ -69,16 +90,16 @@ QString writeFailedText()
     const QString file = programStore().fileName();
     return TUserFile::describe(QStringLiteral("Не удалось сохранить настройки подключения в файл настроек"),
                                file, TSettingsSaver::reasonOf(file)) +
-           QStringLiteral(". При следующем запуске программа их не найдёт.");
+           QStringLiteral(". Программа пользуется ими до закрытия и сохранит их при следующем сохранении "
+                          "настроек.");
 }
 
 WiFiParameters wifiParameters()
 {
-    const QSettings settings = programStore();
     WiFiParameters parameters;
-    parameters.protocol = quint8(boundedUInt(settings, Protocol, 0, 1, DefaultProtocol));
-    parameters.ip = boundedUInt(settings, IP, 0, 0xFFFFFFFFu, DefaultIP);
-    parameters.port = quint16(boundedUInt(settings, Port, 1, 65535, DefaultPort));
+    parameters.protocol = quint8(boundedUInt(Protocol, 0, 1, DefaultProtocol));
+    parameters.ip = boundedUInt(IP, 0, 0xFFFFFFFFu, DefaultIP);
+    parameters.port = quint16(boundedUInt(Port, 1, 65535, DefaultPort));
     return parameters;
 }
 
@@ -91,7 +112,7 @@ bool setWiFiParameters(const WiFiParameters& parameters)
 
 int inspectorMode()
 {
-    return programStore().value(InspectorMode, 0).toInt();
+    return value(InspectorMode, 0).toInt();
 }
 
 void setInspectorMode(int intState)
@@ -101,7 +122,7 @@ void setInspectorMode(int intState)
 
 int updateMode()
 {
-    return programStore().value(Update, 0).toInt();
+    return value(Update, 0).toInt();
 }
 
 void setUpdateMode(int intMode)

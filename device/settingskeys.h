@@ -35,6 +35,12 @@ constexpr quint16 DefaultPort = 9999;
 // Program options.
 constexpr QLatin1String Update = literal("Update");
 constexpr QLatin1String InspectorMode = literal("InspectorMode");
+// 2: receipts go to the register line by line.
+constexpr QLatin1String PortionPrintSales = literal("PortionPrintSales");
+// Not 0: the ЕГАИС page reports on the last receipt.
+constexpr QLatin1String Report = literal("Report");
+// The folder of downloads and the backup list.
+constexpr QLatin1String DataFolder = literal("dFolder");
 
 // Fiscal documents whose fate is not known yet (their answer was lost and the ФН could not be
 // asked), with what the ФН held before each: JSON, by kind and by the ФН's number.
@@ -53,6 +59,12 @@ constexpr QLatin1String DateSync = literal("dateSync");
 
 // The running program's store.
 QSettings programStore();
+// Every read of a key goes through these: a change that could not be saved yet (a full disk)
+// holds for the rest of the run, wherever it is read.
+QVariant value(const QString& key, const QVariant& defaultValue = QVariant());
+QVariant nakopaValue(const QString& key, const QVariant& defaultValue = QVariant());
+// DataFolder as its readers use it: the application's data folder when missing or empty, ending in "/".
+QString dataFolder();
 
 // The saved connection: both keys present with an interface number the program knows, or none.
 bool hasSavedConnection();
@@ -60,7 +72,8 @@ bool hasSavedConnection();
 quint8 savedInterface();
 QString savedIdentifier();
 // The writes that matter to the next start are flushed and checked: false when the store could not
-// be written (its file or folder unwritable), and the caller tells the user.
+// be written (its file or folder unwritable); the change still holds for the run and goes with
+// the next save, and the caller tells the user once (TSettingsSaver::takeTelling).
 [[nodiscard]] bool saveConnection(quint8 quint8Type, const QString& qstrIdentifier);
 [[nodiscard]] bool forgetConnection();
 // What the caller shows when one of the checked writes failed.

@@ -1,17 +1,15 @@
 #include "tdownloadmanager.h"
 
+#include "settingskeys.h"
 #include "tuserfile.h"
 
 #include <QAuthenticator>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -23,7 +21,6 @@ const char* const TDownloadManager::TooLarge = "файл больше 16 МБ: �
 
 namespace
 {
-const QString KeyDataFolder = QStringLiteral("dFolder");
 const QString PartSuffix = QStringLiteral(".part");
 constexpr int MaximumRedirects = 3;
 
@@ -56,10 +53,7 @@ struct TDownloadManager::Transfer
     QString failure;
 };
 
-TDownloadManager::TDownloadManager()
-    : pSettings(new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()))
-{
-}
+TDownloadManager::TDownloadManager() = default;
 
 TDownloadManager::~TDownloadManager()
 {
@@ -77,7 +71,6 @@ TDownloadManager::~TDownloadManager()
     }
     currentDownloads.clear();
     delete pManager;
-    delete pSettings;
 }
 
 QNetworkAccessManager* TDownloadManager::manager()
@@ -105,13 +98,7 @@ void TDownloadManager::setFileName(QString qstrName)
 
 QString TDownloadManager::dataFolder() const
 {
-    pSettings->sync();
-    QString folder = pSettings->value(KeyDataFolder).toString();
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/');
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
+    return SettingsKeys::dataFolder();
 }
 
 void TDownloadManager::refuse(const QString& qstrMessage)

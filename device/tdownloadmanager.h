@@ -24,7 +24,6 @@
 class QAuthenticator;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QSettings;
 class QUrl;
 
 class TDownloadManager : public QObject
@@ -94,7 +93,6 @@ private:
     std::map<QNetworkReply*, std::unique_ptr<Transfer>> currentDownloads;
     QString qstrFileName;
     QString qstrLastMessage;
-    QSettings* pSettings;
 };
 
 #endif // TDOWNLOADMANAGER_H

@@ -87,15 +87,22 @@ bool TSettingsSaver::saveOrTell(const QString& organization, const QString& appl
     const QString failure = saveInto(organization, application, values, onFailure, file);
     if (failure.isEmpty())
         return true;
-    FileState& state = files()[file];
-    if (onFailure == OnFailure::Wait && state.told)
+    // A forgotten change is told every time (the person asked for it), a waiting one once.
+    if (!takeTelling(organization, application) && onFailure == OnFailure::Wait)
         return false;
-    state.told = true;
     tell(onFailure == OnFailure::Wait
              ? failure + QStringLiteral("\n\nИзменения будут сохранены при следующем сохранении настроек.")
              : failure,
          owner);
     return false;
+}
+
+bool TSettingsSaver::takeTelling(const QString& organization, const QString& application)
+{
+    FileState& state = files()[QSettings(organization, application).fileName()];
+    const bool first = !state.told;
+    state.told = true;
+    return first;
 }
 
 QVariant TSettingsSaver::value(const QString& organization, const QString& application, const QString& key,

@@ -46,9 +46,14 @@ public:
                            OnFailure onFailure, QObject* owner);
     // Into the running program's store, waiting on failure.
     static bool saveOrTell(const QString& key, const QVariant& value, QObject* owner);
+    // For a caller that tells a failed save of waiting values in its own words: true the first
+    // time it is asked after a save into the store failed, false again until a save goes through,
+    // so that the person is told once however many changes wait.
+    static bool takeTelling(const QString& organization, const QString& application);
 
     // The value as the program holds it: one waiting to be saved, else the store's, else the default.
-    // For a page that reloads its widgets from the store, so that they keep what is still to be saved.
+    // Every reader of a setting reads through here: a change that could not be saved yet holds
+    // for the rest of the run wherever it is read.
     static QVariant value(const QString& organization, const QString& application, const QString& key,
                           const QVariant& defaultValue = QVariant());
 

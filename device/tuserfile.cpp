@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -14,6 +15,7 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -317,8 +319,6 @@ namespace
 {
 // Numbered names for a damaged file moved aside, tried after ".bak".
 constexpr int MaxSetAsideNames = 1000;
-// The longest leftover looked into: a save's temporary file is as large as the file it was for.
-constexpr int LeadSize = 4;
 } // namespace
 
 bool TUserFile::setAside(const QString& path, QString& aside, QString& reason)
@@ -359,28 +359,58 @@ QString TUserFile::setAsideDamaged(const QString& what, const QString& path, boo
                  : QStringLiteral("%1 повреждён и оставлен как есть: %2").arg(subject, reason);
 }
 
-int TUserFile::removeLeftovers(const QString& path, const QByteArray& lead)
+QString TUserFile::temporaryPrefix(const QString& path)
 {
     const QFileInfo target(path);
-    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(target.fileName()) +
-                                     QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".kd-save-");
+}
+
+namespace
+{
+constexpr int TemporaryTailSize = 6;
+
+#ifdef Q_OS_UNIX
+// A temporary file of a save: removed only when it is this user's regular file and no save holds
+// its lock any more (the program that wrote it ended), and when the name still names the file
+// looked at.
+bool removeAbandoned(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat held;
+    struct stat named;
+    const bool ours = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+                      ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(name.constData(), &named) == 0 &&
+                      named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    const bool removed = ours && ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
+#endif
+} // namespace
+
+int TUserFile::removeLeftovers(const QString& path)
+{
+    const QFileInfo prefix(temporaryPrefix(path));
+    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(prefix.fileName()) +
+                                     QStringLiteral("[A-Za-z0-9]{%1}$").arg(TemporaryTailSize));
     int removed = 0;
-    QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    QDirIterator it(prefix.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext())
     {
         const QString leftover = it.next();
-        const QFileInfo info = it.fileInfo();
-        if (!pattern.match(info.fileName()).hasMatch() || info.isSymLink() || !info.isFile())
+        if (!pattern.match(it.fileName()).hasMatch())
             continue;
-        // A person's own file that happens to be named so is not ours unless it starts as ours do.
-        QFile file(leftover);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray start = file.read(LeadSize);
-        file.close();
-        const int n = qMin(start.size(), lead.size());
-        if (start.left(n) == lead.left(n) && QFile::remove(leftover))
+#ifdef Q_OS_UNIX
+        if (removeAbandoned(leftover))
             ++removed;
+#else
+        // Open by a running save, the file cannot be removed there.
+        if (!it.fileInfo().isSymLink() && QFile::remove(leftover))
+            ++removed;
+#endif
     }
     return removed;
 }
@@ -388,6 +418,24 @@ int TUserFile::removeLeftovers(const QString& path, const QByteArray& lead)
 namespace
 {
 #ifdef Q_OS_UNIX
+// Writes the whole of `bytes` into `fd`: 0, the error, or -1 when a write took nothing without one.
+int writeAll(int fd, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return -1;
+        done += n;
+    }
+    return 0;
+}
+
 // Writes into the character device at path without waiting on it; false with the reason.
 bool writeDevice(const QString& path, const QByteArray& bytes, QString& reason)
 {
@@ -404,21 +452,13 @@ bool writeDevice(const QString& path, const QByteArray& bytes, QString& reason)
         reason = QString::fromUtf8(NotRegularToWrite);
         return false;
     }
-    qint64 done = 0;
-    while (done < bytes.size())
+    const int error = writeAll(fd, bytes);
+    if (error != 0)
     {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            // A device that would make us wait is as good as one that refuses.
-            reason =
-                n < 0 && errno != EAGAIN ? TUserFile::reasonOfErrno(errno) : TUserFile::reasonOfErrno(EBUSY);
-            ::close(fd);
-            return false;
-        }
-        done += n;
+        // A device that would make us wait is as good as one that refuses.
+        reason = TUserFile::reasonOfErrno(error > 0 && error != EAGAIN ? error : EBUSY);
+        ::close(fd);
+        return false;
     }
     if (::close(fd) != 0 && errno != EINTR)
     {
@@ -426,6 +466,71 @@ bool writeDevice(const QString& path, const QByteArray& bytes, QString& reason)
         return false;
     }
     return true;
+}
+
+// Writes `bytes` into a temporary file of our own beside `path` (named by temporaryPrefix(), locked
+// while it is written so that no sweep takes it) and puts it in the file's place when complete.
+// The temporary file never outlives a failed save; only a save cut off by the program's end
+// leaves it, and the next save or start removes it.
+TUserFile::Written writeBeside(const QString& path, const QByteArray& bytes, QString& reason, bool ownerOnly)
+{
+    struct stat old;
+    const bool hadOld = ::stat(QFile::encodeName(path).constData(), &old) == 0;
+    const QString prefix = TUserFile::temporaryPrefix(path);
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        QString tail;
+        for (int i = 0; i < TemporaryTailSize; ++i)
+            tail += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))]);
+        temporary = QFile::encodeName(prefix + tail);
+        // A new file's rights as the system gives them to new files; the old file's are set below.
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    ownerOnly ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+        {
+            reason = TUserFile::reasonOfErrno(errno);
+            return TUserFile::Written::OpenFailed;
+        }
+        struct stat held;
+        struct stat named;
+        // Another program's sweep may take the name between its making and the lock: another name.
+        if (fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
+                        ::lstat(temporary.constData(), &named) != 0 || named.st_ino != held.st_ino ||
+                        named.st_dev != held.st_dev))
+        {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0)
+    {
+        reason = TUserFile::reasonOfErrno(EEXIST);
+        return TUserFile::Written::OpenFailed;
+    }
+    const auto fail = [&](int error)
+    {
+        reason = TUserFile::reasonOfErrno(error);
+        ::unlink(temporary.constData());
+        ::close(fd);
+        return TUserFile::Written::WriteFailed;
+    };
+    if (hadOld && !ownerOnly && ::fchmod(fd, old.st_mode & 07777) != 0)
+        return fail(errno);
+    // Nothing taken without an error: the disk is full.
+    const int error = writeAll(fd, bytes);
+    if (error != 0)
+        return fail(error > 0 ? error : ENOSPC);
+    // On the disk before it takes the old file's place: a power cut must not leave an empty file.
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(errno);
+    // Closed only now: the lock kept the sweeps of other programs off it until it had its name.
+    ::close(fd);
+    return TUserFile::Written::Done;
 }
 #endif
 } // namespace
@@ -451,10 +556,23 @@ TUserFile::Written TUserFile::write(const QString& path, const QByteArray& bytes
         reason = QString::fromUtf8(NotRegularToWrite);
         return Written::OpenFailed;
     }
-    removeLeftovers(path, bytes.left(LeadSize));
+    // A link is followed, as the person sees it: the file it names is replaced, the link stays.
+    QFileInfo finalFile(path);
+    for (int depth = 0; depth < 128 && finalFile.isSymLink(); ++depth)
+        finalFile.setFile(finalFile.symLinkTarget());
+    const QString finalPath = finalFile.isSymLink() ? path : finalFile.filePath();
+    if (finalFile.exists() && !finalFile.isWritable())
+    {
+        reason = QStringLiteral("нет права на запись в файл");
+        return Written::OpenFailed;
+    }
+    removeLeftovers(finalPath);
+#ifdef Q_OS_UNIX
+    return writeBeside(finalPath, bytes, reason, ownerOnly);
+#else
     // Unbuffered: a buffered flush that writes only part of the bytes still lets the commit go
     // through, and the old file would be replaced by a cut one.
-    QSaveFile file(path);
+    QSaveFile file(finalPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     {
         reason = reasonOf(file);
@@ -475,4 +593,5 @@ TUserFile::Written TUserFile::write(const QString& path, const QByteArray& bytes
         return Written::WriteFailed;
     }
     return Written::Done;
+#endif
 }

@@ -76,11 +76,14 @@ public:
     // и сохранён под именем <aside>", or, when it could not be moved (`moved` false), "<what>
     // «<path>» повреждён и оставлен как есть: <reason>".
     static QString setAsideDamaged(const QString& what, const QString& path, bool& moved);
-    // Removes what interrupted saves of `path` left beside it: files named "<name>.XXXXXX" (six
-    // letters or digits, as a save's temporary file is named) that are empty or begin as the
-    // file's own contents do (`lead`: the first bytes every such file starts with). Returns how
-    // many were removed.
-    static int removeLeftovers(const QString& path, const QByteArray& lead);
+    // Removes what saves of `path` cut off (the program ended amid one) left beside it: only a file
+    // a save of ours named for the purpose (see write()) that no running save holds and that
+    // belongs to this user. Any other file beside it, whatever its name or contents, is the
+    // person's and stays. Returns how many were removed.
+    static int removeLeftovers(const QString& path);
+    // The prefix of the names a save of `path` writes into before the file takes their place:
+    // hidden, and marked as no person names a file (".<name>.kd-save-" and six letters or digits).
+    static QString temporaryPrefix(const QString& path);
     // Makes the folder with its missing parents, unless its name came from bytes that are no text
     // in the system's encoding (a home folder named in another one): the replacement characters
     // Qt reads there name another folder, beside the real one, which is never made. False when
@@ -96,7 +99,7 @@ public:
     };
     // Writes `bytes` to `path` whole or not at all: into a file beside it that takes its place
     // only when complete, so a failure leaves the old file as it was. What earlier saves of the
-    // file left when they were cut off is removed first. `reason` gets why not, in
+    // file left when they were cut off is removed first (removeLeftovers()). `reason` gets why not, in
     // Russian. `ownerOnly`: readable by the owner alone (the file holds a secret).
     // A character device at `path` (/dev/null) is written into, without waiting, and never
     // replaced by a file; a folder, a pipe or another special file is refused.

@@ -9,7 +9,6 @@
 
 #include <QItemSelectionModel>
 #include <QMessageBox>
-#include <QSettings>
 
 namespace
 {
@@ -25,10 +24,6 @@ SetupDialog::Question& question()
     return current;
 }
 
-QSettings store()
-{
-    return QSettings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication);
-}
 } // namespace
 
 SetupDialog::SetupDialog(QWidget* parent)
@@ -46,7 +41,7 @@ SetupDialog::SetupDialog(QWidget* parent)
                                         table, [](QObject* editor) { return new OfdPort::Validator(editor); },
                                         TCellDelegate::DefaultMaxLength, OfdPort::opening));
 
-    ui->checkBoxSynchonization->setChecked(store().value(SettingsKeys::DateSync, true).toBool());
+    ui->checkBoxSynchonization->setChecked(SettingsKeys::nakopaValue(SettingsKeys::DateSync, true).toBool());
     fillTable();
     table->resizeColumnsToContents();
     updateDelete();

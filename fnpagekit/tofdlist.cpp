@@ -52,7 +52,7 @@ bool TOfdList::load(QIODevice& device, const QString& name)
 
 void TOfdList::removeLeftovers()
 {
-    TUserFile::removeLeftovers(fileName(), QByteArrayLiteral("qbjs"));
+    TUserFile::removeLeftovers(fileName());
 }
 
 bool TOfdList::take(const TUserFile& file, const QString& qstrPath, bool boolOwn, bool boolOnDisk)

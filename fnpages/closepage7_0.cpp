@@ -6,16 +6,10 @@
 #include "twizardaccessors.h"
 #include "ui_closepage7_0.h"
 
-#include <QSettings>
-
 namespace
 {
 const QLatin1String OperatorKey("operator");
 
-QSettings store()
-{
-    return QSettings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication);
-}
 } // namespace
 
 ClosePage7_0::ClosePage7_0(TWizardAccessors* wizard, QWidget* parent)
@@ -47,7 +41,7 @@ void ClosePage7_0::initializePage()
     }
     ui->labelOperator->show();
     ui->lineEditOperator->show();
-    ui->lineEditOperator->setText(store().value(OperatorKey, QString()).toString());
+    ui->lineEditOperator->setText(SettingsKeys::nakopaValue(OperatorKey, QString()).toString());
 }
 
 void ClosePage7_0::slotSaveOperator()

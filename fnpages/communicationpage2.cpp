@@ -4,18 +4,12 @@
 #include "settingskeys.h"
 #include "tsettingssaver.h"
 
-#include <QSettings>
 #include <QWizard>
 
 namespace
 {
 constexpr uint InterfaceRS232 = 1;
 constexpr uint InterfaceUSB = 2;
-
-QSettings nakopaSettings()
-{
-    return QSettings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication);
-}
 } // namespace
 
 CommunicationPage2::CommunicationPage2(QWidget* parent) : QWizardPage(parent), ui(new Ui::CommunicationPage2)
@@ -40,7 +34,7 @@ void CommunicationPage2::initializePage()
         w->setOption(QWizard::HaveCustomButton2, false);
     }
     // kassadesk's Ethernet and Wi-Fi (3, 4) have no counterpart here: USB is offered then.
-    if (nakopaSettings().value(SettingsKeys::Interface, InterfaceRS232).toUInt() == InterfaceRS232)
+    if (SettingsKeys::nakopaValue(SettingsKeys::Interface, InterfaceRS232).toUInt() == InterfaceRS232)
         ui->radioButtonRS232->setChecked(true);
     else
         ui->radioButtonUSB->setChecked(true);

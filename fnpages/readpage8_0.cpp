@@ -2,9 +2,8 @@
 
 #include "ui_readpage8_0.h"
 
+#include "settingskeys.h"
 #include "tsettingssaver.h"
-
-#include <QSettings>
 
 namespace
 {
@@ -13,10 +12,6 @@ constexpr uint ReadByNumber = 1;
 constexpr uint ReadByDate = 2;
 constexpr uint ReadByShift = 3;
 
-QSettings store()
-{
-    return QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa"));
-}
 } // namespace
 
 ReadPage8_0::ReadPage8_0(QWidget* parent) : QWizardPage(parent), ui(new Ui::ReadPage8_0)
@@ -40,7 +35,7 @@ void ReadPage8_0::initializePage()
         w->setOption(QWizard::HaveCustomButton1, false);
     // Reading by shift numbers is not offered.
     ui->radioButtonByShift->hide();
-    if (store().value(KeyRead, ReadByNumber).toUInt() == ReadByDate)
+    if (SettingsKeys::nakopaValue(KeyRead, ReadByNumber).toUInt() == ReadByDate)
         ui->radioButtonByDate->setChecked(true);
     else
         ui->radioButtonByNumber->setChecked(true);
@@ -73,7 +68,7 @@ void ReadPage8_0::slotStateChanged(bool)
         value = ReadByNumber;
     // Between the two toggles of one change no button is checked; the second one stores.
     if (value != 0)
-        TSettingsSaver::saveOrTell(QStringLiteral("Quorvane"), QStringLiteral("nakopa"),
+        TSettingsSaver::saveOrTell(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication,
                                    {qMakePair(QString::fromLatin1(KeyRead), QVariant(value))},
                                    TSettingsSaver::OnFailure::Wait, this);
 }

@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QPlainTextDocumentLayout>
-#include <QSettings>
 #include <QTextCursor>
 #include <QVariant>
 
@@ -29,11 +28,6 @@ int& noAnswerInterval()
 {
     static int ms = ReadPage8_2::NoAnswerMs;
     return ms;
-}
-
-QSettings store()
-{
-    return QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa"));
 }
 
 QString filterKey(int row)
@@ -142,7 +136,7 @@ ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::Read
     addRow(QStringLiteral("Отч. о закр. ФН"), true, !sum);
     for (int row = 0; row < RowCount; ++row)
         ui->tableWidget->item(row, 0)->setCheckState(
-            Qt::CheckState(store().value(filterKey(row), int(Qt::Checked)).toUInt()));
+            Qt::CheckState(SettingsKeys::nakopaValue(filterKey(row), int(Qt::Checked)).toUInt()));
     resetCounters();
     showCounters();
     ui->tableWidget->resizeColumnsToContents();
@@ -277,7 +271,7 @@ void ReadPage8_2::initializePage()
     resetCounters();
     showCounters();
     showButtons();
-    if (store().value(SettingsKeys::DateSync, true).toBool())
+    if (SettingsKeys::nakopaValue(SettingsKeys::DateSync, true).toBool())
     {
         qqueNumbers.clear();
         qqueValues.clear();
@@ -972,7 +966,7 @@ void ReadPage8_2::slotFiltrSave(int row, int column)
     TSettingsSaver::Values values;
     for (int r = 0; r < RowCount; ++r)
         values.append(qMakePair(filterKey(r), QVariant(int(table->item(r, 0)->checkState()))));
-    TSettingsSaver::saveOrTell(QStringLiteral("Quorvane"), QStringLiteral("nakopa"), values,
+    TSettingsSaver::saveOrTell(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication, values,
                                TSettingsSaver::OnFailure::Wait, this);
 }
 

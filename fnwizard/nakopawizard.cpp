@@ -24,6 +24,7 @@
 #include "registrationpage5_4.h"
 #include "sendpage6_0.h"
 #include "sendpage6_1.h"
+#include "settingskeys.h"
 #include "setupdialog.h"
 #include "startpage1.h"
 #include "tdocumentoutcome.h"
@@ -36,7 +37,6 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMessageBox>
-#include <QSettings>
 #include <QTableWidgetItem>
 
 #include <iterator>
@@ -432,8 +432,7 @@ quint8 nakopaWizard::interfaceType() const
 {
     // The interface page's choice, taken as that page takes it from the settings store: 1 is
     // RS-232, any other value USB, none at all RS-232.
-    const QVariant stored =
-        QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa")).value("interface");
+    const QVariant stored = SettingsKeys::nakopaValue(SettingsKeys::Interface);
     if (!stored.isValid())
         return InterfaceRS232;
     return stored.toInt() == InterfaceRS232 ? InterfaceRS232 : InterfaceUSB;

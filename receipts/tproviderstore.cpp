@@ -105,8 +105,8 @@ bool TProviderStore::load(QIODevice& device, const QString& name, bool boolBinar
 
 void TProviderStore::removeLeftovers()
 {
-    TUserFile::removeLeftovers(fileName(true), QByteArrayLiteral("qbjs"));
-    TUserFile::removeLeftovers(fileName(false), QByteArrayLiteral("{"));
+    TUserFile::removeLeftovers(fileName(true));
+    TUserFile::removeLeftovers(fileName(false));
 }
 
 void TProviderStore::tellLoadProblem(QObject* owner) const

@@ -1,6 +1,7 @@
 #include "treceiptsheet.h"
 
 #include "lmathf.h"
+#include "settingskeys.h"
 #include "tbasewidget.h"
 #include "tdialogoperator.h"
 #include "tdocumentrequisites.h"
@@ -8,12 +9,10 @@
 #include "trequestlock.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QObject>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QTableWidget>
 
@@ -57,8 +56,7 @@ void TReceiptSheet::showHeader(QTableWidget* table)
 
 bool TReceiptSheet::portionMode()
 {
-    QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    return settings.value(QStringLiteral("PortionPrintSales"), 0).toInt() == 2;
+    return SettingsKeys::value(SettingsKeys::PortionPrintSales, 0).toInt() == 2;
 }
 
 qint64 TReceiptSheet::basisDate(const QDate& date)

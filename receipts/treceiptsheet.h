@@ -122,7 +122,7 @@ public:
         return build(page, ui, check, total, nullptr, true);
     }
 
-    // "PortionPrintSales" is 2; read from the store at every call.
+    // "PortionPrintSales" is 2; read at every call.
     static bool portionMode();
 
     // The midnight of the basis date counted as if the wall clock were UTC: the register reads

@@ -50,7 +50,7 @@ FormReportEGAIS::~FormReportEGAIS()
 
 int FormReportEGAIS::reportMode()
 {
-    return SettingsKeys::programStore().value(QStringLiteral("Report"), 0).toInt();
+    return SettingsKeys::value(SettingsKeys::Report, 0).toInt();
 }
 
 void FormReportEGAIS::updateOk()

@@ -1,6 +1,7 @@
 #include "formdownloader.h"
 #include "ui_formdownloader.h"
 
+#include "settingskeys.h"
 #include "terror.h"
 #include "tinstallerverifier.h"
 #include "tprocesslauncher.h"
@@ -17,8 +18,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace
@@ -64,13 +63,7 @@ FormDownloader::FormDownloader(QWidget* parent) : QWidget(parent, Qt::Dialog), u
     resize(425, 143);
     setFixedSize(minimumSizeHint());
 
-    const QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    qstrDownloadFolder = settings
-                             .value(QStringLiteral("dFolder"),
-                                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-                             .toString();
-    if (!qstrDownloadFolder.endsWith(QLatin1Char('/')))
-        qstrDownloadFolder += QLatin1Char('/');
+    qstrDownloadFolder = SettingsKeys::dataFolder();
 
     connect(ui->stopButton, &QPushButton::clicked, this, &FormDownloader::cancelDownload);
     connect(ui->openButton, &QPushButton::clicked, this, &FormDownloader::installUpdate);

@@ -20,9 +20,6 @@
 namespace
 {
 
-const QString kPortionPrintSales = QStringLiteral("PortionPrintSales");
-const QString kReport = QStringLiteral("Report");
-const QString kDataFolder = QStringLiteral("dFolder");
 const QString kInvoice = QStringLiteral("Invoice");
 const QString kSalesSlip = QStringLiteral("SalesSlip");
 const QString kPrinter = QStringLiteral("Printer");
@@ -36,8 +33,7 @@ constexpr int kAddressLineWidth = 40;
 // A value still waiting to be saved (the disk was full) counts: reloading a widget must not undo it.
 QVariant read(const QString& key, const QVariant& defaultValue)
 {
-    return TSettingsSaver::value(QCoreApplication::organizationName(), QCoreApplication::applicationName(),
-                                 key, defaultValue);
+    return SettingsKeys::value(key, defaultValue);
 }
 
 int readInt(const QString& key)
@@ -238,11 +234,11 @@ int FormProgramSettings::getInspectorMode()
 }
 int FormProgramSettings::getPortionPrintSales()
 {
-    return readInt(kPortionPrintSales);
+    return readInt(SettingsKeys::PortionPrintSales);
 }
 int FormProgramSettings::getLastDocumentEGAIS()
 {
-    return readInt(kReport);
+    return readInt(SettingsKeys::Report);
 }
 int FormProgramSettings::getInvoice()
 {
@@ -268,7 +264,7 @@ int FormProgramSettings::getUpdateMode()
 QString FormProgramSettings::getDataFolder()
 {
     // An empty folder would make the readers, who append "/", write into the file system root.
-    QString folder = readText(kDataFolder);
+    QString folder = readText(SettingsKeys::DataFolder);
     if (folder.isEmpty())
         folder = defaultDataFolder();
     // A folder that cannot be made shows up later as a failed download, with its own message.
@@ -283,11 +279,11 @@ void FormProgramSettings::setInspectorMode(int intState)
 }
 void FormProgramSettings::setPortionPrintSales(int intState)
 {
-    writeValue(kPortionPrintSales, intState);
+    writeValue(SettingsKeys::PortionPrintSales, intState);
 }
 void FormProgramSettings::setLastDocumentEGAIS(int intState)
 {
-    writeValue(kReport, intState);
+    writeValue(SettingsKeys::Report, intState);
 }
 void FormProgramSettings::setInvoice(int intState)
 {
@@ -308,7 +304,7 @@ void FormProgramSettings::setUpdateMode(int intMode)
 void FormProgramSettings::setDataFolder(QString qstrFolder)
 {
     // Readers elsewhere take the store as it is; without the key they all fall back to the default.
-    writeValue(kDataFolder, qstrFolder.isEmpty() ? QVariant() : QVariant(qstrFolder));
+    writeValue(SettingsKeys::DataFolder, qstrFolder.isEmpty() ? QVariant() : QVariant(qstrFolder));
 }
 
 void FormProgramSettings::setProvidersDialogFactory(ProvidersDialogFactory factory)
@@ -328,7 +324,7 @@ void FormProgramSettings::updatePage(int intState)
     // Ordinary setters on purpose: a widget that changes stores the value it was given.
     ui->checkBoxInspectorMode->setCheckState(checkStateWhenTwo(getInspectorMode()));
     ui->checkBoxPortionPrintSales->setCheckState(checkStateWhenTwo(getPortionPrintSales()));
-    ui->checkBoxLastDocumentEGAIS->setCheckState(checkStateWhenNonZero(readInt(kReport)));
+    ui->checkBoxLastDocumentEGAIS->setCheckState(checkStateWhenNonZero(readInt(SettingsKeys::Report)));
     ui->comboBoxUpdate->setCurrentIndex(readInt(SettingsKeys::Update) & 1);
     ui->lineEditPath->setText(getDataFolder());
 
@@ -345,7 +341,7 @@ void FormProgramSettings::updatePage(int intState)
 void FormProgramSettings::slotProgramSettings()
 {
     // Only 0 and 2 mean anything to the readers of these keys.
-    for (const QString& key : {kPortionPrintSales, kSalesSlip, kInvoice})
+    for (const QString& key : {QString(SettingsKeys::PortionPrintSales), kSalesSlip, kInvoice})
     {
         const int value = readInt(key);
         if (value != Qt::Unchecked && value != Qt::Checked)
@@ -365,7 +361,7 @@ void FormProgramSettings::slotInspectorModeChanged(int intState)
 
 void FormProgramSettings::slotPortionPrintSalesChanged(int intState)
 {
-    writeValue(kPortionPrintSales, intState, this);
+    writeValue(SettingsKeys::PortionPrintSales, intState, this);
 }
 void FormProgramSettings::slotPrintRequisiteInvoiceChanged(int intState)
 {
@@ -390,7 +386,7 @@ void FormProgramSettings::slotPrintSlipToggle(bool bln)
 
 void FormProgramSettings::slotLastDocumentEGAISChanged(int intState)
 {
-    writeValue(kReport, intState, this);
+    writeValue(SettingsKeys::Report, intState, this);
 }
 
 void FormProgramSettings::slotSelectPath()
@@ -404,13 +400,13 @@ void FormProgramSettings::slotSelectPath()
         chosen = QFileDialog::getExistingDirectory(
             this, title, start, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!chosen.isEmpty())
-        writeValue(kDataFolder, chosen, this);
+        writeValue(SettingsKeys::DataFolder, chosen, this);
     ui->lineEditPath->setText(getDataFolder());
 }
 
 void FormProgramSettings::slotSaveSettings(QString qstr)
 {
-    writeValue(kDataFolder, qstr.isEmpty() ? QVariant() : QVariant(qstr), this);
+    writeValue(SettingsKeys::DataFolder, qstr.isEmpty() ? QVariant() : QVariant(qstr), this);
 }
 
 void FormProgramSettings::slotUpdateModeChanged(int intIndex)

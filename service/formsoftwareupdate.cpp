@@ -4,6 +4,7 @@
 #include "ui_formsoftwareupdate.h"
 
 #include "lmathf.h"
+#include "settingskeys.h"
 #include "terror.h"
 #include "trussianui.h"
 
@@ -17,7 +18,6 @@
 #include <QMessageBox>
 #include <QMovie>
 #include <QPalette>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QUrl>
 
@@ -103,8 +103,7 @@ QString longDateTime(const QVariant& value)
 
 FormSoftwareUpdate::FormSoftwareUpdate(QWidget* parent)
     : TBaseWidget(parent), ui(new Ui::FormSoftwareUpdate),
-      pMovie(new QMovie(QStringLiteral(":/main/update.gif"))),
-      pSettings(new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()))
+      pMovie(new QMovie(QStringLiteral(":/main/update.gif")))
 {
     ui->setupUi(this);
     ui->pushButtonCancel->hide();
@@ -126,7 +125,6 @@ FormSoftwareUpdate::~FormSoftwareUpdate()
 {
     // A flashing left running would write into a register nobody watches any more.
     stopFlashing();
-    delete pSettings;
     delete pMovie;
     delete ui;
 }
@@ -214,9 +212,9 @@ void FormSoftwareUpdate::startBusyAnimation()
 void FormSoftwareUpdate::showLastTimes()
 {
     ui->labelLastSearch->setText(QStringLiteral("Последний поиск обновлений: ") +
-                                 longDateTime(pSettings->value(KeyLastSearch)));
+                                 longDateTime(SettingsKeys::value(KeyLastSearch)));
     ui->labelLastInstall->setText(QStringLiteral("Обновления устанавливались: ") +
-                                  longDateTime(pSettings->value(KeyLastInstall)));
+                                  longDateTime(SettingsKeys::value(KeyLastInstall)));
 }
 
 // The label follows the stored time at once, a failed check's too.
@@ -244,8 +242,7 @@ QString FormSoftwareUpdate::plainName(const QString& qstrName)
 
 void FormSoftwareUpdate::slotViewPage()
 {
-    pSettings->sync();
-    const quint16 state = quint16(pSettings->value(KeyState, 0).toUInt());
+    const quint16 state = quint16(SettingsKeys::value(KeyState, 0).toUInt());
     setMessageColour(Qt::black);
     showInfo(QString());
     const bool found = state == 2;
@@ -259,8 +256,8 @@ void FormSoftwareUpdate::slotViewPage()
         break;
     case 2:
         ui->labelCheckUpdate->setText(QStringLiteral("Доступна новая версия %1.%2")
-                                          .arg(pSettings->value(KeyVersion, 0).toInt())
-                                          .arg(pSettings->value(KeyBuild, 0).toInt()));
+                                          .arg(SettingsKeys::value(KeyVersion, 0).toInt())
+                                          .arg(SettingsKeys::value(KeyBuild, 0).toInt()));
         break;
     case 3:
         ui->labelCheckUpdate->setText(QStringLiteral("Обновление ПО ККТ не требуется"));
@@ -464,7 +461,7 @@ void FormSoftwareUpdate::splitVersion(int intBcd, quint32* version, quint32* bui
 
 void FormSoftwareUpdate::slotSaveUpdate()
 {
-    const QString source = dataFolder() + plainName(pSettings->value(KeyFile).toString());
+    const QString source = dataFolder() + plainName(SettingsKeys::value(KeyFile).toString());
     const QString target = saveChooser()(this, QStringLiteral("Сохранить файл"), source,
                                          QStringLiteral("Файлы прошивки DFU (*.dfu)"));
     if (target.isEmpty())
@@ -487,7 +484,7 @@ void FormSoftwareUpdate::slotSaveUpdate()
 
 void FormSoftwareUpdate::slotStartFoundUpdate()
 {
-    prepareInstallation(dataFolder() + plainName(pSettings->value(KeyFile).toString()), true);
+    prepareInstallation(dataFolder() + plainName(SettingsKeys::value(KeyFile).toString()), true);
 }
 
 void FormSoftwareUpdate::slotStartUpdateFromFile()

@@ -13,7 +13,6 @@
 #include <functional>
 
 class QMovie;
-class QSettings;
 
 namespace Ui
 {
@@ -140,7 +139,6 @@ private:
     bool boolEnded = true;
     QMovie* pMovie;
     TDownloadManager objDownloader;
-    QSettings* pSettings;
     QString qstrUpdateServer;
     quint16 quint16UpdatePort = 0;
     quint16 quint16UpdateMode = 0;

@@ -1,28 +1,23 @@
 #include "tbackupstore.h"
 
 #include "binaryjson.h"
+#include "settingskeys.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 
 #include "tuserfile.h"
 
 namespace
 {
-const QString KeyDataFolder = QStringLiteral("dFolder");
 const QString KeyTable = QStringLiteral("table");
 } // namespace
 
-TBackupStore::TBackupStore()
-    : qsettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
-{
-}
+TBackupStore::TBackupStore() = default;
 
 QString TBackupStore::fileName(bool binary)
 {
@@ -31,13 +26,7 @@ QString TBackupStore::fileName(bool binary)
 
 QString TBackupStore::folder() const
 {
-    QString qstrFolder = qsettings.value(KeyDataFolder).toString();
-    // An empty value would put the file into the file system's root; it means the default.
-    if (qstrFolder.isEmpty())
-        qstrFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!qstrFolder.endsWith(QLatin1Char('/')))
-        qstrFolder += QLatin1Char('/');
-    return qstrFolder;
+    return SettingsKeys::dataFolder();
 }
 
 QString TBackupStore::filePath(bool binary) const
@@ -134,8 +123,8 @@ TBackupStore::LoadResult TBackupStore::load(bool binary)
 
 void TBackupStore::removeLeftovers() const
 {
-    TUserFile::removeLeftovers(filePath(true), QByteArrayLiteral("qbjs"));
-    TUserFile::removeLeftovers(filePath(false), QByteArrayLiteral("{"));
+    TUserFile::removeLeftovers(filePath(true));
+    TUserFile::removeLeftovers(filePath(false));
 }
 
 bool TBackupStore::setAside(const QString& path)

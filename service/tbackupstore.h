@@ -13,7 +13,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QSettings>
 #include <QString>
 
 class TBackupStore
@@ -76,8 +75,6 @@ private:
     bool setAside(const QString& path);
 
     QList<TBackupEntry> qlistEntries;
-    // Read for the folder key only; open for the store's lifetime.
-    QSettings qsettings;
     QString qstrError;
     // The file of the last load() or save(), named in their messages.
     QString qstrLastPath;

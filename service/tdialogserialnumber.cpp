@@ -1,11 +1,10 @@
 #include "tdialogserialnumber.h"
 #include "ui_tdialogserialnumber.h"
 
+#include "settingskeys.h"
 #include "tsettingssaver.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QSettings>
 #include <QSpinBox>
 
 namespace
@@ -18,12 +17,9 @@ TDialogSerialNumber::TDialogSerialNumber(QWidget* parent) : QDialog(parent), ui(
 {
     ui->setupUi(this);
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
-    {
-        // The spin box clamps a stored value outside its range; the value is not stored back
-        // until the user changes it, as the connection comes after.
-        QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-        ui->spinBoxSerialNumber->setValue(settings.value(KeySerialNumber, 1).toInt());
-    }
+    // The spin box clamps a stored value outside its range; the value is not stored back until
+    // the user changes it, as the connection comes after.
+    ui->spinBoxSerialNumber->setValue(SettingsKeys::value(QString::fromLatin1(KeySerialNumber), 1).toInt());
     connect(ui->spinBoxSerialNumber, qOverload<int>(&QSpinBox::valueChanged), this,
             &TDialogSerialNumber::slotValueChanged);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QShowEvent>
 #include <QToolBar>
 
@@ -145,9 +144,8 @@ QRect MainWindow::fitToScreens(const QPoint& position, const QSize& windowSize,
 
 void MainWindow::restoreGeometrySettings()
 {
-    QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    const QVariant savedPosition = settings.value(SettingsKeys::Pos);
-    const QVariant savedSize = settings.value(SettingsKeys::Size);
+    const QVariant savedPosition = SettingsKeys::value(SettingsKeys::Pos);
+    const QVariant savedSize = SettingsKeys::value(SettingsKeys::Size);
     const QPoint position = savedPosition.canConvert<QPoint>() ? savedPosition.toPoint() : QPoint(200, 200);
     // The first start shows the whole task panel and a page without scroll bars; a smaller
     // screen gets all of itself.
@@ -161,7 +159,7 @@ void MainWindow::restoreGeometrySettings()
     const QRect fitted = fitToScreens(position, windowSize, available);
     resize(fitted.size());
     move(fitted.topLeft());
-    const QByteArray state = settings.value(SettingsKeys::WindowState).toByteArray();
+    const QByteArray state = SettingsKeys::value(SettingsKeys::WindowState).toByteArray();
     if (state.size() <= MaxStateBytes)
         restoreState(state, 0);
     // The tool bar belongs to the pages, never to the main page at start.

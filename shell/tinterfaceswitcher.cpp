@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 
-#include <QSettings>
 #include <QTimer>
 #include <QVariant>
 
@@ -42,9 +41,8 @@ struct ConnectionKeys
     static ConnectionKeys read()
     {
         ConnectionKeys keys;
-        QSettings store = SettingsKeys::programStore();
         for (int i = 0; i < 5; ++i)
-            keys.values[i] = store.value(names()[i]);
+            keys.values[i] = SettingsKeys::value(names()[i]);
         return keys;
     }
     // From the first key on (0 all five, 2 the Wi-Fi ones only). Empty, or why not.
@@ -57,6 +55,13 @@ struct ConnectionKeys
                                     restored, TSettingsSaver::OnFailure::Wait);
     }
 };
+
+// A failed save of the store is told once, until one goes through: the keys wait meanwhile.
+bool firstFailure()
+{
+    return TSettingsSaver::takeTelling(QCoreApplication::organizationName(),
+                                       QCoreApplication::applicationName());
+}
 } // namespace
 
 TInterfaceSwitcher::TInterfaceSwitcher(TCommonProtocolLayer* layer, QObject* parent)
@@ -742,7 +747,7 @@ void TInterfaceSwitcher::runWizard()
         const bool save = wizard->getSaveSettings();
         const bool stored = save ? SettingsKeys::saveConnection(quint8(type), qstrIdentifier)
                                  : SettingsKeys::forgetConnection();
-        if (!stored)
+        if (!stored && firstFailure())
             emit signalSettingsNotSaved(SettingsKeys::writeFailedText());
         qCInfo(lcInterface) << "wizard chose" << interfaceName(type) << qstrPort << qstrDevice
                             << qstrIdentifier << "saved:" << save;
@@ -752,14 +757,14 @@ void TInterfaceSwitcher::runWizard()
         {
             // One box for one failure: a store that refused the keys above is told already.
             const QString notRestored = keysBefore.restore(2);
-            if (stored && !notRestored.isEmpty())
+            if (!notRestored.isEmpty() && firstFailure())
                 emit signalSettingsNotSaved(notRestored);
         }
     }
     else
     {
         const QString notRestored = keysBefore.restore();
-        if (!notRestored.isEmpty())
+        if (!notRestored.isEmpty() && firstFailure())
             emit signalSettingsNotSaved(notRestored);
         if (boolPartedForScan)
         {

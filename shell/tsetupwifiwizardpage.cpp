@@ -7,6 +7,7 @@
 #include "settingskeys.h"
 #include "tsettingssaver.h"
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHostAddress>
 #include <QIntValidator>
@@ -81,11 +82,13 @@ bool TSetupWiFiWizardPage::validatePage()
     quint16 port = lineEditPort->text().toUShort(&ok);
     if (!ok)
         port = 0;
-    // The scan takes the address from the store: one that could not be saved would scan the old one.
-    if (WiFiThread::writeSettings(quint8(comboBoxProtocol->currentIndex()), lineEditIP->text(), port))
-        return true;
-    TSettingsSaver::tell(TSettingsSaver::failureText(SettingsKeys::programStore().fileName()), this);
-    return false;
+    // The scan takes the address from the store, where one that could not be saved still holds
+    // for the run: the wizard goes on with it and says once that it is not saved.
+    if (!WiFiThread::writeSettings(quint8(comboBoxProtocol->currentIndex()), lineEditIP->text(), port) &&
+        TSettingsSaver::takeTelling(QCoreApplication::organizationName(),
+                                    QCoreApplication::applicationName()))
+        TSettingsSaver::tell(SettingsKeys::writeFailedText(), this);
+    return true;
 }
 
 int TSetupWiFiWizardPage::nextId() const

@@ -1,10 +1,15 @@
 #include "programstore.h"
 #include "tproviderstore.h"
+#include "tuserfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(QList<TProvider>)
 
@@ -22,7 +27,7 @@ private slots:
     void notAListIsKeptAside_data();
     void notAListIsKeptAside();
     void notAListStaysWhenItCannotBeKept();
-    void leftoversOfCutSavesRemoved();
+    void onlyAbandonedOwnTemporaryFilesGo();
     void looseElementsStillCount();
     void missingFile();
     void emptyFileHoldsNothingToKeep();
@@ -215,29 +220,46 @@ void TestProviderStore::notAListStaysWhenItCannotBeKept()
     QCOMPARE(bytesOf(TProviderStore::fileName(true)), content);
 }
 
-// What a save cut off left beside the list (named as a save names its temporary file) goes at
-// the next save or start; a file of that name that is no list of ours stays.
-void TestProviderStore::leftoversOfCutSavesRemoved()
+// Only an abandoned temporary file of the program's own goes, at the next save or start: files
+// named as Qt's saves name theirs (a person's file may be named so too), one of our names held
+// by a save still running (another window of the program), and a link of our name stay.
+void TestProviderStore::onlyAbandonedOwnTemporaryFilesGo()
 {
     const QString path = TProviderStore::fileName(true);
     TProviderStore store;
     store = kSuppliers;
     QVERIFY(store.save(true));
     const QByteArray bytes = bytesOf(path);
-    for (const char* suffix : {".AbCdEf", ".qwErty", ".Zz09aB"})
-        writeBytes(path + suffix, bytes);
+    writeBytes(path + ".AbCdEf", bytes);
     writeBytes(path + ".empty1", QByteArray());
-    writeBytes(path + ".notes1", "a person's own notes");
-    writeBytes(path + ".AbCdEfG", bytes);
+    const QString held = TUserFile::temporaryPrefix(path) + QStringLiteral("Held01");
+    writeBytes(held, bytes.left(5));
+    const QString person = QFileInfo(path).absolutePath() + QStringLiteral("/заметки.txt");
+    writeBytes(person, "a person's own notes");
+    const QString link = TUserFile::temporaryPrefix(path) + QStringLiteral("Link01");
+    QVERIFY(QFile::link(person, link));
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const QDir folder(QFileInfo(path).absolutePath());
+    const auto around = [&folder]()
+    {
+        return folder.entryList({"adata.dat.*", ".adata.dat.*"}, QDir::Files | QDir::Hidden | QDir::System,
+                                QDir::Name);
+    };
+    const QStringList before = around();
+    QCOMPARE(before.size(), 4);
     QVERIFY(store.save(true));
-    QDir folder(QFileInfo(path).absolutePath());
-    QCOMPARE(folder.entryList({"adata.dat.*"}, QDir::Files, QDir::Name),
-             (QStringList{"adata.dat.AbCdEfG", "adata.dat.notes1"}));
-
-    writeBytes(path + ".XyZabc", bytes.left(3));
-    writeBytes(TProviderStore::fileName(false) + ".XyZabc", "{\n");
     TProviderStore::removeLeftovers();
-    QCOMPARE(folder.entryList({"adata.*.XyZabc"}, QDir::Files), QStringList());
+    QCOMPARE(around(), before);
+    QCOMPARE(bytesOf(path + ".AbCdEf"), bytes);
+    QCOMPARE(bytesOf(person), QByteArray("a person's own notes"));
+
+    // The save that held it ended without finishing: now it is a leftover.
+    ::close(fd);
+    TProviderStore::removeLeftovers();
+    QVERIFY(!QFileInfo::exists(held));
+    QCOMPARE(around().size(), 3);
     QCOMPARE(bytesOf(path), bytes);
 }
 

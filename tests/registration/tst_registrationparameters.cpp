@@ -214,12 +214,13 @@ void TestRegistrationParameters::damagedFileLeavesRecord_data()
 }
 
 // A save over a damaged parameter file keeps that file aside first and says where; a second one
-// goes under the next name, the first copy untouched. What cut-off saves left beside it goes.
+// goes under the next name, the first copy untouched. A file beside it named as Qt's saves name
+// their temporary files, and holding a parameter object, may be the person's: it stays.
 void TestRegistrationParameters::damagedFileKeptAsideOnSave()
 {
     const QString path = dir->filePath(QStringLiteral("kept.fnp"));
-    writeFile(QStringLiteral("kept.fnp.QxWzRt"),
-              binary(QJsonObject{{QStringLiteral("inn"), QStringLiteral("1")}}));
+    const QByteArray beside = binary(QJsonObject{{QStringLiteral("inn"), QStringLiteral("1")}});
+    writeFile(QStringLiteral("kept.fnp.QxWzRt"), beside);
     for (const QString& aside : {path + ".bak", path + ".bak.1"})
     {
         const QByteArray content = "damaged, kept as " + aside.toUtf8();
@@ -238,7 +239,9 @@ void TestRegistrationParameters::damagedFileKeptAsideOnSave()
         QCOMPARE(loadRegistrationParameters(path, record), FnpFileResult::Done);
         QCOMPARE(written(record), written(filledRecord()));
     }
-    QVERIFY(!QFile::exists(path + ".QxWzRt"));
+    QFile person(path + ".QxWzRt");
+    QVERIFY(person.open(QIODevice::ReadOnly));
+    QCOMPARE(person.readAll(), beside);
     // A sound file is simply replaced.
     QString description = QStringLiteral("stale");
     QCOMPARE(saveRegistrationParameters(path, TRegistrationParameters(), &description), FnpFileResult::Done);

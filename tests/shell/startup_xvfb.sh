@@ -29,16 +29,8 @@ CONF
 
 export XDG_CONFIG_HOME="$home/config"
 export ASAN_OPTIONS=detect_leaks=0
-"$program" &
-pid=$!
-info=""
-# A loaded machine with a sanitizer build may take a while to show the window.
-for _ in $(seq 1 600); do
-  info=$(xwininfo -name "Кассадеск" 2>/dev/null) && break
-  sleep 0.1
-done
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
+. "$(dirname "$0")/../support/windowrun.sh"
+info=$(window_run "Кассадеск" "$program")
 if [ -z "$info" ]; then
   echo "no window titled Кассадеск"
   exit 1

@@ -3,6 +3,7 @@
 
 #include "connectionfixture.h"
 #include "errorboxes.h"
+#include "fulldisk.h"
 #include "programstore.h"
 #include "screenshots.h"
 #include "silentline.h"
@@ -14,6 +15,7 @@
 #include "tstartwizardpage.h"
 
 #include "terror.h"
+#include "tsettingssaver.h"
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
@@ -69,6 +71,7 @@ private slots:
     void scanRunsOffTheWindowThread();
     void cancelAfterScanKeepsKeysAndConnection_data();
     void cancelAfterScanKeepsKeysAndConnection();
+    void finishingWithSaveStoresTheTypedAddress_data();
     void finishingWithSaveStoresTheTypedAddress();
     void scanWhileJoinedKeepsTheAnswerInFlight();
     void nothingFoundKeepsNextAndFinishOff();
@@ -353,17 +356,41 @@ void TestConnectionWizard::cancelAfterScanKeepsKeysAndConnection()
     QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
 }
 
+void TestConnectionWizard::finishingWithSaveStoresTheTypedAddress_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::newRow("room on the disk") << false;
+    // The wizard scans the address typed, joins the register there and says once that the
+    // connection could not be saved; with room again the next save of the settings keeps it.
+    QTest::newRow("full disk") << true;
+}
+
 void TestConnectionWizard::finishingWithSaveStoresTheTypedAddress()
 {
+    QFETCH(bool, full);
     SimulatedRegister reg(Wire::WiFiTcp, QStringLiteral("00000042"));
     QVERIFY(reg.ok);
+    FullDisk disk;
+    QString why;
+    // Wherever the store is now (an earlier case may have moved it).
+    if (full && !disk.mount(QFileInfo(store().fileName()).absolutePath(), why))
+        QSKIP(qPrintable(QStringLiteral("no file system of our own: ") + why));
+    const auto saveWaiting = []()
+    {
+        return TSettingsSaver::save(QCoreApplication::organizationName(), QCoreApplication::applicationName(),
+                                    {}, TSettingsSaver::OnFailure::Wait);
+    };
+    const auto flushed = qScopeGuard(saveWaiting);
     MainStackedWidget stack;
     aim(stack, reg);
     // The store names an old address where nothing answers; the user types the register's.
     const quint16 silentPort = freeTcpPort();
-    WiFiThread::writeSettings(0, QStringLiteral("127.0.0.2"), silentPort);
+    QVERIFY(WiFiThread::writeSettings(0, QStringLiteral("127.0.0.2"), silentPort));
     QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
+    if (full)
+        QVERIFY(disk.fill());
+    ErrorBoxes errors;
     int rows = -1;
     runWizard(stack,
               [&](TCommunicationWizard* wizard)
@@ -376,6 +403,11 @@ void TestConnectionWizard::finishingWithSaveStoresTheTypedAddress()
                       ->findChild<QLineEdit*>("lineEditPort")
                       ->setText(QString::number(reg.wifiPort()));
                   wizard->next();
+                  if (wizard->currentId() != TCommunicationWizard::PageSelectCR)
+                  {
+                      wizard->reject();
+                      return;
+                  }
                   QVERIFY(waitForList(wizard));
                   rows = wizard->selectPage()->table()->rowCount();
                   if (rows > 0)
@@ -387,14 +419,28 @@ void TestConnectionWizard::finishingWithSaveStoresTheTypedAddress()
                   else
                       wizard->reject();
               });
-    QCOMPARE(rows, 1);
+    QVERIFY2(rows == 1, qPrintable(errors.texts()));
+    QCOMPARE(stack.getTypeInterface(), quint8(4));
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
+    if (full)
+    {
+        QCOMPARE(errors.count(), 1);
+        QVERIFY2(errors.boxes.first().text.startsWith(
+                     QStringLiteral("Не удалось сохранить настройки подключения в файл настроек")),
+                 qPrintable(errors.texts()));
+        QVERIFY2(errors.boxes.first().text.contains(QStringLiteral("Недостаточно места на диске")),
+                 qPrintable(errors.texts()));
+        QCOMPARE(store().value("port").toUInt(), uint(silentPort));
+        disk.free();
+        QVERIFY(saveWaiting().isEmpty());
+    }
+    else
+        QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
     QCOMPARE(store().value("interface").toUInt(), 4u);
     QCOMPARE(store().value("ID").toString(), QStringLiteral("00000042"));
     QCOMPARE(store().value("protocol").toUInt(), 1u);
     QCOMPARE(QHostAddress(store().value("ip").toUInt()).toString(), QStringLiteral("127.0.0.1"));
     QCOMPARE(store().value("port").toUInt(), uint(reg.wifiPort()));
-    QCOMPARE(stack.getTypeInterface(), quint8(4));
-    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
 }
 
 void TestConnectionWizard::scanWhileJoinedKeepsTheAnswerInFlight()

@@ -1,0 +1,19 @@
+# Sourced by the scripts that start a program on a virtual display.
+# window_run <title> <command> [arguments...]: starts the command, waits until a window with that
+# title is on the display, ends the command, and prints xwininfo's description of the window
+# (nothing when none came). The command's error output goes to $WINDOW_RUN_LOG when set.
+window_run() {
+  local title=$1
+  shift
+  # Its output too goes aside: what this prints is the description alone.
+  "$@" 2>"${WINDOW_RUN_LOG:-/dev/stderr}" >&2 &
+  local pid=$! info=""
+  # A loaded machine with a sanitizer build may take a while to show the window.
+  for _ in $(seq 1 600); do
+    info=$(xwininfo -name "$title" 2>/dev/null) && break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  echo "$info"
+}
