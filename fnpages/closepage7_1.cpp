@@ -16,7 +16,6 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QLoggingCategory>
-#include <QSettings>
 
 #include <cstring>
 
@@ -128,9 +127,7 @@ void ClosePage7_1::beginChain()
     ui->waitWidget->setText(QStringLiteral("Выполнение..."));
     ui->waitWidget->start();
     objNoAnswer.start();
-    const bool dateSync = QSettings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication)
-                              .value(SettingsKeys::DateSync, true)
-                              .toBool();
+    const bool dateSync = SettingsKeys::nakopaValue(SettingsKeys::DateSync, true).toBool();
     if (dateSync)
     {
         QQueue<quint16> numbers;

@@ -11,7 +11,6 @@
 
 #include <QAbstractButton>
 #include <QLoggingCategory>
-#include <QSettings>
 #include <QWizard>
 
 #include <cstring>
@@ -138,9 +137,7 @@ void RegistrationPage5_4::startWrites()
 {
     ui->waitWidget->setText(QStringLiteral("Выполнение..."));
     ui->waitWidget->start();
-    const bool dateSync = QSettings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication)
-                              .value(SettingsKeys::DateSync, true)
-                              .toBool();
+    const bool dateSync = SettingsKeys::nakopaValue(SettingsKeys::DateSync, true).toBool();
     if (dateSync)
     {
         writeParameter(Step::WritingClock, ParameterClock, registerClockValue(QDateTime::currentDateTime()));
