@@ -561,8 +561,9 @@ void TInterfaceSwitcher::linkLost(InterfaceType type)
     boolRejoining = true;
     objUSBReconnection.rejoin(link(type), qstrIdentifier);
     // The command in flight ends now, told that the connection is being restored; so does every
-    // later one until the register is back.
-    pLayer->linkParted(ErrorCode::ConnectionRestoring);
+    // later one until the register is back. One whose frame may have reached the register is
+    // told that its end is unknown instead.
+    pLayer->linkParted(ErrorCode::ConnectionRestoring, ErrorCode::LostAfterSending);
 }
 
 void TInterfaceSwitcher::whenLayerIdle(std::function<void()> then)
