@@ -191,6 +191,8 @@ void TCommonProtocolLayer::slotCommand(quint8 quint8Command, QByteArray& qbaRequ
         giveUpOverdue();
     else if (!boolBusy)
         handOnNext();
+    else if (quint8Ack != 0)
+        emit sendCommandWaits();
 }
 
 void TCommonProtocolLayer::abandonLateCommand()

@@ -121,6 +121,9 @@ signals:
     // The register stayed silent for the whole answer time-out; told before the command's
     // requester hears of it.
     void signalAnswerTimedOut();
+    // A visible command (ack 1) waits in the queue behind another: the person sees the wait
+    // from the click, not only once its own frame goes.
+    void sendCommandWaits();
 
 public slots:
     void slotSendStartCommunication();

@@ -67,6 +67,7 @@ private slots:
     void ownersHearOfWriteOff();
     void partedAfterTheFrameWentEndsUnknown_data();
     void partedAfterTheFrameWentEndsUnknown();
+    void visibleCommandWaitingIsTold();
     void workingByteKeepsCommandAlive();
     void pauseReportedOnce();
     void confirmationPassesThrough();
@@ -513,6 +514,19 @@ void TestProtocolLayer::partedAfterTheFrameWentEndsUnknown()
     QCOMPARE(lostOwners, (QList<QPair<QObject*, quint16>>{{&first, inFlight},
                                                           {&second, ErrorCode::ConnectionRestoring}}));
     QVERIFY(!layer->isBusy());
+}
+
+void TestProtocolLayer::visibleCommandWaitingIsTold()
+{
+    QSignalSpy waits(layer, &TCommonProtocolLayer::sendCommandWaits);
+    request(0x45);
+    QCOMPARE(waits.count(), 0);
+    // A background command waits unseen; a visible one is told at once.
+    request(0x5C, QByteArray(), 0);
+    QCOMPARE(waits.count(), 0);
+    request(0x57);
+    QCOMPARE(waits.count(), 1);
+    QCOMPARE(layer->queuedFrames(), 2);
 }
 
 void TestProtocolLayer::workingByteKeepsCommandAlive()

@@ -1,6 +1,7 @@
 // A register that falls silent under a joined link, in the page stack against the simulator: the
 // command handed on after the silent one's time-out, while the loss is being taken, ends by what
-// the link wrote (the simulator's command log tells).
+// the link wrote (the simulator's command log tells); a person's command queued behind the silent
+// one shows that it waits from the click.
 
 #include "../stackconnect.h"
 #include "connectionfixture.h"
@@ -8,8 +9,10 @@
 #include "programstore.h"
 
 #include "errorcodes.h"
+#include "tdialogcommandisexecuted.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
@@ -65,6 +68,8 @@ private slots:
     void init();
 
     void commandHandedOnAtASilentLossEndsByWhatWasWritten();
+    void queuedCommandShowsItsWaitFromTheClick_data();
+    void queuedCommandShowsItsWaitFromTheClick();
 
 private:
     QTemporaryDir tmp;
@@ -187,6 +192,51 @@ void TestSilentRegister::commandHandedOnAtASilentLossEndsByWhatWasWritten()
     }
     QVERIFY2(written > 0 && withheld > 0, qPrintable(runs.join(QStringLiteral("; "))));
     qInfo().noquote() << runs.join(QStringLiteral("; "));
+}
+
+void TestSilentRegister::queuedCommandShowsItsWaitFromTheClick_data()
+{
+    QTest::addColumn<Wire>("wire");
+    QTest::newRow("Wi-Fi TCP") << Wire::WiFiTcp;
+    QTest::newRow("Wi-Fi UDP") << Wire::WiFiUdp;
+    QTest::newRow("RS-232") << Wire::RS232;
+}
+
+// A background command is with a register that keeps silent; the person's command clicked
+// meanwhile waits behind it. «Выполнение» is up from the click and stays for the whole wait,
+// though its own spell of silence is far shorter.
+void TestSilentRegister::queuedCommandShowsItsWaitFromTheClick()
+{
+    QFETCH(Wire, wire);
+    SimulatedRegister reg(wire, QStringLiteral("00000042"));
+    QVERIFY2(reg.ok, qPrintable(reg.failure));
+    MainStackedWidget stack;
+    ErrorBoxes errors;
+    QVERIFY(joinSaved(stack, reg));
+    TCommonProtocolLayer* layer = stack.protocolLayer();
+    layer->setAnswerTimeout(1500);
+    TDialogCommandIsExecuted* dialog = stack.commandDialog();
+    dialog->setTimeoutInterval(200);
+    muteOneRead(*reg.registerCore(), 12);
+
+    QByteArray background = parameterRequest(12);
+    layer->slotCommand(0x5C, background, 0);
+    QTRY_VERIFY(layer->isTimerActive());
+    QVERIFY(!dialog->isVisible());
+
+    QSignalSpy closed(dialog, &QDialog::finished);
+    bool shownAtTimeOut = false;
+    connect(layer, &TCommonProtocolLayer::signalAnswerTimedOut, this,
+            [&]() { shownAtTimeOut = dialog->isVisible() && closed.isEmpty(); });
+    QByteArray clicked = parameterRequest(10);
+    layer->slotCommand(0x5C, clicked, 1);
+    QCOMPARE(layer->queuedFrames(), 1);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Выполнение"));
+    QTRY_VERIFY_WITH_TIMEOUT(!layer->isBusy() && layer->queuedFrames() == 0, 10000);
+    QVERIFY2(shownAtTimeOut, "the wait behind the silent command was not shown the whole time");
+    // And it goes once the command has ended.
+    QTRY_VERIFY(!dialog->isVisible());
 }
 
 QTEST_MAIN(TestSilentRegister)
