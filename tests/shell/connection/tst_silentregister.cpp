@@ -1,7 +1,8 @@
 // A register that falls silent under a joined link, in the page stack against the simulator: the
 // command handed on after the silent one's time-out, while the loss is being taken, ends by what
 // the link wrote (the simulator's command log tells); a person's command queued behind the silent
-// one shows that it waits from the click.
+// one shows that it waits from the click; RS-232 silence is a loss, and the register back at
+// another rate on the same line is joined again.
 
 #include "../stackconnect.h"
 #include "connectionfixture.h"
@@ -70,6 +71,7 @@ private slots:
     void commandHandedOnAtASilentLossEndsByWhatWasWritten();
     void queuedCommandShowsItsWaitFromTheClick_data();
     void queuedCommandShowsItsWaitFromTheClick();
+    void silentSerialRegisterIsFoundAgainAtAnotherRate();
 
 private:
     QTemporaryDir tmp;
@@ -237,6 +239,41 @@ void TestSilentRegister::queuedCommandShowsItsWaitFromTheClick()
     QVERIFY2(shownAtTimeOut, "the wait behind the silent command was not shown the whole time");
     // And it goes once the command has ended.
     QTRY_VERIFY(!dialog->isVisible());
+}
+
+// The register on a serial line is switched off and comes back at another rate on the same line:
+// its silence past the time-out is taken for a loss, the person is told as for other losses, the
+// line is tried at its rates, and the register is joined again and answers.
+void TestSilentRegister::silentSerialRegisterIsFoundAgainAtAnotherRate()
+{
+    SimulatedRegister reg(Wire::RS232, QStringLiteral("00000042"));
+    QVERIFY2(reg.ok, qPrintable(reg.failure));
+    MainStackedWidget stack;
+    ErrorBoxes errors;
+    QVERIFY(joinSaved(stack, reg));
+    QCOMPARE(stack.interfaceSwitcher()->rs232Thread()->getBaudRateIndex(), 0);
+    TCommonProtocolLayer* layer = stack.protocolLayer();
+    layer->setAnswerTimeout(500);
+    QSignalSpy notices(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalNotice);
+
+    // Off, and back at 19200 baud: nothing gets through at the rate the link holds.
+    reg.pty->setBaudRate(19200);
+    QByteArray request = parameterRequest(10);
+    layer->slotCommand(0x5C, request, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.countOf(ErrorCode::NoAnswer), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, 2000);
+    QVERIFY2(
+        notices.at(0).at(0).toString().contains(QStringLiteral("Связь с ККТ 00000042 потеряна (RS-232)")),
+        qPrintable(notices.at(0).at(0).toString()));
+
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(1), 20000);
+    QTRY_COMPARE(notices.count(), 2);
+    QVERIFY(notices.at(1).at(0).toString().contains(QStringLiteral("восстановлена")));
+    QCOMPARE(stack.interfaceSwitcher()->rs232Thread()->getBaudRateIndex(), 2);
+    QCOMPARE(stack.interfaceSwitcher()->rs232Thread()->portName(), reg.path());
+    layer->setAnswerTimeout(20000);
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
+    QCOMPARE(errors.count(), 1);
 }
 
 QTEST_MAIN(TestSilentRegister)
