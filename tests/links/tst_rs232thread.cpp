@@ -366,8 +366,8 @@ private slots:
         {
             link.setBaudRateByIndex(index);
             QCOMPARE(link.getBaudRateIndex(), index);
-            // The loop goes on once the rate has changed.
-            QTRY_VERIFY(link.isRunning());
+            // The loop goes on once the rate has changed: not the old loop still on its way out.
+            QTRY_VERIFY(!link.isEnding() && link.isRunning());
             index = (index + 1) % 4;
             QTest::qWait(5);
         }
