@@ -26,12 +26,22 @@ TCommonProtocolLayer::~TCommonProtocolLayer() = default;
 
 void TCommonProtocolLayer::clearQueue(quint16 quint16Error)
 {
-    writeOff(quint16Error);
+    writeOff(quint16Error, quint16Error);
 }
 
 void TCommonProtocolLayer::linkParted(quint16 quint16Error)
 {
-    writeOff(quint16Error);
+    writeOff(quint16Error, quint16Error);
+}
+
+void TCommonProtocolLayer::linkParted(quint16 quint16Error, quint16 quint16SentError)
+{
+    writeOff(quint16Error, quint16SentError);
+}
+
+void TCommonProtocolLayer::frameWithheld()
+{
+    boolInFlightOut = false;
 }
 
 void TCommonProtocolLayer::setAnswerTimeout(int milliseconds)
@@ -181,6 +191,8 @@ void TCommonProtocolLayer::slotCommand(quint8 quint8Command, QByteArray& qbaRequ
         giveUpOverdue();
     else if (!boolBusy)
         handOnNext();
+    else if (quint8Ack != 0)
+        emit sendCommandWaits();
 }
 
 void TCommonProtocolLayer::abandonLateCommand()
@@ -233,6 +245,7 @@ void TCommonProtocolLayer::handOnNext()
     boolAwaiting = false;
     boolOverdue = false;
     boolSentTold = false;
+    boolInFlightOut = false;
     if (qlistQueue.isEmpty())
     {
         boolBusy = false;
@@ -245,17 +258,28 @@ void TCommonProtocolLayer::handOnNext()
     // The link may answer at once (no link: the page stack writes the command off), so the
     // state is set before the frame goes.
     QByteArray frame = objInFlight.frame;
+    const quint32 handed = ++quint32HandedOn;
     emit sendFullCommand(frame);
+    // Still with the register: a link took it, and from now on it may reach the register.
+    if (boolAwaiting && handed == quint32HandedOn)
+        boolInFlightOut = true;
 }
 
-void TCommonProtocolLayer::writeOff(quint16 quint16Error)
+void TCommonProtocolLayer::writeOff(quint16 quint16Error, quint16 quint16SentError)
 {
     QList<QPair<Command, quint16>> lost;
     const bool overdue = boolAwaiting && boolOverdue;
     if (boolAwaiting)
     {
-        // One already past its time-out was reported so; its answer may still come.
-        lost.append({objInFlight, overdue ? ErrorCode::NoAnswer : quint16Error});
+        // One already past its time-out was reported so; its answer may still come. One whose
+        // frame may have reached the register is not told that it was not carried out.
+        const quint16 code = overdue           ? ErrorCode::NoAnswer
+                             : boolInFlightOut ? quint16SentError
+                                               : quint16Error;
+        if (boolInFlightOut && code != quint16Error)
+            qCWarning(lcProtocol) << "command" << Qt::hex << quint8(objInFlight.frame.at(3))
+                                  << "may have reached the register; its end is unknown";
+        lost.append({objInFlight, code});
         if (overdue)
             intStaleCommand = quint8(objInFlight.frame.at(3));
     }
@@ -267,6 +291,7 @@ void TCommonProtocolLayer::writeOff(quint16 quint16Error)
     objInFlight = Command();
     boolBusy = false;
     boolAwaiting = false;
+    boolInFlightOut = false;
     boolDamagedSeen = false;
     boolDamagedWait = false;
     boolOverdue = false;
@@ -344,7 +369,7 @@ bool TCommonProtocolLayer::finishFrame()
         // A good frame for another command: whatever the register did, this one's answer is lost.
         qCWarning(lcProtocol) << "answer to" << Qt::hex << header.command << "while"
                               << quint8(objInFlight.frame.at(3)) << "waits";
-        writeOff(ErrorCode::DamagedAnswer);
+        writeOff(ErrorCode::DamagedAnswer, ErrorCode::DamagedAnswer);
         return true;
     }
     // Taken: anything that arrives while it is handed round is not an answer to anything.

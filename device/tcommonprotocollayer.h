@@ -16,7 +16,9 @@
 //   never sent and go out after it;
 // The other causes take everything the layer holds, the queue emptied at that moment:
 // - a good answer for another command code (DamagedAnswer);
-// - the link went away, or no link is there (InterfaceNotConnected).
+// - the link went away, or no link is there (InterfaceNotConnected). Where the code says that
+//   the commands were not carried out, the command with the register ends with another, which
+//   leaves its fate open, unless the link proved that its frame never went (linkParted).
 //
 // With the profile's lateAnswerCompletes (nakopa) a silent register does not end its command
 // at the time-out: the layer reports NoAnswer through signalError and keeps the command with
@@ -66,6 +68,13 @@ public:
     // for it are written off with InterfaceNotConnected (or the code given); the receiver
     // starts afresh.
     void linkParted(quint16 quint16Error = ErrorCode::InterfaceNotConnected);
+    // The same, where the code given says that the commands were not carried out: the command
+    // with the register ends with quint16SentError instead, unless the link proved that its
+    // frame never went (frameWithheld); its fate is unknown, not "not done".
+    void linkParted(quint16 quint16Error, quint16 quint16SentError);
+    // Told by the link let go (partLink): no byte of the frame it was handed last was written,
+    // and none will be.
+    void frameWithheld();
     // The silence limit: kassadesk waits 20 s for a sign of life, nakopa 2 s.
     void setAnswerTimeout(int milliseconds);
     int answerTimeout() const;
@@ -112,6 +121,9 @@ signals:
     // The register stayed silent for the whole answer time-out; told before the command's
     // requester hears of it.
     void signalAnswerTimedOut();
+    // A visible command (ack 1) waits in the queue behind another: the person sees the wait
+    // from the click, not only once its own frame goes.
+    void sendCommandWaits();
 
 public slots:
     void slotSendStartCommunication();
@@ -138,8 +150,9 @@ private:
     // A complete frame is in the receive buffer; returns true when it ended the command.
     bool finishFrame();
     void handOnNext();
-    // Every command the layer holds is lost with this code (the overdue one with NoAnswer).
-    void writeOff(quint16 quint16Error);
+    // Every command the layer holds is lost with this code (the overdue one with NoAnswer, the
+    // one whose frame may have reached the register with quint16SentError).
+    void writeOff(quint16 quint16Error, quint16 quint16SentError);
     // The overdue command is given up, with every other command of its owner; the queue goes on.
     void giveUpOverdue();
     // The same for the command with the register, with this code; boolTold: its requester has
@@ -176,6 +189,10 @@ private:
     bool boolOverdue = false;
     // The link has told that the frame in flight was written (logged once).
     bool boolSentTold = false;
+    // The frame in flight was taken by a link, which may have written it (until frameWithheld).
+    bool boolInFlightOut = false;
+    // Counts the frames handed on, so that a nested hand-on is told from this one.
+    quint32 quint32HandedOn = 0;
     // The command code of a command given up while overdue, whose answer may still come; -1: none.
     int intStaleCommand = -1;
     // Two clocks on one timer: the answer time-out (from the last sign of life) and the overall

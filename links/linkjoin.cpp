@@ -32,6 +32,12 @@ void joinLink(TCommonProtocolLayer& layer, TInterfaceThread& link)
 void partLink(TCommonProtocolLayer& layer, TInterfaceThread& link)
 {
     qCInfo(lcProtocol) << "link parted:" << link.metaObject()->className();
+    const bool joined = QObject::disconnect(&layer, &TCommonProtocolLayer::sendFullCommand, &link,
+                                            &TInterfaceThread::slotFullCommand);
     QObject::disconnect(&layer, nullptr, &link, nullptr);
     QObject::disconnect(&link, nullptr, &layer, nullptr);
+    // The link decides where it writes whether the command with the register has gone: a frame
+    // it had not begun to write never goes now, and the layer may tell its requester so.
+    if (joined && link.withdrawCommand())
+        layer.frameWithheld();
 }

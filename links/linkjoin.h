@@ -10,7 +10,8 @@ class TInterfaceThread;
 
 // Joining twice adds nothing.
 void joinLink(TCommonProtocolLayer& layer, TInterfaceThread& link);
-// Undoes joinLink: nothing passes between the two any more, in either direction.
+// Undoes joinLink: nothing passes between the two any more, in either direction. A command
+// frame that the link had not begun to write is withdrawn, and the layer told (frameWithheld).
 void partLink(TCommonProtocolLayer& layer, TInterfaceThread& link);
 
 #endif // LINKJOIN_H

@@ -153,6 +153,7 @@ void TInterfaceThread::resetLinkState()
     {
         QMutexLocker locker(&mutexCommand);
         quint8Pending = 0;
+        boolWithheld = false;
     }
     // A fresh loop has reported nothing; the previous one has ended, so this is safe here.
     // Bytes of an earlier connection are not for this one.
@@ -312,6 +313,11 @@ int TInterfaceThread::slotFullCommand(QByteArray& qba)
 {
     if (!isOpen())
     {
+        {
+            // Dropped: this frame never goes.
+            QMutexLocker locker(&mutexCommand);
+            boolWithheld = true;
+        }
         frameDropped();
         return -1;
     }
@@ -324,7 +330,18 @@ void TInterfaceThread::slotSetConfirmation(quint8 quint8Confirmation, int intSiz
     Q_UNUSED(intSizeConfirmation)
     if (!isOpen())
         return;
-    storeCommand(QByteArray(1, char(quint8Confirmation)));
+    // The register paused the command: it has its frame, whatever becomes of this byte.
+    storeCommand(QByteArray(1, char(quint8Confirmation)), false);
+}
+
+bool TInterfaceThread::withdrawCommand()
+{
+    QMutexLocker locker(&mutexCommand);
+    if (!boolWithheld)
+        return false;
+    qbaCommand.clear();
+    quint8Pending = 0;
+    return true;
 }
 
 void TInterfaceThread::tell(Notice notice, quint8 status)
@@ -483,7 +500,7 @@ void TInterfaceThread::clearInbox()
     postInbox();
 }
 
-void TInterfaceThread::storeCommand(const QByteArray& frame)
+void TInterfaceThread::storeCommand(const QByteArray& frame, bool boolCommandFrame)
 {
     // A frame for the register: what it sends next is asked for.
     intUnasked.store(0);
@@ -493,6 +510,8 @@ void TInterfaceThread::storeCommand(const QByteArray& frame)
         quint8Pending = 1;
         ++quint32Generation;
         intWritten = 0;
+        if (boolCommandFrame)
+            boolWithheld = true;
     }
     wakeLoop();
 }
@@ -521,6 +540,8 @@ bool TInterfaceThread::takeCommand(QByteArray& frame, quint32& generation, int& 
     frame = qbaCommand;
     generation = quint32Generation;
     offset = intWritten;
+    // Written without the lock from here: the frame may reach the register.
+    writeBegun();
     return true;
 }
 
@@ -537,8 +558,12 @@ void TInterfaceThread::commandStalled(quint32 generation, int offset)
 {
     // What did not go out stays pending and goes on from where it stopped.
     QMutexLocker locker(&mutexCommand);
-    if (generation == quint32Generation)
-        intWritten = offset;
+    if (generation != quint32Generation)
+        return;
+    intWritten = offset;
+    // Not a byte of it went: it is withheld again, as before the write.
+    if (offset == 0 && quint8Pending != 0)
+        boolWithheld = true;
 }
 
 void TInterfaceThread::markStuck(quint32 generation)

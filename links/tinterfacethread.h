@@ -111,6 +111,12 @@ public:
     void setFloodLimit(qint64 bytes) { intFloodLimit.store(bytes); }
     bool isFlooded() const { return atomicFlooded.load(); }
 
+    // GUI thread, as the link is let go: true when no byte of the command frame handed over last
+    // was written, nor begun to be; that frame is then dropped and never goes. False when it may
+    // have reached the register (or no frame was handed over). Decided under the lock the loop
+    // writes under, so it cannot race a write.
+    bool withdrawCommand();
+
 signals:
     // From the link's thread: strings in the device list after a search (three per register;
     // negative when the interface cannot be listed), and 0 connected or -1 not found.
@@ -226,8 +232,11 @@ protected:
     int readRoom();
 
     // Makes `frame` the pending one, a new generation with nothing of it out yet, and wakes
-    // the loop.
-    void storeCommand(const QByteArray& frame);
+    // the loop. A command frame (not a confirmation byte) starts out withheld (withdrawCommand).
+    void storeCommand(const QByteArray& frame, bool boolCommandFrame = true);
+    // The loop begins a write of the pending frame (called under mutexCommand): from now on the
+    // command frame handed over last may reach the register.
+    void writeBegun() { boolWithheld = false; }
     // Whether a frame is pending, and its generation.
     bool commandPending(quint32& generation);
     bool commandPending();
@@ -308,7 +317,9 @@ private:
     std::atomic<bool> atomicFlooded{false};
 
     quint32 quint32Generation = 0; // guarded by mutexCommand; counts handed-over frames
-    int intWritten = 0;            // guarded by mutexCommand
+    // No byte of the command frame handed over last has been written, nor begun to be.
+    bool boolWithheld = false; // guarded by mutexCommand
+    int intWritten = 0;        // guarded by mutexCommand
     quint32 quint32Stuck = 0;
     bool boolStuck = false;
 };

@@ -72,6 +72,9 @@ template <class Client> int TNetLinkThread::writeWith(Client& client)
         return -1;
     QMutexLocker locker(&mutexCommand);
     const int written = qbaCommand.isEmpty() ? 0 : int(client.write(qbaCommand));
+    // A write the socket refused sent nothing; any other may have reached the register.
+    if (written > 0)
+        writeBegun();
     if (written >= 0)
         quint8Pending = 0;
     return written;

@@ -136,6 +136,10 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
             Qt::DirectConnection);
     connect(layer, &TCommonProtocolLayer::sendReadAnswer, this, &MainStackedWidget::slotCommandIsExecuted,
             Qt::DirectConnection);
+    // A command clicked while another is with the register shows its wait at once; the dialog
+    // stays while the layer is busy.
+    connect(layer, &TCommonProtocolLayer::sendCommandWaits, this, &MainStackedWidget::slotCommandIsExecuted,
+            Qt::DirectConnection);
     connect(layer, &TCommonProtocolLayer::sendErrorExecuted, this, &MainStackedWidget::slotErrorExecuted);
     connect(layer, &TCommonProtocolLayer::sendNoEvents, this, &MainStackedWidget::slotNoErrors);
     connect(this, &MainStackedWidget::sendSetConfirmation, layer, &TCommonProtocolLayer::sendSetConfirmation);

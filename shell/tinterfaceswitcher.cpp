@@ -363,14 +363,16 @@ void TInterfaceSwitcher::joinInterface(InterfaceType type)
     // The register gone under the loop: told from the link's thread, handled here.
     qconnLost =
         connect(joined, &TInterfaceThread::sendConnectionLost, this, [this, type]() { linkLost(type); });
-    if (joined == &objWiFiThread && objWiFiThread.getProtocol() == 0)
+    if ((joined == &objWiFiThread && objWiFiThread.getProtocol() == 0) || joined == &objRS232Thread)
     {
-        // UDP has no connection that could close: a register that stays silent for the whole
-        // answer time-out is taken for gone. Queued, so the layer's write-off ends first; told
-        // before the requester's box opens, so the loss does not wait for that box to close.
+        // UDP has no connection that could close, and a serial line stays open when its register
+        // is switched off (it may come back at another rate): a register that stays silent for
+        // the whole answer time-out is taken for gone, and looked for again. Queued, so the
+        // layer's write-off ends first; told before the requester's box opens, so the loss does
+        // not wait for that box to close.
         qconnSilent = connect(
-            pLayer, &TCommonProtocolLayer::signalAnswerTimedOut, this,
-            [this]() { linkLost(InterfaceType::WiFi); }, Qt::QueuedConnection);
+            pLayer, &TCommonProtocolLayer::signalAnswerTimedOut, this, [this, type]() { linkLost(type); },
+            Qt::QueuedConnection);
     }
     endRestore();
     objUnjoined = UnjoinedState();
@@ -566,8 +568,9 @@ void TInterfaceSwitcher::linkLost(InterfaceType type)
     boolRejoining = true;
     objUSBReconnection.rejoin(link(type), qstrIdentifier);
     // The command in flight ends now, told that the connection is being restored; so does every
-    // later one until the register is back.
-    pLayer->linkParted(ErrorCode::ConnectionRestoring);
+    // later one until the register is back. One whose frame may have reached the register is
+    // told that its end is unknown instead.
+    pLayer->linkParted(ErrorCode::ConnectionRestoring, ErrorCode::LostAfterSending);
 }
 
 void TInterfaceSwitcher::whenLayerIdle(std::function<void()> then)

@@ -236,7 +236,7 @@ private:
     QMetaObject::Connection qconnNotConnected;
     QMetaObject::Connection qconnFlooded;
     QMetaObject::Connection qconnLost;
-    // The layer's silent time-outs while joined over UDP (see joinInterface).
+    // The layer's silent time-outs while joined over UDP or RS-232 (see joinInterface).
     QMetaObject::Connection qconnSilent;
     QString qstrInterfaceIcon;
 

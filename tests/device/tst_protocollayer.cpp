@@ -6,6 +6,7 @@
 #include "tcommonprotocollayer.h"
 
 #include <QLoggingCategory>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace
@@ -64,6 +65,9 @@ private slots:
     void sentIsLoggedWhenWritten();
     void tricklingAnswerEndsAtDeadline();
     void ownersHearOfWriteOff();
+    void partedAfterTheFrameWentEndsUnknown_data();
+    void partedAfterTheFrameWentEndsUnknown();
+    void visibleCommandWaitingIsTold();
     void workingByteKeepsCommandAlive();
     void pauseReportedOnce();
     void confirmationPassesThrough();
@@ -78,6 +82,8 @@ private slots:
 
 private:
     void request(quint8 command, const QByteArray& data = QByteArray(), quint8 ack = 1);
+    // The requesters ask the layer through their signals.
+    void connectRequesters(std::initializer_list<Requester*> requesters);
     // nakopa's profile and a short silence limit.
     void useLateAnswers();
     // Answers every frame with an empty good answer echoing its command code.
@@ -129,6 +135,12 @@ void TestProtocolLayer::request(quint8 command, const QByteArray& data, quint8 a
 {
     QByteArray copy = data;
     layer->slotCommand(command, copy, ack);
+}
+
+void TestProtocolLayer::connectRequesters(std::initializer_list<Requester*> requesters)
+{
+    for (Requester* requester : requesters)
+        connect(requester, &Requester::signalCommand, layer, &TCommonProtocolLayer::slotCommand);
 }
 
 QList<QByteArray> TestProtocolLayer::echoAnswer(const QByteArray& frame)
@@ -357,8 +369,7 @@ void TestProtocolLayer::timeoutEndsOnlyTheSilentCommand()
     QSignalSpy timedOut(layer, &TCommonProtocolLayer::signalAnswerTimedOut);
     Requester silent;
     Requester other;
-    for (Requester* requester : {&silent, &other})
-        connect(requester, &Requester::signalCommand, layer, &TCommonProtocolLayer::slotCommand);
+    connectRequesters({&silent, &other});
     silent.ask(0x45);
     silent.ask(0x5C);
     other.ask(0x57);
@@ -464,8 +475,7 @@ void TestProtocolLayer::ownersHearOfWriteOff()
 {
     Requester first;
     Requester second;
-    for (Requester* requester : {&first, &second})
-        connect(requester, &Requester::signalCommand, layer, &TCommonProtocolLayer::slotCommand);
+    connectRequesters({&first, &second});
     first.ask(0x45);
     second.ask(0x5C);
     first.ask(0x57);
@@ -476,6 +486,47 @@ void TestProtocolLayer::ownersHearOfWriteOff()
                                                           {&second, ErrorCode::InterfaceNotConnected}}));
     QCOMPARE(errors, QList<quint16>{ErrorCode::InterfaceNotConnected});
     QCOMPARE(link->frames().size(), 1);
+}
+
+void TestProtocolLayer::partedAfterTheFrameWentEndsUnknown_data()
+{
+    QTest::addColumn<bool>("withheld");
+    QTest::newRow("the link took the frame") << false;
+    QTest::newRow("the link withheld the frame") << true;
+}
+
+// The link is lost with a command under way: the command whose frame the link took is not told
+// that it was not carried out, unless the link proved that the frame never went; the commands
+// queued behind it never went and are told so.
+void TestProtocolLayer::partedAfterTheFrameWentEndsUnknown()
+{
+    QFETCH(bool, withheld);
+    Requester first;
+    Requester second;
+    connectRequesters({&first, &second});
+    first.ask(0x45);
+    second.ask(0x5C);
+    QCOMPARE(link->frames().size(), 1);
+    if (withheld)
+        layer->frameWithheld();
+    layer->linkParted(ErrorCode::ConnectionRestoring, ErrorCode::LostAfterSending);
+    const quint16 inFlight = withheld ? ErrorCode::ConnectionRestoring : ErrorCode::LostAfterSending;
+    QCOMPARE(lostOwners, (QList<QPair<QObject*, quint16>>{{&first, inFlight},
+                                                          {&second, ErrorCode::ConnectionRestoring}}));
+    QVERIFY(!layer->isBusy());
+}
+
+void TestProtocolLayer::visibleCommandWaitingIsTold()
+{
+    QSignalSpy waits(layer, &TCommonProtocolLayer::sendCommandWaits);
+    request(0x45);
+    QCOMPARE(waits.count(), 0);
+    // A background command waits unseen; a visible one is told at once.
+    request(0x5C, QByteArray(), 0);
+    QCOMPARE(waits.count(), 0);
+    request(0x57);
+    QCOMPARE(waits.count(), 1);
+    QCOMPARE(layer->queuedFrames(), 2);
 }
 
 void TestProtocolLayer::workingByteKeepsCommandAlive()
@@ -615,8 +666,7 @@ void TestProtocolLayer::nextCommandGivesUpOverdueOne()
     useLateAnswers();
     Requester reporter;
     Requester reader;
-    for (Requester* requester : {&reporter, &reader})
-        connect(requester, &Requester::signalCommand, layer, &TCommonProtocolLayer::slotCommand);
+    connectRequesters({&reporter, &reader});
     reporter.ask(0x53);
     QTRY_VERIFY(layer->isAnswerOverdue());
     reader.ask(0x5C);

@@ -322,6 +322,31 @@ private slots:
         QCOMPARE(reg->answeredCommands(), 0);
     }
 
+    // Let go, the link withdraws a command frame it has not begun to write, and only such a
+    // frame: one written, with a confirmation byte pending behind it, may have reached the register.
+    void onlyAnUnwrittenFrameIsWithdrawn()
+    {
+        auto reg = makeRegister("00004321");
+        QVERIFY(reg);
+        RS232Thread link;
+        // The port open without the loop, so the writes happen where the test says.
+        link.setPort(reg->slavePath());
+        QVERIFY(link.isOpen());
+        QByteArray data = readRequest(10);
+        QByteArray frame = buildCommandFrame(0x5C, data);
+        QCOMPARE(link.slotFullCommand(frame), 0);
+        QVERIFY(link.withdrawCommand());
+        QCOMPARE(link.writeCommand(), 0);
+
+        QCOMPARE(link.slotFullCommand(frame), 0);
+        QCOMPARE(link.writeCommand(), frame.size());
+        QVERIFY(!link.withdrawCommand());
+        link.slotSetConfirmation(Frame::Continue, 2);
+        QVERIFY(!link.withdrawCommand());
+        // The written one reached the register (the withdrawn one wrote nothing above).
+        QTRY_COMPARE(reg->answeredCommands(), 1);
+    }
+
     void baudRateChangeDuringTrafficLosesNoByte()
     {
         auto reg = makeRegister("00004321");
@@ -341,8 +366,8 @@ private slots:
         {
             link.setBaudRateByIndex(index);
             QCOMPARE(link.getBaudRateIndex(), index);
-            // The loop goes on once the rate has changed.
-            QTRY_VERIFY(link.isRunning());
+            // The loop goes on once the rate has changed: not the old loop still on its way out.
+            QTRY_VERIFY(!link.isEnding() && link.isRunning());
             index = (index + 1) % 4;
             QTest::qWait(5);
         }

@@ -22,6 +22,7 @@
 #include <QMutex>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -985,6 +986,7 @@ void TestShellRegsim::silentRegister()
     mute.command = 0x65;
     mute.silent = true;
     rig.sim->armFault(mute);
+    QSignalSpy notices(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalNotice);
 
     TargetTestCR* task = stack.targetTestCR();
     task->slotTest();
@@ -994,14 +996,26 @@ void TestShellRegsim::silentRegister()
              QStringLiteral("<h3>ККМ не отвечает.</h3>") + TError::codeLine(0x1011));
     QVERIFY(!stack.commandDialog()->isVisible());
     QTRY_VERIFY(!task->requestLock()->isLocked());
-    QVERIFY(rig.commands().isEmpty()); // the silent register did not carry it out
+    QVERIFY(!rig.commands().contains(0x65)); // the silent register did not carry it out
 
+    if (wire == Wire::RS232)
+    {
+        // A serial line stays open whatever its register does: silence past the time-out is
+        // taken for a loss, and the register, still on its line, is joined again.
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, 10000);
+        QVERIFY(notices.at(0).at(0).toString().contains(QStringLiteral("потеряна (RS-232)")));
+        QVERIFY(notices.at(1).at(0).toString().contains(QStringLiteral("восстановлена")));
+        QCOMPARE(stack.getTypeInterface(), quint8(1));
+        QTRY_VERIFY(rig.idle());
+        rig.sim->clearCommandLog();
+    }
     // The next command works again.
     task->slotTest();
     QTRY_VERIFY(!task->requestLock()->isLocked());
     QTRY_VERIFY(rig.idle());
     QCOMPARE(rig.commands(), QList<quint8>{0x65});
     QCOMPARE(errors.count(), 1);
+    QCOMPARE(notices.count(), wire == Wire::RS232 ? 2 : 0);
 }
 
 QTEST_MAIN(TestShellRegsim)

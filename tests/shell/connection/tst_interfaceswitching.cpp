@@ -243,12 +243,13 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
         }
         else
         {
-            // Fails at once, as on a closed connection, told that the connection is being restored.
-            QTRY_COMPARE_WITH_TIMEOUT(errors.countOf(ErrorCode::ConnectionRestoring), 1, 1000);
+            // Ends at once, as on a closed connection. Its datagram went out before the refusal
+            // came, so it is not told that it was not carried out: its end is unknown.
+            QTRY_COMPARE_WITH_TIMEOUT(errors.countOf(ErrorCode::LostAfterSending), 1, 1000);
+            QCOMPARE(errors.countOf(ErrorCode::ConnectionRestoring), 0);
             QCOMPARE(errors.countOf(ErrorCode::NoAnswer), 0);
         }
-        if (silentPeer)
-            ++expectedBoxes;
+        ++expectedBoxes;
     }
     // Looked for again: the mark says so, not the grey plug of a search given up.
     QTRY_COMPARE_WITH_TIMEOUT(stack.interfaceIconName(), TInterfaceSwitcher::lookingIconName(), 1000);
@@ -257,7 +258,7 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
     QCOMPARE(stack.getTypeInterface(), quint8(0));
 
     // A command now fails at once, told that the connection is being restored: one box for the
-    // loss (the command that found it over UDP had it already).
+    // loss.
     QByteArray request = parameterRequest(10);
     stack.protocolLayer()->slotCommand(0x5C, request, 1);
     QVERIFY(!stack.protocolLayer()->isBusy());
