@@ -24,7 +24,8 @@ const quint16 kNakopaDropped[] = {0x0020,
                                   ErrorCode::FileTooLarge,
                                   ErrorCode::ConnectionRestoring,
                                   ErrorCode::LinkFlooded,
-                                  ErrorCode::RegisterNotConnected};
+                                  ErrorCode::RegisterNotConnected,
+                                  ErrorCode::LostAfterSending};
 
 struct CodeText
 {
