@@ -217,7 +217,6 @@ void TestEmail::initTestCase()
     MimeMessage::setClock(
         []() { return QDateTime(QDate(2026, 12, 14), QTime(22, 4, 18), Qt::OffsetFromUTC, 3 * 3600); });
     MimeMessage::setIdSource([]() { return QStringLiteral("test-1@kassadesk.test"); });
-    SmtpClient::setDefaultResponseTimeout(3000);
 }
 
 void TestEmail::init()
@@ -229,6 +228,7 @@ void TestEmail::init()
 void TestEmail::cleanup()
 {
     THostResolver::setLookup(nullptr);
+    SmtpClient::setDefaultResponseTimeout(SmtpClient::DefaultResponseTimeout);
 }
 
 void TestEmail::delivery_data()
@@ -404,11 +404,14 @@ void TestEmail::delivery_data()
         row("silent server") << page << with(S::Plain) << Target::SilentListener << false << local << false
                              << user << password << named << subject << connectSilent << QString()
                              << QString() << none << none << none;
-        SmtpTestServer::Options silentData = with(S::StartTls);
+        // Without an account, so without TLS: the short time-out of these rows is for the silence,
+        // and a handshake on a loaded machine can take longer.
+        SmtpTestServer::Options silentData;
         silentData.silentAt = QStringLiteral("DATA");
-        row("server silent after DATA") << page << silentData << Target::Server << true << local << false
-                                        << user << password << named << subject << sendSilent << QString()
-                                        << QString() << none << QStringList{"DATA"} << QStringList{"QUIT"};
+        row("server silent after DATA")
+            << page << silentData << Target::Server << false << local << false << QString() << QString()
+            << named << subject << sendSilent << QString() << QString() << none << QStringList{"DATA"}
+            << QStringList{"QUIT"};
         row("endless greeting line") << page << flooding(SmtpTestServer::Flood::NoNewline) << Target::Server
                                      << false << local << false << user << password << named << subject
                                      << longLine << QString() << QString() << none << none << none;
@@ -468,6 +471,10 @@ void TestEmail::delivery()
                 QThread::msleep(1000);
             return name.isEmpty() ? QHostInfo::fromName(name) : notFound(QStringLiteral("Host not found"));
         });
+    // Only a server that falls silent is waited out, and briefly (the tests wait 3 s); every other
+    // row has the program's own time-out, as a TLS handshake on a loaded machine takes seconds.
+    const bool silent = target == Target::SilentListener || !server.silentAt.isEmpty();
+    SmtpClient::setDefaultResponseTimeout(silent ? 3000 : SmtpClient::DefaultResponseTimeout);
     SmtpTestServer smtp(server);
     QVERIFY(smtp.start());
     if (trust)
@@ -496,7 +503,7 @@ void TestEmail::delivery()
     const qint64 residentKb = statusKb("VmRSS");
     WindowThreadWatch watch;
     sendByCaller(stack, page, account, addresses);
-    QTRY_VERIFY_WITH_TIMEOUT(errors.count() > 0 || !stack.popup()->messageText().isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(errors.count() > 0 || !stack.popup()->messageText().isEmpty(), 60000);
     const bool live = watch.finish();
     if (flood)
     {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -171,6 +172,7 @@ void HostilePeer::startFlood(Flood kind, int framesPerSecond, int durationMs)
     {
         std::lock_guard<std::mutex> lock(mutexFlood);
         floodKind = kind;
+        atomicDrained = false;
         intRate = framesPerSecond;
         intDurationMs = durationMs;
         intFloodStartMs = nowMs();
@@ -237,6 +239,11 @@ void HostilePeer::run()
             flushSome(intProgram, qbaToProgram);
         }
         flushSome(intRegister, qbaToRegister);
+        // On a pseudo-terminal what the program has not read yet waits in the line's input.
+        int unread = 0;
+        if (intProgram >= 0 && intProgram == intMaster && ::ioctl(intSlaveKeep, FIONREAD, &unread) != 0)
+            unread = 0;
+        atomicDrained = kind == Flood::None && qbaToProgram.isEmpty() && unread == 0;
 
         std::vector<pollfd> fds;
         fds.push_back(pollfd{intWake[0], POLLIN, 0});

@@ -43,6 +43,9 @@ public:
     void stopFlood();
     // Flood bytes the program's side has taken.
     qint64 floodBytesSent() const { return atomicFloodSent.load(); }
+    // The flood is over and the program has read all it left: nothing waits in the peer for the
+    // program, nor, on a pseudo-terminal, in the line.
+    bool floodDrained() const { return atomicDrained.load(); }
 
     // One damaged answer frame (its CRC does not match).
     static QByteArray damagedFrame();
@@ -73,6 +76,7 @@ private:
     int intDurationMs = 0;         // guarded by mutexFlood
     qint64 intFramesQueued = 0;    // loop thread only
     std::atomic<qint64> atomicFloodSent{0};
+    std::atomic<bool> atomicDrained{true};
     std::atomic<bool> atomicStop{false};
     std::thread thread;
 };

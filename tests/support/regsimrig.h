@@ -186,6 +186,15 @@ public:
         return out;
     }
 
+    // The RS-232 register's line goes away, as a converter pulled out: no longer listed either.
+    // The system hands its number to the next pseudo-terminal made, another test's line that
+    // its own link holds, and a link that opened it would call the line busy.
+    void dropLine()
+    {
+        pty.reset();
+        ports.clear();
+    }
+
     // The RS-232 register's line.
     QString path() const
     {

@@ -49,6 +49,46 @@ void spinMs(qint64 ms)
     }
 }
 
+// The calling thread's wait for a processor so far, in ms (0 when the system does not tell).
+qint64 queuedMs()
+{
+    char buffer[128];
+    if (watchproc::read("/proc/thread-self/schedstat", buffer, sizeof buffer) == 0)
+        return 0;
+    char* end = nullptr;
+    std::strtoll(buffer, &end, 10);
+    return std::strtoll(end, nullptr, 10) / 1000000;
+}
+
+// Stands the thread still, asleep or computing, until `ms` have passed beyond what the machine
+// kept from running meanwhile: calibrating threads of its own beside the watch's, and this
+// thread's wait for a processor. The watch leaves that time out, so a stall of a fixed length
+// (its limit and 200 ms) was eaten on a loaded machine: 507 ms asleep counted 282 ms.
+// Asleep, the thread's own processor time is left out too, as the watch leaves it out.
+void standStill(qint64 ms, bool computing)
+{
+    StarvationClocks beside;
+    const std::vector<qint64> lateFrom = beside.lateMs();
+    const qint64 queuedFrom = queuedMs();
+    const qint64 ranFrom = threadCpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    // A machine that keeps the thread from running all along ends it all the same.
+    while (clock.elapsed() < 100 * ms)
+    {
+        const qint64 kept =
+            qMax(StarvationClocks::mostLate(lateFrom, beside.lateMs()), queuedMs() - queuedFrom);
+        const qint64 ran = computing ? 0 : threadCpuMs() - ranFrom;
+        const qint64 left = ms - (clock.elapsed() - kept - ran);
+        if (left <= 0)
+            break;
+        if (computing)
+            spinMs(qMin<qint64>(left, 10));
+        else
+            QThread::msleep(ulong(left));
+    }
+}
+
 bool pinTo(pthread_t thread, int cpu)
 {
     cpu_set_t set;
@@ -208,7 +248,7 @@ void TestWindowThreadWatch::tellsLiveFromStuck()
         QTest::qWait(load == Load::Starved ? 1000 : 300);
         break;
     case 1:
-        QThread::msleep(WindowThreadWatch::BuildLimitMs + 200);
+        standStill(WindowThreadWatch::BuildLimitMs + 200, false);
         break;
     case 2:
         watch.call(
@@ -250,7 +290,7 @@ void TestWindowThreadWatch::tellsLiveFromStuck()
         loop.exec();
         break;
     case 8:
-        spinMs(WindowThreadWatch::BuildLimitMs + 200);
+        standStill(WindowThreadWatch::BuildLimitMs + 200, true);
         break;
     case 9:
         QTest::qWait(300);
@@ -281,9 +321,11 @@ void TestWindowThreadWatch::tellsLiveFromStuck()
     const bool finished = watch.finish();
     holder.reset();
     QVERIFY2(finished == live, qPrintable(watch.report()));
-    // A stall's report tells how the thread stood: asleep, not running.
+    // A stall's report tells how the thread stood: seen asleep. On a starved processor the looks
+    // see it waiting for one (R) too, as often as not.
     if (how == 1)
-        QVERIFY2(watch.report().contains(QLatin1String("looks: S ")), qPrintable(watch.report()));
+        QVERIFY2(watch.report().contains(QRegularExpression(QStringLiteral("looks: ([^;]*, )?S "))),
+                 qPrintable(watch.report()));
     // The watch ran: on a starved processor its ticks come seldom, and seldomer while the lock is held.
     if (live)
         QVERIFY(watch.ticks() >= (load == Load::Starved ? 2 : 5));

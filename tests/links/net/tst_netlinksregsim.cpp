@@ -68,6 +68,11 @@ void TestNetLinksRegsim::initTestCase()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
 }
 
+// How long a search collects the locator's replies. The simulator answering them is a thread of
+// this process, kept from running as long as the machine keeps the test: 150 ms was too short on
+// a loaded machine, and a search that missed the reply found no register to connect to.
+constexpr int LocatorCollectMs = 2000;
+
 struct EthernetRig
 {
     regsim::RegisterSimulator simulator;
@@ -80,7 +85,7 @@ struct EthernetRig
         if (!locator.start("127.0.0.1", 0) || !module.start("127.0.0.1", 0))
             return false;
         link.finder().setLocator(QHostAddress(QHostAddress::LocalHost), locator.port(), 0);
-        link.finder().setCollectTime(150);
+        link.finder().setCollectTime(LocatorCollectMs);
         link.setModulePort(module.port());
         link.setProbeWaits(1000, 50, 2000);
         return true;
@@ -127,7 +132,8 @@ void TestNetLinksRegsim::ethernetIgnoresBadLocatorReplies()
     rig.locator.setBadChecksum(badChecksum);
     QVERIFY(rig.start());
     QCOMPARE(rig.link.findDevices(), 0);
-    QCOMPARE(rig.locator.requestCount(), 1);
+    // The simulator's thread counts the request when it runs, maybe after the search has ended.
+    QTRY_COMPARE(rig.locator.requestCount(), 1);
     QCOMPARE(rig.module.acceptedCount(), 0);
 }
 

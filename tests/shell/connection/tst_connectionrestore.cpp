@@ -79,7 +79,7 @@ void loseRegister(SimulatedRegister& reg)
     reg.tcp.reset();
     reg.udp.reset();
     reg.usbSide.reset();
-    reg.pty.reset();
+    reg.dropLine();
     reg.module.reset();
     reg.locator.reset();
 }

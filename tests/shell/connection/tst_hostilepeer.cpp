@@ -93,7 +93,8 @@ struct HostileRig
         reg.registerCore()->clearCommandLog();
         return stack->getTypeInterface() == interfaceType(reg.wire);
     }
-    // The device test, a command that the register answers at once.
+    // The device test, a command that the register answers at once: it reached the register and
+    // the task ended. Its own waits bound it; a minute fits a loaded machine.
     bool answered()
     {
         reg.registerCore()->clearCommandLog();
@@ -101,7 +102,7 @@ struct HostileRig
         task->slotTest();
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 10000)
+        while (clock.elapsed() < 60000)
         {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             bool carried = false;
@@ -133,7 +134,8 @@ struct Ticker
 // A GUI thread that keeps ticking at least this often counts as responsive (a loaded sanitizer
 // build included); a flood used to hold it for minutes.
 constexpr qint64 ResponsiveGapMs = 2000;
-// After a storm, what it left in the line and the link is read within this time.
+// After a storm, and once the program has read all the storm left in the line, what is left in
+// the link is read within this time.
 constexpr int SettleMs = 3000;
 
 const char* const FloodedText = "ККМ передаёт данные без остановки";
@@ -191,12 +193,18 @@ void TestHostilePeer::damagedStorm()
     QVERIFY(rig.join());
     const int duration = stormSeconds() * 1000;
     QElapsedTimer clock;
-    // The box, if any, stays open until the storm is over and what it left on the line is read.
+    // The box, if any, stays open until the storm is over and what it left on the line is read:
+    // on a loaded machine the program reads it well after the storm's end.
     int boxesWhileHeld = -1;
+    QElapsedTimer drained;
     errors.holdOpen(
         [&]()
         {
-            if (clock.elapsed() < duration + SettleMs)
+            if (clock.elapsed() < duration || !rig.peer->floodDrained())
+                return false;
+            if (!drained.isValid())
+                drained.start();
+            if (drained.elapsed() < SettleMs)
                 return false;
             if (boxesWhileHeld < 0)
                 boxesWhileHeld = errors.count();
@@ -210,7 +218,10 @@ void TestHostilePeer::damagedStorm()
     sampler.start(50);
     clock.start();
     rig.peer->startFlood(HostilePeer::Flood::DamagedFrames, 200, duration);
-    QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= duration + SettleMs + 100, duration + SettleMs + 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() >= duration && rig.peer->floodDrained(), duration + 60000);
+    if (!drained.isValid())
+        drained.start();
+    QTRY_VERIFY_WITH_TIMEOUT(drained.elapsed() >= SettleMs + 100, SettleMs + 10000);
     QVERIFY2(rig.peer->floodBytesSent() >= HostilePeer::damagedFrame().size() * 100 * stormSeconds(),
              "the storm reached the program");
     QVERIFY2(peak - before < MemoryBoundKiB, qPrintable(QString("grew by %1 KiB").arg(peak - before)));

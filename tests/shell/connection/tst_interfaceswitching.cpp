@@ -211,7 +211,7 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
     // The register goes away under the joined link.
     const quint16 port = reg.wifiPort();
     reg.tcp.reset();
-    reg.pty.reset();
+    reg.dropLine();
     reg.udp.reset();
     reg.usbSide.reset();
 #ifdef KD_HAVE_USBSTUB
