@@ -191,7 +191,7 @@ void nakopaWizard::buildStep(int id)
     }
 }
 
-QWizardPage* nakopaWizard::page(int id) const
+QWizardPage* nakopaWizard::builtPage(int id) const
 {
     if (isStandIn(id))
         const_cast<nakopaWizard*>(this)->buildStep(id);

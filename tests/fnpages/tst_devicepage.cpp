@@ -45,7 +45,7 @@ private:
     QAbstractButton* button(QWizard::WizardButton which) const { return wizard->button(which); }
     QTableWidget* table() const
     {
-        return wizard->page(nakopaWizard::CommunicationDevicePage)->findChild<QTableWidget*>();
+        return wizard->builtPage(nakopaWizard::CommunicationDevicePage)->findChild<QTableWidget*>();
     }
 
     QTemporaryDir tmp;

@@ -55,8 +55,8 @@ private:
     bool reachSendingPage(Document document);
     QWizardPage* sendingPage(Document document) const
     {
-        return rig->wizard->page(document == Document::Closing ? nakopaWizard::ClosePage
-                                                               : nakopaWizard::RegistrationSendPage);
+        return rig->wizard->builtPage(document == Document::Closing ? nakopaWizard::ClosePage
+                                                                    : nakopaWizard::RegistrationSendPage);
     }
     QString errorText(QWizardPage* page) const;
 
@@ -123,7 +123,7 @@ bool TestFiscalAnswers::reachSendingPage(Document document)
     {
         if (!rig->choose("radioButtonCloseArchiveFN", nakopaWizard::CloseInputPage))
             return false;
-        QWizardPage* input = w->page(nakopaWizard::CloseInputPage);
+        QWizardPage* input = w->builtPage(nakopaWizard::CloseInputPage);
         input->findChild<QLineEdit*>("lineEditOperator")->setText(QStringLiteral("Иванов И.И."));
         input->findChild<QCheckBox*>("checkBoxConfirm")->setChecked(true);
         w->next();
