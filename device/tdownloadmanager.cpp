@@ -16,7 +16,6 @@
 const char* const TDownloadManager::HttpsOnly =
     "Адрес загрузки ПО ККТ «%1» не подходит: он должен начинаться с https://.\n"
     "Проверьте адрес в параметрах обновления ПО ККТ.";
-const char* const TDownloadManager::Stalled = "сервер перестал передавать данные.";
 const char* const TDownloadManager::TooLarge = "файл больше 16 МБ: это не файл ПО ККТ.";
 
 namespace
@@ -49,6 +48,8 @@ struct TDownloadManager::Transfer
     // A child of the reply: it may end the transfer from its own time-out and outlive it.
     QTimer* silence = nullptr;
     qint64 received = 0;
+    // The size the server announced; -1 until it does.
+    qint64 total = -1;
     // Set when this side ended the download; the reply's own error says less.
     QString failure;
 };
@@ -62,15 +63,24 @@ TDownloadManager::~TDownloadManager()
     disconnect();
     if (pManager)
         pManager->disconnect(this);
-    for (auto& entry : currentDownloads)
+    cancel();
+    delete pManager;
+}
+
+void TDownloadManager::cancel()
+{
+    // Taken out of the list first: the abort finishes each reply at once, and downloadFinished()
+    // then finds nothing to report.
+    auto running = std::move(currentDownloads);
+    currentDownloads.clear();
+    for (auto& entry : running)
     {
         entry.first->disconnect(this);
         entry.second->silence->stop();
         entry.first->abort();
         entry.second->part.remove();
+        entry.first->deleteLater();
     }
-    currentDownloads.clear();
-    delete pManager;
 }
 
 QNetworkAccessManager* TDownloadManager::manager()
@@ -119,6 +129,22 @@ QString TDownloadManager::failedText(const QUrl& url, const QString& qstrWhy)
         .arg(url.toDisplayString(), url.host())
         .arg(url.port(443))
         .arg(qstrWhy);
+}
+
+QString TDownloadManager::stalledReason(qint64 intReceived, qint64 intTotal)
+{
+    const int seconds = (stallTimeout() + 999) / 1000;
+    if (intReceived <= 0)
+        return QStringLiteral("сервер принял соединение, но за %1 с не прислал ни одного байта. "
+                              "Повторите поиск позже.")
+            .arg(seconds);
+    const QString received = intTotal > 0 ? QStringLiteral("%1 из %2").arg(intReceived).arg(intTotal)
+                                          : QString::number(intReceived);
+    return QStringLiteral(
+               "сервер перестал передавать данные: получено %1 байт, больше ничего не приходило %2 с. "
+               "Повторите поиск позже.")
+        .arg(received)
+        .arg(seconds);
 }
 
 QString TDownloadManager::certificateReason(const QList<QSslError>& errors, const QString& qstrHost)
@@ -240,12 +266,16 @@ void TDownloadManager::execute(QString qstrFile)
     t.silence->setSingleShot(true);
     t.silence->setInterval(stallTimeout());
     connect(t.silence, &QTimer::timeout, this,
-            [this, reply, &t]() { endTransfer(reply, t, failedText(t.url, QString::fromUtf8(Stalled))); });
+            [this, reply, &t]()
+            { endTransfer(reply, t, failedText(t.url, stalledReason(t.received, t.total))); });
     connect(reply, &QNetworkReply::metaDataChanged, this,
             [this, reply, &t]()
             {
                 t.silence->start();
                 const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+                if (length.isValid() &&
+                    !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+                    t.total = length.toLongLong();
                 // Told before the body: refused before a byte of it is stored.
                 if (length.isValid() && length.toLongLong() > MaximumSize &&
                     !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
@@ -255,7 +285,8 @@ void TDownloadManager::execute(QString qstrFile)
             [this, reply, &t]()
             {
                 t.silence->start();
-                takeBytes(reply, t);
+                if (takeBytes(reply, t))
+                    emit signalProgress(t.received, t.total);
             });
     t.silence->start();
 }

@@ -8,7 +8,8 @@
 //
 // A body goes to "<name>.part" as it arrives and takes its name only when it is whole, so that
 // an interrupted program never leaves a cut firmware file behind. A download ends with an error
-// when no byte comes for StallTimeoutMs or when it grows beyond MaximumSize.
+// when no byte comes for StallTimeoutMs (the text says whether any byte came at all) or when it
+// grows beyond MaximumSize; cancel() ends every download at once, leaving nothing.
 //
 // Lives on the GUI thread; the network layer reports back by signals. The network manager is
 // made on the first download: an idle program starts no network thread.
@@ -51,18 +52,24 @@ public:
 
     // "Ошибка загрузки «<address>»\n(сервер <host>, порт <port>):\n<why>".
     static QString failedText(const QUrl& url, const QString& qstrWhy);
+    // Why a stalled download ended: that no byte came, or how much came before the silence
+    // (intTotal < 0 when the server did not announce the size).
+    static QString stalledReason(qint64 intReceived, qint64 intTotal);
 
     // The address that is not https ("%1"); the reasons of a download ended from this side.
     static const char* const HttpsOnly;
-    static const char* const Stalled;
     static const char* const TooLarge;
 
 signals:
     void signalDownloadsFinished();
     void signalError(QString qstrError);
+    // Bytes stored so far and the announced size (-1 when not announced).
+    void signalProgress(qint64 intReceived, qint64 intTotal);
 
 public slots:
     void execute(QString qstrFile);
+    // Ends every running download from this side: no signal follows and no file is left.
+    void cancel();
     void downloadFinished(QNetworkReply* reply);
     void sslErrors(QList<QSslError> errors);
     void slotAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator);

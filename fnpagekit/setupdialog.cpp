@@ -105,8 +105,39 @@ bool SetupDialog::saveTable()
     return objOfdList.save();
 }
 
+int SetupDialog::blankRow() const
+{
+    const QList<QStringList> rows = ui->tableWidgetSelectOFD->rowTexts();
+    for (int row = 0; row < rows.size(); ++row)
+    {
+        bool blank = true;
+        for (int column = 0; column < 4; ++column)
+            blank = blank && rows.at(row).value(column).trimmed().isEmpty();
+        if (blank)
+            return row;
+    }
+    return -1;
+}
+
 void SetupDialog::accept()
 {
+    // A row left empty names no operator: saved, it would be offered as a choice of nothing.
+    const int blank = blankRow();
+    if (blank >= 0)
+    {
+        ui->tableWidgetSelectOFD->selectRow(blank);
+        ui->tableWidgetSelectOFD->setFocus();
+        TError::Box box;
+        box.icon = TError::BoxIcon::Critical;
+        box.title = QStringLiteral("Ошибка");
+        box.text = QStringLiteral("Строка %1 таблицы ОФД пуста. Заполните в ней название, ИНН, адрес и "
+                                  "порт ОФД или удалите её (Del).")
+                       .arg(blank + 1);
+        box.owner = this;
+        box.plainText = true;
+        TError::present(box);
+        return;
+    }
     if (objOfdList.fileIsUnloadable() &&
         !question()(this, QStringLiteral("Подтверждение"),
                     QStringLiteral("Файл справочника ОФД\n%1\nне удалось прочитать. Заменить его таблицей "

@@ -6,6 +6,8 @@
 // window's close button nothing. Keys that reach the dialog do nothing but Ctrl+N and Delete,
 // so Escape and Enter never end it by accident.
 //
+// A row left wholly empty is refused with its number; the dialog stays open to fill or delete it.
+//
 // Both stay on screen until they are on disk: a failed save is told, naming the file and why,
 // and the dialog stays open; a directory file that is there but did not load is replaced only
 // when the user agrees.
@@ -45,6 +47,8 @@ private:
     void fillTable();
     void updateDelete();
     bool saveTable();
+    // The first row whose four cells are empty, or -1.
+    int blankRow() const;
 
     Ui::SetupDialog* ui;
     TOfdList objOfdList;

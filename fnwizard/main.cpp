@@ -1,6 +1,7 @@
 // nakopa: the fiscal-storage wizard.
 #include "nakopastartup.h"
 #include "nakopavariants.h"
+#include "nakopaversion.h"
 #include "programinfo.h"
 #include "tmessageboxpresenter.h"
 #include "tofdlist.h"
@@ -28,7 +29,7 @@ int main(int argc, char* argv[])
     // A handed-over value that begins with a dash is still a value.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const int answered =
-        answerCommandLine(argc, argv, parser, QStringLiteral("nakopa"), QStringLiteral(KD_VERSION));
+        answerCommandLine(argc, argv, parser, QStringLiteral("nakopa"), QStringLiteral(KD_NAKOPA_VERSION));
     if (answered >= 0)
         return answered;
 

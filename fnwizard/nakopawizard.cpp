@@ -8,6 +8,7 @@
 #include "errorcrwidget.h"
 #include "linkjoin.h"
 #include "nakopavariants.h"
+#include "nakopaversion.h"
 #include "operationpage4.h"
 #include "readpage8_0.h"
 #include "readpage8_1.h"
@@ -45,7 +46,6 @@ Q_LOGGING_CATEGORY(lcWizard, "nakopa.wizard", QtCriticalMsg)
 
 namespace
 {
-const char* const ProgramVersion = "2.0.9.0";
 const char* const ProgramRevision = "T77F";
 
 // initializePage() is protected in QWizardPage; "Обновить" runs it again on the current page.
@@ -193,7 +193,7 @@ void nakopaWizard::buildStep(int id)
     }
 }
 
-QWizardPage* nakopaWizard::page(int id) const
+QWizardPage* nakopaWizard::builtPage(int id) const
 {
     if (isStandIn(id))
         const_cast<nakopaWizard*>(this)->buildStep(id);
@@ -382,9 +382,8 @@ void nakopaWizard::systemCommand(int id)
 
 void nakopaWizard::showAbout()
 {
-    const QString text = windowTitle() + QStringLiteral("\n\nВерсия: ") +
-                         QString::fromLatin1(ProgramVersion) + QStringLiteral("\nРевизия: ") +
-                         QString::fromLatin1(ProgramRevision);
+    const QString text = windowTitle() + QStringLiteral("\n\nВерсия: ") + QStringLiteral(KD_NAKOPA_VERSION) +
+                         QStringLiteral("\nРевизия: ") + QString::fromLatin1(ProgramRevision);
     QMessageBox::about(this, QStringLiteral("О программе"), text);
 }
 

@@ -79,9 +79,9 @@ public:
 
     // The page of `id`, built now if it has not been shown yet (each step's pages are built when
     // the wizard first reaches the step, so that the window opens as quickly as a bare one).
-    // Hides QWizard::page for whoever reaches a page before it is shown; QWizard's own calls
-    // see the light stand-in until then.
-    QWizardPage* page(int id) const;
+    // A name of its own: QWizard::page, which is not virtual, answers the light stand-in until
+    // then, whatever the pointer's type.
+    QWizardPage* builtPage(int id) const;
 
     // The hand-over from kassadesk: this device is the one selected, and the wizard opens at the
     // operation page, which connects to it.

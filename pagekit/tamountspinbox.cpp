@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -84,22 +86,68 @@ bool TAmountSpinBox::allAmounts(const QList<TAmountSpinBox*>& boxes)
     return true;
 }
 
-void TAmountSpinBox::guard(QWidget* button, const QList<TAmountSpinBox*>& boxes)
+void TAmountSpinBox::guard(QWidget* button, const QList<TAmountSpinBox*>& boxes, QLabel* why)
 {
     QList<QPointer<TAmountSpinBox>> watched;
     for (TAmountSpinBox* box : boxes)
         watched << box;
-    auto update = [button, watched]
+    QPointer<QLabel> label(why);
+    auto update = [button, watched, label]
     {
-        bool ok = true;
+        QStringList reasons;
         for (const QPointer<TAmountSpinBox>& box : watched)
             if (box && box->refusesInput())
-                ok = false;
-        button->setEnabled(ok);
+            {
+                QString reason = box->refusalReason();
+                const QString caption = box->caption();
+                if (!caption.isEmpty() && !reason.isEmpty())
+                {
+                    reason[0] = reason.at(0).toLower();
+                    reason = QStringLiteral("В поле «%1» %2").arg(caption, reason);
+                }
+                reasons << reason;
+            }
+        const QString text = reasons.join(QLatin1Char('\n'));
+        button->setEnabled(reasons.isEmpty());
+        button->setToolTip(reasons.isEmpty() ? QString() : QStringLiteral("Кнопка недоступна: ") + text);
+        if (label)
+        {
+            label->setText(text);
+            label->setVisible(!reasons.isEmpty());
+        }
     };
     for (TAmountSpinBox* box : boxes)
         connect(box, &TAmountSpinBox::amountStateChanged, button, update);
     update();
+}
+
+QString TAmountSpinBox::caption() const
+{
+    const QWidget* form = window();
+    for (const QGridLayout* grid : form->findChildren<QGridLayout*>())
+        for (int index = 0; index < grid->count(); ++index)
+        {
+            QLayoutItem* item = grid->itemAt(index);
+            const bool here =
+                item->widget() == this ||
+                (item->layout() && item->layout()->indexOf(const_cast<TAmountSpinBox*>(this)) >= 0);
+            if (!here)
+                continue;
+            int row = 0;
+            int column = 0;
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+            QLayoutItem* left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+            const auto* caption = left ? qobject_cast<QLabel*>(left->widget()) : nullptr;
+            if (!caption)
+                return QString();
+            QString text = caption->text().trimmed();
+            if (text.endsWith(QLatin1Char(':')))
+                text.chop(1);
+            return text;
+        }
+    return QString();
 }
 
 QString TAmountSpinBox::refusalText()

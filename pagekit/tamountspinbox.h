@@ -12,6 +12,8 @@
 #include <QDoubleSpinBox>
 #include <QList>
 
+class QLabel;
+
 class TAmountSpinBox : public QDoubleSpinBox
 {
     Q_OBJECT
@@ -31,7 +33,11 @@ public:
     static bool allAmounts(const QList<TAmountSpinBox*>& boxes);
     // The button is enabled exactly while every box of the list that takes part holds an
     // amount. The button should not be one a request lock holds: lock its parent instead.
-    static void guard(QWidget* button, const QList<TAmountSpinBox*>& boxes);
+    // Meanwhile the button's tip, and the label when one is given (shown only then), say which
+    // field refuses and why, so that a greyed OK is never a riddle.
+    static void guard(QWidget* button, const QList<TAmountSpinBox*>& boxes, QLabel* why = nullptr);
+    // The caption beside the box in its form's grid, without a trailing colon; empty without one.
+    QString caption() const;
     // What a form says when it is asked for its values while a field holds no number.
     static QString refusalText();
     // Why this box's text is not an amount, in a sentence; empty while it holds one.

@@ -51,7 +51,8 @@ TDialogAgentProduct::TDialogAgentProduct(FormProgramSettings* settings, bool sho
                                         QStringLiteral("рассчётная 10/110")});
     }
     adjustSize();
-    TAmountSpinBox::guard(ui->buttonBox->button(QDialogButtonBox::Ok), {ui->doubleSpinBoxPrice});
+    TAmountSpinBox::guard(ui->buttonBox->button(QDialogButtonBox::Ok), {ui->doubleSpinBoxPrice},
+                          ui->labelAmountRule);
 
     objProviders.load(true);
     objProviders.tellLoadProblem(this);

@@ -31,7 +31,7 @@ TDialogProduct::TDialogProduct(QWidget* parent)
     ui->doubleSpinBoxExcise->setMaximum(kMoneyLimit);
     qbaItemCode.clear();
     ui->doubleSpinBoxExcise->setEnabled(false);
-    TAmountSpinBox::guard(ui->buttonBox->button(QDialogButtonBox::Ok), amountBoxes());
+    TAmountSpinBox::guard(ui->buttonBox->button(QDialogButtonBox::Ok), amountBoxes(), ui->labelAmountRule);
     connect(ui->toolButtonItemCode, &QToolButton::clicked, this, &TDialogProduct::slotMakeItemCode);
     connect(ui->checkBoxExcise, &QCheckBox::stateChanged, this, &TDialogProduct::slotExcise);
     connect(ui->comboBoxFlagPayment, qOverload<int>(&QComboBox::currentIndexChanged), this,

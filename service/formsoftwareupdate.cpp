@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHideEvent>
 #include <QLocale>
 #include <QMessageBox>
@@ -118,7 +119,16 @@ FormSoftwareUpdate::FormSoftwareUpdate(QWidget* parent)
     connect(ui->pushButtonFind, &QPushButton::clicked, this, &FormSoftwareUpdate::slotGetAbout);
     connect(ui->pushButtonUpdateFromFile, &QPushButton::clicked, this,
             &FormSoftwareUpdate::slotStartUpdateFromFile);
-    connect(ui->pushButtonCancel, &QPushButton::clicked, this, &FormSoftwareUpdate::slotCancelWait);
+    connect(&objDownloader, &TDownloadManager::signalProgress, this,
+            &FormSoftwareUpdate::showDownloadProgress);
+    connect(ui->pushButtonCancel, &QPushButton::clicked, this,
+            [this]()
+            {
+                if (boolDownloading)
+                    slotCancelSearch();
+                else
+                    slotCancelWait();
+            });
 }
 
 FormSoftwareUpdate::~FormSoftwareUpdate()
@@ -339,8 +349,12 @@ void FormSoftwareUpdate::slotSessionCompleted(quint16 quint16Session)
         ui->labelCheckUpdate->setText(QStringLiteral("Поиск обновлений."));
         objDownloader.setFileName(plainName(qstrUpdateFile));
         QFile::remove(objDownloader.targetPath());
-        objDownloader.execute(
-            downloadAddress(qstrUpdateServer, quint16UpdatePort, plainName(qstrUpdateFile)));
+        qstrDownloadAddress = downloadAddress(qstrUpdateServer, quint16UpdatePort, plainName(qstrUpdateFile));
+        boolDownloading = true;
+        // A slow or silent server holds nobody: what came is shown, and the search can be ended.
+        ui->pushButtonCancel->show();
+        showDownloadProgress(0, -1);
+        objDownloader.execute(qstrDownloadAddress);
         break;
     }
     case SessionTest:
@@ -351,12 +365,75 @@ void FormSoftwareUpdate::slotSessionCompleted(quint16 quint16Session)
     }
 }
 
+void FormSoftwareUpdate::showDownloadProgress(qint64 intReceived, qint64 intTotal)
+{
+    if (!boolDownloading)
+        return;
+    const bool known = intTotal > 0 && intTotal <= TDownloadManager::MaximumSize;
+    ui->progressBar->setRange(0, known ? int(intTotal) : 1);
+    ui->progressBar->setValue(known ? int(qMin(intReceived, intTotal)) : 0);
+    ui->progressBar->setFormat(known ? QStringLiteral("Получено %1 из %2 байт").arg(intReceived).arg(intTotal)
+                                     : QStringLiteral("Получено %1 байт").arg(intReceived));
+    ui->progressBar->show();
+}
+
+void FormSoftwareUpdate::endDownload()
+{
+    boolDownloading = false;
+    ui->pushButtonCancel->setVisible(boolWaiting);
+    ui->progressBar->setRange(0, 100);
+    ui->progressBar->setValue(0);
+    ui->progressBar->setFormat(QStringLiteral("%p%"));
+    ui->progressBar->hide();
+}
+
+void FormSoftwareUpdate::slotCancelSearch()
+{
+    if (!boolDownloading)
+        return;
+    objDownloader.cancel();
+    endDownload();
+    showInfo(QStringLiteral("Поиск обновлений отменён."));
+    endOfRun();
+}
+
+QString FormSoftwareUpdate::notFirmwareText(const QString& qstrAddress, const QString& qstrPath)
+{
+    QFile file(qstrPath);
+    const qint64 size = file.size();
+    const QByteArray start =
+        file.open(QIODevice::ReadOnly) ? file.read(512).trimmed().toLower() : QByteArray();
+    QString what;
+    if (size <= 0)
+        what = QStringLiteral("сервер прислал пустой ответ вместо файла ПО ККТ.");
+    else if (start.startsWith('<'))
+        what = QStringLiteral("сервер прислал страницу сайта (%1 байт), а не файл ПО этой ККТ.").arg(size);
+    else
+        what = QStringLiteral("сервер прислал файл (%1 байт), который не является ПО этой ККТ.").arg(size);
+    return TDownloadManager::failedText(QUrl::fromEncoded(qstrAddress.toLocal8Bit(), QUrl::TolerantMode),
+                                        what + QStringLiteral("\nПроверьте адрес на странице «Параметры "
+                                                              "обновления ПО ККТ»."));
+}
+
 void FormSoftwareUpdate::slotDownloadsFinished()
 {
+    endDownload();
     noteSearch();
+    const QString path = dataFolder() + plainName(qstrUpdateFile);
     QString message;
-    if (!checkDfuFile(dataFolder() + plainName(qstrUpdateFile), &message))
+    const FileCheck verdict = checkFile(path, &message);
+    if (verdict != FileCheck::Passed)
     {
+        if (verdict == FileCheck::NotFirmware)
+        {
+            // The server's fault, told as a failed download is, with the address it came from.
+            message = notFirmwareText(qstrDownloadAddress, path);
+            store(this, {qMakePair(KeyState, QVariant(1))});
+        }
+        // A file that did not pass is never left under the firmware's name, where «Сохранить...»
+        // and the installation would read it.
+        if (QFileInfo(path).isFile())
+            QFile::remove(path);
         showError(message);
         endOfRun();
         return;
@@ -390,6 +467,7 @@ void FormSoftwareUpdate::slotDownloadsFinished()
 
 void FormSoftwareUpdate::slotError(QString qstr)
 {
+    endDownload();
     noteSearch();
     store(this, {qMakePair(KeyState, QVariant(1))});
     showError(qstr);
@@ -416,6 +494,11 @@ QString FormSoftwareUpdate::downloadAddress(const QString& qstrAddress, quint16 
 
 bool FormSoftwareUpdate::checkDfuFile(const QString& qstrPath, QString* qstrMessage)
 {
+    return checkFile(qstrPath, qstrMessage) == FileCheck::Passed;
+}
+
+FormSoftwareUpdate::FileCheck FormSoftwareUpdate::checkFile(const QString& qstrPath, QString* qstrMessage)
+{
     const QByteArray path = TDFU::encodePath(qstrPath);
     char message[TDFU::MessageSize] = {};
     if (objDFU.getFileInfo(message, path.constData()) != 0)
@@ -423,27 +506,27 @@ bool FormSoftwareUpdate::checkDfuFile(const QString& qstrPath, QString* qstrMess
         message[TDFU::MessageSize - 1] = '\0';
         const QString why = textFromCp1251(message).trimmed();
         // Without the service nothing fills the buffer: the file was never looked at.
-        *qstrMessage =
-            QStringLiteral("Ошибка открытия файла «%1»:\n%2")
-                .arg(QDir::toNativeSeparators(qstrPath),
-                     why.isEmpty() ? QStringLiteral("служба прошивки ККТ (DFU) не загружена. "
-                                                    "Проверьте, что программа установлена полностью.")
-                                   : why);
-        return false;
+        const bool service = !why.isEmpty();
+        *qstrMessage = QStringLiteral("Ошибка открытия файла «%1»:\n%2")
+                           .arg(QDir::toNativeSeparators(qstrPath),
+                                service ? why
+                                        : QStringLiteral("служба прошивки ККТ (DFU) не загружена. "
+                                                         "Проверьте, что программа установлена полностью."));
+        return service ? FileCheck::NotFirmware : FileCheck::NoService;
     }
     if (objDFU.getVid() != 0x0483 || objDFU.getPid() != 0xFFF0 || objDFU.getTargets() != 1)
     {
         *qstrMessage = QStringLiteral("Программное обеспечение не для этой модели ККТ.");
-        return false;
+        return FileCheck::OtherModel;
     }
     message[0] = '\0';
     if (objDFU.setFile(message, path.constData()) != 0)
     {
         message[TDFU::MessageSize - 1] = '\0';
         *qstrMessage = textFromCp1251(message);
-        return false;
+        return FileCheck::NotFirmware;
     }
-    return true;
+    return FileCheck::Passed;
 }
 
 void FormSoftwareUpdate::splitVersion(int intBcd, quint32* version, quint32* build, QString* text)

@@ -60,6 +60,8 @@ public:
 
     // The file check shared by the check and the installation: true, or false and the message.
     bool checkDfuFile(const QString& qstrPath, QString* qstrMessage);
+    // What the check says of a downloaded file that the DFU service cannot read as firmware.
+    static QString notFirmwareText(const QString& qstrAddress, const QString& qstrPath);
     // Where the firmware is fetched from, by the register's parameters 80 (address), 81 (port)
     // and 83 (file). An address with a scheme is the whole download address, as registers set
     // up before the port counted hold it: it keeps its own port (or its scheme's). An address
@@ -95,13 +97,28 @@ public slots:
     void slotStartUpdateFromFile();
     void slotStartUpdate();
     void slotProcessUpdate();
-    // The "Отмена" button: ends the wait for the boot loader.
+    // The "Отмена" button while the installation waits: ends the wait for the boot loader.
     void slotCancelWait();
+    // The "Отмена" button while the check downloads: ends the download, leaving nothing.
+    void slotCancelSearch();
 
 protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // How the file check ended: the service missing and a file it cannot read (or will not take)
+    // are told apart, as a downloaded file of the second kind is the server's fault.
+    enum class FileCheck
+    {
+        Passed,
+        NoService,
+        NotFirmware,
+        OtherModel
+    };
+    FileCheck checkFile(const QString& qstrPath, QString* qstrMessage);
+    void showDownloadProgress(qint64 intReceived, qint64 intTotal);
+    // The check's download has ended, whichever way.
+    void endDownload();
     void showError(const QString& qstrText);
     void showInfo(const QString& qstrText);
     void showMessage(const QString& qstrText, const QString& qstrIcon);
@@ -143,6 +160,9 @@ private:
     quint16 quint16UpdatePort = 0;
     quint16 quint16UpdateMode = 0;
     QString qstrUpdateFile;
+    // The address of the check's download, and whether it still runs.
+    QString qstrDownloadAddress;
+    bool boolDownloading = false;
     // The end of the wait for the boot loader.
     QTimer qtimerDeadline;
     // Told to the stack once per change.

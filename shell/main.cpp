@@ -76,6 +76,14 @@ int main(int argc, char* argv[])
 
     window.setWindowTitle(QCoreApplication::applicationName());
     window.show();
+    // Waits until the window is on the screen, handling events meanwhile.
     splash.finish(&window);
+    // A window closed in that wait has ended the program already: the loop would never hear of it
+    // and would run on without a window.
+    if (!window.isVisible())
+        return 0;
+    // Asked for only now: an X server without a window manager refuses the focus of a window not
+    // yet on the screen (BadMatch), and Qt prints that.
+    window.activateWindow();
     return application.exec();
 }

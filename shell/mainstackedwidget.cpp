@@ -739,11 +739,6 @@ void MainStackedWidget::startSavedConnection()
     objInterfaceSwitcher.startSavedConnection();
 }
 
-void MainStackedWidget::initInterface()
-{
-    objInterfaceSwitcher.initInterface();
-}
-
 void MainStackedWidget::connectByType(quint8 quint8Type, const QString& qstrID)
 {
     if (quint8Type > quint8(InterfaceType::WiFi))

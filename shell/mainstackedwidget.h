@@ -118,9 +118,7 @@ public:
     bool isBuilt() const { return !fnPendingBuild; }
 
     // Interface state: the links, and which one the layer is joined to. The saved connection,
-    // if any, is asked of its link's thread; the join follows its report.
-    void initInterface();
-    // The saved connection, joined off the GUI thread while the window runs.
+    // if any, joined off the GUI thread while the window runs (TInterfaceSwitcher).
     void startSavedConnection();
     // 0 none, 1 RS-232, 2 USB, 3 Ethernet, 4 Wi-Fi.
     quint8 getTypeInterface() const { return quint8(objInterfaceSwitcher.interfaceType()); }

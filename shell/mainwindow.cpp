@@ -58,7 +58,6 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     pMainStacked->interfaceSwitcher()->usbThread()->setDeviceChangesTold(told);
 
     restoreGeometrySettings();
-    activateWindow();
 }
 
 MainWindow::~MainWindow()

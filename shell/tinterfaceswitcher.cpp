@@ -137,22 +137,6 @@ void TInterfaceSwitcher::setInterfaceIcon(const QString& qstrName)
     emit signalIconChanged(qstrName);
 }
 
-void TInterfaceSwitcher::initInterface()
-{
-    setNoInterface();
-    if (SettingsKeys::hasSavedConnection())
-    {
-        const QString id = SettingsKeys::savedIdentifier();
-        const InterfaceType type = savedType();
-        qCInfo(lcInterface) << "restoring the saved connection" << interfaceName(type) << id;
-        connectByType(type, id);
-        // The three strings of the register come from the link once it is joined.
-        boolCopyOnJoin = true;
-        if (objRestore.kind == Restore::Connect)
-            objRestore.atStart = true;
-    }
-}
-
 void TInterfaceSwitcher::startSavedConnection()
 {
     abandonConnect();
@@ -227,7 +211,6 @@ void TInterfaceSwitcher::resumeRestore(const RestoreState& paused)
         break;
     case Restore::Connect:
         connectByType(paused.type, paused.id);
-        boolCopyOnJoin = paused.copyOnJoin;
         break;
     case Restore::None:
         break;
@@ -262,12 +245,10 @@ void TInterfaceSwitcher::rejoinGaveUp()
     if (boolStarting)
     {
         boolStarting = false;
-        const QString busy = busyPortsText(savedType());
         emit signalNotice(
-            !busy.isEmpty() ? busy
-                            : QStringLiteral("Сохранённая ККТ %1 (%2) так и не ответила. Проверьте питание и "
-                                             "подключение ККТ или выберите другую в «Интерфейс подключения».")
-                                  .arg(SettingsKeys::savedIdentifier(), displayName(savedType())));
+            startNotice(QStringLiteral("Сохранённая ККТ %1 (%2) так и не ответила за %3 минут "
+                                       "поиска. Проверьте питание и подключение ККТ или выберите "
+                                       "другую в «Интерфейс подключения».")));
     }
     boolRejoining = false;
     endRestore();
@@ -279,13 +260,18 @@ void TInterfaceSwitcher::tryFailed()
     if (!boolStarting || boolStartTold)
         return;
     boolStartTold = true;
+    emit signalNotice(
+        startNotice(QStringLiteral("Сохранённая ККТ %1 (%2) пока не отвечает. Программа ищет её "
+                                   "около %3 минут и подключится, как только ККТ ответит; другую "
+                                   "можно выбрать в «Интерфейс подключения».")));
+}
+
+QString TInterfaceSwitcher::startNotice(const QString& qstrText)
+{
     const QString busy = busyPortsText(savedType());
-    emit signalNotice(!busy.isEmpty()
-                          ? busy
-                          : QStringLiteral("Сохранённая ККТ %1 (%2) пока не отвечает. Программа ищет её и "
-                                           "подключится, как только ККТ ответит; другую можно выбрать в "
-                                           "«Интерфейс подключения».")
-                                .arg(SettingsKeys::savedIdentifier(), displayName(savedType())));
+    return !busy.isEmpty() ? busy
+                           : qstrText.arg(SettingsKeys::savedIdentifier(), displayName(savedType()))
+                                 .arg(TUSBReconnection::RejoinGiveUpMinutes);
 }
 
 QString TInterfaceSwitcher::busyPortsText(InterfaceType type)
@@ -436,16 +422,9 @@ void TInterfaceSwitcher::connectByType(InterfaceType type, const QString& qstrID
         setNoInterface();
         setInterfaceIcon(lookingIconName());
         qCInfo(lcInterface) << "connect" << interfaceName(type) << qstrID << "waits for the reconnection try";
-        objUSBReconnection.whenIdle(
-            [this, type, qstrID]()
-            {
-                const bool copy = boolCopyOnJoin;
-                connectByType(type, qstrID);
-                boolCopyOnJoin = copy;
-            });
+        objUSBReconnection.whenIdle([this, type, qstrID]() { connectByType(type, qstrID); });
         return;
     }
-    boolCopyOnJoin = false;
     TInterfaceThread* target = link(type);
     if (type == InterfaceType::None || !target)
     {
@@ -504,8 +483,7 @@ void TInterfaceSwitcher::connectDone(TInterfaceThread* reporting, quint32 quint3
     if (intResult != 0)
     {
         qCWarning(lcInterface) << "no register" << qstrConnectingID << "on" << interfaceName(type);
-        setUnjoined(objRestore.atStart ? Unjoined::NotReachedAtStart : Unjoined::NotReached, type,
-                    qstrConnectingID);
+        setUnjoined(Unjoined::NotReached, type, qstrConnectingID);
         endRestore();
         setInterfaceIcon(QString::fromLatin1(IconNoInterface));
         const QString busy = busyPortsText(type);
@@ -517,9 +495,6 @@ void TInterfaceSwitcher::connectDone(TInterfaceThread* reporting, quint32 quint3
     // Parts again: the route to signalNotConnected goes, without a signal (the type is None).
     disconnectInterface();
     joinInterface(type);
-    if (boolCopyOnJoin)
-        copyDeviceStrings(reporting);
-    boolCopyOnJoin = false;
     emit signalConnectFinished(true);
 }
 
@@ -707,7 +682,6 @@ void TInterfaceSwitcher::runWizard()
 {
     // The tries pause while the wizard may scan their link; a cancelled wizard resumes them.
     RestoreState paused = objRestore;
-    paused.copyOnJoin = boolCopyOnJoin;
     paused.quint8WiFiProtocol = objWiFiThread.getProtocol();
     paused.qstrWiFiHost = objWiFiThread.getHost();
     paused.quint16WiFiPort = objWiFiThread.getPort();

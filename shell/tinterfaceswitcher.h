@@ -41,11 +41,10 @@ public:
     // The window the connection wizard opens over.
     void setDialogParent(QWidget* parent) { pDialogParent = parent; }
 
-    // At start: unconnected, then the saved connection, if any.
-    void initInterface();
-    // The same with the join off the GUI thread: the window runs meanwhile. A saved register that
-    // does not answer is looked for with the back-off of a lost one; a notice says so after the
-    // first try, and another one when it has joined.
+    // At start: unconnected, then the saved connection, if any, joined off the GUI thread while
+    // the window runs. A saved register that does not answer is looked for with the back-off of a
+    // lost one, for about TUSBReconnection::RejoinGiveUpMinutes; a notice says so after the first
+    // try, another one when it has joined or when the search has given up.
     void startSavedConnection();
     // Parts the current link and asks that link's thread to connect to the register with this
     // identifier; the link is joined when it reports success, and signalConnectFinished tells
@@ -151,7 +150,8 @@ private:
     enum class Restore : quint8
     {
         None,
-        // The saved register's one try at start.
+        // The saved register at start, looked for as a lost one is until it answers or the
+        // search gives up.
         StartTry,
         // A register lost under its joined link, tried again with a back-off.
         Rejoin,
@@ -165,9 +165,6 @@ private:
         Restore kind = Restore::None;
         InterfaceType type = InterfaceType::None;
         QString id;
-        bool copyOnJoin = false;
-        // The saved connection at start: a failure is told as such.
-        bool atStart = false;
         // The Wi-Fi link's address, which a wizard's scan replaces.
         quint8 quint8WiFiProtocol = 0;
         QString qstrWiFiHost;
@@ -195,6 +192,9 @@ private:
     // A register not found over RS-232 where another program holds ports: the text that names
     // them; empty otherwise.
     QString busyPortsText(InterfaceType type);
+    // What the start-up search tells the person: the ports other programs hold, or the text with
+    // the saved register (%1), its link (%2) and how long the search goes on (%3, minutes).
+    QString startNotice(const QString& qstrText);
     // Port, equipment and identifier of the joined register, from the link's device list.
     void copyDeviceStrings(TInterfaceThread* joined);
     // Calls `then` once the layer has been idle for IdleSettleMs, or after its answer time-out
@@ -245,8 +245,6 @@ private:
     InterfaceType enumConnecting = InterfaceType::None;
     QString qstrConnectingID;
     quint32 quint32ConnectTicket = 0;
-    // The joined register's three strings are read from the link (the saved connection at start).
-    bool boolCopyOnJoin = false;
 
     // The idle wait of the layer (GUI thread): what follows it, its clocks and its look timer.
     static constexpr int IdleSettleMs = 100;

@@ -43,16 +43,34 @@ void TUSBReconnection::start()
         qtimerRetry.start();
 }
 
-void TUSBReconnection::rejoin(TInterfaceThread* link, const QString& qstrIdentifier, int retries)
+namespace
+{
+int& rejoinTries()
+{
+    static int tries = TUSBReconnection::RetryLimit;
+    return tries;
+}
+} // namespace
+
+void TUSBReconnection::setRejoinLimit(int intTries)
+{
+    rejoinTries() = intTries > 0 ? intTries : RetryLimit;
+}
+
+int TUSBReconnection::rejoinLimit()
+{
+    return rejoinTries();
+}
+
+void TUSBReconnection::rejoin(TInterfaceThread* link, const QString& qstrIdentifier)
 {
     cancel();
-    intRetryLimit = retries;
+    intRetryLimit = rejoinLimit();
     pLink = link;
     qstrID = qstrIdentifier;
     boolBackOff = true;
     intRetryCount = 0;
-    // A single try (the saved register at start) goes at once.
-    qtimerRetry.setInterval(retries == 0 ? 0 : RejoinFirstWait);
+    qtimerRetry.setInterval(RejoinFirstWait);
     qCInfo(lcInterface) << "rejoin started" << qstrIdentifier;
     boolRunning = true;
     qtimerRetry.start();

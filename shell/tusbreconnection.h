@@ -2,8 +2,9 @@
 #define TUSBRECONNECTION_H
 
 // The reconnection chain: after a USB device change it tries to open the saved USB register every
-// 100 ms, at most 301 times; after another link lost its register it tries that link's register
-// with a back-off growing to a few seconds. Each try runs on its own thread so the window keeps
+// 100 ms, at most 301 times; after another link lost its register (or for the saved register at
+// start) it tries that link's register with a back-off growing to RejoinLongestWait, RetryLimit
+// times: about RejoinGiveUpMinutes before it gives up. Each try runs on its own thread so the window keeps
 // running; the owner joins the link when a try succeeds. One chain at a time: starting one
 // ends the other.
 //
@@ -34,8 +35,11 @@ public:
     // After a device change: the count starts afresh; a USB chain already running goes on with it.
     void start();
     // After `link` lost the register with this identifier: tries it again with a back-off, at
-    // most `retries` more times.
-    void rejoin(TInterfaceThread* link, const QString& qstrID, int retries = RetryLimit);
+    // most rejoinLimit() more times.
+    void rejoin(TInterfaceThread* link, const QString& qstrID);
+    // How many tries a rejoin makes after its first (tests shorten it); 0 restores RetryLimit.
+    static void setRejoinLimit(int intTries);
+    static int rejoinLimit();
     // The link of the chain (the USB link unless a rejoin runs or ran last).
     TInterfaceThread* link() const { return pLink; }
     // Stops the chain and returns at once; a try under way ends on its own thread, its result
@@ -61,6 +65,8 @@ public:
     // The rejoin's first wait and its longest.
     static constexpr int RejoinFirstWait = 250;
     static constexpr int RejoinLongestWait = 4000;
+    // What the rejoin's tries come to at the longest wait, as the notices tell it.
+    static constexpr int RejoinGiveUpMinutes = RetryLimit * RejoinLongestWait / 60000;
 
 signals:
     // The register answered: the owner joins link() now (GUI thread).

@@ -148,13 +148,13 @@ public:
         wizard->usbThread()->setProbeWaits(20, 600);
         wizard->startWithDevice(port, QStringLiteral("Тальвир-77Ф"), QString::fromLatin1(Number));
         wizard->show();
-        auto* operation = qobject_cast<OperationPage4*>(wizard->page(nakopaWizard::OperationPage));
+        auto* operation = qobject_cast<OperationPage4*>(wizard->builtPage(nakopaWizard::OperationPage));
         if (!waitFor(
                 operation, [operation] { return operation->status() == OperationPage4::StatusDone; }, 15000))
             return QStringLiteral("the operation page did not read the register");
         operation->findChild<QRadioButton*>("radioButtonReadDataFromArchiveFN")->setChecked(true);
         wizard->next();
-        wizard->page(nakopaWizard::ReadModePage)
+        wizard->builtPage(nakopaWizard::ReadModePage)
             ->findChild<QRadioButton*>("radioButtonByNumber")
             ->setChecked(true);
         wizard->next();
@@ -365,8 +365,8 @@ public:
         wizard->rs232Thread()->setProbeWaits(20, 300);
         wizard->startWithDevice(port, QStringLiteral("Тальвир-77Ф"), QString::fromLatin1(Number));
         wizard->show();
-        operation = qobject_cast<OperationPage4*>(wizard->page(nakopaWizard::OperationPage));
-        send = qobject_cast<SendPage6_1*>(wizard->page(nakopaWizard::SendPage));
+        operation = qobject_cast<OperationPage4*>(wizard->builtPage(nakopaWizard::OperationPage));
+        send = qobject_cast<SendPage6_1*>(wizard->builtPage(nakopaWizard::SendPage));
         if (!operation || !send)
             return QStringLiteral("the wizard has no send page");
         return QString();

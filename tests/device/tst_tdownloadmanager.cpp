@@ -340,18 +340,30 @@ private slots:
     }
 
     // A server that accepts and never answers, or stops in the middle of the body: the download
-    // ends with the error after the time-out, nothing is left, and the next download finishes.
+    // ends with the error after the time-out, saying whether any byte came and how many, nothing
+    // is left, and the next download finishes. Cancelled meanwhile, it ends at once without a
+    // word and leaves nothing either.
     void stalledDownloadEnds_data()
     {
         QTest::addColumn<bool>("midBody");
-        QTest::newRow("silent server") << false;
-        QTest::newRow("stops in the body") << true;
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("silent server") << false << false
+                                       << "сервер принял соединение, но за 1 с не прислал ни одного байта. "
+                                          "Повторите поиск позже.";
+        QTest::newRow("stops in the body") << true << false
+                                           << "сервер перестал передавать данные: получено 10000 из 40000 "
+                                              "байт, больше ничего не приходило 1 с. Повторите поиск позже.";
+        QTest::newRow("silent server, cancelled") << false << true << QString();
+        QTest::newRow("stops in the body, cancelled") << true << true << QString();
     }
 
     void stalledDownloadEnds()
     {
         QFETCH(bool, midBody);
-        constexpr int stallMs = 600;
+        QFETCH(bool, cancel);
+        QFETCH(QString, why);
+        constexpr int stallMs = 1000;
         TDownloadManager::setStallTimeout(stallMs);
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
@@ -367,13 +379,34 @@ private slots:
         }
         TDownloadManager manager;
         manager.setFileName(QStringLiteral("fw.dfu"));
-        QElapsedTimer clock;
-        clock.start();
-        const Outcome stalled = download(manager, address.toString());
-        QCOMPARE(stalled.errors,
-                 QStringList{failed(address, QStringLiteral("сервер перестал передавать данные."))});
-        QCOMPARE(stalled.finished, 0);
-        QVERIFY2(clock.elapsed() >= stallMs, qPrintable(QString::number(clock.elapsed())));
+        if (cancel)
+        {
+            QSignalSpy finished(&manager, &TDownloadManager::signalDownloadsFinished);
+            QSignalSpy errors(&manager, &TDownloadManager::signalError);
+            QSignalSpy progress(&manager, &TDownloadManager::signalProgress);
+            manager.execute(address.toString());
+            if (midBody)
+            {
+                QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), 10000);
+                QCOMPARE(progress.last().at(0).toLongLong(), 10000);
+                QCOMPARE(progress.last().at(1).toLongLong(), 40000);
+            }
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 10000);
+            manager.cancel();
+            // Past the time-out: nothing comes of the cancelled download.
+            QTest::qWait(stallMs + 300);
+            QCOMPARE(finished.count() + errors.count(), 0);
+        }
+        else
+        {
+            QElapsedTimer clock;
+            clock.start();
+            const Outcome stalled = download(manager, address.toString());
+            QCOMPARE(stalled.errors, QStringList{failed(address, why)});
+            QCOMPARE(stalled.finished, 0);
+            QVERIFY2(clock.elapsed() >= stallMs, qPrintable(QString::number(clock.elapsed())));
+        }
         QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
 
         HttpsTestServer::Route whole;

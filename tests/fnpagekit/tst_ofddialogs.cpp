@@ -113,6 +113,8 @@ private slots:
     void portEditor_data();
     void portEditor();
     void okSavesRowsAndDateSync();
+    void blankRowIsRefused_data();
+    void blankRowIsRefused();
     void cancelWritesNothing();
     void unwritableFolderKeepsTheDialogOpen();
     void dateSyncOnAFullDisk_data();
@@ -344,17 +346,72 @@ void TestOfdDialogs::okSavesRowsAndDateSync()
     // A port cell that holds no number (written by other means) is saved as 0.
     table->item(4, 3)->setText(QStringLiteral("порт"));
     dialog.findChild<QCheckBox*>(QStringLiteral("checkBoxSynchonization"))->setChecked(false);
+    // The empty row 4 goes first: an all-blank row is refused (blankRowIsRefused).
+    table->setCurrentCell(3, 0);
+    deleteButtonOf(dialog)->click();
     press(&dialog, QDialogButtonBox::Ok);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
     QList<TOfdEntry> expected = kOperators;
-    expected << entry("", "", "", 0) << entry("ОФД Я", "7605016030", "", 0);
+    expected << entry("ОФД Я", "7605016030", "", 0);
     QCOMPARE(saved(), expected);
     QCOMPARE(nakopaStore().value("dateSync"), QVariant(false));
 
     SetupDialog again;
     QVERIFY(!again.findChild<QCheckBox*>(QStringLiteral("checkBoxSynchonization"))->isChecked());
-    QCOMPARE(tableOf(again)->rowCount(), 5);
+    QCOMPARE(tableOf(again)->rowCount(), 4);
+}
+
+// «Создать» and OK with the new row left empty (or only blanks typed into it): refused with the
+// row's number and what to do, the dialog stays open with that row chosen, and neither the file
+// nor "dateSync" is written. Filled, or deleted, the next OK saves.
+void TestOfdDialogs::blankRowIsRefused_data()
+{
+    QTest::addColumn<QString>("typed");  // into the new row's name cell, before the first OK
+    QTest::addColumn<QString>("mended"); // "fill" or "delete"
+    QTest::newRow("left empty, then filled") << QString() << "fill";
+    QTest::newRow("blanks only, then deleted") << "   "
+                                               << "delete";
+}
+
+void TestOfdDialogs::blankRowIsRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, mended);
+    ErrorBoxes boxes;
+    SetupDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTableWidget* table = tableOf(dialog);
+    dialog.findChild<QToolButton*>(QStringLiteral("toolButtonNew"))->click();
+    if (!typed.isEmpty())
+        table->item(3, 0)->setText(typed);
+    table->setCurrentCell(0, 0);
+    dialog.findChild<QCheckBox*>(QStringLiteral("checkBoxSynchonization"))->setChecked(false);
+    press(&dialog, QDialogButtonBox::Ok);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.boxes.first().text,
+             QStringLiteral("Строка 4 таблицы ОФД пуста. Заполните в ней название, ИНН, адрес и порт ОФД "
+                            "или удалите её (Del)."));
+    QCOMPARE(boxes.boxes.first().owner, static_cast<QObject*>(&dialog));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(table->currentRow(), 3);
+    QCOMPARE(saved(), kOperators);
+    QVERIFY(!nakopaStore().contains("dateSync"));
+
+    QList<TOfdEntry> expected = kOperators;
+    if (mended == QLatin1String("fill"))
+    {
+        table->item(3, 0)->setText(QStringLiteral("ОФД Я"));
+        expected << entry("ОФД Я", "", "", 0);
+    }
+    else
+        deleteButtonOf(dialog)->click();
+    press(&dialog, QDialogButtonBox::Ok);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(saved(), expected);
+    QCOMPARE(nakopaStore().value("dateSync"), QVariant(false));
 }
 
 void TestOfdDialogs::cancelWritesNothing()
@@ -375,6 +432,7 @@ void TestOfdDialogs::unwritableFolderKeepsTheDialogOpen()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.findChild<QToolButton*>(QStringLiteral("toolButtonNew"))->click();
+    tableOf(dialog)->item(3, 0)->setText(QStringLiteral("ОФД Я"));
     // The data folder's place taken by a regular file: nothing can be made there, root or not.
     QVERIFY(QDir(tmp->filePath("data")).removeRecursively());
     QFile blocker(tmp->filePath("data"));
@@ -525,6 +583,7 @@ void TestOfdDialogs::unloadableFileReplacedOnlyWhenAgreed()
                  .arg(TOfdList::fileName()));
     QCOMPARE(tableOf(dialog)->rowCount(), 0);
     dialog.findChild<QToolButton*>(QStringLiteral("toolButtonNew"))->click();
+    tableOf(dialog)->item(0, 0)->setText(QStringLiteral("ОФД Я"));
     dialog.findChild<QCheckBox*>(QStringLiteral("checkBoxSynchonization"))->setChecked(false);
 
     press(&dialog, QDialogButtonBox::Ok);
@@ -539,7 +598,7 @@ void TestOfdDialogs::unloadableFileReplacedOnlyWhenAgreed()
     answer = true;
     press(&dialog, QDialogButtonBox::Ok);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(saved(), QList<TOfdEntry>{entry("", "", "", 0)});
+    QCOMPARE(saved(), QList<TOfdEntry>{entry("ОФД Я", "", "", 0)});
     QCOMPARE(nakopaStore().value("dateSync"), QVariant(false));
 }
 

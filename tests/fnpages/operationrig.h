@@ -123,7 +123,7 @@ public:
         wizard.reset(new nakopaWizard);
         wizard->rs232Thread()->setProbeWaits(20, 300);
         wizard->usbThread()->setProbeWaits(20, 600);
-        page = qobject_cast<OperationPage4*>(wizard->page(nakopaWizard::OperationPage));
+        page = qobject_cast<OperationPage4*>(wizard->builtPage(nakopaWizard::OperationPage));
         wizard->startWithDevice(port, equipment(), identifier.isEmpty() ? number : identifier);
         if (!handOver)
             wizard->setStartId(nakopaWizard::StartPage);

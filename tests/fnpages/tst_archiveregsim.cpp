@@ -145,7 +145,7 @@ private:
     QString errorText() const;
     ReadPage8_2* page() const
     {
-        return qobject_cast<ReadPage8_2*>(rig->wizard->page(nakopaWizard::ReadPage));
+        return qobject_cast<ReadPage8_2*>(rig->wizard->builtPage(nakopaWizard::ReadPage));
     }
 
     QTemporaryDir tmp;
@@ -183,7 +183,7 @@ bool TestArchiveRegsim::toReadPage(RigLine line, const regsim::RegisterState& st
         !rig->choose("radioButtonReadDataFromArchiveFN", nakopaWizard::ReadModePage))
         return false;
     saveShot(rig->wizard.get(), QStringLiteral("page17.png"));
-    rig->wizard->page(nakopaWizard::ReadModePage)
+    rig->wizard->builtPage(nakopaWizard::ReadModePage)
         ->findChild<QRadioButton*>(byDate ? "radioButtonByDate" : "radioButtonByNumber")
         ->setChecked(true);
     rig->wizard->next();

@@ -91,8 +91,8 @@ private:
     bool closeFN(const std::function<void()>& beforeClosing = nullptr);
     bool settled() const;
     QStringList commands() const;
-    QWidget* page16() const { return rig->wizard->page(nakopaWizard::ClosePage); }
-    QWidget* page15() const { return rig->wizard->page(nakopaWizard::CloseInputPage); }
+    QWidget* page16() const { return rig->wizard->builtPage(nakopaWizard::ClosePage); }
+    QWidget* page15() const { return rig->wizard->builtPage(nakopaWizard::CloseInputPage); }
     QLabel* label(const char* name) const { return page16()->findChild<QLabel*>(name); }
     QString errorText() const;
     QAbstractButton* button(QWizard::WizardButton which) const { return rig->wizard->button(which); }

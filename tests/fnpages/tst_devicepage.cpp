@@ -4,6 +4,8 @@
 #include "communicationpage3.h"
 #include "nakopavariants.h"
 #include "nakopawizard.h"
+#include "operationpage4.h"
+#include "registerstate.h"
 #include "regsimrig.h"
 #include "screenshots.h"
 
@@ -34,6 +36,7 @@ private slots:
     void onlyTheSearchedLinkAnswers();
     void startToBoundLayer();
     void handOverFillsTheRowWithoutSearch();
+    void readmeSimulatorServesNakopa();
 
 private:
     SimulatedRegister& addLine(const QString& number);
@@ -42,7 +45,7 @@ private:
     QAbstractButton* button(QWizard::WizardButton which) const { return wizard->button(which); }
     QTableWidget* table() const
     {
-        return wizard->page(nakopaWizard::CommunicationDevicePage)->findChild<QTableWidget*>();
+        return wizard->builtPage(nakopaWizard::CommunicationDevicePage)->findChild<QTableWidget*>();
     }
 
     QTemporaryDir tmp;
@@ -201,3 +204,33 @@ void TestDevicePage::handOverFillsTheRowWithoutSearch()
 
 QTEST_MAIN(TestDevicePage)
 #include "tst_devicepage.moc"
+
+// The README's by-hand simulator line serves nakopa as written: it offers a link nakopa speaks
+// (a pseudo-terminal) and a firmware version nakopa takes (regsim's own default when the line
+// names none).
+void TestDevicePage::readmeSimulatorServesNakopa()
+{
+    QFile readme(QStringLiteral(KD_SOURCE_DIR "/README.md"));
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const int section = text.indexOf(QStringLiteral("### The register simulator by hand"));
+    QVERIFY(section >= 0);
+    // The first command line of the section, in a code block or inline.
+    const QRegularExpression command(QStringLiteral("(build/tools/regsim/regsim [^`\\n]*)"));
+    const QRegularExpressionMatch found = command.match(text, section);
+    QVERIFY(found.hasMatch());
+    const QStringList arguments = found.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QVERIFY2(arguments.contains(QStringLiteral("--pty")), qPrintable(found.captured(1)));
+    regsim::RegisterState defaults;
+    unsigned version = defaults.version;
+    unsigned build = defaults.build;
+    const int firmware = arguments.indexOf(QStringLiteral("--firmware"));
+    if (firmware >= 0)
+    {
+        const QStringList parts = arguments.value(firmware + 1).split(QLatin1Char('.'));
+        QCOMPARE(parts.size(), 2);
+        version = parts.at(0).toUInt();
+        build = parts.at(1).toUInt();
+    }
+    QCOMPARE(OperationPage4::firmwareRefusal(version, build), QString());
+}

@@ -53,7 +53,7 @@ void TestOperationChoice::initTestCase()
 void TestOperationChoice::init()
 {
     wizard.reset(new nakopaWizard);
-    page = qobject_cast<OperationPage4*>(wizard->page(nakopaWizard::OperationPage));
+    page = qobject_cast<OperationPage4*>(wizard->builtPage(nakopaWizard::OperationPage));
     QVERIFY(page);
 }
 

@@ -304,7 +304,7 @@ void TestSendPages::wholePath()
     const int logStart = rig->sim->commandLog().size();
 
     QStringList seen;
-    send = qobject_cast<SendPage6_1*>(rig->wizard->page(nakopaWizard::SendPage));
+    send = qobject_cast<SendPage6_1*>(rig->wizard->builtPage(nakopaWizard::SendPage));
     auto* progress = send->findChild<QProgressBar*>("progressBar");
     connect(progress, &QProgressBar::valueChanged, progress,
             [&seen, progress](int value)
@@ -378,7 +378,7 @@ void TestSendPages::refusingServerGetsTenReconnects()
     probe.close();
 
     QVERIFY(toAddressPage(2, port));
-    send = qobject_cast<SendPage6_1*>(rig->wizard->page(nakopaWizard::SendPage));
+    send = qobject_cast<SendPage6_1*>(rig->wizard->builtPage(nakopaWizard::SendPage));
     auto* client = send->findChild<QTCPClient*>();
     QVERIFY(client);
     QSignalSpy refusals(client, &QTCPClient::signalError);

@@ -58,7 +58,7 @@ inline int sendingPageId(Document document)
 
 inline QWizardPage* sendingPage(OperationRig& rig, Document document)
 {
-    return rig.wizard->page(sendingPageId(document));
+    return rig.wizard->builtPage(sendingPageId(document));
 }
 
 // From the read-out on page 3 to the page that sends the document; false when it is not reached.
@@ -69,7 +69,7 @@ inline bool reachSendingPage(OperationRig& rig, Document document)
     {
         if (!rig.choose("radioButtonCloseArchiveFN", nakopaWizard::CloseInputPage))
             return false;
-        QWizardPage* input = w->page(nakopaWizard::CloseInputPage);
+        QWizardPage* input = w->builtPage(nakopaWizard::CloseInputPage);
         input->findChild<QLineEdit*>("lineEditOperator")->setText(QStringLiteral("Иванов И.И."));
         input->findChild<QCheckBox*>("checkBoxConfirm")->setChecked(true);
         w->next();

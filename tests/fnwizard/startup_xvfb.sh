@@ -67,7 +67,7 @@ run() {
   sleep 0.5
   kill -0 "$pid" 2>/dev/null || { echo "Escape closed nakopa"; return 1; }
   [ -n "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)" ] || { echo "Escape hid the window"; return 1; }
-  python3 "$here/closewindow.py" "$id"
+  python3 "$here/../support/closewindow.py" "$id"
   for _ in $(seq 1 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1

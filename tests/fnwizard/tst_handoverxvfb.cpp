@@ -267,7 +267,7 @@ void TestHandOverXvfb::handOverAndBack()
     // Closing nakopa starts kassadesk again, which reconnects.
     control({{"op", "clearCommandLog"}});
     QProcess::execute("python3",
-                      {QStringLiteral(KD_SOURCE_DIR) + "/tests/fnwizard/closewindow.py", nakopaWindow});
+                      {QStringLiteral(KD_SOURCE_DIR) + "/tests/support/closewindow.py", nakopaWindow});
     QTRY_VERIFY_WITH_TIMEOUT(processesOf(nakopa, demo).isEmpty(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!processesOf(kassadesk, demo).isEmpty(), 30000);
     QVERIFY2(waitForCommand(0x5C, "3F 00", 60000), "kassadesk did not reconnect");

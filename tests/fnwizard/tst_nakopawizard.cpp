@@ -30,7 +30,7 @@ const QString Title = QString::fromUtf8("Сервисная программа �
 RecordingPage* replacePage(nakopaWizard& wizard, int id, bool connectOnEntry, bool answersPause)
 {
     auto* page = new RecordingPage(&wizard, connectOnEntry, answersPause);
-    QWizardPage* old = wizard.page(id);
+    QWizardPage* old = wizard.builtPage(id);
     wizard.removePage(id);
     delete old;
     wizard.setPage(id, page);
@@ -131,9 +131,9 @@ void TestNakopaWizard::frame()
     QVERIFY(!wizard.testOption(QWizard::HaveCustomButton2));
     QCOMPARE(wizard.buttonText(QWizard::CustomButton1), QString::fromUtf8("Обновить"));
     QCOMPARE(wizard.buttonText(QWizard::CustomButton2), QString::fromUtf8("В начало"));
-    QCOMPARE(wizard.page(0)->title(), QString::fromUtf8("Информация о программе"));
-    QCOMPARE(wizard.page(3)->title(), QString::fromUtf8("Выбор действий"));
-    QCOMPARE(wizard.page(20)->title(), QString::fromUtf8("Документы из архива ФН"));
+    QCOMPARE(wizard.builtPage(0)->title(), QString::fromUtf8("Информация о программе"));
+    QCOMPARE(wizard.builtPage(3)->title(), QString::fromUtf8("Выбор действий"));
+    QCOMPARE(wizard.builtPage(20)->title(), QString::fromUtf8("Документы из архива ФН"));
     // Every command object of nakopa, each met by the layer once.
     QStringList names;
     for (TProtocol* object : wizard.commandObjects())
@@ -174,7 +174,7 @@ void TestNakopaWizard::buildsPagesWhenReached()
     QVERIFY(wizard.button(QWizard::NextButton)->isVisible());
 
     // The archive's pages read each other's fields: asked for one, the step is built whole, wired.
-    QCOMPARE(wizard.page(nakopaWizard::ReadPage)->title(), QString::fromUtf8("Документы из архива ФН"));
+    QCOMPARE(wizard.builtPage(nakopaWizard::ReadPage)->title(), QString::fromUtf8("Документы из архива ФН"));
     QCOMPARE(built(wizard), (QStringList{"CommunicationPage2", "ReadPage8_0", "ReadPage8_1", "ReadPage8_11",
                                          "ReadPage8_2", "StartPage1"}));
 }
@@ -184,7 +184,7 @@ void TestNakopaWizard::wiringAudit()
     nakopaWizard wizard;
     // Every page built, as they are once each has been reached.
     for (int id : wizard.pageIds())
-        QVERIFY(wizard.page(id));
+        QVERIFY(wizard.builtPage(id));
     const QList<TProtocol*>& objects = wizard.commandObjects();
     QCOMPARE(QSet<TProtocol*>(objects.begin(), objects.end()).size(), objects.size());
     for (TProtocol* object : objects)

@@ -105,7 +105,7 @@ private:
     QString statusLabel() const { return page12()->findChild<QLabel*>("labelStatusFN")->text(); }
     RegistrationPage5_4* page12() const
     {
-        return qobject_cast<RegistrationPage5_4*>(rig->wizard->page(nakopaWizard::RegistrationSendPage));
+        return qobject_cast<RegistrationPage5_4*>(rig->wizard->builtPage(nakopaWizard::RegistrationSendPage));
     }
     QWidget* child(const char* name) const { return page12()->findChild<QWidget*>(name); }
     // Commands from the first write on: "57:n", "53:type", "5C:n", others by their code.

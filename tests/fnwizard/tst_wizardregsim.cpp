@@ -69,7 +69,7 @@ void TestWizardRegsim::init()
     wizard.reset(new nakopaWizard);
     wizard->rs232Thread()->setProbeWaits(20, 200);
     page = new RecordingPage(wizard.get(), true, false);
-    QWizardPage* placeholder = wizard->page(nakopaWizard::OperationPage);
+    QWizardPage* placeholder = wizard->builtPage(nakopaWizard::OperationPage);
     wizard->removePage(nakopaWizard::OperationPage);
     delete placeholder;
     wizard->setPage(nakopaWizard::OperationPage, page);

@@ -71,6 +71,7 @@ private slots:
     void rateWording_data();
     void rateWording();
     void noSupplierList();
+    void greyedOkSaysWhy();
 
 private:
     QTemporaryDir tmp;
@@ -263,6 +264,27 @@ void TestDialogAgentProduct::rateWording()
     QCOMPARE(rates->count(), 6);
     QCOMPARE(rates->itemText(4), computed);
     QCOMPARE(rates->itemText(3), QStringLiteral("без НДС"));
+}
+
+// A price with three decimals greys OK, and the dialog says beside it which field and why.
+void TestDialogAgentProduct::greyedOkSaysWhy()
+{
+    TDialogAgentProduct dialog(nullptr, true, false, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* rule = field<QLabel>(&dialog, "labelAmountRule");
+    QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    QVERIFY(!rule->isVisible());
+    typeInto(field<QDoubleSpinBox>(&dialog, "doubleSpinBoxPrice"), QStringLiteral("12,685"));
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(rule->isVisible());
+    const QString why = QStringLiteral("В поле «%1» не больше 2 знаков после запятой.")
+                            .arg(field<QLabel>(&dialog, "label_11")->text());
+    QCOMPARE(rule->text(), why);
+    QCOMPARE(ok->toolTip(), QStringLiteral("Кнопка недоступна: ") + why);
+    typeInto(field<QDoubleSpinBox>(&dialog, "doubleSpinBoxPrice"), QStringLiteral("12,68"));
+    QVERIFY(ok->isEnabled());
+    QVERIFY(!rule->isVisible());
 }
 
 void TestDialogAgentProduct::noSupplierList()

@@ -22,6 +22,8 @@ private slots:
     void countryAndExcise();
     void itemCode_data();
     void itemCode();
+    void greyedOkSaysWhy_data();
+    void greyedOkSaysWhy();
 };
 
 namespace
@@ -269,3 +271,45 @@ void TestDialogProduct::itemCode()
 
 QTEST_MAIN(TestDialogProduct)
 #include "tst_tdialogproduct.moc"
+
+// An amount the field cannot take greys OK; the dialog says beside it which field and why, and
+// the reason goes once the text is mended.
+void TestDialogProduct::greyedOkSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("why"); // empty: accepted
+    QTest::newRow("price with three decimals")
+        << QByteArray("doubleSpinBoxPrice") << "12,685"
+        << "В поле «Цена единицы товара» не больше 2 знаков после запятой.";
+    QTest::newRow("quantity with four decimals") << QByteArray("doubleSpinBoxQuantity") << "1.2345"
+                                                 << "В поле «Количество» не больше 3 знаков после запятой.";
+    QTest::newRow("price with a letter")
+        << QByteArray("doubleSpinBoxPrice") << "12a"
+        << "В поле «Цена единицы товара» число введено неверно: только цифры и одна запятая или точка.";
+    QTest::newRow("price with two decimals") << QByteArray("doubleSpinBoxPrice") << "12,68" << QString();
+}
+
+void TestDialogProduct::greyedOkSaysWhy()
+{
+    QFETCH(QByteArray, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, why);
+    TDialogProduct dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* rule = field<QLabel>(dialog, "labelAmountRule");
+    QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    QVERIFY(!rule->isVisible());
+    typeInto(field<QDoubleSpinBox>(dialog, box.constData()), typed);
+    QCOMPARE(ok->isEnabled(), why.isEmpty());
+    QCOMPARE(rule->isVisible(), !why.isEmpty());
+    if (why.isEmpty())
+        return;
+    QCOMPARE(rule->text(), why);
+    QCOMPARE(ok->toolTip(), QStringLiteral("Кнопка недоступна: ") + why);
+    typeInto(field<QDoubleSpinBox>(dialog, box.constData()), QStringLiteral("2"));
+    QVERIFY(ok->isEnabled());
+    QVERIFY(!rule->isVisible());
+    QCOMPARE(ok->toolTip(), QString());
+}

@@ -46,7 +46,7 @@ private:
     void click(int id, const char* name);
     template <typename T> T* on(int id, const char* name) const
     {
-        return rig->wizard->page(id)->findChild<T*>(QLatin1String(name));
+        return rig->wizard->builtPage(id)->findChild<T*>(QLatin1String(name));
     }
     QVariant field(const QString& name) const { return rig->wizard->field(name); }
     // What the user sees of the pages: each box's and line's state and text, and whether shown.
@@ -122,7 +122,7 @@ QMap<QString, QString> TestRegistrationPath::pagesAsShown(const QList<int>& ids)
     QMap<QString, QString> shown;
     for (int id : ids)
     {
-        QWizardPage* page = rig->wizard->page(id);
+        QWizardPage* page = rig->wizard->builtPage(id);
         const QString prefix = QString::number(id) + QLatin1Char('/');
         for (const QAbstractButton* box : page->findChildren<QAbstractButton*>())
             if (box->isCheckable() && !box->objectName().isEmpty())

@@ -50,7 +50,7 @@ private:
     void back(int expected);
     template <typename T> T* on(int id, const char* name) const
     {
-        return rig->wizard->page(id)->findChild<T*>(QLatin1String(name));
+        return rig->wizard->builtPage(id)->findChild<T*>(QLatin1String(name));
     }
     bool field(const char* name) const { return rig->wizard->field(QLatin1String(name)).toBool(); }
     QAbstractButton* refresh() const { return rig->wizard->button(QWizard::CustomButton1); }

@@ -75,17 +75,18 @@ void TestProgramInfo::answersWithoutDisplay_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("expected");
-    const QString version = QStringLiteral(KD_VERSION);
     const struct
     {
         const char* name;
         const char* path;
         const char* ownOption; // one of its own options, listed by --help
-    } programs[] = {{"kassadesk", KD_KASSADESK, "--version"},
-                    {"nakopa", KD_NAKOPA, "identifier"},
-                    {"regsim", KD_REGSIM, "--usb-socket"}};
+        const char* version;   // nakopa's is its own, the one its about box shows
+    } programs[] = {{"kassadesk", KD_KASSADESK, "--version", KD_VERSION},
+                    {"nakopa", KD_NAKOPA, "identifier", "2.0.9.0"},
+                    {"regsim", KD_REGSIM, "--usb-socket", KD_VERSION}};
     for (const auto& p : programs)
     {
+        const QString version = QString::fromLatin1(p.version);
         const QString name = QString::fromLatin1(p.name);
         const QString path = QString::fromLatin1(p.path);
         QTest::addRow("%s --help", p.name)
@@ -111,11 +112,11 @@ void TestProgramInfo::answersWithoutDisplay_data()
         << QString::fromLatin1(KD_NAKOPA)
         << QStringList{"-platform", "offscreen", "--style=fusion", "-qwindowtitle", "x",
                        "-display",  ":0",        "--version"}
-        << QStringList{"nakopa " + version};
+        << QStringList{"nakopa 2.0.9.0"};
     // A hand-over's values are values, even after the caller's name.
     QTest::newRow("nakopa asked first")
         << QString::fromLatin1(KD_NAKOPA) << QStringList{"--version", "kassadesk"}
-        << QStringList{"nakopa " + version};
+        << QStringList{"nakopa 2.0.9.0"};
 }
 
 void TestProgramInfo::answersWithoutDisplay()

@@ -186,9 +186,22 @@ private slots:
         server.setRoute("/fw/kkt.dfu", route);
         // The same file at the server's root: where a server name and port lead.
         server.setRoute("/kkt.dfu", route);
-        HttpsTestServer::Route text;
-        text.body = "это не прошивка";
-        server.setRoute("/fw/text.dfu", text);
+        // A web server's own page where the firmware should be: what a mistyped address brings.
+        HttpsTestServer::Route page;
+        page.contentType = "text/html; charset=utf-8";
+        page.body = "<!DOCTYPE html>\n<html><head><title>Сайт</title></head><body>" + QByteArray(2000, 'x') +
+                    "</body></html>\n";
+        server.setRoute("/fw/page.dfu", page);
+        // The same, slow enough to be cancelled half-way.
+        page.chunkSize = 500;
+        page.chunkDelayMs = 30000;
+        server.setRoute("/fw/slowpage.dfu", page);
+        // 1000 of 200000 bytes, then silence.
+        HttpsTestServer::Route halting;
+        halting.body = QByteArray(200000, 'f');
+        halting.chunkSize = 1000;
+        halting.chunkDelayMs = 30000;
+        server.setRoute("/fw/halting.dfu", halting);
         FormSoftwareUpdate::setQuestion([](QWidget*, const QString&, const QString&) { return false; });
     }
 
@@ -210,6 +223,7 @@ private slots:
 
     void cleanup()
     {
+        TDownloadManager::setStallTimeout(0);
         rig.reset();
         regsim_dfu_reset();
     }
@@ -322,7 +336,7 @@ private slots:
 
     // A check that cannot reach the firmware names the address, the port and why: the
     // register's server name and port (parameters 80 and 81) count together, a whole address
-    // keeps its own port, and a file that arrives but is no firmware is named with the reason.
+    // keeps its own port. A file that arrives but is no firmware: searchEndsPlainly.
     void searchNamesTheCause_data()
     {
         QTest::addColumn<QString>("address");
@@ -348,10 +362,6 @@ private slots:
                                           "(сервер 127.0.0.1, порт %1):\nсервер ответил «404 Not Found»: "
                                           "файла по этому адресу нет. Проверьте адрес и имя файла ПО ККТ.")
                                           .arg(serverPort);
-        QTest::newRow("not a DFU file")
-            << server.url("/fw/text.dfu").toString() << closedPort.toInt() << false
-            << "Ошибка открытия файла «%1kkt.dfu»:\n"
-               "Файл не является файлом DFU: нет суффикса DFU.";
         QTest::newRow("full disk") << server.url("/fw/kkt.dfu").toString() << closedPort.toInt() << true
                                    << "Ошибка записи файла «%1kkt.dfu»:\nНедостаточно места на диске";
     }
@@ -377,6 +387,84 @@ private slots:
         QCOMPARE(message(), shown);
         if (QByteArray(QTest::currentDataTag()) == "nothing listening")
             shot("firmware-refused.png");
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // A search that goes wrong at the server says so in plain words with the address, the server
+    // and the way forward, and leaves nothing under the firmware's name: a web page where the
+    // firmware should be, a server that accepts and sends no byte, one that stops half-way. Each
+    // can be cancelled at once while it runs, and shows meanwhile what has come.
+    void searchEndsPlainly_data()
+    {
+        QTest::addColumn<QString>("route"); // empty: a server that accepts and never answers
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("progress"); // what the bar shows before the end
+        QTest::addColumn<QString>("why");      // the reason after the address and the server
+        const QString forward =
+            QStringLiteral("\nПроверьте адрес на странице «Параметры обновления ПО ККТ».");
+        QTest::newRow("not firmware")
+            << "/fw/page.dfu" << false << QString()
+            << "сервер прислал страницу сайта (2079 байт), а не файл ПО этой ККТ." + forward;
+        QTest::newRow("not firmware, cancelled")
+            << "/fw/slowpage.dfu" << true << "Получено 500 из 2079 байт" << QString();
+        QTest::newRow("no byte ever came") << "" << false << "Получено 0 байт"
+                                           << "сервер принял соединение, но за 3 с не прислал ни одного "
+                                              "байта. Повторите поиск позже.";
+        QTest::newRow("no byte ever came, cancelled") << "" << true << "Получено 0 байт" << QString();
+        QTest::newRow("stops half-way")
+            << "/fw/halting.dfu" << false << "Получено 1000 из 200000 байт"
+            << "сервер перестал передавать данные: получено 1000 из 200000 байт, больше ничего не "
+               "приходило 3 с. Повторите поиск позже.";
+        QTest::newRow("stops half-way, cancelled")
+            << "/fw/halting.dfu" << true << "Получено 1000 из 200000 байт" << QString();
+    }
+
+    void searchEndsPlainly()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, cancel);
+        QFETCH(QString, progress);
+        QFETCH(QString, why);
+        TDownloadManager::setStallTimeout(3000);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QUrl address =
+            route.isEmpty() ? QUrl(QStringLiteral("https://127.0.0.1:%1/kkt.dfu").arg(silent.serverPort()))
+                            : server.url(route.toLatin1());
+        rig->sim->setParameter(80, address.toString().toLatin1());
+        ErrorBoxes boxes;
+        QVERIFY(openWith(1, 233));
+        auto* bar = page()->findChild<QProgressBar*>();
+        button("pushButtonFind")->click();
+        if (!progress.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(bar->isVisible() ? bar->format() : QString(), progress, 10000);
+        if (cancel)
+        {
+            QVERIFY(button("pushButtonCancel")->isVisible());
+            QCOMPARE(message(), QStringLiteral("Поиск обновлений."));
+            button("pushButtonCancel")->click();
+            // At once: no wait for the server.
+            QCOMPARE(message(), QStringLiteral("Поиск обновлений отменён."));
+            QVERIFY(store().value("stUpdate").isNull());
+        }
+        else
+        {
+            // Idle: the register's part is over, so the download has begun; enabled: it has ended.
+            QTRY_VERIFY_WITH_TIMEOUT(button("pushButtonFind")->isEnabled() && rig->idle(), 20000);
+            QCOMPARE(message(), QStringLiteral("Ошибка загрузки «%1»\n(сервер 127.0.0.1, порт %2):\n%3")
+                                    .arg(address.toString())
+                                    .arg(address.port())
+                                    .arg(why));
+            QCOMPARE(store().value("stUpdate").toInt(), 1);
+        }
+        QVERIFY(button("pushButtonFind")->isEnabled());
+        QVERIFY(button("pushButtonUpdateFromFile")->isEnabled());
+        QVERIFY(!button("pushButtonCancel")->isVisible());
+        QVERIFY(!button("pushButtonSave")->isVisible());
+        QVERIFY(!bar->isVisible());
+        // Nothing under the firmware's name, and no part of it.
+        QTest::qWait(100);
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("kkt.dfu*")}, QDir::Files), QStringList());
         QCOMPARE(boxes.count(), 0);
     }
 

@@ -204,7 +204,7 @@ private slots:
     // its time-out, the buttons come back, and the next check runs to its end.
     void silentServerEndsTheCheck()
     {
-        TDownloadManager::setStallTimeout(500);
+        TDownloadManager::setStallTimeout(1000);
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         FormSoftwareUpdate page;
@@ -215,7 +215,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             text(page, "labelCheckUpdate"),
             QStringLiteral("Ошибка загрузки «https://127.0.0.1:%1/fw.dfu»\n(сервер 127.0.0.1, "
-                           "порт %1):\nсервер перестал передавать данные.")
+                           "порт %1):\nсервер принял соединение, но за 1 с не прислал ни одного байта. "
+                           "Повторите поиск позже.")
                 .arg(silent.serverPort()),
             10000);
         QVERIFY(button(page, "pushButtonFind")->isEnabled());

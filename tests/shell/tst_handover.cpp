@@ -102,7 +102,7 @@ void TestHandOver::startsWithSavedRegister()
 {
     MainStackedWidget stack;
     QSignalSpy connected(&stack, &MainStackedWidget::signalConnectFR);
-    QVERIFY(startInterface(stack));
+    QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
     QCOMPARE(connected.count(), 1);
     QCOMPARE(stack.connectedPort(), reg->slavePath());
@@ -118,13 +118,14 @@ void TestHandOver::startsUnconnectedWhenRegisterAbsent()
     MainStackedWidget stack;
     QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
+    // The program goes on looking for it, as a register switched on after the computer is found.
+    QVERIFY(stack.interfaceSwitcher()->isRestoring());
     QByteArray data("\x0A\x00", 2);
     stack.protocolLayer()->slotCommand(0x10, data, 1);
     // The saved register is named, not a missing set-up.
     QCOMPARE(gBoxes.size(), 1);
-    QVERIFY2(gBoxes.first().text.contains("ККТ 00009999 (RS-232) не ответила при запуске программы."),
+    QVERIFY2(gBoxes.first().text.contains("ККТ 00009999 (RS-232) ещё не подключена."),
              qPrintable(gBoxes.first().text));
-    QVERIFY(gBoxes.first().text.contains("Код ошибки 1032H"));
 }
 
 void TestHandOver::handOverReleasesThePort()
@@ -133,7 +134,7 @@ void TestHandOver::handOverReleasesThePort()
     qputenv("KD_RECORDARGS_FILE", QFile::encodeName(record));
     TProcessLauncher::setProgramPath("nakopa", KD_RECORDARGS);
     MainStackedWidget stack;
-    QVERIFY(startInterface(stack));
+    QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
     QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
     stack.slotServiceFN();
@@ -199,7 +200,7 @@ void TestHandOver::portHeldByAnotherProgramIsNamed()
 
     // Let go by the other program: the next try joins.
     other.close();
-    QVERIFY(startInterface(stack));
+    QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
 }
 

@@ -39,8 +39,7 @@ struct StackRegsim
         aim(*stack, reg, exchange);
         if (prepare)
             prepare(*stack);
-        stack->initInterface();
-        connectionSettled(*stack);
+        startAndJoin(*stack);
         sim->clearCommandLog();
         sim->clearDocumentLog();
         return stack->getTypeInterface() == interfaceType(reg.wire);

@@ -134,7 +134,8 @@ QMetaObject::Connection cancelEveryWizard(MainStackedWidget& stack, QStringList&
 // How the saved register came to be not joined, with nothing restoring it.
 enum class Unjoined
 {
-    // The saved connection at start, connected and reported before the window runs.
+    // The saved connection at start, looked for as the program does until the search gives up
+    // (its tries shortened here from about 20 minutes).
     StartConnect,
     // A connect asked for (the wizard's choice) that found no register.
     Connect
@@ -151,6 +152,7 @@ class TestConnectionRestore : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup() { TUSBReconnection::setRejoinLimit(0); }
 
     void absentAtStartIsJoinedWhenItAppears_data();
     void absentAtStartIsJoinedWhenItAppears();
@@ -283,7 +285,7 @@ void TestConnectionRestore::cancelledWizardLeavesTheRejoinGoing()
     MainStackedWidget stack;
     aim(stack, reg);
     ErrorBoxes errors;
-    QVERIFY(startInterface(stack));
+    QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), type);
     const Ports ports = portsOf(reg);
 
@@ -468,11 +470,25 @@ void TestConnectionRestore::commandWhileUnjoinedIsToldWhy()
     loseRegister(reg);
     ErrorBoxes errors;
     TInterfaceSwitcher* switcher = stack.interfaceSwitcher();
+    QSignalSpy notices(switcher, &TInterfaceSwitcher::signalNotice);
     if (how == Unjoined::StartConnect)
-        stack.initInterface();
+    {
+        TUSBReconnection::setRejoinLimit(2);
+        stack.startSavedConnection();
+    }
     else
         stack.connectByType(type, QStringLiteral("00000042"));
-    QTRY_VERIFY_WITH_TIMEOUT(!switcher->isRestoring() && !switcher->isConnecting(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!switcher->isRestoring() && !switcher->isConnecting(), 30000);
+    if (how == Unjoined::StartConnect)
+    {
+        // Told when the search began and when it gave up, with how long it looks.
+        QCOMPARE(notices.count(), 2);
+        QVERIFY2(notices.at(0).at(0).toString().contains(QStringLiteral("ищет её около 20 минут")),
+                 qPrintable(notices.at(0).at(0).toString()));
+        QVERIFY2(
+            notices.at(1).at(0).toString().contains(QStringLiteral("так и не ответила за 20 минут поиска")),
+            qPrintable(notices.at(1).at(0).toString()));
+    }
     QCOMPARE(stack.getTypeInterface(), quint8(0));
 
     // A chain of commands: each ends at once; one box tells which register and why.
@@ -523,7 +539,7 @@ void TestConnectionRestore::floodedUsbRegisterIsNotRejoinedByADeviceChange()
     MainStackedWidget stack;
     aim(stack, reg);
     ErrorBoxes errors;
-    QVERIFY(startInterface(stack));
+    QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(2));
     // Far more than a command asked for comes back.
     stack.interfaceSwitcher()->usbThread()->setFloodLimit(256);

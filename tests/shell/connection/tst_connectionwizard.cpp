@@ -219,7 +219,7 @@ void TestConnectionWizard::savedChoiceReconnectsAtNextStart()
     MainStackedWidget stack;
     aim(stack, reg);
     QSignalSpy connected(&stack, &MainStackedWidget::signalConnectFR);
-    QVERIFY(startInterface(stack));
+    QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
     QCOMPARE(connected.count(), 1);
     QCOMPARE(stack.connectedIdentifier(), QStringLiteral("00000077"));
@@ -316,11 +316,9 @@ void TestConnectionWizard::cancelAfterScanKeepsKeysAndConnection()
     QVariantList before;
     for (const QString& key : keys)
         before << store().value(key);
-    // Joined before the wizard opens: this case's starting point, not what it checks. One try
-    // of the saved connection can time out on a loaded machine (the program's own start keeps
-    // trying until the register answers), so the set-up tries up to three times.
-    for (int tries = 0; tries < 3 && stack.getTypeInterface() != interfaceType(wire); ++tries)
-        QVERIFY(startInterface(stack));
+    // Joined before the wizard opens: this case's starting point, not what it checks. The
+    // program's own start keeps trying until the register answers.
+    QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
     const quint16 silentPort = freeTcpPort();
     QVERIFY(silentPort != 0);
@@ -452,7 +450,7 @@ void TestConnectionWizard::scanWhileJoinedKeepsTheAnswerInFlight()
     MainStackedWidget stack;
     // The background ОФД task runs too: its reads are stopped before the scan.
     aim(stack, reg, true);
-    QVERIFY(startInterface(stack));
+    QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
 
     // A command that the register works on for a while is under way when the wizard scans.

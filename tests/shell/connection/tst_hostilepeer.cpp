@@ -88,8 +88,7 @@ struct HostileRig
             WiFiThread::writeSettings(1, QStringLiteral("127.0.0.1"), peer->port());
         else
             reg.ports = QStringList{peer->slavePath()};
-        stack->initInterface();
-        connectionSettled(*stack);
+        startAndJoin(*stack);
         reg.registerCore()->clearCommandLog();
         return stack->getTypeInterface() == interfaceType(reg.wire);
     }
@@ -358,7 +357,7 @@ void TestHostilePeer::idleLinkLeavesTheProcessorIdle()
     store().setValue("ID", reg.registerCore()->factoryNumber());
     MainStackedWidget stack;
     aim(stack, reg);
-    QVERIFY(startInterface(stack));
+    QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), interfaceType(wire));
     QTest::qWait(200);
     const double cpuBefore = cpuSeconds();

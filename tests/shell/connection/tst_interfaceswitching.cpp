@@ -113,7 +113,7 @@ void TestInterfaceSwitching::partingDropsQueueAndReportsCommandInFlight()
     store().setValue("ID", "00000042");
     MainStackedWidget stack;
     aim(stack, reg);
-    QVERIFY(startInterface(stack));
+    QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(4));
 
     reg.registerCore()->setWorkTimeMs(0x5C, 3000);
@@ -201,7 +201,7 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
     // The background ОФД task runs: it must raise no box while the register is away.
     aim(stack, reg, true);
     ErrorBoxes errors;
-    QVERIFY(startInterface(stack));
+    QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), type);
     QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
     QTRY_VERIFY(!stack.protocolLayer()->isBusy() && stack.protocolLayer()->queuedFrames() == 0);
@@ -319,7 +319,9 @@ void TestInterfaceSwitching::savedRegisterAbsentAtStart()
     QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(0));
     QCOMPARE(joined.count(), 0);
-    QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/plug-disconnect.png"));
+    // Not given up after one try: the program goes on looking, and its item shows it.
+    QVERIFY(stack.interfaceSwitcher()->isRestoring());
+    QCOMPARE(stack.interfaceIconName(), TInterfaceSwitcher::lookingIconName());
 }
 
 void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
@@ -335,7 +337,7 @@ void TestInterfaceSwitching::usbUnplugPartsAndReplugRejoins()
     aim(stack, reg);
     QSignalSpy joined(&stack, &MainStackedWidget::signalConnectFR);
     QSignalSpy parted(&stack, &MainStackedWidget::signalDisconnectFR);
-    QVERIFY(startInterface(stack));
+    QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(2));
     QCOMPARE(stack.interfaceIconName(), QStringLiteral(":/main/usb_connection.png"));
     QCOMPARE(stack.connectedIdentifier(), QStringLiteral("00000077"));
@@ -428,7 +430,7 @@ void TestInterfaceSwitching::spinnerStaysForTheWholeWait()
     MainStackedWidget stack;
     aim(stack, reg);
     ErrorBoxes errors;
-    QVERIFY(startInterface(stack));
+    QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(4));
     TDialogCommandIsExecuted* dialog = stack.commandDialog();
     dialog->setTimeoutInterval(100);
