@@ -339,7 +339,7 @@ struct Regsim
 // program's RS-232 port list and Ethernet locator to the simulator.
 void idleFigure(xcb_connection_t* x, const std::string& home, const char* name,
                 const std::vector<std::string>& settings, const char* goal,
-                const std::vector<std::pair<std::string, std::string>>& seams = {})
+                const std::vector<std::pair<std::string, std::string>>& seams = {}, bool busWatched = true)
 {
     const std::string what = std::string("idle, every thread of kassadesk, ") + name;
     // A settings profile of its own, as the demonstration's.
@@ -362,14 +362,15 @@ void idleFigure(xcb_connection_t* x, const std::string& home, const char* name,
     const std::string log = home + "/kassadesk.log";
     const char* const library = std::getenv("LD_LIBRARY_PATH");
     Environment env{home,
-                    // As the demonstration runs it: the simulated bus watched, as udev tells of a
-                    // real one (with neither, the joined USB link looks for itself every 2 s).
                     {{"REGSIM_USB_SOCKET", home + "/usb.sock"},
-                     {"KD_USB_BUS_SOCKET", home + "/usb.sock"},
                      {"LD_LIBRARY_PATH", std::string(KD_REGSIM_USBSTUB_DIR ":" KD_REGSIM_DFUSTUB_DIR) +
                                              (library ? std::string(":") + library : std::string())},
                      {"QT_LOGGING_RULES", "kd.interface.info=true"}},
                     log};
+    // As the demonstration runs it: the simulated bus watched (the udev stand-in), as udev tells
+    // of a real one; without it, as with no udev daemon, the joined USB link looks for itself.
+    if (busWatched)
+        env.extra.emplace_back("KD_USB_BUS_SOCKET", home + "/usb.sock");
     env.extra.insert(env.extra.end(), seams.begin(), seams.end());
     pid_t pid = 0;
     if (timeToExposed(x, {KD_KASSADESK_PROGRAM}, KassadeskTitle, env, pid) < 0)
@@ -448,7 +449,10 @@ int main()
             const std::string id = std::string("ID=") + Factory;
             // Wi-Fi to 127.0.0.1 (2130706433 as a number).
             idleFigure(x, home, "unconnected", {}, "<= 0 wake-ups/s");
-            idleFigure(x, home, "USB (stand-in) connected", {"interface=2", id}, "<= 1 wake-up/s");
+            idleFigure(x, home, "USB (stand-in) connected, bus watched (udev stand-in)", {"interface=2", id},
+                       "<= 1 wake-up/s");
+            idleFigure(x, home, "USB (stand-in) connected, no device-change notices (no udev stand-in)",
+                       {"interface=2", id}, "<= 1 wake-up/s", {}, false);
             idleFigure(x, home, "Wi-Fi UDP connected",
                        {"interface=4", id, "ip=2130706433", "port=" + sim.port("udp"), "protocol=0"},
                        "<= 1 wake-up/s");

@@ -458,7 +458,11 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
     }
     floor.reset();
     bare.reset();
-    idleFigure(QString::fromUtf8(name) + " connected", "<= 1 wake-up/s");
+    // Nothing here tells the USB link of device changes (no udev, no bus watch): it looks itself.
+    const bool usb = qobject_cast<USBThread*>(&link) != nullptr;
+    idleFigure(QString::fromUtf8(name) + " connected" +
+                   (usb ? QStringLiteral(", no device-change notices (no udev stand-in)") : QString()),
+               "<= 1 wake-up/s");
 }
 } // namespace
 
