@@ -533,14 +533,12 @@ void RS232Thread::run()
         qbaAnswer = readable ? serialPort.readSome(readRoom()) : QByteArray();
         scannerAnswer.follow(qbaAnswer);
         qbaHeld += qbaAnswer;
-        // Inside a frame that goes on coming, only the notices go up (the write's report).
+        // Inside a frame that goes on coming nothing goes up, the write's report neither: it goes
+        // with the frame, a few milliseconds later, and the window's thread wakes once for both.
         const bool midFrame =
             !qbaAnswer.isEmpty() && !scannerAnswer.atBoundary() && qbaHeld.size() < HeldMaxBytes;
         if (midFrame)
-        {
-            postInbox();
             continue;
-        }
         handUp(qbaHeld);
         qbaHeld.clear();
     }
