@@ -6,9 +6,13 @@
 #include "tinterfacethread.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -263,6 +267,7 @@ bool TUSB::open(QString qstrID)
                 // A register whose serial string cannot be read is still this register; the
                 // presence check then looks for a register without a readable one.
                 qstrSerial = readSerial(handle, device);
+                qbaNode = findNode(bus, device);
                 // A search's list stays when the connect learnt no equipment name.
                 if (!byStoredNumber)
                     qslDevices = QStringList{QString::fromLocal8Bit(bus->dirname), equipment, number};
@@ -301,9 +306,39 @@ int TUSB::isDevicePresent()
     return 0;
 }
 
+QByteArray TUSB::findNode(const usb_bus* bus, const struct usb_device* device)
+{
+    const QString named = qEnvironmentVariable("KD_USB_DEVFS");
+    const QStringList roots =
+        !named.isEmpty() ? QStringList{named}
+                         : QStringList{QStringLiteral("/dev/bus/usb"), QStringLiteral("/proc/bus/usb")};
+    for (const QString& root : roots)
+    {
+        const QString path =
+            QStringLiteral("%1/%2/%3")
+                .arg(root, QString::fromLocal8Bit(bus->dirname), QString::fromLocal8Bit(device->filename));
+        if (QFileInfo::exists(path))
+            return QFile::encodeName(path);
+    }
+    return QByteArray();
+}
+
+int TUSB::nodePresent()
+{
+    std::lock_guard<std::recursive_mutex> bus(mutexBus);
+    if (qbaNode.isEmpty())
+        return -1;
+    struct stat info;
+    if (::stat(qbaNode.constData(), &info) == 0)
+        return 1;
+    // Only a node that is not there means the device left; any other failure tells nothing.
+    return errno == ENOENT || errno == ENOTDIR ? 0 : 1;
+}
+
 void TUSB::close()
 {
     std::lock_guard<std::recursive_mutex> bus(mutexBus);
+    qbaNode.clear();
     if (handle)
     {
         TLibraryUSB::usb_close(handle);

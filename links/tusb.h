@@ -40,6 +40,10 @@ public:
     int scanDevices();
     bool open(QString qstrID);
     int isDevicePresent();
+    // Whether the open register's device node is still there: 1, 0 when it is gone, -1 when it
+    // had none (no node found at the open). The kernel removes the node when the device leaves,
+    // with or without udev, so this look costs no transfer.
+    int nodePresent();
     void close();
     bool isOpen() const;
     QStringList getDeviceList() const;
@@ -61,6 +65,9 @@ private:
     static bool isRegister(const struct usb_device* device);
     // The register restarted into its DFU boot loader.
     static bool isBootLoader(const struct usb_device* device);
+    // The device node of `device`, under the folder KD_USB_DEVFS names, else /dev/bus/usb or
+    // /proc/bus/usb; empty when there is none.
+    static QByteArray findNode(const usb_bus* bus, const struct usb_device* device);
 
     // Held around every call into the library: the presence check on a device-change notice
     // rebuilds the library's bus list, which must not happen beside the link's transfers.
@@ -70,6 +77,8 @@ private:
     usb_dev_handle* handle = nullptr;
     QStringList qslDevices;
     QString qstrSerial;
+    // The open register's device node, empty when it has none.
+    QByteArray qbaNode;
     int intAbortMs = 200;
     int intAnswerMs = 2000;
 };

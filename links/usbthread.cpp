@@ -13,9 +13,9 @@ namespace
 // frame, a confirmation or stop() end the wait at once. With nothing expected the poll only
 // watches that the register is still there (the library has no events to wait for; a register
 // taken off the bus is told by the device-change notice at once, which has the loop look on the
-// bus; where no notice comes, the look's failing status request tells it), a second after the
-// work and then at the watch's pace (setDeviceChangesTold): each transfer is a wait of the
-// thread, so a look costs a wake-up or two.
+// bus; where no notice comes, the look tells it), a second after the work and then at the
+// watch's pace (setDeviceChangesTold). A look at the device node costs the timer's wake-up
+// only; the status request, where the register has no node, is a transfer and so a wake more.
 constexpr int IdleWaitFirstMs = 1;
 constexpr int IdleWaitMaxMs = 50;
 constexpr int LookAfterWorkMs = 1000;
@@ -68,12 +68,38 @@ void USBThread::wakeLoop()
     conditionWake.notify_all();
 }
 
-void USBThread::idleWait(int milliseconds)
+bool USBThread::idleWait(int milliseconds)
 {
     std::unique_lock<std::mutex> locker(mutexWake);
-    if (atomicStop.load() == RunWork)
+    const bool woken =
+        atomicStop.load() != RunWork ||
         conditionWake.wait_for(locker, std::chrono::milliseconds(milliseconds), [this] { return boolWake; });
     boolWake = false;
+    return woken;
+}
+
+void USBThread::quietWait(int firstMs)
+{
+    int waitMs = firstMs;
+    while (!idleWait(waitMs))
+    {
+        const int node = usb.nodePresent();
+        if (node < 0)
+            return;
+        if (node == 0)
+        {
+            qCInfo(lcUsb) << "register" << getDeviceID() << "gone: its device node is no more";
+            tellLoss();
+            return;
+        }
+        waitMs = intWatchMs.load();
+    }
+}
+
+void USBThread::tellLoss()
+{
+    boolLossTold = true;
+    emit sendConnectionLost();
 }
 
 int USBThread::searchCore()
@@ -226,9 +252,8 @@ bool USBThread::transferResult(int result, bool statusRequest)
                       (result == -EIO && ++intIoErrors >= IoErrorsForLoss);
     if (!gone)
         return true;
-    boolLossTold = true;
     qCWarning(lcUsb) << "register gone from the bus:" << result;
-    emit sendConnectionLost();
+    tellLoss();
     return false;
 }
 
@@ -300,10 +325,9 @@ void USBThread::run()
             if (present == 0 && !boolLossTold)
             {
                 qCInfo(lcUsb) << "register" << getDeviceID() << "no longer on the bus";
-                boolLossTold = true;
                 // The same loss as a failed transfer tells: the owner parts the link and looks for
                 // the register again, told before the presence so it is the first it hears.
-                emit sendConnectionLost();
+                tellLoss();
             }
             emit sendDevicePresence(present);
         }
@@ -373,9 +397,10 @@ void USBThread::run()
         if (quiet)
         {
             // One look a second after the work, so that a register gone with its end is noticed
-            // soon even where no device change is told; then the watch's pace.
+            // soon even where no device change is told; then the watch's pace. Looks at the
+            // device node stay in the wait; without a node the next pass's status request looks.
             idleMs = idleMs < LookAfterWorkMs ? LookAfterWorkMs : intWatchMs.load();
-            idleWait(idleMs);
+            quietWait(idleMs);
             continue;
         }
         // Something is expected: polled promptly again, even after a quiet spell.

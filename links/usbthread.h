@@ -34,8 +34,10 @@ public:
     void setProbeWaits(int abortMs, int answerMs);
     // Whether every device change is told to the link (checkPresence): a register pulled out is
     // then noticed at once, and the quiet link's look that it is still there is only a fallback,
-    // made seldom. Off by default: the quiet link's status request is then all that finds a
-    // register gone (the transfer fails), so it looks every 2 s, one wake-up and one transfer.
+    // made seldom. Off by default: the quiet link's look is then all that finds a register gone,
+    // so it looks every 2 s. The look is at the register's device node, which the kernel removes
+    // when the device leaves (one wake-up of the thread, no transfer); a register without a node
+    // is asked its status instead (a transfer, a wake-up more).
     void setDeviceChangesTold(bool told) { intWatchMs.store(told ? WatchToldMs : WatchMs); }
     int watchMs() const { return intWatchMs.load(); }
     static constexpr int WatchMs = 2000;
@@ -66,7 +68,14 @@ private:
     void statusStep();
     bool answerStep();
     void tellStatus();
-    void idleWait(int milliseconds);
+    // True when woken (a frame, a confirmation, a request, stop()), false when the time ran out.
+    bool idleWait(int milliseconds);
+    // Quiet: waits for a wake, looking at the register's node at the watch's pace meanwhile (the
+    // first look after `firstMs`); returns on a wake, on the loss, or for a look that needs the
+    // status request (no node).
+    void quietWait(int firstMs);
+    // Loop thread: the register has left the bus; told once.
+    void tellLoss();
     // Loop thread: a transfer's result. Errors that mean the register has left the bus (no
     // device, a stalled status request, input/output errors in a row) end the loop's work: the
     // loss is told once and nothing more is polled. True while the device is taken for present.

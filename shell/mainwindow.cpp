@@ -54,7 +54,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     const bool told = true;
 #endif
     // A register pulled out is told by the device change, which has the USB link look at once:
-    // the joined link's own look, a few wake-ups each time, is then only a fallback.
+    // the joined link's own look, a wake-up each time, is then only a fallback.
     pMainStacked->interfaceSwitcher()->usbThread()->setDeviceChangesTold(told);
 
     restoreGeometrySettings();

@@ -495,12 +495,14 @@ void stallRow(quint32 count, int repetitions)
     }
     measured.wizard.reset();
     const double worst = *std::max_element(m.begin(), m.end());
+    const double bare = *std::max_element(b.begin(), b.end());
     char measuredText[96];
     std::snprintf(measuredText, sizeof measuredText, "%.0f ms (worst of %d reads)", worst * 1e3, repetitions);
     char baselineText[96];
     std::snprintf(baselineText, sizeof baselineText, "%.0f ms (bare loop, as long, 10 s at most)",
-                  *std::max_element(b.begin(), b.end()) * 1e3);
-    bench::figure(name, measuredText, baselineText, worst * 1e3 / bench::StallGoalMs, bench::StallGoal);
+                  bare * 1e3);
+    bench::figure(name, measuredText, baselineText, bench::stallRatio(worst * 1e3, bare * 1e3),
+                  bench::StallGoal);
 }
 
 void stallRows()

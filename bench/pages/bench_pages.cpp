@@ -122,7 +122,7 @@ void stallFigure(const char* name, double stall, double bare)
     std::snprintf(measured, sizeof measured, "%.0f ms", stall);
     char baseline[96];
     std::snprintf(baseline, sizeof baseline, "%.0f ms (bare loop, as long, 10 s at most)", bare);
-    bench::figure(name, measured, baseline, stall / bench::StallGoalMs, bench::StallGoal);
+    bench::figure(name, measured, baseline, bench::stallRatio(stall, bare), bench::StallGoal);
 }
 
 int receipt(int argc, char** argv)
@@ -232,13 +232,13 @@ int main(int argc, char** argv)
         b.push_back(bare / 1e3);
     }
     const double worst = *std::max_element(m.begin(), m.end());
+    const double bare = *std::max_element(b.begin(), b.end());
     char measured[128];
     std::snprintf(measured, sizeof measured, "%.0f ms (worst of %d; median %.0f ms)", worst * 1e3,
                   repetitions, bench::median(m) * 1e3);
     char baseline[96];
-    std::snprintf(baseline, sizeof baseline, "%.0f ms (bare loop, as long)",
-                  *std::max_element(b.begin(), b.end()) * 1e3);
-    bench::figure(Name, measured, baseline, worst * 1e3 / bench::StallGoalMs, bench::StallGoal);
+    std::snprintf(baseline, sizeof baseline, "%.0f ms (bare loop, as long)", bare * 1e3);
+    bench::figure(Name, measured, baseline, bench::stallRatio(worst * 1e3, bare * 1e3), bench::StallGoal);
     std::fflush(stdout);
     // The receipt in a process of its own too: its settings stay in the run's folder.
     return std::system(receiptCommand.c_str()) == 0 ? 0 : 1;

@@ -162,6 +162,20 @@ double timeToExposed(xcb_connection_t* x, const std::vector<std::string>& comman
     return -1;
 }
 
+// Waits until what follows a start or a join (first status reads, the window's first paints,
+// what the program leaves to its event loop) ends with a quiet second; a program that never has
+// one is let go on after 20 s all the same.
+void settle(pid_t pid)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        const bench::ProcessWakes before = bench::processWakes(pid);
+        sleep(1);
+        if (bench::processWakes(pid).since(before) <= 1)
+            break;
+    }
+}
+
 // Ends the program; the most memory it held, in bytes.
 double finish(pid_t pid)
 {
@@ -237,6 +251,10 @@ void startFigures(xcb_connection_t* x, const std::string& home, const std::strin
             pid_t pid = 0;
             const double t = measured ? timeToExposed(x, {program}, title, env, pid)
                                       : timeToExposed(x, {KD_BARE_WINDOW_PROGRAM}, "bare", env, pid);
+            // The memory a person's program holds once it has settled, not at its first paint,
+            // while it still builds what the start left to its event loop.
+            if (t >= 0)
+                settle(pid);
             const double memory = finish(pid);
             if (t < 0)
             {
@@ -269,7 +287,8 @@ void startFigures(xcb_connection_t* x, const std::string& home, const std::strin
         bench::timeFigure(what.c_str(), m, b, "<= 1.3x (the window comes nearly as soon as a bare one)", 1e3,
                           "ms");
     }
-    const std::string memory = std::string(name) + " memory at its window (max RSS), vs the bare window";
+    const std::string memory =
+        std::string(name) + " memory once settled after its window (max RSS), vs the bare window, as settled";
     bench::figure(memory.c_str(), bench::withSpread(mMemory, 1.0 / (1 << 20), "MiB", "%.1f").c_str(),
                   bench::withSpread(bMemory, 1.0 / (1 << 20), "MiB", "%.1f").c_str(),
                   bench::median(mMemory) / bench::median(bMemory), "<= 1.2x");
@@ -339,7 +358,7 @@ struct Regsim
 // program's RS-232 port list and Ethernet locator to the simulator.
 void idleFigure(xcb_connection_t* x, const std::string& home, const char* name,
                 const std::vector<std::string>& settings, const char* goal,
-                const std::vector<std::pair<std::string, std::string>>& seams = {})
+                const std::vector<std::pair<std::string, std::string>>& seams = {}, bool busWatched = true)
 {
     const std::string what = std::string("idle, every thread of kassadesk, ") + name;
     // A settings profile of its own, as the demonstration's.
@@ -362,14 +381,15 @@ void idleFigure(xcb_connection_t* x, const std::string& home, const char* name,
     const std::string log = home + "/kassadesk.log";
     const char* const library = std::getenv("LD_LIBRARY_PATH");
     Environment env{home,
-                    // As the demonstration runs it: the simulated bus watched, as udev tells of a
-                    // real one (with neither, the joined USB link looks for itself every 2 s).
                     {{"REGSIM_USB_SOCKET", home + "/usb.sock"},
-                     {"KD_USB_BUS_SOCKET", home + "/usb.sock"},
                      {"LD_LIBRARY_PATH", std::string(KD_REGSIM_USBSTUB_DIR ":" KD_REGSIM_DFUSTUB_DIR) +
                                              (library ? std::string(":") + library : std::string())},
                      {"QT_LOGGING_RULES", "kd.interface.info=true"}},
                     log};
+    // As the demonstration runs it: the simulated bus watched (the udev stand-in), as udev tells
+    // of a real one; without it, as with no udev daemon, the joined USB link looks for itself.
+    if (busWatched)
+        env.extra.emplace_back("KD_USB_BUS_SOCKET", home + "/usb.sock");
     env.extra.insert(env.extra.end(), seams.begin(), seams.end());
     pid_t pid = 0;
     if (timeToExposed(x, {KD_KASSADESK_PROGRAM}, KassadeskTitle, env, pid) < 0)
@@ -384,15 +404,7 @@ void idleFigure(xcb_connection_t* x, const std::string& home, const char* name,
         bench::failed(what.c_str(), "it did not join the register");
         return;
     }
-    // What follows a start or a join (first status reads, the window's first paints) ends with
-    // a quiet second; a program that never has one is measured after 20 s all the same.
-    for (int i = 0; i < 20; ++i)
-    {
-        const bench::ProcessWakes before = bench::processWakes(pid);
-        sleep(1);
-        if (bench::processWakes(pid).since(before) <= 1)
-            break;
-    }
+    settle(pid);
     const bench::ProcessWakes before = bench::processWakes(pid);
     const double cpu0 = cpuSeconds(pid);
     const double start = bench::nowSeconds();
@@ -448,7 +460,10 @@ int main()
             const std::string id = std::string("ID=") + Factory;
             // Wi-Fi to 127.0.0.1 (2130706433 as a number).
             idleFigure(x, home, "unconnected", {}, "<= 0 wake-ups/s");
-            idleFigure(x, home, "USB (stand-in) connected", {"interface=2", id}, "<= 1 wake-up/s");
+            idleFigure(x, home, "USB (stand-in) connected, bus watched (udev stand-in)", {"interface=2", id},
+                       "<= 1 wake-up/s");
+            idleFigure(x, home, "USB (stand-in) connected, no device-change notices (no udev stand-in)",
+                       {"interface=2", id}, "<= 1 wake-up/s", {}, false);
             idleFigure(x, home, "Wi-Fi UDP connected",
                        {"interface=4", id, "ip=2130706433", "port=" + sim.port("udp"), "protocol=0"},
                        "<= 1 wake-up/s");

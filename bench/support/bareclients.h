@@ -203,23 +203,13 @@ protected:
     }
     QByteArray receive() override
     {
-        const double until = bench::nowSeconds() + 1;
-        while (bench::nowSeconds() < until)
-        {
-            char count[2] = {0, 0};
-            if (control(handle, 0xC1, 0xFE, 0, 0, count, 2, 1000) < 2)
-                continue;
-            const int n = quint8(count[0]) | (quint8(count[1]) << 8);
-            if (n == 0)
-                continue;
-            QByteArray bytes(n, '\0');
-            claim(handle, 0);
-            const int got = bulkRead(handle, 0x81, bytes.data(), n, 5000);
-            release(handle, 0);
-            if (got > 0)
-                return bytes.left(got);
-        }
-        return QByteArray();
+        // One bulk read that waits for what comes (a short packet ends it), as a plain client of
+        // the library reads: asking the count in a loop would spin a core while the line is slow.
+        QByteArray bytes(4096, '\0');
+        claim(handle, 0);
+        const int got = bulkRead(handle, 0x81, bytes.data(), bytes.size(), 1000);
+        release(handle, 0);
+        return got > 0 ? bytes.left(got) : QByteArray();
     }
 
 private:

@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace bench
 {
 class StallWatch : public QObject
@@ -66,10 +68,16 @@ private:
     qint64 queued = 0;
 };
 
-// The goal of every stall row: the longest stretch at most 100 ms. The ratio column is the
-// stretch over the goal.
+// The goal of every stall row: the program's own longest stretch at most 100 ms, that is the
+// longest stretch above the longest of a bare event loop watched for as long in the same run,
+// since a loaded machine lengthens both. The ratio column is that over the goal.
 constexpr double StallGoalMs = 100;
-constexpr const char* StallGoal = "<= 1.00 (longest stall / 100 ms: no freeze a person sees)";
+constexpr const char* StallGoal =
+    "<= 1.00 (longest stall above the same run's bare loop / 100 ms: no freeze a person sees)";
+inline double stallRatio(double stallMs, double bareMs)
+{
+    return std::max(0.0, stallMs - bareMs) / StallGoalMs;
+}
 } // namespace bench
 
 #endif // STALLWATCH_H

@@ -658,6 +658,10 @@ inline void countedFigure(const char* name, const std::string& measured, const s
 constexpr double LineBaud = 115200;
 // The share of one core the program's own work may take to keep up with that line.
 constexpr const char* ShareGoal = "<= 5 % of one core";
+// The counted pass hands each answer over whole and at once, its threads on one processor: what it
+// reads is less than a person's machine spends on a real line, whose rows (pacedline.h) decide.
+constexpr const char* ShareInformation =
+    "- (information: the counted pass, answers whole at once; the paced line's rows decide)";
 // How much longer than the line's own time a round trip may take: a click asks the register a few
 // things, and 10 ms each stays well below the 100 ms a person notices. A tighter bound judged the
 // load: beside two busy loops the Wi-Fi TCP round trip came to 1.5 ms above the line, on a quiet

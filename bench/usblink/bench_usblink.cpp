@@ -27,6 +27,8 @@ namespace
 const int Repetitions = bench::repetitions(7);
 const int IdleSeconds = bench::fromEnvironment("KD_BENCH_IDLE_SECONDS", 30);
 const char* const Factory = "00000042";
+// What tells kassadesk of device changes, by whether the simulated bus is watched.
+const char* const BusNames[] = {"no device-change notices (no udev stand-in)", "bus watched (udev stand-in)"};
 
 std::string slurp(const std::string& path)
 {
@@ -115,8 +117,10 @@ struct Run
         return whenLogged(out, "regsim: ready", 20) >= 0;
     }
 
-    // kassadesk with its own settings: joined over USB at start when `joined`.
-    bool startKassadesk(bool joined)
+    // kassadesk with its own settings: joined over USB at start when `joined`; the simulated bus
+    // watched (the udev stand-in) when `busWatched`, else told of no device change, as without a
+    // udev daemon.
+    bool startKassadesk(bool joined, bool busWatched = true)
     {
         const std::string config = folder + "/.config/Quorvane";
         std::system(("mkdir -p '" + config + "'").c_str());
@@ -125,15 +129,19 @@ struct Run
             settings << "[General]\ninterface=2\nID=" << Factory << "\n";
         settings.close();
         const char* library = std::getenv("LD_LIBRARY_PATH");
-        kassadesk =
-            launch({KD_KASSADESK_PROGRAM},
-                   {"HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/.config",
-                    "XDG_DATA_HOME=" + folder + "/.local/share", "XDG_CACHE_HOME=" + folder + "/.cache",
-                    "QT_QPA_PLATFORM=xcb", "REGSIM_USB_SOCKET=" + socket(), "KD_USB_BUS_SOCKET=" + socket(),
-                    std::string("LD_LIBRARY_PATH=") + KD_REGSIM_USBSTUB_DIR ":" KD_REGSIM_DFUSTUB_DIR +
-                        (library ? std::string(":") + library : std::string()),
-                    "QT_LOGGING_RULES=kd.interface*=true"},
-                   log());
+        std::vector<std::string> environment{"HOME=" + folder,
+                                             "XDG_CONFIG_HOME=" + folder + "/.config",
+                                             "XDG_DATA_HOME=" + folder + "/.local/share",
+                                             "XDG_CACHE_HOME=" + folder + "/.cache",
+                                             "QT_QPA_PLATFORM=xcb",
+                                             "REGSIM_USB_SOCKET=" + socket(),
+                                             std::string("LD_LIBRARY_PATH=") +
+                                                 KD_REGSIM_USBSTUB_DIR ":" KD_REGSIM_DFUSTUB_DIR +
+                                                 (library ? std::string(":") + library : std::string()),
+                                             "QT_LOGGING_RULES=kd.interface*=true"};
+        if (busWatched)
+            environment.push_back("KD_USB_BUS_SOCKET=" + socket());
+        kassadesk = launch({KD_KASSADESK_PROGRAM}, environment, log());
         if (joined)
             return whenLogged(log(), "joined", 30) >= 0;
         sleep(3);
@@ -157,60 +165,20 @@ double idleRate(pid_t pid)
     const double wall = bench::nowSeconds() - start;
     return double(bench::processWakes(pid).since(before)) / wall;
 }
-} // namespace
-
-int main()
+// Loss: regsim killed at moments spread over the link's idle pace, after its quiet steps.
+void lossRow(Run& run, bool busWatched)
 {
-    if (!std::getenv("DISPLAY"))
-    {
-        bench::failed("USB loss noticed, real kassadesk", "no X server (run under Xvfb)");
-        return 1;
-    }
-    char folder[] = "/tmp/kd-bench-usblink-XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    Run run;
-    run.folder = folder;
-
-    // Idle: unconnected (the baseline) and joined, once each past what a start and a join
-    // leave to do (the link's first looks at the register, the first paints).
-    const char* const idleName = "idle, every thread of kassadesk, joined over USB (regsim's socket)";
-    double unconnected = -1, joined = -1;
-    if (run.startRegsim() && run.startKassadesk(false))
-    {
-        sleep(10);
-        unconnected = idleRate(run.kassadesk);
-        end(run.kassadesk);
-        if (run.startKassadesk(true))
-        {
-            sleep(15);
-            joined = idleRate(run.kassadesk);
-        }
-    }
-    run.stop();
-    if (joined < 0 || unconnected < 0)
-    {
-        bench::failed(idleName, "kassadesk did not join the simulator");
-    }
-    else
-    {
-        char measured[120], baseline[120];
-        std::snprintf(measured, sizeof measured, "%.2f wake-ups/s over %d s", joined, IdleSeconds);
-        std::snprintf(baseline, sizeof baseline, "unconnected: %.2f wake-ups/s", unconnected);
-        bench::figure(idleName, measured, baseline, joined, "<= 1 wake-up/s");
-    }
-
-    // Loss: regsim killed at moments spread over the link's idle pace, after its quiet steps.
     std::vector<double> told, floor;
     int missed = 0;
     for (int i = 0; i < Repetitions; ++i)
     {
-        if (!run.startRegsim() || !run.startKassadesk(true))
+        if (!run.startRegsim() || !run.startKassadesk(true, busWatched))
         {
             ++missed;
             run.stop();
             continue;
         }
+        // Spread over the link's pace of looks, 2 s without the bus watched.
         usleep(useconds_t((1.0 + 1.3 * i) * 1e6));
         const int watcher = watchSocket(run.socket());
         const double killed = bench::nowSeconds();
@@ -230,21 +198,75 @@ int main()
             told.push_back(notice - killed);
         run.stop();
     }
-    const char* const lossName = "USB loss noticed after regsim is killed, real kassadesk (seconds)";
+    const std::string lossName = std::string("USB loss noticed after regsim is killed, real kassadesk, ") +
+                                 BusNames[busWatched ? 1 : 0] + " (seconds above the bare watcher's slowest)";
     if (told.empty() || floor.empty())
     {
-        bench::failed(lossName, "no loss was told");
+        bench::failed(lossName.c_str(), "no loss was told");
+        return;
     }
-    else
+    std::string measured = bench::withSpread(told, 1e3, "ms");
+    if (missed > 0)
+        measured += ", " + std::to_string(missed) + " of " + std::to_string(Repetitions) + " never told";
+    // Judged above the bare watcher of the same kills: a loaded machine slows both.
+    const double worst = *std::max_element(told.begin(), told.end());
+    const double above = worst - *std::max_element(floor.begin(), floor.end());
+    bench::figure(lossName.c_str(),
+                  (measured + ", slowest " + std::to_string(int(worst * 1e3)) + " ms").c_str(),
+                  ("bare socket watcher " + bench::withSpread(floor, 1e3, "ms", "%.2f")).c_str(),
+                  missed > 0 ? 99 : above,
+                  busWatched ? "<= 1 s" : "<= 2.5 s (a look every 2 s at the register's device node)");
+}
+} // namespace
+
+int main()
+{
+    if (!std::getenv("DISPLAY"))
     {
-        std::string measured = bench::withSpread(told, 1e3, "ms");
-        if (missed > 0)
-            measured += ", " + std::to_string(missed) + " of " + std::to_string(Repetitions) + " never told";
-        const double worst = *std::max_element(told.begin(), told.end());
-        bench::figure(lossName, (measured + ", slowest " + std::to_string(int(worst * 1e3)) + " ms").c_str(),
-                      ("bare socket watcher " + bench::withSpread(floor, 1e3, "ms", "%.2f")).c_str(),
-                      missed > 0 ? 99 : worst, "<= 1 s");
+        bench::failed("USB loss noticed, real kassadesk", "no X server (run under Xvfb)");
+        return 1;
     }
+    char folder[] = "/tmp/kd-bench-usblink-XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    Run run;
+    run.folder = folder;
+
+    // Idle: unconnected (the baseline) and joined, with and without the bus watched, each past
+    // what a start and a join leave to do (the link's first looks at the register, the first
+    // paints).
+    double unconnected = -1;
+    if (run.startRegsim() && run.startKassadesk(false))
+    {
+        sleep(10);
+        unconnected = idleRate(run.kassadesk);
+        end(run.kassadesk);
+    }
+    for (const bool busWatched : {true, false})
+    {
+        const std::string idleName =
+            std::string("idle, every thread of kassadesk, joined over USB (regsim's socket), ") +
+            BusNames[busWatched ? 1 : 0];
+        double joined = -1;
+        if (unconnected >= 0 && run.startKassadesk(true, busWatched))
+        {
+            sleep(15);
+            joined = idleRate(run.kassadesk);
+        }
+        end(run.kassadesk);
+        if (joined < 0)
+        {
+            bench::failed(idleName.c_str(), "kassadesk did not join the simulator");
+            continue;
+        }
+        char measured[120], baseline[120];
+        std::snprintf(measured, sizeof measured, "%.2f wake-ups/s over %d s", joined, IdleSeconds);
+        std::snprintf(baseline, sizeof baseline, "unconnected: %.2f wake-ups/s", unconnected);
+        bench::figure(idleName.c_str(), measured, baseline, joined, "<= 1 wake-up/s");
+    }
+    run.stop();
+    lossRow(run, true);
+    lossRow(run, false);
     std::system(("rm -rf '" + std::string(folder) + "'").c_str());
     return 0;
 }

@@ -3,13 +3,15 @@
 //   against raw termios on a pseudo-terminal, raw sockets, raw libusb-0.1 calls;
 // - 500 distinct archive documents read in a row (type 87, each read started from the last
 //   one's completion, as the archive page does), against the bare client sending the same frames;
+// - the same round trips and archive reads on a paced line (pacedline.h): the simulator carries
+//   the bytes at 115,200 baud and hands the answers over in small pieces, as a serial driver does;
 // - wake-ups of every thread of the process while the link is connected and idle, and with no
 //   link at all, over KD_BENCH_IDLE_SECONDS (default 30).
 // What a person feels decides: the share of one core that the program's own work (the processor
-// time of the window's thread and the link's for a typical exchange) needs to keep up with a
-// 115,200-baud line, and how much longer than the line's own time (the bare client's) an exchange
-// takes. Beside them, to find waste, each link is set against its floor: the same bare client
-// behind the two thread hops every exchange of a link makes (the frame handed to a worker thread
+// time of the window's thread and the link's over a whole pass) takes on the paced line, beside
+// the bare client's on the same paced line, and how much longer than the line's own time (the
+// bare client's) an exchange takes. Beside them, to find waste, each link is set against its floor: the same
+// bare client behind the two thread hops every exchange of a link makes (the frame handed to a worker thread
 // woken as that link is woken, the answer handed back by a queued call), and the hops alone are
 // timed against a queued call that stays on one thread.
 // The round trips and the archive reads count, exchange by exchange, the processor time, system
@@ -27,6 +29,7 @@
 #include "frameparser.h"
 #include "instructioncount.h"
 #include "linkjoin.h"
+#include "pacedline.h"
 #include "processwakes.h"
 #include "registersimulator.h"
 #include "rs232thread.h"
@@ -40,6 +43,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -78,6 +82,11 @@ constexpr int HopTrips = 2000;
 // Round trips of the counted pass under callgrind.
 constexpr int CountedTrips = 200;
 constexpr quint32 ArchiveReads = 500;
+// At the line's pace: a pass of round trips and one of archive documents, repeated alternately
+// with the bare client's (a document takes some 20 ms of the line).
+constexpr int PacedTrips = 30;
+constexpr int PacedDocuments = 40;
+const int PacedRepetitions = std::max(3, Repetitions / 3);
 const int IdleSeconds = bench::fromEnvironment("KD_BENCH_IDLE_SECONDS", 30);
 const char* const Number = "00000042";
 const char* const UsbBareNumber = "00000043";
@@ -117,6 +126,21 @@ public:
         return quint16(where.value(what).value(0).section(':', 1).toUInt());
     }
     QString pty() const { return where.value("pty").value(0); }
+    // Paces the register's line (regsim's control channel, when started with one); 0 ends it.
+    bool setLinePace(int pieceBytes)
+    {
+        const QString path = where.value("control").value(0);
+        QLocalSocket control;
+        control.connectToServer(path);
+        if (path.isEmpty() || !control.waitForConnected(5000))
+            return false;
+        control.write(
+            QStringLiteral("{\"op\":\"setTiming\",\"linePieceBytes\":%1}\n").arg(pieceBytes).toUtf8());
+        while (!control.canReadLine())
+            if (!control.waitForReadyRead(5000))
+                return false;
+        return control.readLine().contains("\"ok\":true");
+    }
 
 private:
     QProcess process;
@@ -344,10 +368,59 @@ void idleFigure(const QString& what, const char* goal)
     bench::figure(name.constData(), measured, "-", rate, goal);
 }
 
+// The link's and the bare client's round trips and archive reads at the line's pace (`pace` sets
+// both registers' lines; 0 ends it): the program's own processor time against the bare client's.
+void pacedRows(const QByteArray& tag, LinkRig& rig, BareClient& bare, const QByteArray& readFrame,
+               const QVector<QByteArray>& archiveFrames, const std::function<bool(int)>& pace)
+{
+    if (!pace(bench::LinePieceBytes))
+    {
+        bench::failed(("round trip, " + tag + ", paced line").constData(), "the line could not be paced");
+        return;
+    }
+    const std::vector<std::string> workers{rig.link.metaObject()->className()};
+    const QVector<QByteArray> documents = archiveFrames.mid(0, PacedDocuments);
+    struct Row
+    {
+        QByteArray what;
+        std::function<double()> program, baseline;
+    };
+    const Row rows[] = {{"round trip, " + tag, [&] { return rig.roundTrips(PacedTrips); },
+                         [&] { return bareRoundTrips(bare, readFrame, PacedTrips); }},
+                        {QByteArray::number(PacedDocuments) + " distinct archive documents in a row, " + tag,
+                         [&] { return rig.archiveRate(PacedDocuments); },
+                         [&] { return bareArchiveRate(bare, documents); }}};
+    for (const Row& row : rows)
+    {
+        std::vector<double> m, b, mWall, bWall;
+        double wall = 0;
+        const bool ok = bench::alternate(
+            PacedRepetitions,
+            [&]
+            {
+                const double share = bench::pacedShare(workers, row.program, wall);
+                mWall.push_back(wall);
+                return share;
+            },
+            [&]
+            {
+                const double share = bench::pacedShare({}, row.baseline, wall);
+                bWall.push_back(wall);
+                return share;
+            },
+            m, b);
+        if (ok)
+            bench::pacedFigures(row.what.toStdString(), m, b, mWall, bWall);
+        else
+            bench::failed((row.what + ", paced line").constData(), "an exchange failed");
+    }
+    pace(0);
+}
+
 template <class Connect>
 void linkCase(const char* name, TInterfaceThread& link, Connect connect,
               const std::function<std::unique_ptr<BareClient>()>& makeBare, HopClient::Wake wake,
-              const bench::InstructionCounts& instructions)
+              const bench::InstructionCounts& instructions, const std::function<bool(int)>& pace)
 {
     const QByteArray tag(name);
     if (!connect())
@@ -418,7 +491,7 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
         // core the program needs to keep up with a 115,200-baud line.
         bench::aboveLineFigure((what + ": time above the line's own").constData(), f[0], f[1]);
         bench::shareFigure((what + ": share of one core to keep up with 115,200 baud").constData(), c[0],
-                           tripBytes);
+                           tripBytes, bench::ShareInformation);
         // Where the work goes: the hops a link on its own thread makes, and what the link adds above them.
         bench::countedFigure((what + ", floor against bare").constData(), time(f[2]), time(f[1]),
                              bench::median(f[2]) / bench::median(f[1]), {}, floorGoal, bench::Sense::Cost,
@@ -446,7 +519,7 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
         bench::aboveLineFigure((what + ": time above the line's own, a document").constData(),
                                secondsEach(f[0]), secondsEach(f[1]), bench::AboveLineInformation);
         bench::shareFigure((what + ": share of one core to keep up with 115,200 baud").constData(), c[0],
-                           documentBytes);
+                           documentBytes, bench::ShareInformation);
         bench::countedFigure((what + ", floor against bare").constData(), rate(f[2]), rate(f[1]), h / b, {},
                              floorGoal, bench::Sense::Rate, c[2], c[1]);
         bench::countedFigure((what + ", link against the floor").constData(), rate(f[0]), rate(f[2]),
@@ -457,8 +530,13 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
         bench::failed(("500 distinct archive documents in a row, " + tag).constData(), "a read failed");
     }
     floor.reset();
+    pacedRows(tag, rig, *bare, readFrame, archiveFrames, pace);
     bare.reset();
-    idleFigure(QString::fromUtf8(name) + " connected", "<= 1 wake-up/s");
+    // Nothing here tells the USB link of device changes (no udev, no bus watch): it looks itself.
+    const bool usb = qobject_cast<USBThread*>(&link) != nullptr;
+    idleFigure(QString::fromUtf8(name) + " connected" +
+                   (usb ? QStringLiteral(", no device-change notices (no udev stand-in)") : QString()),
+               "<= 1 wake-up/s");
 }
 } // namespace
 
@@ -491,9 +569,10 @@ int main(int argc, char** argv)
     Regsim sim;
     Regsim bareSerial;
     if (!sim.start({"--pty", "--baud", "115200", "--tcp", "127.0.0.1:0", "--udp", "127.0.0.1:0", "--module",
-                    "127.0.0.1:0", "--locator", "127.0.0.1:0", "--factory-number", Number, "--state",
-                    state}) ||
-        !bareSerial.start({"--pty", "--baud", "115200", "--factory-number", Number, "--state", bareState}))
+                    "127.0.0.1:0", "--locator", "127.0.0.1:0", "--factory-number", Number, "--state", state,
+                    "--control", states.filePath("link.control")}) ||
+        !bareSerial.start({"--pty", "--baud", "115200", "--factory-number", Number, "--state", bareState,
+                           "--control", states.filePath("bare.control")}))
     {
         std::fprintf(stderr, "the register simulator did not start\n");
         return 1;
@@ -517,6 +596,8 @@ int main(int argc, char** argv)
         hopFigure("thread hops alone, QWaitCondition wake (for comparison)", HopClient::Wake::QtCondition);
     }
 
+    // The network links and their bare clients share the one register; the serial ones have one each.
+    const auto paceSim = [&sim](int pieceBytes) { return sim.setLinePace(pieceBytes); };
     if (wanted("rs232"))
     {
         const QString path = sim.pty();
@@ -525,7 +606,9 @@ int main(int argc, char** argv)
         link.setProbeWaits(20, 100);
         linkCase(
             "RS-232 (pty)", link, [&] { return link.connectToDevice(Number) == 0; },
-            [&] { return barePty(bareSerial.pty()); }, HopClient::Wake::Pipe, instructions);
+            [&] { return barePty(bareSerial.pty()); }, HopClient::Wake::Pipe, instructions,
+            [&](int pieceBytes)
+            { return sim.setLinePace(pieceBytes) && bareSerial.setLinePace(pieceBytes); });
     }
     if (wanted("usb"))
     {
@@ -547,7 +630,14 @@ int main(int argc, char** argv)
                     auto client = std::make_unique<BareUsb>();
                     return client->open(UsbBareNumber) ? std::move(client) : nullptr;
                 },
-                HopClient::Wake::Condition, instructions);
+                HopClient::Wake::Condition, instructions,
+                [&](int pieceBytes)
+                {
+                    // Both registers live in the stand-in, in this process.
+                    for (int device : {0, 1})
+                        static_cast<regsim::RegisterSimulator*>(core(device))->setLinePieceBytes(pieceBytes);
+                    return true;
+                });
         }
         else
         {
@@ -563,7 +653,7 @@ int main(int argc, char** argv)
         linkCase(
             "Ethernet", link, [&] { return link.connectToDevice(Number) == 0; },
             [&] { return bareSocket(SOCK_STREAM, sim.port("module"), 6); }, HopClient::Wake::Dispatcher,
-            instructions);
+            instructions, paceSim);
     }
     if (wanted("wifi-tcp"))
     {
@@ -573,7 +663,7 @@ int main(int argc, char** argv)
         linkCase(
             "Wi-Fi TCP", link, [&] { return link.connectToDevice(Number) == 0; },
             [&] { return bareSocket(SOCK_STREAM, sim.port("tcp"), 0); }, HopClient::Wake::Dispatcher,
-            instructions);
+            instructions, paceSim);
     }
     if (wanted("wifi-udp"))
     {
@@ -583,7 +673,7 @@ int main(int argc, char** argv)
         linkCase(
             "Wi-Fi UDP", link, [&] { return link.connectToDevice(Number) == 0; },
             [&] { return bareSocket(SOCK_DGRAM, sim.port("udp"), 0); }, HopClient::Wake::Dispatcher,
-            instructions);
+            instructions, paceSim);
     }
     return 0;
 }

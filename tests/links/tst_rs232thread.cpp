@@ -62,6 +62,32 @@ private:
         return reg;
     }
 
+    // The layer joined through the link to a simulated register on a pty.
+    struct JoinedLink
+    {
+        std::unique_ptr<SimulatedRegister> reg;
+        RS232Thread link;
+        TCommonProtocolLayer layer;
+        AnswerLog answers;
+        ~JoinedLink() { link.stop(); }
+    };
+    // Null when the link did not connect.
+    std::unique_ptr<JoinedLink> joinSimulated(int rate)
+    {
+        auto joined = std::make_unique<JoinedLink>();
+        joined->reg = makeSimulated("00004321", rate);
+        if (!joined->reg)
+            return nullptr;
+        gPorts = QStringList{joined->reg->path()};
+        joined->link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
+        if (joined->link.connectToDevice("00004321") != 0)
+            return nullptr;
+        joined->layer.setAnswerTimeout(3000);
+        joinLink(joined->layer, joined->link);
+        joined->answers.attach(joined->layer);
+        return joined;
+    }
+
 private slots:
     void init()
     {
@@ -247,18 +273,10 @@ private slots:
 
     void layerReadsParametersThroughTheLink()
     {
-        auto reg = makeSimulated("00004321", 57600);
-        QVERIFY(reg);
-        gPorts = QStringList{reg->path()};
-        RS232Thread link;
-        link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
-        QCOMPARE(link.connectToDevice("00004321"), 0);
-
-        TCommonProtocolLayer layer;
-        layer.setAnswerTimeout(3000);
-        joinLink(layer, link);
-        AnswerLog answers;
-        answers.attach(layer);
+        const auto joined = joinSimulated(57600);
+        QVERIFY(joined);
+        TCommonProtocolLayer& layer = joined->layer;
+        const AnswerLog& answers = joined->answers;
         QSignalSpy errors(&layer, &TCommonProtocolLayer::signalError);
 
         // Queued back to back: the layer hands the next on when the one before is answered.
@@ -275,25 +293,59 @@ private slots:
         QCOMPARE(answers.data.at(2), QByteArray::fromHex("0a000800") + "00004321");
     }
 
+    // A serial driver hands a frame over in pieces of a few bytes, about one a millisecond at
+    // 115,200 baud: the window's thread is woken once a frame, not once a piece, and every answer
+    // still comes whole and in order.
+    void frameInPiecesReachesTheWindowOnce()
+    {
+        const auto joined = joinSimulated(115200);
+        QVERIFY(joined);
+        TCommonProtocolLayer& layer = joined->layer;
+        const AnswerLog& answers = joined->answers;
+        // The identification, as it comes whole at once: what each paced answer must be.
+        QByteArray none;
+        layer.slotCommand(0x45, none, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 1, 5000);
+        QCOMPARE(answers.results.at(0), quint16(0));
+        const QByteArray identification = answers.data.at(0);
+        // Some 100 bytes: ten pieces of 11 on the paced line.
+        QVERIFY(identification.size() > 80);
+
+        joined->reg->registerCore()->setLinePieceBytes(11);
+        QSignalSpy handed(&joined->link, &TInterfaceThread::sendGetAnswer);
+        constexpr int Reads = 5;
+        for (int i = 0; i < Reads; ++i)
+            layer.slotCommand(0x45, none, 0);
+        // Waited for in an event loop, as the window waits: every post wakes it at once.
+        QEventLoop window;
+        connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &window,
+                [&]
+                {
+                    if (answers.results.size() >= 1 + Reads)
+                        window.quit();
+                });
+        QTimer::singleShot(5000, &window, &QEventLoop::quit);
+        window.exec();
+        QCOMPARE(answers.results.size(), 1 + Reads);
+        for (int i = 1; i <= Reads; ++i)
+        {
+            QCOMPARE(answers.results.at(i), quint16(0));
+            QCOMPARE(answers.data.at(i), identification);
+        }
+        QVERIFY2(handed.size() <= Reads, qPrintable(QStringLiteral("%1 deliveries").arg(handed.size())));
+    }
+
     void pauseAndContinue()
     {
-        auto reg = makeSimulated("00004321", 115200);
-        QVERIFY(reg);
-        gPorts = QStringList{reg->path()};
-        RS232Thread link;
-        link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
-        QCOMPARE(link.connectToDevice("00004321"), 0);
+        const auto joined = joinSimulated(115200);
+        QVERIFY(joined);
         regsim::FaultSpec fault;
         fault.command = 0x5C;
         fault.pause = true;
         fault.pauseStatus = 0x21;
-        reg->core.armFault(fault);
-
-        TCommonProtocolLayer layer;
-        layer.setAnswerTimeout(3000);
-        joinLink(layer, link);
-        AnswerLog answers;
-        answers.attach(layer);
+        joined->reg->core.armFault(fault);
+        TCommonProtocolLayer& layer = joined->layer;
+        const AnswerLog& answers = joined->answers;
         QSignalSpy paused(&layer, &TCommonProtocolLayer::sendErrorExecuted);
         QByteArray req10 = readRequest(10);
         layer.slotCommand(0x5C, req10, 0);

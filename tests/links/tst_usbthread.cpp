@@ -85,13 +85,14 @@ private slots:
     // second later and then only now and then that it is still there: every 2 s, its look being
     // all that finds the register gone, or every 30 s where every device change is told (the
     // notice has the link look at once). No steps in between: each look is a wake-up or two of
-    // the link's thread.
+    // the link's thread. Here the register has no device node, so each look is a status request.
     void idleLinkLooksSeldom()
     {
         QFETCH(bool, told);
         QFETCH(int, fewest);
         QFETCH(int, most);
         stub.addDevice("00000111");
+        QCOMPARE(stub.setNode(0, 0), 0);
         USBThread link;
         makeLink(link);
         link.setDeviceChangesTold(told);
@@ -110,9 +111,9 @@ private slots:
     {
         QTest::addColumn<bool>("told");
         QTest::addColumn<int>("most");
-        // A look every 2 s, each the timer's wake-up and the socket's answer (header and body):
-        // about a wake-up a second, the price of finding the register gone with no notice.
-        QTest::newRow("device changes not told") << false << 15;
+        // A look every 2 s at the register's device node, each the timer's wake-up only: at most
+        // one wake-up a second, and the register pulled out is found gone all the same.
+        QTest::newRow("device changes not told") << false << 9;
         // As the program runs over the simulator's socket, whose bus watch tells every change:
         // no look in the window at all.
         QTest::newRow("device changes told") << true << 6;
@@ -120,7 +121,9 @@ private slots:
 
     // The same over the simulator's socket, where every transfer is a wait of the link's thread
     // as on a real bus: with nothing asked, nothing due and nothing pending in the register the
-    // loop asks only the status, and only at the watch's pace.
+    // loop only looks that the register is still there, and only at the watch's pace. Not told of
+    // device changes (no udev daemon, no bus watch), it wakes at most once a second and still
+    // finds the register pulled out.
     void idleLinkSleepsBetweenTransfers()
     {
         QFETCH(bool, told);
@@ -128,10 +131,10 @@ private slots:
         QTemporaryDir dir;
         regsim::RegisterSimulator sim;
         sim.setFactoryNumber(QStringLiteral("00000777"));
-        regsim::UsbSocketServer server(&sim);
+        auto server = std::make_unique<regsim::UsbSocketServer>(&sim);
         QString error;
-        QVERIFY2(server.start(dir.filePath(QStringLiteral("usb")), &error), qPrintable(error));
-        qputenv("REGSIM_USB_SOCKET", QFile::encodeName(server.socketPath()));
+        QVERIFY2(server->start(dir.filePath(QStringLiteral("usb")), &error), qPrintable(error));
+        qputenv("REGSIM_USB_SOCKET", QFile::encodeName(server->socketPath()));
         const auto unset = qScopeGuard([] { qunsetenv("REGSIM_USB_SOCKET"); });
         USBThread link;
         makeLink(link);
@@ -143,6 +146,7 @@ private slots:
         QVERIFY(before >= 0);
         QTest::qWait(9000);
         const qint64 wakes = threadWakes("USBThread") - before;
+        qInfo() << "the link's thread woke" << wakes << "times in 9 s";
         // Not told, its looks are what finds a loss: the register's status was asked meanwhile.
         if (!told)
             QVERIFY(wakes >= 1);
@@ -151,11 +155,20 @@ private slots:
         // tells it from its own.
         QObject here;
         int presence = -1;
+        int lost = 0;
         connect(
             &link, &USBThread::sendDevicePresence, &here, [&presence](int found) { presence = found; },
             Qt::QueuedConnection);
+        connect(
+            &link, &USBThread::sendConnectionLost, &here, [&lost] { ++lost; }, Qt::QueuedConnection);
         link.checkPresence();
         QTRY_COMPARE_WITH_TIMEOUT(presence, 1, 5000);
+        if (!told)
+        {
+            // Pulled out: the next look, at most 2 s on, finds it gone.
+            server.reset();
+            QTRY_COMPARE_WITH_TIMEOUT(lost, 1, 8000);
+        }
         link.stop();
     }
 
@@ -202,12 +215,24 @@ private slots:
         QTRY_VERIFY(!link.isRunning());
     }
 
+    void lossWithoutNoticeIsToldWithinSeconds_data()
+    {
+        QTest::addColumn<bool>("node");
+        QTest::addColumn<int>("looksFirst");
+        // The first look is the loop's status request; a node is looked at without one.
+        QTest::newRow("device node looked at") << true << 1;
+        QTest::newRow("status requested (no device node)") << false << 2;
+    }
+
     // A register pulled out while the link is idle and no device change is told (no udev daemon,
     // the stand-in's bus): the quiet link's own look finds it gone, within a few seconds, not at
     // the layer's answer time-out. Pulled just after a look, the worst moment.
     void lossWithoutNoticeIsToldWithinSeconds()
     {
+        QFETCH(bool, node);
+        QFETCH(int, looksFirst);
         stub.addDevice("00000111");
+        QCOMPARE(stub.setNode(0, node ? 1 : 0), 0);
         USBThread link;
         makeLink(link);
         link.setDeviceChangesTold(false);
@@ -217,9 +242,9 @@ private slots:
         connect(
             &link, &USBThread::sendConnectionLost, &here, [&lost] { ++lost; }, Qt::QueuedConnection);
         QCOMPARE(link.connectToDevice(QStringLiteral("00000111")), 0);
-        // The loop's first look and the one a second later (the probe's requests carry the abort
-        // code); the register leaves right after it.
-        QTRY_VERIFY_WITH_TIMEOUT(stub.wValues(0).count(0) >= 2, 5000);
+        // The loop's first look, and without a node the one a second later (the probe's requests
+        // carry the abort code); the register leaves right after it.
+        QTRY_VERIFY_WITH_TIMEOUT(stub.wValues(0).count(0) >= looksFirst, 5000);
         QElapsedTimer clock;
         clock.start();
         stub.unplug(0);

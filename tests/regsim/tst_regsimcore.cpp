@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace regsim;
 
 namespace
@@ -137,6 +139,7 @@ private slots:
     void faultsOnTheStream();
     void faultsOnTheStream_data();
     void faultPerParameter();
+    void pacedLineHandsOverPiecesAtLinePace();
     void usbModeReportsStatus();
     void stateSurvivesJsonFile();
 };
@@ -889,6 +892,41 @@ void TestRegsimCore::faultPerParameter()
         rest += piece;
     }
     QCOMPARE(parseAnswerFrame(rest).data.size(), 84);
+}
+
+// A paced line: the answer comes after the request's line time, in pieces of the set size, each
+// once a 115,200-baud line has carried it (10 bits a byte), as a serial driver hands them over.
+void TestRegsimCore::pacedLineHandsOverPiecesAtLinePace()
+{
+    Conversation c;
+    c.simulator.setLinePieceBytes(11);
+    const QByteArray request = buildCommandFrame(0x45);
+    const qint64 sent = c.now;
+    c.session.feed(request, sent);
+    const double byteMs = 10 * 1000.0 / 115200;
+    QByteArray answer;
+    qint64 last = sent;
+    for (qint64 at = sent; at <= sent + 1000; ++at)
+        for (const QByteArray& piece : c.session.takeDueChunks(at))
+        {
+            QVERIFY(piece.size() <= 11);
+            answer += piece;
+            // Never before the line has carried the request and the answer's bytes so far.
+            QVERIFY2(at >= sent + (request.size() + answer.size()) * byteMs,
+                     qPrintable(QStringLiteral("%1 bytes at %2 ms").arg(answer.size()).arg(at - sent)));
+            last = at;
+        }
+    QCOMPARE(parseAnswerFrame(answer).result, quint16(0));
+    QVERIFY(answer.size() > 22);
+    // And not much later: the last piece within a millisecond of the line's own time.
+    QVERIFY2(last - sent <= std::ceil((request.size() + answer.size()) * byteMs) + 1,
+             qPrintable(QString::number(last - sent)));
+    // Off again: the next answer comes whole at once.
+    c.simulator.setLinePieceBytes(0);
+    c.session.feed(request, c.now + 2000);
+    const QList<QByteArray> whole = c.session.takeDueChunks(c.now + 2000);
+    QCOMPARE(whole.size(), 1);
+    QCOMPARE(parseAnswerFrame(whole.first()).result, quint16(0));
 }
 
 void TestRegsimCore::usbModeReportsStatus()

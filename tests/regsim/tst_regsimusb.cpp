@@ -407,7 +407,8 @@ void TestRegsimUsb::remoteRegisterGoneWithItsProcess()
 
 // A program that closes the register lets it go: the handle's connection to the socket ends, and
 // so does the one a bus scan makes to see whether the register is there. Another program then
-// finds the register as a first one would.
+// finds the register as a first one would. The stand-in's own watch for the register's hang-up
+// (a connection, both its ends in this process) stays while the register is on the bus.
 void TestRegsimUsb::remoteRegisterLetGoWhenClosed()
 {
     QTemporaryDir dir;
@@ -415,7 +416,7 @@ void TestRegsimUsb::remoteRegisterLetGoWhenClosed()
     UsbSocketServer server(&sim);
     QVERIFY(server.start(dir.filePath(QStringLiteral("usb"))));
     qputenv("REGSIM_USB_SOCKET", QFile::encodeName(server.socketPath()));
-    const int before = openSockets();
+    const int before = openSockets() + 2;
     for (int round = 0; round < 3; ++round)
     {
         const QList<struct usb_device*> devices = listDevices();

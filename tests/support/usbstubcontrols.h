@@ -22,6 +22,7 @@ struct UsbStubControls
     int (*statusRequests)(int, int*, int) = nullptr;
     int (*openHandles)(int) = nullptr;
     int (*setDfuMode)(int, int) = nullptr;
+    int (*setNode)(int, int) = nullptr;
 
     // Empty when every control was found, else the reason.
     QString load()
@@ -39,7 +40,9 @@ struct UsbStubControls
         statusRequests = reinterpret_cast<int (*)(int, int*, int)>(dlsym(lib, "regsim_usb_status_requests"));
         openHandles = reinterpret_cast<int (*)(int)>(dlsym(lib, "regsim_usb_open_handles"));
         setDfuMode = reinterpret_cast<int (*)(int, int)>(dlsym(lib, "regsim_usb_set_dfu_mode"));
-        if (addDevice && unplug && replug && core && reset && statusRequests && openHandles && setDfuMode)
+        setNode = reinterpret_cast<int (*)(int, int)>(dlsym(lib, "regsim_usb_set_node"));
+        if (addDevice && unplug && replug && core && reset && statusRequests && openHandles && setDfuMode &&
+            setNode)
             return QString();
         reset = nullptr;
         return QStringLiteral("the libusb-0.1 on the library path is not the simulator's stand-in; put "

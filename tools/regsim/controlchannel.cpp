@@ -136,6 +136,8 @@ QJsonObject ControlChannel::handle(RegisterSimulator& simulator, const QJsonObje
             simulator.setKeepAliveIntervalMs(request.value(QStringLiteral("keepAliveMs")).toInt());
         if (request.contains(QStringLiteral("frameGapMs")))
             simulator.setFrameGapMs(request.value(QStringLiteral("frameGapMs")).toInt());
+        if (request.contains(QStringLiteral("linePieceBytes")))
+            simulator.setLinePieceBytes(request.value(QStringLiteral("linePieceBytes")).toInt());
         if (request.contains(QStringLiteral("workMs")))
             simulator.setWorkTimeMs(request.value(QStringLiteral("command")).toInt(-1),
                                     request.value(QStringLiteral("workMs")).toInt());

@@ -64,6 +64,9 @@ const Option kOptions[] = {
     {"firmware", "V.B", "The firmware version and build it identifies with."},
     {"keepalive", "MS", "Interval of the 0x06 bytes while a command works."},
     {"work", "MS", "How long every command works before its answer."},
+    {"line-pace", "BYTES",
+     "A paced line: the bytes take their time at 115,200 baud each way, and answers come in pieces "
+     "of BYTES, each once the line has carried it, as a serial driver hands them over."},
 };
 
 void say(const QString& line)
@@ -143,9 +146,9 @@ int main(int argc, char** argv)
                   stateFile = text("state");
     QString tapeFile = text("tape");
     const bool pty = parser.isSet(QStringLiteral("pty"));
-    int baud = 115200, keepAlive = -1, work = -1;
+    int baud = 115200, keepAlive = -1, work = -1, linePace = 0;
     const std::pair<const char*, int*> numbers[] = {
-        {"baud", &baud}, {"keepalive", &keepAlive}, {"work", &work}};
+        {"baud", &baud}, {"keepalive", &keepAlive}, {"work", &work}, {"line-pace", &linePace}};
     for (const auto& [name, out] : numbers)
     {
         if (!number(name, out))
@@ -206,6 +209,7 @@ int main(int argc, char** argv)
     }
     if (keepAlive > 0)
         simulator.setKeepAliveIntervalMs(keepAlive);
+    simulator.setLinePieceBytes(linePace);
     if (work >= 0)
         simulator.setWorkTimeMs(-1, work);
 

@@ -3,6 +3,8 @@
 #include "registersimulator.h"
 #include "regsimcodec.h"
 
+#include <cmath>
+
 namespace regsim
 {
 
@@ -26,6 +28,8 @@ void RegisterSession::reset()
     m_phase = Phase::Idle;
     m_lineRate = 0;
     m_bootLoader = false;
+    m_lineInMs = 0;
+    m_lineOutMs = 0;
 }
 
 bool RegisterSession::holdsCommand() const
@@ -36,8 +40,17 @@ bool RegisterSession::holdsCommand() const
     return m_phase != Phase::Idle && !(m_phase == Phase::Answering && m_out.empty());
 }
 
+namespace
+{
+// Milliseconds a byte takes on a 115,200-baud line: a start bit, 8 data bits and a stop bit.
+constexpr double LineByteMs = 10 * 1000.0 / 115200;
+} // namespace
+
 void RegisterSession::feed(const QByteArray& bytes, qint64 nowMs)
 {
+    // On a paced line the register has the request only once the line has carried it.
+    if (m_simulator->linePieceBytes() > 0)
+        m_lineInMs = qMax(m_lineInMs, double(nowMs)) + bytes.size() * LineByteMs;
     advance(nowMs);
     m_parser.setFrameGapMs(m_simulator->frameGapMs());
     QList<CommandFrameParser::Event> events;
@@ -195,7 +208,21 @@ void RegisterSession::push(const QByteArray& bytes, qint64 dueMs)
 {
     if (!m_out.empty())
         dueMs = qMax(dueMs, m_out.back().due);
-    m_out.push_back(Chunk{bytes, dueMs});
+    const int piece = m_simulator->linePieceBytes();
+    if (piece <= 0)
+    {
+        m_out.push_back(Chunk{bytes, dueMs});
+        return;
+    }
+    // Paced: after the request's last byte, each piece once the line has carried it.
+    double at = qMax(double(dueMs), qMax(m_lineInMs, m_lineOutMs));
+    for (int offset = 0; offset < bytes.size(); offset += piece)
+    {
+        const QByteArray part = bytes.mid(offset, piece);
+        at += part.size() * LineByteMs;
+        m_out.push_back(Chunk{part, qint64(std::ceil(at))});
+    }
+    m_lineOutMs = at;
 }
 
 void RegisterSession::advance(qint64 nowMs)

@@ -93,6 +93,9 @@ private:
         qint64 due = 0;
     };
     std::deque<Chunk> m_out;
+    // A paced line: when the line has carried the last byte each way (ms, with fractions).
+    double m_lineInMs = 0;
+    double m_lineOutMs = 0;
     int m_lineRate = 0;
     bool m_bootLoader = false;
 };

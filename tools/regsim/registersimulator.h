@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -129,6 +130,11 @@ public:
     // Timing of the byte stream.
     void setKeepAliveIntervalMs(int ms);
     int keepAliveIntervalMs() const;
+    // A paced line (0: off, every answer handed over whole at once): the bytes each way take
+    // their time on a 115,200-baud line (10 bits a byte), and the answer's come in pieces of
+    // this many bytes, each once the line has carried it, as a serial driver hands them over.
+    void setLinePieceBytes(int bytes) { m_linePieceBytes.store(qMax(0, bytes)); }
+    int linePieceBytes() const { return m_linePieceBytes.load(); }
     // How long a command "works" (sending 0x06) before its answer; -1 as key: every command.
     void setWorkTimeMs(int command, int ms);
     int workTimeMs(quint8 command) const;
@@ -204,6 +210,8 @@ private:
     QByteArray m_singleBytes;
     QMap<int, int> m_workTimes;
     int m_keepAliveMs = 1000;
+    // Read by the transports' threads on every answer.
+    std::atomic<int> m_linePieceBytes{0};
     int m_frameGapMs = 1000;
     int m_ticketsKeeping = 0;
     QString m_autoSaveFile;

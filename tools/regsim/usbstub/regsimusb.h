@@ -37,6 +37,9 @@ extern "C"
     // loader does, with the same ids; it still answers like the register, so a scan that probes
     // it would list it. 0 or -1 for a bad index.
     KD_REGSIM_USB_EXPORT int regsim_usb_set_dfu_mode(int index, int on);
+    // on == 0: the device has no node, as on a platform without device nodes; 1 (as plugged in):
+    // its node BBB/DDD under KD_USB_DEVFS is there while it is plugged. 0 or -1 for a bad index.
+    KD_REGSIM_USB_EXPORT int regsim_usb_set_node(int index, int on);
     // How many handles to the device are open.
     KD_REGSIM_USB_EXPORT int regsim_usb_open_handles(int index);
 

@@ -21,6 +21,7 @@ public:
     bool open(const std::string& socketPath);
     void close();
     bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
 
     // One request and its answer: the result, and up to size answer bytes copied to bytes.
     // -ENODEV when the connection broke (it is closed then).

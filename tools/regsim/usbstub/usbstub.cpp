@@ -3,6 +3,11 @@
 // LD_LIBRARY_PATH; tests control it through regsimusb.h. With REGSIM_USB_SOCKET naming a
 // regsim process's USB socket, the bus also holds that process's register (remote mode), so
 // that several programs share one simulated register.
+//
+// As the kernel does, the stand-in keeps a node for each plugged device, BBB/DDD under the
+// folder KD_USB_DEVFS names (set to a private folder of this process's own), where
+// the program looks that its register is still there; a remote register is unplugged, and its node
+// removed, when its socket hangs up.
 
 #include "regsimusb.h"
 #include "usb01.h"
@@ -12,7 +17,12 @@
 #include "registersimulator.h"
 #include "usbwire.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +33,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <thread>
 #include <vector>
 
@@ -46,6 +57,10 @@ struct StubDevice
     std::unique_ptr<RegisterSimulator> core;
     std::unique_ptr<RegisterSession> session;
     bool plugged = true;
+    // Whether its node is kept (off: as a platform without device nodes).
+    bool keepsNode = true;
+    // The node made for it, empty while none is.
+    QString node;
     int handles = 0;
     // The newest status requests only: a link polls for as long as it is connected.
     std::deque<int> statusRequests;
@@ -74,6 +89,71 @@ int g_nextDevnum = 1;
 char g_error[128] = "no error";
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The folder of the device nodes, this process's own, made on the first use: never the machine's
+// folder, where a real device may have the simulated one's number, nor one inherited from the
+// process that started this one, whose stand-in numbers its devices alike.
+QString devfsRoot()
+{
+    static std::unique_ptr<QTemporaryDir> own;
+    if (!own)
+    {
+        own = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/regsim-devfs-XXXXXX"));
+        qputenv("KD_USB_DEVFS", QFile::encodeName(own->path()));
+    }
+    return own->path();
+}
+
+void removeNode(StubDevice& d)
+{
+    if (!d.node.isEmpty())
+        QFile::remove(d.node);
+    d.node.clear();
+}
+
+// The node of a plugged device, at its bus and device number; removed when it is unplugged.
+void keepNode(StubDevice& d)
+{
+    const QString path = devfsRoot() + QStringLiteral("/%1/%2").arg(QString::fromLatin1(g_bus.dirname),
+                                                                    QString::fromLatin1(d.device.filename));
+    if (!d.plugged || !d.keepsNode)
+    {
+        removeNode(d);
+        return;
+    }
+    if (d.node == path && QFileInfo::exists(path))
+        return;
+    removeNode(d);
+    QDir().mkpath(QFileInfo(path).path());
+    if (QFile(path).open(QIODevice::WriteOnly))
+        d.node = path;
+}
+
+// As a hub tells the kernel, a remote register's socket hanging up unplugs it at once: a
+// thread of its own sleeps on a connection of its own until then.
+void watchRemote(const std::string& path, uint8_t devnum)
+{
+    // Connected before the scan goes on, so the watch is there once the register is listed.
+    auto line = std::make_shared<UsbRemote>();
+    if (!line->open(path))
+        return;
+    std::thread(
+        [line, devnum]
+        {
+            pollfd hangUp{line->fd(), POLLIN, 0};
+            while (::poll(&hangUp, 1, -1) < 0 && errno == EINTR)
+            {
+            }
+            Lock lock(g_mutex);
+            for (auto& d : g_devices)
+                if (d->remote && d->plugged && d->device.devnum == devnum)
+                {
+                    d->plugged = false;
+                    keepNode(*d);
+                }
+        })
+        .detach();
+}
 
 void setError(const char* text)
 {
@@ -118,6 +198,7 @@ int relinkDevices()
     int count = 0;
     for (auto& d : g_devices)
     {
+        keepNode(*d);
         if (!d->plugged)
             continue;
         d->device.prev = previous;
@@ -175,6 +256,7 @@ void refreshRemoteDevice()
         d->remote = true;
         d->serial = serial;
         fillDevice(*d);
+        watchRemote(path, d->device.devnum);
         g_devices.push_back(std::move(d));
     }
     else if (!remote->plugged)
@@ -184,6 +266,7 @@ void refreshRemoteDevice()
         std::snprintf(remote->device.filename, sizeof remote->device.filename, "%03d",
                       int(remote->device.devnum));
         remote->plugged = true;
+        watchRemote(path, remote->device.devnum);
     }
 }
 
@@ -202,6 +285,8 @@ extern "C"
             std::memset(&g_bus, 0, sizeof g_bus);
             std::strcpy(g_bus.dirname, "001");
             g_bus.location = 1;
+            // Named before the program looks for its register's node.
+            devfsRoot();
         }
     }
 
@@ -539,6 +624,7 @@ extern "C"
         d->core->setFactoryNumber(QString::fromLatin1(d->serial.c_str()));
         d->session = std::make_unique<RegisterSession>(d->core.get(), RegisterSession::Mode::Usb);
         fillDevice(*d);
+        keepNode(*d);
         g_devices.push_back(std::move(d));
         return int(g_devices.size()) - 1;
     }
@@ -556,6 +642,7 @@ extern "C"
         if (!d)
             return -1;
         d->plugged = false;
+        keepNode(*d);
         resetSession(*d);
         return 0;
     }
@@ -572,6 +659,7 @@ extern "C"
             d->device.devnum = uint8_t(g_nextDevnum++);
             std::snprintf(d->device.filename, sizeof d->device.filename, "%03d", int(d->device.devnum));
             d->plugged = true;
+            keepNode(*d);
         }
         return 0;
     }
@@ -589,6 +677,7 @@ extern "C"
         for (auto& d : g_devices)
         {
             d->plugged = false;
+            removeNode(*d);
             resetSession(*d);
             g_retired.push_back(std::move(d));
         }
@@ -633,6 +722,17 @@ extern "C"
         d->dfuConfig.bConfigurationValue = 1;
         d->dfuConfig.interface = &d->dfuInterface;
         d->device.config = &d->dfuConfig;
+        return 0;
+    }
+
+    int regsim_usb_set_node(int index, int on)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceAt(index);
+        if (!d)
+            return -1;
+        d->keepsNode = on != 0;
+        keepNode(*d);
         return 0;
     }
 
