@@ -63,14 +63,23 @@ QString lastBox(const ErrorBoxes& boxes)
 }
 
 // A table dialog whose file turns into a full disk once it is open: a row added, OK pressed on
-// the full disk, then again with room; savedRows reads back how many rows the file holds.
-template <typename Dialog> void tableOnAFullDisk(SaveOutcome& out, const std::function<int()>& savedRows)
+// the full disk, then again with room; savedRows reads back how many rows the file holds. A
+// dialog that refuses a wholly blank row gets a name in the new row's first cell (named).
+template <typename Dialog>
+void tableOnAFullDisk(SaveOutcome& out, const std::function<int()>& savedRows, bool named = false)
 {
     QFile::remove(out.path);
     ErrorBoxes boxes;
     Dialog dialog;
     dialog.show();
     dialog.template findChild<QToolButton*>(QStringLiteral("toolButtonNew"))->click();
+    if (named)
+    {
+        QTableWidget* table = dialog.template findChild<QTableWidget*>();
+        if (!table->item(0, 0))
+            table->setItem(0, 0, new QTableWidgetItem);
+        table->item(0, 0)->setText(QStringLiteral("ОФД Я"));
+    }
     QVERIFY(SpecialFiles::makeFullDevice(out.path));
     pressOk(dialog);
     SpecialFiles::remove(out.path);
@@ -311,14 +320,14 @@ void TestUserOpeners::savesOnAFullDisk_data()
                                           [](SaveOutcome& out)
                                           {
                                               out.path = TOfdList::fileName();
-                                              tableOnAFullDisk<SetupDialog>(out,
-                                                                            []()
-                                                                            {
-                                                                                TOfdList saved;
-                                                                                return saved.load()
-                                                                                           ? saved.size()
-                                                                                           : -1;
-                                                                            });
+                                              tableOnAFullDisk<SetupDialog>(
+                                                  out,
+                                                  []()
+                                                  {
+                                                      TOfdList saved;
+                                                      return saved.load() ? saved.size() : -1;
+                                                  },
+                                                  true);
                                           })
                                    << "файл справочника ОФД" << full;
 
