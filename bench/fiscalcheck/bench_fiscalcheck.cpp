@@ -127,6 +127,11 @@ double oneReport(StackRegsim& rig, bool damaged)
         const bool told = QTest::qWaitFor(
             [&]
             {
+                // A damaged run before left its report held (the ФН proved it made): the person
+                // asks for a new one, as the box offers.
+                if (!errors.boxes.isEmpty() &&
+                    errors.boxes.first().actionText == QStringLiteral("Отправить новый отчёт"))
+                    errors.boxes.takeFirst().action();
                 return damaged ? errors.count() == 2
                                : stack->popup()->isVisible() && stack->popup()->messageText().endsWith(named);
             },
