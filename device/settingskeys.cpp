@@ -115,19 +115,9 @@ int inspectorMode()
     return value(InspectorMode, 0).toInt();
 }
 
-void setInspectorMode(int intState)
-{
-    TSettingsSaver::saveOrTell(InspectorMode, intState, nullptr);
-}
-
 int updateMode()
 {
     return value(Update, 0).toInt();
-}
-
-void setUpdateMode(int intMode)
-{
-    TSettingsSaver::saveOrTell(Update, intMode, nullptr);
 }
 
 } // namespace SettingsKeys

@@ -89,10 +89,9 @@ struct WiFiParameters
 WiFiParameters wifiParameters();
 [[nodiscard]] bool setWiFiParameters(const WiFiParameters& parameters);
 
+// Written by the program settings page.
 int inspectorMode();
-void setInspectorMode(int intState);
 int updateMode();
-void setUpdateMode(int intMode);
 
 } // namespace SettingsKeys
 
