@@ -623,7 +623,9 @@ void TestConnectionWizard::windowStaysLiveWhileTheChoiceConnects()
     }
     MainStackedWidget stack;
     aim(stack, reg);
-    stack.interfaceSwitcher()->rs232Thread()->setProbeWaits(20, 150);
+    // Long enough for the register's own answer on a loaded machine (the simulator shares this
+    // process, and a sanitizer slows it), or the scan lists nothing.
+    stack.interfaceSwitcher()->rs232Thread()->setProbeWaits(20, 500);
     QVERIFY(startInterface(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(finish ? 0 : 1));
 

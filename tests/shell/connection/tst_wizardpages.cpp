@@ -370,13 +370,19 @@ void TestWizardPages::scanNamesItsPortAndSaysWhenNothingWasFound()
     link.setProbeWaits(20, 100);
     TCommunicationWizard wizard(0);
     wizard.setLink(InterfaceType::RS232, &link);
+    // What the page says after each probe, read just after the page took it: a loaded machine
+    // may deliver two reports in one pass of the event loop, so a look now and then can miss one.
+    QStringList said;
+    TSelectCRWizardPage* page = wizard.selectPage();
+    QObject::connect(
+        &link, &TInterfaceThread::signalProbing, page, [&said, page]() { said << page->statusText(); },
+        Qt::QueuedConnection);
     wizard.show();
     wizard.next();
-    TSelectCRWizardPage* page = wizard.selectPage();
     QVERIFY(page->isSearching());
-    QTRY_COMPARE_WITH_TIMEOUT(page->statusText(),
-                              QStringLiteral("Опрашивается %1 (2 из 2)...").arg(names.at(1)), 15000);
     QVERIFY(waitForList(&wizard));
+    QVERIFY2(said.contains(QStringLiteral("Опрашивается %1 (2 из 2)...").arg(names.at(1))),
+             qPrintable(said.join(QLatin1String(" | "))));
     QCOMPARE(page->table()->rowCount(), 0);
     QCOMPARE(page->statusText(),
              QStringLiteral("ККТ не найдена (RS-232). Проверьте питание и подключение ККТ и "
