@@ -11,6 +11,7 @@
 #include "framecodec.h"
 #include "layerharness.h"
 #include "linkprobe.h"
+#include "loopbacklocator.h"
 #include "netprobe.h"
 #include "netregisterpeer.h"
 
@@ -60,7 +61,7 @@ private:
     void configure(EthernetThread& link, const LocatorPeer& locator, quint16 modulePort)
     {
         link.finder().setLocator(kLocal, locator.port(), 0);
-        link.finder().setCollectTime(150);
+        link.finder().setCollectTime(LoopbackLocatorCollectMs);
         link.setModulePort(modulePort);
         link.setProbeWaits(1000, 50, 1500);
     }
@@ -217,7 +218,7 @@ void TestEthernetLink::locatorAndModulePortFromTheEnvironment()
     QCOMPARE(link.finder().locatorTarget(), kLocal);
     QCOMPARE(link.finder().locatorPort(), locator.port());
     QCOMPARE(link.modulePort(), module.tcpPort());
-    link.finder().setCollectTime(150);
+    link.finder().setCollectTime(LoopbackLocatorCollectMs);
     link.setProbeWaits(1000, 50, 1500);
     QCOMPARE(link.connectToDevice("00000042"), 0);
     QVERIFY(link.isRunning());

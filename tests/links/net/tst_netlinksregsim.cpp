@@ -10,6 +10,7 @@
 #include "ethernetthread.h"
 #include "layerharness.h"
 #include "locatorresponder.h"
+#include "loopbacklocator.h"
 #include "moduleport.h"
 #include "registersimulator.h"
 #include "tcptransport.h"
@@ -68,11 +69,6 @@ void TestNetLinksRegsim::initTestCase()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
 }
 
-// How long a search collects the locator's replies. The simulator answering them is a thread of
-// this process, kept from running as long as the machine keeps the test: 150 ms was too short on
-// a loaded machine, and a search that missed the reply found no register to connect to.
-constexpr int LocatorCollectMs = 2000;
-
 struct EthernetRig
 {
     regsim::RegisterSimulator simulator;
@@ -85,7 +81,7 @@ struct EthernetRig
         if (!locator.start("127.0.0.1", 0) || !module.start("127.0.0.1", 0))
             return false;
         link.finder().setLocator(QHostAddress(QHostAddress::LocalHost), locator.port(), 0);
-        link.finder().setCollectTime(LocatorCollectMs);
+        link.finder().setCollectTime(LoopbackLocatorCollectMs);
         link.setModulePort(module.port());
         link.setProbeWaits(1000, 50, 2000);
         return true;

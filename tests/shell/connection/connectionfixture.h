@@ -5,6 +5,7 @@
 // test, and the steps that drive the stack's connection wizard against it.
 
 #include "../stackconnect.h"
+#include "loopbacklocator.h"
 #include "mainstackedwidget.h"
 #include "regsimrig.h"
 #include "tcommonprotocollayer.h"
@@ -40,7 +41,7 @@ inline void aim(MainStackedWidget& stack, const SimulatedRegister& reg, bool exc
     {
         stack.interfaceSwitcher()->ethernetThread()->finder().setLocator(QHostAddress::LocalHost,
                                                                          reg.locator->port(), 0);
-        stack.interfaceSwitcher()->ethernetThread()->finder().setCollectTime(150);
+        stack.interfaceSwitcher()->ethernetThread()->finder().setCollectTime(LoopbackLocatorCollectMs);
         stack.interfaceSwitcher()->ethernetThread()->setModulePort(reg.module->port());
     }
     stack.interfaceSwitcher()->ethernetThread()->setProbeWaits(1000, 50, 1500);
