@@ -12,6 +12,7 @@ if [ "${3:-}" != "--inner" ]; then
   exec bash "$(dirname "$0")/../support/xvfb.sh" 1024x768x24 bash "$0" "$program" "$recorder" --inner
 fi
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../support/windowrun.sh"
 title="Сервисная программа для ФР Тальвир версия ФФД 1.05"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -67,13 +68,7 @@ run() {
   sleep 0.5
   kill -0 "$pid" 2>/dev/null || { echo "Escape closed nakopa"; return 1; }
   [ -n "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)" ] || { echo "Escape hid the window"; return 1; }
-  python3 "$here/../support/closewindow.py" "$id"
-  for _ in $(seq 1 600); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
+  if ! close_window_and_wait "$id" "$pid"; then
     echo "nakopa did not end when its window was closed"
     return 1
   fi

@@ -13,6 +13,7 @@ if [ "${4:-}" != "--inner" ]; then
   exec bash "$(dirname "$0")/xvfb.sh" 1024x768x24 bash "$0" "$program" "$title" "$starts" --inner
 fi
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/windowrun.sh"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME="$home/home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
@@ -36,13 +37,7 @@ for n in $(seq 1 "$starts"); do
     cat "$home/err"
     exit 1
   fi
-  python3 "$here/closewindow.py" "$id"
-  for _ in $(seq 1 600); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
+  if ! close_window_and_wait "$id" "$pid"; then
     echo "start $n: the program did not end when its window was closed"
     exit 1
   fi

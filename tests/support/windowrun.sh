@@ -17,3 +17,17 @@ window_run() {
   wait "$pid" 2>/dev/null
   echo "$info"
 }
+
+# close_window_and_wait <window id> <pid>: closes the window as its title bar's close button does
+# and waits up to a minute for the program to end; a program still running then is killed and
+# the function fails.
+close_window_and_wait() {
+  local id=$1 pid=$2
+  python3 "$(dirname "${BASH_SOURCE[0]}")/closewindow.py" "$id"
+  for _ in $(seq 1 600); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null
+  return 1
+}
