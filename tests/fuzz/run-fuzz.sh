@@ -46,18 +46,9 @@ cd "$build"
 # three quarters of the runs, so only the targets that parse JSON text (Qt's leak) use it.
 supp="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 asanFor() {
-  case " probes files manifest " in
-  *" $1 "*) echo "detect_leaks=1:fast_unwind_on_malloc=0" ;;
-  *) echo "detect_leaks=1" ;;
-  esac
-}
-# The files target starts from large inputs too (its regression inputs of 64 KiB to 1 MiB and a
-# 64 KiB seed), so that its mutations reach that size within its share of the minute; each of
-# its inputs must be read or refused well within a few seconds.
-optionsFor() {
   case "$1" in
-  files) echo "-timeout=5" ;;
-  *) echo "" ;;
+  probes | files | manifest) echo "detect_leaks=1:fast_unwind_on_malloc=0" ;;
+  *) echo "detect_leaks=1" ;;
   esac
 }
 run() {
@@ -65,6 +56,26 @@ run() {
   shift
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="$(asanFor "$name")" LSAN_OPTIONS="$supp" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$build/tests/fuzz/fuzz_$name" "$@"
+}
+# The files target starts from large inputs too (its regression inputs of 64 KiB to 1 MiB and a
+# 64 KiB seed), so that its mutations reach that size within its share of the minute; a limit on
+# each input catches a reader gone quadratic. The slow unwinder makes the 64 KiB list of suppliers
+# take a second or more, several on a loaded machine (7.6 s at load 20 on 8 cores; a fixed 5 s
+# failed the run there), and the fuzzer's inputs grow to 16 times that size: the limit is 20 times
+# what that seed takes here and now, at least 5 s. Reading stays linear, so a quadratic reader
+# still runs past it by far.
+filesLimit=5
+seedMs=$(run files -runs=1 "$root/tests/fuzz/seeds/files/suppliers-binary-64k" 2>&1 |
+  sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p')
+if [ -n "$seedMs" ] && [ $((seedMs * 20 / 1000 + 1)) -gt "$filesLimit" ]; then
+  filesLimit=$((seedMs * 20 / 1000 + 1))
+fi
+echo "fuzz_files: $filesLimit s for each input (the 64 KiB seed took ${seedMs:-?} ms)"
+optionsFor() {
+  case "$1" in
+  files) echo "-timeout=$filesLimit" ;;
+  *) echo "" ;;
+  esac
 }
 
 # The inputs kept in regressions/ first: each passes, with the suppressions.
