@@ -253,8 +253,7 @@ void TestNakopaVariants::connectToSimulator()
     QVERIFY2(reg->ok, qPrintable(reg->failure));
     sim = &reg->core;
     link.reset(new RS232Thread);
-    link->setProbeWaits(20, 200);
-    QCOMPARE(link->connectToDevice(FactoryNumber), 0);
+    QCOMPARE(::connectToSimulator(*link, FactoryNumber), 0);
 
     // Built after the profile: it takes nakopa's time-out without being told.
     layer.reset(new TCommonProtocolLayer);

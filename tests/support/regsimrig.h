@@ -326,6 +326,23 @@ private:
     QStringList lines;
 };
 
+// Connects an RS-232 link to the simulator on its pseudo-terminal. The simulator answering the
+// probe is a thread of this process, and a loaded machine can keep it past a short answer window
+// (200 ms missed under a load of 35 on 8 cores): a missed probe is tried again with the window
+// doubled, up to 3.2 s. A quiet machine connects at the first try, as before; the link keeps the
+// short window for its later probes.
+inline int connectToSimulator(RS232Thread& link, const QString& factoryNumber)
+{
+    int connected = -1;
+    for (int answerMs = 200; answerMs <= 3200 && connected != 0; answerMs *= 2)
+    {
+        link.setProbeWaits(20, answerMs);
+        connected = link.connectToDevice(factoryNumber);
+    }
+    link.setProbeWaits(20, 200);
+    return connected;
+}
+
 // The register behind a wire, the link of that wire connected to it and a protocol layer
 // joined to the link with joinLink: what the page stack builds, without the stack. RS-232 goes
 // over a pseudo-terminal; Wi-Fi over loopback TCP, its address stored in the program's settings
@@ -354,9 +371,7 @@ public:
             return reg->failure;
         if (wire == Wire::RS232)
         {
-            auto serial = std::make_unique<RS232Thread>();
-            serial->setProbeWaits(20, 200);
-            link = std::move(serial);
+            link = std::make_unique<RS232Thread>();
         }
         else if (wire == Wire::WiFiTcp)
         {
@@ -371,7 +386,9 @@ public:
         {
             return QStringLiteral("the rig makes no link for this wire");
         }
-        const int connected = link->connectToDevice(state.factoryNumber);
+        const int connected = wire == Wire::RS232
+                                  ? connectToSimulator(static_cast<RS232Thread&>(*link), state.factoryNumber)
+                                  : link->connectToDevice(state.factoryNumber);
         if (connected != 0)
             return QStringLiteral("the link did not connect: %1").arg(connected);
         layer = std::make_unique<TCommonProtocolLayer>();
