@@ -105,6 +105,8 @@ class TestRegsimUsb : public QObject
     Q_OBJECT
 
 private slots:
+    // Every socket the process holds before the first test: a test's leftovers end with it.
+    void initTestCase() { processSockets = openSockets(); }
     void init()
     {
         qunsetenv("REGSIM_USB_SOCKET");
@@ -122,6 +124,9 @@ private slots:
     void remoteRegisterGoneWithItsProcess();
     void remoteRegisterLetGoWhenClosed();
     void remoteRegisterRunsItsBootLoader();
+
+private:
+    int processSockets = 0;
 };
 
 void TestRegsimUsb::loadsByNameWithEveryEntryPoint()
@@ -411,6 +416,9 @@ void TestRegsimUsb::remoteRegisterGoneWithItsProcess()
 // (a connection, both its ends in this process) stays while the register is on the bus.
 void TestRegsimUsb::remoteRegisterLetGoWhenClosed()
 {
+    // The earlier tests' connections end on their own threads, which a loaded machine may keep a
+    // while: the count is taken once they have gone (taken before, it held two of theirs).
+    QTRY_COMPARE(openSockets(), processSockets);
     QTemporaryDir dir;
     RegisterSimulator sim;
     UsbSocketServer server(&sim);
