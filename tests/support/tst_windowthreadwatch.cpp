@@ -248,7 +248,10 @@ void TestWindowThreadWatch::tellsLiveFromStuck()
         QTest::qWait(load == Load::Starved ? 1000 : 300);
         break;
     case 1:
-        standStill(WindowThreadWatch::BuildLimitMs + 200, false);
+        // Four times the limit past what this thread's clocks say the machine kept from it: the
+        // watch takes out what it sees kept by its own looks, which under a load of 30 on 8 cores
+        // was twice as much (274 ms counted of a 500 ms stall in 738 ms).
+        standStill(WindowThreadWatch::BuildLimitMs * 4, false);
         break;
     case 2:
         watch.call(
