@@ -8,11 +8,13 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
 #include <condition_variable>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -206,6 +208,7 @@ private slots:
     void tellsLiveFromStuck_data();
     void tellsLiveFromStuck();
     void watchingCostsLittle();
+    void aWaitOnTheDiskIsTheMachines();
 };
 
 void TestWindowThreadWatch::tellsLiveFromStuck_data()
@@ -370,6 +373,95 @@ void TestWindowThreadWatch::watchingCostsLittle()
     // Reading a few small files every 20 ms (some 60 ms a second under the sanitizers on a busy
     // machine); the rest of the second the thread sleeps.
     QVERIFY2(spent < 200, qPrintable(QStringLiteral("the watched thread ran %1 ms in 1 s").arg(spent)));
+}
+
+namespace
+{
+// A file with `megabytes` written but not yet on the disk: written on a thread of its own, so
+// that the thread that syncs it only waits for the disk.
+int dirtyFile(const QString& path, int megabytes)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    std::thread writer(
+        [fd, megabytes]()
+        {
+            // Data a file system cannot fold away, made once.
+            std::vector<quint64> chunk((1 << 20) / sizeof(quint64));
+            quint64 x = 88172645463325252ull;
+            for (quint64& word : chunk)
+            {
+                x ^= x << 13;
+                x ^= x >> 7;
+                x ^= x << 17;
+                word = x;
+            }
+            const ssize_t size = ssize_t(chunk.size() * sizeof(quint64));
+            for (int i = 0; i < megabytes; ++i)
+            {
+                chunk[0] = quint64(i);
+                if (::write(fd, chunk.data(), size_t(size)) != size)
+                    return;
+            }
+        });
+    writer.join();
+    return fd;
+}
+} // namespace
+
+// A save that syncs its file (the settings store does) waits for the disk, and a disk that other
+// writers keep busy holds it up as a busy processor holds a thread: that wait is the machine's.
+// Under three parallel builds a settings save on the window's thread waited 822 ms in fdatasync
+// and rename, and was taken for a stall.
+void TestWindowThreadWatch::aWaitOnTheDiskIsTheMachines()
+{
+    // A limit well above the ticks' own period, and a sync of three times it.
+    constexpr int Limit = 50;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // As much unwritten data as the disk takes three times the limit to write, found by trying.
+    int megabytes = 16;
+    qint64 syncMs = 0;
+    for (;; megabytes *= 2)
+    {
+        if (megabytes > 1024)
+            QSKIP(qPrintable(QStringLiteral("the disk under %1 takes 1 GiB in %2 ms: no wait to watch")
+                                 .arg(dir.path())
+                                 .arg(syncMs)));
+        const int fd = dirtyFile(dir.filePath(QStringLiteral("trial")), megabytes);
+        QVERIFY(fd >= 0);
+        QElapsedTimer clock;
+        clock.start();
+        ::fdatasync(fd);
+        syncMs = clock.elapsed();
+        ::close(fd);
+        QFile::remove(dir.filePath(QStringLiteral("trial")));
+        if (syncMs >= 3 * Limit)
+            break;
+    }
+    const int fd = dirtyFile(dir.filePath(QStringLiteral("settings")), megabytes);
+    QVERIFY(fd >= 0);
+    WindowThreadWatch watch(WindowThreadWatch::Ticks, Limit);
+    QEventLoop loop;
+    QElapsedTimer clock;
+    QTimer::singleShot(0, &loop,
+                       [&]()
+                       {
+                           clock.start();
+                           QCOMPARE(::fdatasync(fd), 0);
+                           syncMs = clock.elapsed();
+                           loop.quit();
+                       });
+    loop.exec();
+    ::close(fd);
+    const bool finished = watch.finish();
+    QVERIFY2(finished, qPrintable(QStringLiteral("a sync of %1 MiB waited %2 ms: %3")
+                                      .arg(megabytes)
+                                      .arg(syncMs)
+                                      .arg(watch.report())));
+    QVERIFY(watch.ticks() >= 1);
 }
 
 QTEST_MAIN(TestWindowThreadWatch)

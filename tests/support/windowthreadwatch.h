@@ -223,6 +223,10 @@ public:
     ThreadStates(const ThreadStates&) = delete;
     ThreadStates& operator=(const ThreadStates&) = delete;
 
+    // How long, in all, the thread was seen waiting for the disk to take a file synced to it: the
+    // stretches between two looks that both saw it so.
+    qint64 diskMs() const { return diskNs.load() / 1000000; }
+
     // What was seen from `fromMs` to `toMs` (StarvationClock's clock, in ms), most often first.
     QString summary(qint64 fromMs, qint64 toMs) const
     {
@@ -278,6 +282,22 @@ private:
         return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
     }
 
+    // A wait inside a call that puts a file on the disk: the sync calls, and a rename, which
+    // waits for the renamed file's data first (the settings store saves so).
+    static bool syncsToDisk(const QByteArray& call)
+    {
+        bool ok = false;
+        const long number = call.toLong(&ok);
+        if (!ok)
+            return false;
+        for (const long one :
+             {long(SYS_fsync), long(SYS_fdatasync), long(SYS_sync), long(SYS_syncfs),
+              long(SYS_sync_file_range), long(SYS_rename), long(SYS_renameat), long(SYS_renameat2)})
+            if (number == one)
+                return true;
+        return false;
+    }
+
     static QByteArray read(const QByteArray& path)
     {
         char buffer[512];
@@ -297,10 +317,13 @@ private:
     {
         const long self = watchproc::threadId();
         watchproc::addOwn(self);
+        qint64 diskSinceNs = -1;
         while (!stopping)
         {
             Seen one;
-            one.ms = StarvationClock::nowNs() / 1000000;
+            const qint64 nowNs = StarvationClock::nowNs();
+            one.ms = nowNs / 1000000;
+            bool onDisk = false;
             const QList<QByteArray> fields = statFields(target);
             if (fields.size() > 9)
             {
@@ -312,6 +335,8 @@ private:
                     const QByteArray call =
                         read("/proc/self/task/" + target + "/syscall").split(' ').value(0);
                     one.where += ' ' + read("/proc/self/task/" + target + "/wchan") + " syscall " + call;
+                    // Uninterruptible inside a sync: the thread waits for the disk, not our code.
+                    onDisk = fields.at(0) == "D" && syncsToDisk(call);
                     const long targetId = target.toLong();
                     watchproc::forOtherThreads(self,
                                                [&](long tid)
@@ -322,6 +347,9 @@ private:
                                                });
                 }
             }
+            if (onDisk && diskSinceNs >= 0)
+                diskNs += nowNs - diskSinceNs;
+            diskSinceNs = onDisk ? nowNs : -1;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 samples.push_back(std::move(one));
@@ -334,6 +362,7 @@ private:
 
     const QByteArray target;
     std::atomic<bool> stopping{false};
+    std::atomic<qint64> diskNs{0};
     mutable std::mutex mutex;
     std::deque<Seen> samples;
     std::thread thread;
@@ -429,8 +458,8 @@ public:
         intNestedTicks = 0;
         qstrWhere.clear();
         clockTotal.start();
-        atTick = Sample::now(starvation, costNs, true);
-        atWait = Sample::now(starvation, costNs);
+        atTick = Sample::now(starvation, states, costNs, true);
+        atWait = Sample::now(starvation, states, costNs);
         timer.start();
     }
 
@@ -451,11 +480,11 @@ public:
     // event loop run by the call) fails the watch.
     template <typename Fn> void call(Fn fn)
     {
-        const Sample before = Sample::now(starvation, costNs, true);
+        const Sample before = Sample::now(starvation, states, costNs, true);
         boolInCall = true;
         fn();
         boolInCall = false;
-        const Sample after = Sample::now(starvation, costNs, true);
+        const Sample after = Sample::now(starvation, states, costNs, true);
         note(stillFor(before, after, boolCountComputing), QStringLiteral(" (a call that did not return)"),
              before.wall, after.wall);
     }
@@ -489,12 +518,14 @@ private:
         qint64 wall = 0;
         qint64 run = 0;
         qint64 queued = 0;
+        qint64 disk = 0;
         // The watch's own reading on this thread, summed up to this sample, in ns.
         qint64 cost = 0;
         std::vector<qint64> late;
         std::vector<std::pair<long, qint64>> others;
 
-        static Sample now(const StarvationClocks& clock, qint64& cost, bool threads = false)
+        static Sample now(const StarvationClocks& clock, const ThreadStates& states, qint64& cost,
+                          bool threads = false)
         {
             const qint64 started = watchproc::threadCpuNs();
             Sample sample;
@@ -506,6 +537,7 @@ private:
                 sample.queued = fields[1] / 1000000;
             }
             sample.late = clock.lateMs();
+            sample.disk = states.diskMs();
             if (threads)
                 watchproc::forOtherThreads(watchproc::threadId(),
                                            [&sample](long tid)
@@ -553,7 +585,10 @@ private:
         const qint64 run = qMax<qint64>(to.run - from.run - (to.cost - from.cost) / 1000000, 0);
         if (run > qint64(intLimitMs) * ComputeCeiling)
             return wall;
-        qint64 starved = qMax(to.queued - from.queued, StarvationClocks::mostLate(from.late, to.late));
+        // The thread's own waits for a processor and for the disk come one after another; the
+        // clocks of other threads may have run late through either.
+        qint64 starved = qMax((to.queued - from.queued) + (to.disk - from.disk),
+                              StarvationClocks::mostLate(from.late, to.late));
         // A lock this thread waits for may be held by a thread that waits for a processor.
         // A thread started in the stretch waited all its wait within it.
         for (const auto& other : to.others)
@@ -575,7 +610,7 @@ private:
 
     void tick()
     {
-        const Sample now = Sample::now(starvation, costNs, true);
+        const Sample now = Sample::now(starvation, states, costNs, true);
         const qint64 gap = stillFor(atTick, now, boolCountComputing);
         const qint64 from = atTick.wall;
         atTick = now;
@@ -591,7 +626,7 @@ private:
             return;
         // A nested loop that spins counts whole, whether it computes or waits; only what the
         // machine kept from it is left out.
-        const Sample now = Sample::now(starvation, costNs);
+        const Sample now = Sample::now(starvation, states, costNs);
         const qint64 gap = stillFor(atWait, now, true);
         const qint64 from = atWait.wall;
         atWait = now;
