@@ -324,6 +324,22 @@ void TestWindowThreadWatch::tellsLiveFromStuck()
         loop.exec();
         break;
     }
+    // A live thread is watched over several ticks, however long a loaded machine takes to give
+    // them (300 ms held fewer than five at a load of 38): it goes on as it was, in a real loop.
+    const int ticksWanted = load == Load::Starved ? 2 : 5;
+    if (live && watch.ticks() < ticksWanted)
+    {
+        QTimer look;
+        connect(&look, &QTimer::timeout, &loop,
+                [&]()
+                {
+                    if (watch.ticks() >= ticksWanted)
+                        loop.quit();
+                });
+        look.start(WindowThreadWatch::TickMs);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     const bool finished = watch.finish();
     holder.reset();
     QVERIFY2(finished == live, qPrintable(watch.report()));
@@ -334,7 +350,7 @@ void TestWindowThreadWatch::tellsLiveFromStuck()
                  qPrintable(watch.report()));
     // The watch ran: on a starved processor its ticks come seldom, and seldomer while the lock is held.
     if (live)
-        QVERIFY(watch.ticks() >= (load == Load::Starved ? 2 : 5));
+        QVERIFY2(watch.ticks() >= ticksWanted, qPrintable(QString::number(watch.ticks())));
 }
 
 void TestWindowThreadWatch::watchingCostsLittle()
