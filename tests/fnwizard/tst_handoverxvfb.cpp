@@ -227,7 +227,8 @@ void TestHandOverXvfb::handOverAndBack()
     env.insert("DISPLAY", display);
     env.insert("KD_DEMO_DIR", demo);
     env.insert("KD_REGSIM_CONTROL", socketPath);
-    env.insert("QT_LOGGING_RULES", "nakopa.wizard.info=true");
+    // kassadesk's connections too: a hand-over that does not come says where it stopped.
+    env.insert("QT_LOGGING_RULES", "nakopa.wizard.info=true;kd.interface.info=true");
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
@@ -251,7 +252,8 @@ void TestHandOverXvfb::handOverAndBack()
 
     // «Сервис ФН» in the box «Фискальный накопитель» of the task panel.
     xdotool({"mousemove", "--window", kassadeskWindow, ServiceFNX, ServiceFNY, "click", "1"});
-    QTRY_VERIFY_WITH_TIMEOUT(!processesOf(nakopa, demo).isEmpty(), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!processesOf(nakopa, demo).isEmpty(),
+                              qPrintable((collect(), "nakopa did not start:\n" + output)), 30000);
     const QStringList arguments = processesOf(nakopa, demo).first();
     QCOMPARE(arguments, (QStringList{"kassadesk", "001", QString::fromUtf8("Тальвир-77Ф"), Factory}));
     QTRY_VERIFY_WITH_TIMEOUT(!processAlive(firstKassadesk), 30000);
