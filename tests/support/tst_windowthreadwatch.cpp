@@ -393,36 +393,34 @@ void TestWindowThreadWatch::watchingCostsLittle()
 
 namespace
 {
-// A file with `megabytes` written but not yet on the disk: written on a thread of its own, so
-// that the thread that syncs it only waits for the disk.
+// A file with `megabytes` written but not yet on the disk. Written before the watch starts, so
+// that the watched thread only waits for the disk to take it.
 int dirtyFile(const QString& path, int megabytes)
 {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
-    std::thread writer(
-        [fd, megabytes]()
+    // Data a file system cannot fold away, made once.
+    std::vector<quint64> chunk((1 << 20) / sizeof(quint64));
+    quint64 x = 88172645463325252ull;
+    for (quint64& word : chunk)
+    {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        word = x;
+    }
+    const ssize_t size = ssize_t(chunk.size() * sizeof(quint64));
+    for (int i = 0; i < megabytes; ++i)
+    {
+        chunk[0] = quint64(i);
+        if (::write(fd, chunk.data(), size_t(size)) != size)
         {
-            // Data a file system cannot fold away, made once.
-            std::vector<quint64> chunk((1 << 20) / sizeof(quint64));
-            quint64 x = 88172645463325252ull;
-            for (quint64& word : chunk)
-            {
-                x ^= x << 13;
-                x ^= x >> 7;
-                x ^= x << 17;
-                word = x;
-            }
-            const ssize_t size = ssize_t(chunk.size() * sizeof(quint64));
-            for (int i = 0; i < megabytes; ++i)
-            {
-                chunk[0] = quint64(i);
-                if (::write(fd, chunk.data(), size_t(size)) != size)
-                    return;
-            }
-        });
-    writer.join();
+            ::close(fd);
+            return -1;
+        }
+    }
     return fd;
 }
 } // namespace
