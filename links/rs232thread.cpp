@@ -14,12 +14,6 @@ namespace
 {
 // Longest wait of a pass whose port failed or refused the frame; a new frame and stop() end it.
 constexpr int LoopWaitMs = 20;
-// A frame's rest that does not come within this is not waited for: what is held goes up as it
-// is (a damaged or cut answer reaches the layer all the same). A piece of a slow line comes well
-// within it.
-constexpr int HeldGapMs = 100;
-// Nor is more than this held, whatever the frame announces.
-constexpr int HeldMaxBytes = 4096;
 // Longest single wait for the port to take bytes, so stop() is seen promptly.
 constexpr int WriteWaitStepMs = 50;
 // A frame the line takes longer than this to send has its start told before the write, so the
@@ -262,8 +256,7 @@ int RS232Thread::searchCore()
     const bool confirm = DeviceProfile::current().identityByStoredNumber;
 
     // The search talks on the line itself: what the loop held of a frame is of no use after it.
-    scannerAnswer.reset();
-    qbaHeld.clear();
+    heldFrame.reset();
     serialPort.close();
     setDeviceID(QString());
     QVector<QString> ports;
@@ -335,8 +328,7 @@ int RS232Thread::findDevices()
 int RS232Thread::connectCore(const QString& qstrID)
 {
     // A new connection starts between frames, with nothing of the old one held.
-    scannerAnswer.reset();
-    qbaHeld.clear();
+    heldFrame.reset();
     serialPort.close();
     setDeviceID(QString());
     const bool byStoredNumber = DeviceProfile::current().identityByStoredNumber;
@@ -465,8 +457,7 @@ void RS232Thread::run()
         if (!serveRequests())
         {
             // A loop ended for a new rate goes on with the same stream: what it read is handed up.
-            handUp(qbaHeld);
-            qbaHeld.clear();
+            handUp(heldFrame.release());
             return;
         }
 
@@ -520,7 +511,7 @@ void RS232Thread::run()
             // Events for the thread are served before it sleeps, not on every pass, so that a
             // frame and its answer cost the loop no more than their reads and writes.
             QCoreApplication::processEvents();
-            readable = serialPort.waitForReadable(qbaHeld.isEmpty() ? -1 : HeldGapMs);
+            readable = serialPort.waitForReadable(heldFrame.holding() ? FrameHold::GapMs : -1);
         }
         if (serialPort.hasHungUp() && !lossReported)
         {
@@ -531,15 +522,11 @@ void RS232Thread::run()
         }
         // One read a pass: what it leaves is seen by the next pass's wait at once.
         qbaAnswer = readable ? serialPort.readSome(readRoom()) : QByteArray();
-        scannerAnswer.follow(qbaAnswer);
-        qbaHeld += qbaAnswer;
         // Inside a frame that goes on coming nothing goes up, the write's report neither: it goes
         // with the frame, a few milliseconds later, and the window's thread wakes once for both.
-        const bool midFrame =
-            !qbaAnswer.isEmpty() && !scannerAnswer.atBoundary() && qbaHeld.size() < HeldMaxBytes;
-        if (midFrame)
+        // A read that brought nothing is a wait that ran out (or a wake): what is held goes up.
+        if (heldFrame.keep(qbaAnswer) && !qbaAnswer.isEmpty())
             continue;
-        handUp(qbaHeld);
-        qbaHeld.clear();
+        handUp(heldFrame.release());
     }
 }

@@ -5,7 +5,7 @@
 // connects to one by its factory number (the port and rate it was last joined on first), and
 // while connected runs the link loop on its own thread.
 
-#include "frameparser.h"
+#include "framehold.h"
 #include "tinterfacethread.h"
 #include "tserialport.h"
 
@@ -77,11 +77,8 @@ private:
     int intWriteGiveUpMs = 1000;
     // Loop thread: the last write told its start before it went (a long frame).
     bool boolStartTold = false;
-    // Loop thread: where the bytes read so far end (between frames or inside one), and those of
-    // the frame under way, held until it ends: a serial driver hands a frame over in pieces of a
-    // few bytes, and the window's thread is woken once a frame, not once a piece.
-    FrameParser scannerAnswer;
-    QByteArray qbaHeld;
+    // Loop thread: the frame under way, held until it ends.
+    FrameHold heldFrame;
     // Where the last connect found its register; written and read only by a connect, which runs
     // on one thread at a time (the caller's, or a reconnection try's).
     QString qstrJoinedPort;

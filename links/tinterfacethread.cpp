@@ -363,7 +363,7 @@ void TInterfaceThread::postInbox()
     QMetaObject::invokeMethod(this, &TInterfaceThread::takeInbox, Qt::QueuedConnection);
 }
 
-void TInterfaceThread::handUp(const QByteArray& bytes)
+void TInterfaceThread::handUp(const QByteArray& bytes, bool post)
 {
     if (!bytes.isEmpty())
     {
@@ -379,7 +379,8 @@ void TInterfaceThread::handUp(const QByteArray& bytes)
             qbaInbox.append(bytes);
         }
     }
-    postInbox();
+    if (post)
+        postInbox();
 }
 
 void TInterfaceThread::reportWrite(bool written, bool started, bool hold)

@@ -214,8 +214,9 @@ protected:
     void tell(Notice notice, quint8 status = 0);
     void postInbox();
     // Loop thread: hands received bytes to the GUI thread (see InboxLimit), with the notices
-    // told before them.
-    void handUp(const QByteArray& bytes);
+    // told before them; without `post` they only join the inbox, ahead of what is told next, and
+    // go with the next post.
+    void handUp(const QByteArray& bytes, bool post = true);
     // Loop thread, after a write of the pending frame: tells Start (unless `started`: the loop
     // told it before a write that may take a while), Written (only when written) and Sent, and
     // posts them unless `hold`: a loop that expects the answer within moments holds them, so

@@ -10,6 +10,7 @@
 
 #include <atomic>
 
+#include "framehold.h"
 #include "netlinkloop.h"
 #include "tinterfacethread.h"
 
@@ -26,8 +27,8 @@ public:
     // is joined again after it.
     int findDevices() override;
 
-    // Longest wait for the rest of a frame whose first bytes are in (a test's seam).
-    void setGatherCeiling(int milliseconds) { atomicGatherCeiling.store(milliseconds); }
+    // Longest wait for the next piece of a frame whose first bytes are in (a test's seam).
+    void setHeldGap(int milliseconds) { atomicHeldGap.store(milliseconds); }
 
 protected:
     void closeLink() override;
@@ -58,7 +59,7 @@ protected:
     int intDrainWait;
     // Connection state as last seen by the loop; the socket itself is the loop's alone.
     std::atomic<bool> atomicConnected{false};
-    std::atomic<int> atomicGatherCeiling{NetLinkLoop::GatherWait};
+    std::atomic<int> atomicHeldGap{FrameHold::GapMs};
 
 private:
     // The loop's dispatcher while it runs, so other threads can wake its wait.
@@ -83,6 +84,11 @@ template <class Client> int TNetLinkThread::writeWith(Client& client)
 template <class Client> void TNetLinkThread::runWith(Client& client)
 {
     NetLinkLoop loop(mutexWake, dispatcherLoop);
+    // The frame under way, held until it ends; a socket hands it over as the line brought it.
+    FrameHold heldFrame;
+    // The last wait was one for the held frame's rest, and it ran out (or something else woke the
+    // loop): what is held goes up as it is.
+    bool restWaited = false;
     bool seenConnected = false;
     bool lossReported = false;
     // A wait for work has just processed every event that woke it: no second look is needed.
@@ -109,9 +115,10 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
         seenConnected = seenConnected || connected;
         if (seenConnected && !connected && !lossReported)
         {
-            // Told at once, so the command in flight ends now instead of at its time-out.
+            // Told at once, so the command in flight ends now instead of at its time-out; what
+            // came of a frame before the loss goes first.
             lossReported = true;
-            postInbox();
+            handUp(heldFrame.release());
             emit sendConnectionLost();
         }
         quint32 generation;
@@ -135,21 +142,38 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
         // The GUI thread has not taken what was read: the socket keeps the rest meanwhile.
         if (!mayRead())
         {
-            postInbox();
+            handUp(heldFrame.release());
             waitForRoom(NetLinkLoop::IdleWait);
             continue;
         }
         if (client.bytesAvailable() == 0)
         {
-            postInbox();
-            loop.waitForWork(answerDue ? client.idleLookMs() : -1);
+            if (restWaited)
+                handUp(heldFrame.release());
+            restWaited = heldFrame.holding();
+            if (restWaited)
+            {
+                // Inside a frame nothing goes up, the write's report neither: it goes with the
+                // frame, and the window's thread wakes once for both.
+                loop.waitForWork(atomicHeldGap.load());
+            }
+            else
+            {
+                postInbox();
+                loop.waitForWork(answerDue ? client.idleLookMs() : -1);
+            }
             justWaited = true;
             continue;
         }
-        qbaAnswer = loop.gather(client, atomicGatherCeiling.load());
+        restWaited = false;
+        qbaAnswer = client.readAvailable();
         answerDue = answerDue && qbaAnswer.isEmpty();
-        handUp(qbaAnswer);
+        if (heldFrame.keep(qbaAnswer))
+            continue;
+        handUp(heldFrame.release());
     }
+    // A loop that ends leaves nothing it read behind.
+    handUp(heldFrame.release());
 }
 
 #endif // TNETLINKTHREAD_H

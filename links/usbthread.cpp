@@ -99,6 +99,9 @@ void USBThread::quietWait(int firstMs)
 void USBThread::tellLoss()
 {
     boolLossTold = true;
+    // What came of a frame before the loss goes first.
+    if (heldFrame.holding())
+        handUp(heldFrame.release());
     emit sendConnectionLost();
 }
 
@@ -293,7 +296,6 @@ bool USBThread::answerStep()
     // Only what the transfer filled is handed up.
     qbaAnswer.truncate(qMin<int>(n, count));
     boolAnswerDue = false;
-    scannerAnswer.follow(qbaAnswer);
     return true;
 }
 
@@ -306,7 +308,7 @@ void USBThread::run()
     intIoErrors = 0;
     boolLossTold = false;
     boolAnswerDue = false;
-    scannerAnswer.reset();
+    heldFrame.reset();
     {
         // A wake left by the stop of the loop before (or a request served by this loop's first
         // pass) would end the first quiet wait for nothing.
@@ -316,7 +318,11 @@ void USBThread::run()
     while (true)
     {
         if (!serveRequests())
+        {
+            // A loop that ends leaves nothing it read behind.
+            handUp(heldFrame.release());
             return;
+        }
         if (atomicPresenceAsked.exchange(false))
         {
             // The bus scan opens other registers too: it runs here, not on the window's thread.
@@ -367,22 +373,30 @@ void USBThread::run()
         // to read, and the count request would be one more transfer to wait on. A fresh loop
         // asks once all the same, for what an earlier connection left unread.
         const bool nothingToRead =
-            looked && !pending && !boolAnswerDue && scannerAnswer.atBoundary() && quint8LastStatus == 0;
+            looked && !pending && !boolAnswerDue && heldFrame.atBoundary() && quint8LastStatus == 0;
         const bool answered = !nothingToRead && answerStep();
         looked = true;
         // Told in their order only after the pass's transfers, a few microseconds later, and
         // posted together: the GUI thread wakes once for the frame sent, the status and the
-        // answer.
+        // answer. What this pass tells comes after the bytes held of a frame before it, and the
+        // window's thread does not wake for them yet.
+        if (heldFrame.holding() && (active || intNotice != NoNotice))
+            handUp(heldFrame.release(), false);
         if (active)
             tell(Notice::Sent);
         tellStatus();
-        handUp(answered ? qbaAnswer : QByteArray());
+        // Inside a frame that goes on coming nothing goes up until it ends, so the window's thread
+        // wakes once a frame, not once a piece; its rest that does not come within the gap is not
+        // waited for.
+        const bool midFrame = heldFrame.keep(answered ? qbaAnswer : QByteArray()) && !heldFrame.overdue();
+        if (!midFrame)
+            handUp(heldFrame.release());
         if (answered || active)
         {
             idleMs = IdleWaitFirstMs;
             // The rest of a frame is read at once; after a whole one the register has nothing
             // more to say until it is sent the next frame, which wakes the loop.
-            if (answered && scannerAnswer.atBoundary())
+            if (answered && heldFrame.atBoundary())
                 idleWait(idleMs);
             continue;
         }
@@ -393,7 +407,7 @@ void USBThread::run()
         // no work under way): the loop goes to the watch's pace at once, since a frame, a
         // confirmation, a presence check or stop() wakes it all the same; each look between is a
         // few wake-ups of this thread for nothing.
-        const bool quiet = !pending && !boolAnswerDue && quint8LastStatus == 0 && scannerAnswer.atBoundary();
+        const bool quiet = !pending && !boolAnswerDue && quint8LastStatus == 0 && heldFrame.atBoundary();
         if (quiet)
         {
             // One look a second after the work, so that a register gone with its end is noticed

@@ -5,7 +5,7 @@
 // single bytes 0x06 and 0x05 of the other links; the answer to a pause rides on the next
 // status request.
 
-#include "frameparser.h"
+#include "framehold.h"
 #include "tinterfacethread.h"
 #include "tusb.h"
 
@@ -105,8 +105,9 @@ private:
     std::atomic<int> intWatchMs{WatchMs};
     // checkPresence asked, not yet served by the loop.
     std::atomic<bool> atomicPresenceAsked{false};
-    // Where the answer bytes handed up so far end: between frames or inside one (loop thread).
-    FrameParser scannerAnswer;
+    // Loop thread: the answer's frame under way, held until it ends, and where the bytes read so
+    // far end (between frames or inside one).
+    FrameHold heldFrame;
 
     // The loop's wake: a frame, a confirmation or stop() end its wait between polls.
     std::mutex mutexWake;

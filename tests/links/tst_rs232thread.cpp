@@ -2,6 +2,7 @@
 #include "errorcodes.h"
 #include "framecodec.h"
 #include "linkjoin.h"
+#include "piecedanswers.h"
 #include "ptyresponder.h"
 #include "regsimrig.h"
 #include "rs232thread.h"
@@ -300,39 +301,8 @@ private slots:
     {
         const auto joined = joinSimulated(115200);
         QVERIFY(joined);
-        TCommonProtocolLayer& layer = joined->layer;
-        const AnswerLog& answers = joined->answers;
-        // The identification, as it comes whole at once: what each paced answer must be.
-        QByteArray none;
-        layer.slotCommand(0x45, none, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 1, 5000);
-        QCOMPARE(answers.results.at(0), quint16(0));
-        const QByteArray identification = answers.data.at(0);
-        // Some 100 bytes: ten pieces of 11 on the paced line.
-        QVERIFY(identification.size() > 80);
-
-        joined->reg->registerCore()->setLinePieceBytes(11);
-        QSignalSpy handed(&joined->link, &TInterfaceThread::sendGetAnswer);
-        constexpr int Reads = 5;
-        for (int i = 0; i < Reads; ++i)
-            layer.slotCommand(0x45, none, 0);
-        // Waited for in an event loop, as the window waits: every post wakes it at once.
-        QEventLoop window;
-        connect(&layer, &TCommonProtocolLayer::sendResponseToCommand, &window,
-                [&]
-                {
-                    if (answers.results.size() >= 1 + Reads)
-                        window.quit();
-                });
-        QTimer::singleShot(5000, &window, &QEventLoop::quit);
-        window.exec();
-        QCOMPARE(answers.results.size(), 1 + Reads);
-        for (int i = 1; i <= Reads; ++i)
-        {
-            QCOMPARE(answers.results.at(i), quint16(0));
-            QCOMPARE(answers.data.at(i), identification);
-        }
-        QVERIFY2(handed.size() <= Reads, qPrintable(QStringLiteral("%1 deliveries").arg(handed.size())));
+        checkAnswersInPieces(joined->layer, joined->answers, joined->link,
+                             [&] { joined->reg->registerCore()->setLinePieceBytes(11); });
     }
 
     void pauseAndContinue()

@@ -5,6 +5,7 @@
 #include "errorcodes.h"
 #include "frameparser.h"
 #include "linkjoin.h"
+#include "piecedanswers.h"
 #include "registersimulator.h"
 #include "tcommonprotocollayer.h"
 #include "tdevicechangenotifier.h"
@@ -170,6 +171,32 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(lost, 1, 8000);
         }
         link.stop();
+    }
+
+    // The register hands its answer over as its line brings it, a few bytes a millisecond at
+    // 115,200 baud: the window's thread is woken once a frame, not once a piece, and every answer
+    // still comes whole and in order.
+    void frameInPiecesReachesTheWindowOnce()
+    {
+        QTemporaryDir dir;
+        regsim::RegisterSimulator sim;
+        sim.setFactoryNumber(QStringLiteral("00000779"));
+        regsim::UsbSocketServer server(&sim);
+        QString error;
+        QVERIFY2(server.start(dir.filePath(QStringLiteral("usb")), &error), qPrintable(error));
+        qputenv("REGSIM_USB_SOCKET", QFile::encodeName(server.socketPath()));
+        const auto unset = qScopeGuard([] { qunsetenv("REGSIM_USB_SOCKET"); });
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice(QStringLiteral("00000779")), 0);
+        TCommonProtocolLayer layer;
+        layer.setAnswerTimeout(3000);
+        joinLink(layer, link);
+        AnswerLog answers;
+        answers.attach(layer);
+        checkAnswersInPieces(layer, answers, link, [&] { sim.setLinePieceBytes(11); });
+        link.stop();
+        QTRY_VERIFY(!link.isRunning());
     }
 
     // The simulator's USB side goes away while the link is idle: its bus watch tells it (no udev

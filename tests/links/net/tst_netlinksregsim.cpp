@@ -12,6 +12,7 @@
 #include "locatorresponder.h"
 #include "loopbacklocator.h"
 #include "moduleport.h"
+#include "piecedanswers.h"
 #include "registersimulator.h"
 #include "tcptransport.h"
 #include "udptransport.h"
@@ -56,6 +57,9 @@ private slots:
     void searchAndConnectRunOnTheLinkThread_data();
     void searchAndConnectRunOnTheLinkThread();
 
+    void frameInPiecesReachesTheWindowOnce_data();
+    void frameInPiecesReachesTheWindowOnce();
+
 private:
     QTemporaryDir settingsDir;
 };
@@ -85,6 +89,41 @@ struct EthernetRig
         link.setModulePort(module.port());
         link.setProbeWaits(1000, 50, 2000);
         return true;
+    }
+};
+
+// One of the network links over the simulator: the Ethernet rig, or the Wi-Fi link over the
+// simulator's TCP and UDP endpoints.
+struct NetLinkRig
+{
+    EthernetRig ethernet;
+    regsim::RegisterSimulator wifiSimulator;
+    regsim::TcpTransport tcp{&wifiSimulator};
+    regsim::UdpTransport udp{&wifiSimulator};
+    WiFiThread wifi;
+    TInterfaceThread* link = nullptr;
+    regsim::RegisterSimulator* simulator = nullptr;
+
+    // kind 0 Ethernet, 1 Wi-Fi over `protocol` (0 UDP, 1 TCP); false when a port would not open.
+    bool start(int kind, quint8 protocol)
+    {
+        if (kind == 0)
+        {
+            link = &ethernet.link;
+            simulator = &ethernet.simulator;
+            return ethernet.start();
+        }
+        link = &wifi;
+        simulator = &wifiSimulator;
+        if (!tcp.start("127.0.0.1", 0) || !udp.start("127.0.0.1", 0))
+            return false;
+        useProtocol(protocol);
+        wifi.setProbeWaits(1000, 50, 2000);
+        return true;
+    }
+    void useProtocol(quint8 protocol)
+    {
+        wifi.setParameters(protocol, "127.0.0.1", protocol ? tcp.port() : udp.port());
     }
 };
 
@@ -249,28 +288,10 @@ void TestNetLinksRegsim::searchAndConnectRunOnTheLinkThread()
     QFETCH(quint8, firstProtocol);
     QFETCH(quint8, secondProtocol);
 
-    EthernetRig ethernet;
-    regsim::RegisterSimulator wifiSimulator;
-    regsim::TcpTransport tcp(&wifiSimulator);
-    regsim::UdpTransport udp(&wifiSimulator);
-    WiFiThread wifi;
-    TInterfaceThread* link = nullptr;
-    regsim::RegisterSimulator* simulator = nullptr;
-    if (kind == 0)
-    {
-        QVERIFY(ethernet.start());
-        link = &ethernet.link;
-        simulator = &ethernet.simulator;
-    }
-    else
-    {
-        QVERIFY(tcp.start("127.0.0.1", 0));
-        QVERIFY(udp.start("127.0.0.1", 0));
-        wifi.setParameters(firstProtocol, "127.0.0.1", firstProtocol ? tcp.port() : udp.port());
-        wifi.setProbeWaits(1000, 50, 2000);
-        link = &wifi;
-        simulator = &wifiSimulator;
-    }
+    NetLinkRig rig;
+    QVERIFY(rig.start(kind, firstProtocol));
+    TInterfaceThread* const link = rig.link;
+    regsim::RegisterSimulator* const simulator = rig.simulator;
     ThreadReports reports(*link);
     LayerHarness harness;
     joinLink(harness.layer, *link);
@@ -291,7 +312,7 @@ void TestNetLinksRegsim::searchAndConnectRunOnTheLinkThread()
 
     // The wizard's Wi-Fi page may store the other transport before the next search.
     if (kind == 1)
-        wifi.setParameters(secondProtocol, "127.0.0.1", secondProtocol ? tcp.port() : udp.port());
+        rig.useProtocol(secondProtocol);
     link->startSearch();
     QTRY_COMPARE_WITH_TIMEOUT(reports.count(reports.searches), 2, 10000);
     QCOMPARE(reports.last(reports.searches), 3);
@@ -314,6 +335,61 @@ void TestNetLinksRegsim::searchAndConnectRunOnTheLinkThread()
     QCOMPARE(link->connectToDevice(simulator->factoryNumber()), 0);
     QVERIFY(harness.roundTrip(0x45, QByteArray()));
     link->stop();
+}
+
+void TestNetLinksRegsim::frameInPiecesReachesTheWindowOnce_data()
+{
+    // 0 Ethernet, 1 Wi-Fi; the Wi-Fi transport; how far apart the register's 11-byte pieces
+    // come: 0 as a 115,200-baud line carries them (about a millisecond), or this many ms, as a
+    // slower line between module and register does (57,600 baud: 2 ms; 19,200 baud: 6 ms).
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<quint8>("protocol");
+    QTest::addColumn<int>("pieceGapMs");
+    const struct
+    {
+        const char* name;
+        int kind;
+        quint8 protocol;
+    } links[] = {{"Ethernet", 0, 0}, {"Wi-Fi UDP", 1, 0}, {"Wi-Fi TCP", 1, 1}};
+    for (const auto& link : links)
+        for (int gap : {0, 2, 6})
+            QTest::addRow("%s, pieces %s", link.name,
+                          gap ? qPrintable(QStringLiteral("%1 ms apart").arg(gap)) : "at 115,200 baud")
+                << link.kind << link.protocol << gap;
+}
+
+// A module on a real line hands a frame over as the line brings it, in pieces of a few bytes
+// about one a millisecond at 115,200 baud: the window's thread is woken once a frame, not once a
+// piece, and every answer still comes whole and in order.
+void TestNetLinksRegsim::frameInPiecesReachesTheWindowOnce()
+{
+    QFETCH(int, kind);
+    QFETCH(quint8, protocol);
+    QFETCH(int, pieceGapMs);
+    NetLinkRig rig;
+    QVERIFY(rig.start(kind, protocol));
+    LayerHarness harness;
+    joinLink(harness.layer, *rig.link);
+    AnswerLog answers;
+    answers.attach(harness.layer);
+    QCOMPARE(rig.link->connectToDevice(rig.simulator->factoryNumber()), 0);
+    checkAnswersInPieces(harness.layer, answers, *rig.link,
+                         [&]
+                         {
+                             if (pieceGapMs == 0)
+                             {
+                                 rig.simulator->setLinePieceBytes(11);
+                                 return;
+                             }
+                             regsim::FaultSpec pieces;
+                             pieces.command = 0x45;
+                             pieces.chunkSize = 11;
+                             pieces.chunkGapMs = pieceGapMs;
+                             pieces.times = 0;
+                             rig.simulator->armFault(pieces);
+                         });
+    rig.link->stop();
+    QTRY_VERIFY(!rig.link->isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestNetLinksRegsim)

@@ -48,7 +48,7 @@ private slots:
     void nothingListens();
     void protocolChoosesTheTransport();
     void frameInPiecesHandedOnWhole();
-    void unfinishedFrameHandedOnAtTheCeiling();
+    void unfinishedFrameHandedOnAfterTheGap();
     void idleLinkSleeps_data();
     void idleLinkSleeps();
 
@@ -293,7 +293,7 @@ void TestWiFiLink::protocolChoosesTheTransport()
 }
 
 // The link reads on as the rest of a frame arrives and hands it on whole, however long the
-// pieces take within the ceiling; it does not sleep a fixed time and read what came by then.
+// pieces take within the gap it waits for each; it does not sleep a fixed time and read what came by then.
 void TestWiFiLink::frameInPiecesHandedOnWhole()
 {
     NetRegisterConfig config;
@@ -302,7 +302,7 @@ void TestWiFiLink::frameInPiecesHandedOnWhole()
     NetRegisterPeer peer(config);
     WiFiThread link;
     configure(link, 1, peer);
-    link.setGatherCeiling(10000);
+    link.setHeldGap(10000);
     LayerHarness harness;
     joinLink(harness.layer, link);
     QCOMPARE(link.connectToDevice("00000042"), 0);
@@ -317,13 +317,14 @@ void TestWiFiLink::frameInPiecesHandedOnWhole()
     link.stop();
 }
 
-// A frame that never completes is not held back: what came is handed on at the ceiling.
-void TestWiFiLink::unfinishedFrameHandedOnAtTheCeiling()
+// A frame that never completes is not held back: what came is handed on once the gap has passed
+// without its rest.
+void TestWiFiLink::unfinishedFrameHandedOnAfterTheGap()
 {
     NetRegisterPeer peer(NetRegisterConfig{});
     WiFiThread link;
     configure(link, 1, peer);
-    link.setGatherCeiling(200);
+    link.setHeldGap(200);
     QCOMPARE(link.connectToDevice("00000042"), 0);
 
     QSignalSpy reads(&link, &WiFiThread::sendGetAnswer);

@@ -1,0 +1,25 @@
+#include "framehold.h"
+
+bool FrameHold::keep(const QByteArray& bytes)
+{
+    if (!bytes.isEmpty())
+    {
+        scanner.follow(bytes);
+        held += bytes;
+        lastPiece.start();
+    }
+    return holding() && !scanner.atBoundary() && held.size() < MaxBytes;
+}
+
+QByteArray FrameHold::release()
+{
+    QByteArray bytes;
+    bytes.swap(held);
+    return bytes;
+}
+
+void FrameHold::reset()
+{
+    scanner.reset();
+    held.clear();
+}
