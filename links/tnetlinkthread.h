@@ -86,9 +86,6 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
     NetLinkLoop loop(mutexWake, dispatcherLoop);
     // The frame under way, held until it ends; a socket hands it over as the line brought it.
     FrameHold heldFrame;
-    // The last wait was one for the held frame's rest, and it ran out (or something else woke the
-    // loop): what is held goes up as it is.
-    bool restWaited = false;
     bool seenConnected = false;
     bool lossReported = false;
     // A wait for work has just processed every event that woke it: no second look is needed.
@@ -115,10 +112,9 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
         seenConnected = seenConnected || connected;
         if (seenConnected && !connected && !lossReported)
         {
-            // Told at once, so the command in flight ends now instead of at its time-out; what
-            // came of a frame before the loss goes first.
+            // Told at once, so the command in flight ends now instead of at its time-out.
             lossReported = true;
-            handUp(heldFrame.release());
+            postInbox();
             emit sendConnectionLost();
         }
         quint32 generation;
@@ -142,38 +138,30 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
         // The GUI thread has not taken what was read: the socket keeps the rest meanwhile.
         if (!mayRead())
         {
-            handUp(heldFrame.release());
+            postInbox();
             waitForRoom(NetLinkLoop::IdleWait);
             continue;
         }
         if (client.bytesAvailable() == 0)
         {
-            if (restWaited)
-                handUp(heldFrame.release());
-            restWaited = heldFrame.holding();
-            if (restWaited)
-            {
-                // Inside a frame nothing goes up, the write's report neither: it goes with the
-                // frame, and the window's thread wakes once for both.
-                loop.waitForWork(atomicHeldGap.load());
-            }
-            else
-            {
-                postInbox();
-                loop.waitForWork(answerDue ? client.idleLookMs() : -1);
-            }
+            postInbox();
+            loop.waitForWork(answerDue ? client.idleLookMs() : -1);
             justWaited = true;
             continue;
         }
-        restWaited = false;
         qbaAnswer = client.readAvailable();
         answerDue = answerDue && qbaAnswer.isEmpty();
-        if (heldFrame.keep(qbaAnswer))
-            continue;
+        // The rest of a frame under way is waited for on the socket itself, each piece at most the
+        // gap: a poll and a read a piece, and the window's thread wakes once for the frame (and
+        // the write's report before it). stop() is seen after the piece in hand.
+        const int gap = atomicHeldGap.load();
+        while (heldFrame.keep(qbaAnswer) && atomicStop.load() == RunWork && client.waitForReadyRead(gap))
+            qbaAnswer = client.readAvailable();
         handUp(heldFrame.release());
+        // Everything there was read: the next pass looks for more in its wait, which serves the
+        // thread's events too.
+        justWaited = true;
     }
-    // A loop that ends leaves nothing it read behind.
-    handUp(heldFrame.release());
 }
 
 #endif // TNETLINKTHREAD_H
