@@ -509,8 +509,10 @@ void RS232Thread::run()
         else if (!commandPending())
         {
             // Events for the thread are served before it sleeps, not on every pass, so that a
-            // frame and its answer cost the loop no more than their reads and writes.
-            QCoreApplication::processEvents();
+            // frame and its answer cost the loop no more than their reads and writes; nor between
+            // the pieces of a frame, which come a millisecond apart.
+            if (!heldFrame.holding())
+                QCoreApplication::processEvents();
             readable = serialPort.waitForReadable(heldFrame.holding() ? FrameHold::GapMs : -1);
         }
         if (serialPort.hasHungUp() && !lossReported)

@@ -223,8 +223,10 @@ protected:
     // that they go with its first bytes, and posts them itself when none come.
     void reportWrite(bool written, bool started = false, bool hold = false);
     // Longest a loop holds the report of a write for the answer's first bytes: the answer clock
-    // of the layer starts at most this much later, the window's progress shows it as late.
-    static constexpr int ReportHoldMs = 3;
+    // of the layer starts at most this much later, the window's progress shows it as late. On a
+    // 115,200-baud line an archive document's request and its answer's first piece take some
+    // 3 ms and a register's reply a few more; well under what a person sees.
+    static constexpr int ReportHoldMs = 12;
     // Loop thread: whether the loop may read now (room in the inbox, no flood).
     bool mayRead();
     // Loop thread: waits at most ms for the GUI thread to take the inbox.

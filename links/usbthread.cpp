@@ -401,8 +401,10 @@ void USBThread::run()
             continue;
         }
         // Events for the thread are served on idle passes only, so that a frame and its answer
-        // cost the loop nothing more than their transfers.
-        QCoreApplication::processEvents();
+        // cost the loop nothing more than their transfers; a pass between the pieces of a frame
+        // is no idle one.
+        if (!heldFrame.holding())
+            QCoreApplication::processEvents();
         // Quiet, nothing is expected of the register (no frame pending, no answer due or begun,
         // no work under way): the loop goes to the watch's pace at once, since a frame, a
         // confirmation, a presence check or stop() wakes it all the same; each look between is a
