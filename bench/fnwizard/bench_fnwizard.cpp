@@ -4,15 +4,15 @@
 // pseudo-terminal of its own (a line has one reader); the same over the stand-in libusb, the bare
 // client making the library's own calls to a second register. What a person feels decides: the
 // share of one core that the program's own work needs to keep up with a 115,200-baud line, and a
-// document's time above the line's own (the bare client's). The floor (the bare client behind the
-// two thread hops that a link on its own thread makes) shows nothing, so the page against it is
-// information only. The work of the window's thread and of the link's (or the floor's) is counted
-// document by document beside the times, and the instructions under callgrind where the processor
-// has no counters (see threadcounts.h and instructioncount.h).
-// Then page 14 sending 7 messages to a fast ОФД server on loopback, against the same exchanges
-// made by a bare client (0xA1, the server, 0xA2 for each) and against 5 s a message.
-// The wizard's thread waits in its event loop, woken by the pages' own signals and, on page 20,
-// by the paints of its document view: a run ends once the last text is on the screen.
+// document's time above the line's own (the bare client's); the same reads on a paced line
+// (pacedline.h), the program's processor time beside the bare client's on it, decide the share. The floor
+// (the bare client behind the two thread hops that a link on its own thread makes) shows nothing, so the page
+// against it is information only. The work of the window's thread and of the link's (or the floor's) is
+// counted document by document beside the times, and the instructions under callgrind where the processor has
+// no counters (see threadcounts.h and instructioncount.h). Then page 14 sending 7 messages to a fast ОФД
+// server on loopback, against the same exchanges made by a bare client (0xA1, the server, 0xA2 for each) and
+// against 5 s a message. The wizard's thread waits in its event loop, woken by the pages' own signals and, on
+// page 20, by the paints of its document view: a run ends once the last text is on the screen.
 
 #include "archivestate.h"
 #include "bareclients.h"
@@ -23,6 +23,7 @@
 #include "nakopavariants.h"
 #include "nakopawizard.h"
 #include "operationpage4.h"
+#include "pacedline.h"
 #include "ptytransport.h"
 #include "readpage8_2.h"
 #include "registersimulator.h"
@@ -239,7 +240,7 @@ void report(const char* name, const std::vector<std::vector<double>>& f,
     bench::aboveLineFigure((what + ": time above the line's own, a document").c_str(), f[0], f[1],
                            bench::AboveLineInformation);
     bench::shareFigure((what + ": share of one core to keep up with 115,200 baud").c_str(), counts[0],
-                       documentBytes);
+                       documentBytes, bench::ShareInformation);
     bench::countedFigure((what + ", floor against bare").c_str(), rate(f[2]), rate(f[1]), b / h, {},
                          "- (information: the bare client behind the two thread hops)", bench::Sense::Rate,
                          counts[2], counts[1]);
@@ -279,6 +280,21 @@ bool archiveCases(const char* name, WizardCase& measured, bench::BareClient& bar
     // The simulator runs inside this program: its work is taken out with the bare client's.
     bench::setInstructionsAboveBare(counts, instructions, name, int(Documents));
     return true;
+}
+
+// The same reads on a paced line (pacedline.h): both registers carry their lines at 115,200
+// baud and hand the answers over in small pieces, as a serial driver does; the program's own
+// processor time (the window's thread and the link's) against the bare client's on the same line.
+void pacedCase(const char* name, WizardCase& measured, bench::BareClient& bare, const std::string& linkThread,
+               regsim::RegisterSimulator& sim, regsim::RegisterSimulator& bareSim)
+{
+    sim.setLinePieceBytes(bench::LinePieceBytes);
+    bareSim.setLinePieceBytes(bench::LinePieceBytes);
+    bench::pacedRow(
+        name, {linkThread}, [&] { return measured.run(); }, [&] { return bareRun(bare); },
+        std::max(3, Repetitions / 3), int(Documents));
+    sim.setLinePieceBytes(0);
+    bareSim.setLinePieceBytes(0);
 }
 
 // ---- page 14 against a fast ОФД server
@@ -591,7 +607,10 @@ int main(int argc, char** argv)
                 bench::failed(PtyName, why.toUtf8().constData());
             else if (archiveCases(PtyName, measured, *bare, bench::HopClient::Wake::Pipe,
                                   RS232Thread::staticMetaObject.className(), instructions, f, counts, bytes))
+            {
                 report(PtyName, f, counts, bytes);
+                pacedCase(PtyName, measured, *bare, RS232Thread::staticMetaObject.className(), sim, bareSim);
+            }
             else if (!bench::underCallgrind())
                 bench::failed(PtyName, "a read failed");
             measured.wizard.reset();
@@ -627,7 +646,10 @@ int main(int argc, char** argv)
                 bench::failed(UsbName, why.toUtf8().constData());
             else if (archiveCases(UsbName, measured, *bare, bench::HopClient::Wake::Condition,
                                   USBThread::staticMetaObject.className(), instructions, f, counts, bytes))
+            {
                 report(UsbName, f, counts, bytes);
+                pacedCase(UsbName, measured, *bare, USBThread::staticMetaObject.className(), *sim, *bareSim);
+            }
             else if (!bench::underCallgrind())
                 bench::failed(UsbName, "a read failed");
             measured.wizard.reset();

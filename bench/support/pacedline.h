@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -38,56 +39,145 @@ inline long long threadRunNs(pid_t tid)
     return ns;
 }
 
-// Nanoseconds run so far by the main (window) thread and by the threads named `workers`.
-inline long long runNs(const std::vector<std::string>& workers)
+// The window's thread (the main one) and the threads named `workers`.
+inline std::vector<pid_t> pacedThreads(const std::vector<std::string>& workers)
 {
-    long long total = threadRunNs(getpid());
+    std::vector<pid_t> tids{getpid()};
     for (const std::string& name : workers)
         for (pid_t tid : threadsNamed(name))
-            total += threadRunNs(tid);
-    return total;
+            tids.push_back(tid);
+    return tids;
 }
 
-// The share of one core (%) that `pass` took on the window's thread and on `workers`, over the
-// pass's time (`wall`, seconds), up to the moment the window's thread has no posted work left;
-// negative when the pass failed.
-inline double pacedShare(const std::vector<std::string>& workers, const std::function<double()>& pass,
-                         double& wall)
+// Times each thread went to sleep and was woken again (its voluntary switches); 0 when unknown.
+inline long long threadWakeCount(pid_t tid)
 {
-    const long long before = runNs(workers);
+    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+    std::string line;
+    const std::string key = "voluntary_ctxt_switches:";
+    while (std::getline(status, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::stoll(line.substr(key.size()));
+    return 0;
+}
+
+// One pass at the line's pace: the share of one core (%) it took on the window's thread and the
+// workers, over the pass's own time, the window's part of it, and the wake-ups of each.
+struct PacedPass
+{
+    double share = -1; // negative when the pass failed
+    double window = 0;
+    double wall = 0; // seconds
+    long long windowWakes = 0, workerWakes = 0;
+};
+
+// Runs `pass` and counts it on the window's thread and on `workers`, up to the moment the window's
+// thread has no posted work left.
+inline PacedPass pacedShare(const std::vector<std::string>& workers, const std::function<double()>& pass)
+{
+    PacedPass counted;
+    const std::vector<pid_t> tids = pacedThreads(workers);
+    std::vector<long long> ns, wakes;
+    for (pid_t tid : tids)
+    {
+        ns.push_back(threadRunNs(tid));
+        wakes.push_back(threadWakeCount(tid));
+    }
     const double start = nowSeconds();
     if (pass() < 0)
-        return -1;
+        return counted;
     // What the last answer left to the event loop (the view's update, deferred deletes) counts.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    wall = nowSeconds() - start;
-    return double(runNs(workers) - before) / 1e9 / wall * 100;
+    counted.wall = nowSeconds() - start;
+    long long total = 0;
+    for (size_t i = 0; i < tids.size(); ++i)
+    {
+        const long long run = threadRunNs(tids[i]) - ns[i];
+        const long long woken = threadWakeCount(tids[i]) - wakes[i];
+        total += run;
+        if (i == 0)
+        {
+            counted.window = double(run) / 1e9 / counted.wall * 100;
+            counted.windowWakes = woken;
+        }
+        else
+        {
+            counted.workerWakes += woken;
+        }
+    }
+    counted.share = double(total) / 1e9 / counted.wall * 100;
+    return counted;
 }
 
 // The two rows of a paced case: the program's share of a core, and its processor time against
 // the bare client's on the same paced line (both passes the same exchanges, so their shares'
-// ratio is that of their processor times per exchange, less the line's own time).
-inline void pacedFigures(const std::string& what, const std::vector<double>& m, const std::vector<double>& b,
-                         const std::vector<double>& mWall, const std::vector<double>& bWall)
+// ratio is that of their processor times per exchange, less the line's own time). Beside them,
+// to find where it goes, the window's thread's part and the wake-ups an exchange of each thread.
+inline void pacedFigures(const std::string& what, const std::vector<PacedPass>& m,
+                         const std::vector<PacedPass>& b, int exchanges)
 {
+    const auto pick =
+        [](const std::vector<PacedPass>& passes, const std::function<double(const PacedPass&)>& of)
+    {
+        std::vector<double> values;
+        for (const PacedPass& each : passes)
+            values.push_back(of(each));
+        return values;
+    };
+    const auto share = [](const PacedPass& p) { return p.share; };
+    const auto cpuMs = [](const PacedPass& p) { return p.share * p.wall * 10; };
+    const double perExchange = 1.0 / std::max(1, exchanges);
     char pace[64];
     std::snprintf(pace, sizeof pace, ", paced line (%d-byte pieces at 115,200 baud)", LinePieceBytes);
     const std::string base = what + pace;
-    const std::string measured = withSpread(m, 1, "% of a core", "%.2f");
-    const std::string bare = "bare client " + withSpread(b, 1, "% of a core", "%.2f");
-    figure((base + ": the program's own processor time").c_str(), measured.c_str(), bare.c_str(), median(m),
-           PacedShareGoal);
-    // Processor time per pass: the share times the pass's own time.
-    std::vector<double> mCpu, bCpu;
-    for (size_t i = 0; i < m.size() && i < mWall.size(); ++i)
-        mCpu.push_back(m[i] * mWall[i]);
-    for (size_t i = 0; i < b.size() && i < bWall.size(); ++i)
-        bCpu.push_back(b[i] * bWall[i]);
+    char split[160];
+    std::snprintf(split, sizeof split, " (window %.2f; wake-ups an exchange: window %.1f, link %.1f)",
+                  median(pick(m, [](const PacedPass& p) { return p.window; })),
+                  median(pick(m, [](const PacedPass& p) { return double(p.windowWakes); })) * perExchange,
+                  median(pick(m, [](const PacedPass& p) { return double(p.workerWakes); })) * perExchange);
+    char bareSplit[96];
+    std::snprintf(bareSplit, sizeof bareSplit, " (wake-ups an exchange: %.1f)",
+                  median(pick(b, [](const PacedPass& p) { return double(p.windowWakes); })) * perExchange);
+    const std::string measured = withSpread(pick(m, share), 1, "% of a core", "%.2f") + split;
+    const std::string bare =
+        "bare client " + withSpread(pick(b, share), 1, "% of a core", "%.2f") + bareSplit;
+    figure((base + ": the program's own processor time").c_str(), measured.c_str(), bare.c_str(),
+           median(pick(m, share)), PacedShareGoal);
+    const std::vector<double> mCpu = pick(m, cpuMs), bCpu = pick(b, cpuMs);
     const double ratio = median(bCpu) > 0 ? median(mCpu) / median(bCpu) : 99;
     figure((base + ": against the bare client").c_str(),
-           ("program " + withSpread(mCpu, 10, "ms a pass", "%.2f")).c_str(),
-           ("bare client " + withSpread(bCpu, 10, "ms a pass", "%.2f")).c_str(), ratio, PacedRatioGoal);
+           ("program " + withSpread(mCpu, 1, "ms a pass", "%.2f")).c_str(),
+           ("bare client " + withSpread(bCpu, 1, "ms a pass", "%.2f")).c_str(), ratio, PacedRatioGoal);
+}
+
+// One paced case of `exchanges` exchanges a pass: the program's passes (`program`, counted on the
+// window's thread and on `workers`) and the bare client's (`baseline`, on the window's thread,
+// where it works) in turn, `repetitions` of each, and its two rows; a failed pass is told as the
+// row's failure.
+inline void pacedRow(const std::string& what, const std::vector<std::string>& workers,
+                     const std::function<double()>& program, const std::function<double()>& baseline,
+                     int repetitions, int exchanges)
+{
+    std::vector<PacedPass> m, b;
+    std::vector<double> mShare, bShare;
+    const bool ok = alternate(
+        repetitions,
+        [&]
+        {
+            m.push_back(pacedShare(workers, program));
+            return m.back().share;
+        },
+        [&]
+        {
+            b.push_back(pacedShare({}, baseline));
+            return b.back().share;
+        },
+        mShare, bShare);
+    if (ok)
+        pacedFigures(what, m, b, exchanges);
+    else
+        failed((what + ", paced line").c_str(), "an exchange failed");
 }
 } // namespace bench
 

@@ -384,36 +384,16 @@ void pacedRows(const QByteArray& tag, LinkRig& rig, BareClient& bare, const QByt
     {
         QByteArray what;
         std::function<double()> program, baseline;
+        int exchanges;
     };
     const Row rows[] = {{"round trip, " + tag, [&] { return rig.roundTrips(PacedTrips); },
-                         [&] { return bareRoundTrips(bare, readFrame, PacedTrips); }},
+                         [&] { return bareRoundTrips(bare, readFrame, PacedTrips); }, PacedTrips},
                         {QByteArray::number(PacedDocuments) + " distinct archive documents in a row, " + tag,
                          [&] { return rig.archiveRate(PacedDocuments); },
-                         [&] { return bareArchiveRate(bare, documents); }}};
+                         [&] { return bareArchiveRate(bare, documents); }, PacedDocuments}};
     for (const Row& row : rows)
-    {
-        std::vector<double> m, b, mWall, bWall;
-        double wall = 0;
-        const bool ok = bench::alternate(
-            PacedRepetitions,
-            [&]
-            {
-                const double share = bench::pacedShare(workers, row.program, wall);
-                mWall.push_back(wall);
-                return share;
-            },
-            [&]
-            {
-                const double share = bench::pacedShare({}, row.baseline, wall);
-                bWall.push_back(wall);
-                return share;
-            },
-            m, b);
-        if (ok)
-            bench::pacedFigures(row.what.toStdString(), m, b, mWall, bWall);
-        else
-            bench::failed((row.what + ", paced line").constData(), "an exchange failed");
-    }
+        bench::pacedRow(row.what.toStdString(), workers, row.program, row.baseline, PacedRepetitions,
+                        row.exchanges);
     pace(0);
 }
 
