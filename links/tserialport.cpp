@@ -56,23 +56,11 @@ tcflag_t dataBitsFlag(int bits)
 }
 } // namespace
 
-TSerialPort::TSerialPort()
-{
-    int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0)
-    {
-        wakeRead = fds[0];
-        wakeWrite = fds[1];
-    }
-}
+TSerialPort::TSerialPort() = default;
 
 TSerialPort::~TSerialPort()
 {
     close();
-    if (wakeRead >= 0)
-        ::close(wakeRead);
-    if (wakeWrite >= 0)
-        ::close(wakeWrite);
 }
 
 void TSerialPort::setPortName(const QString& name)
@@ -131,7 +119,7 @@ bool TSerialPort::open()
         close();
         return false;
     }
-    drainWake();
+    wakeable.drain();
     return true;
 }
 
@@ -264,21 +252,7 @@ void TSerialPort::flush()
 
 void TSerialPort::wake()
 {
-    if (wakeWrite >= 0)
-    {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wakeWrite, &byte, 1);
-    }
-}
-
-void TSerialPort::drainWake()
-{
-    if (wakeRead < 0)
-        return;
-    char buffer[64];
-    while (::read(wakeRead, buffer, sizeof buffer) > 0)
-    {
-    }
+    wakeable.wake();
 }
 
 bool TSerialPort::waitFor(short events, int milliseconds)
@@ -290,59 +264,26 @@ bool TSerialPort::waitFor(short events, int milliseconds)
     {
         // A negative bound waits until something happens.
         const int left = milliseconds < 0 ? -1 : int(qMax<qint64>(0, milliseconds - clock.elapsed()));
-        pollfd fds[2];
-        int count = 0;
-        if (wakeRead >= 0)
-        {
-            fds[count].fd = wakeRead;
-            fds[count].events = POLLIN;
-            fds[count].revents = 0;
-            ++count;
-        }
-        const int portIndex = count;
-        if (portUsable)
-        {
-            fds[count].fd = fd;
-            fds[count].events = events;
-            fds[count].revents = 0;
-            ++count;
-        }
-        if (count == 0)
-        {
-            if (left > 0)
-                QThread::msleep(ulong(left));
+        const WakeablePoll::Seen seen = wakeable.wait(portUsable ? fd : -1, events, left);
+        if (seen.woken)
+            return portUsable && (seen.revents & events);
+        if (seen.revents == 0)
             return false;
-        }
-        const int r = ::poll(fds, nfds_t(count), left);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        if (wakeRead >= 0 && (fds[0].revents & POLLIN))
+        // A hung-up or failed port reports itself at once on every poll; unless it still holds
+        // bytes, wait out the rest of the bound on the wake pipe alone so the caller does not spin.
+        if (seen.revents & (POLLHUP | POLLERR | POLLNVAL))
         {
-            drainWake();
-            return portUsable && (fds[portIndex].revents & events);
-        }
-        if (portUsable)
-        {
-            const short revents = fds[portIndex].revents;
-            // A hung-up or failed port reports itself at once on every poll; unless it still
-            // holds bytes, wait out the rest of the bound on the wake pipe alone so the caller
-            // does not spin.
-            if (revents & (POLLHUP | POLLERR | POLLNVAL))
-            {
-                if ((events & POLLIN) && bytesAvailable() > 0)
-                    return true;
-                boolHungUp = true;
-                portUsable = false;
-                // Without a bound the caller hears of it now; it waits on a bound afterwards.
-                if (milliseconds < 0)
-                    return false;
-            }
-            else if (revents & events)
-            {
+            if ((events & POLLIN) && bytesAvailable() > 0)
                 return true;
-            }
+            boolHungUp = true;
+            portUsable = false;
+            // Without a bound the caller hears of it now; it waits on a bound afterwards.
+            if (milliseconds < 0)
+                return false;
+        }
+        else if (seen.revents & events)
+        {
+            return true;
         }
         if (milliseconds < 0 || clock.elapsed() >= milliseconds)
             return false;

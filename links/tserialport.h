@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "wakeablepoll.h"
+
 struct TPortSettings
 {
     enum Parity
@@ -77,13 +79,11 @@ public:
 private:
     bool applySettings();
     bool waitFor(short events, int milliseconds);
-    void drainWake();
 
     QString qstrName;
     TPortSettings portSettings;
     int fd = -1;
-    int wakeRead = -1;
-    int wakeWrite = -1;
+    WakeablePoll wakeable;
     bool boolHungUp = false;
     bool boolBusy = false;
 };
