@@ -1,14 +1,15 @@
 #include "qnetclient.h"
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 
-#ifdef Q_OS_LINUX
 #include <sys/socket.h>
 
 #include <cerrno>
-#endif
+#include <poll.h>
 
 #include "netprobe.h"
+#include "wakeablepoll.h"
 
 QNetClient::QNetClient(QAbstractSocket* socket, QObject* parent)
     : QObject(parent), qabstractSocket(socket), intAnswerWait(NetProbe::DefaultAnswerWait)
@@ -124,4 +125,64 @@ bool QNetClient::waitForReadyRead(int ms)
 bool QNetClient::hasIncoming() const
 {
     return qabstractSocket->bytesAvailable() > 0;
+}
+
+QNetClient::Waited QNetClient::waitForIncoming(WakeablePoll& wake, int ms)
+{
+    // What Qt read for itself (a probe's wait) is there already.
+    if (qabstractSocket->socketType() == QAbstractSocket::TcpSocket && qabstractSocket->bytesAvailable() > 0)
+        return Waited::Readable;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;)
+    {
+        const int fd = isConnected() ? int(qabstractSocket->socketDescriptor()) : -1;
+        const bool unwritten = qabstractSocket->bytesToWrite() > 0;
+        const int left = ms < 0 ? -1 : int(qMax<qint64>(0, ms - clock.elapsed()));
+        const WakeablePoll::Seen seen = wake.wait(fd, short(POLLIN | (unwritten ? POLLOUT : 0)), left);
+        if (seen.revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL))
+            return Waited::Readable;
+        if (seen.woken)
+            return Waited::Woken;
+        if ((seen.revents & POLLOUT) == 0 || (ms >= 0 && clock.elapsed() >= ms))
+            return Waited::TimedOut;
+        // Room for what the system did not take of a frame: it goes on, and the wait too.
+        qabstractSocket->flush();
+    }
+}
+
+QByteArray QNetClient::takeIncoming()
+{
+    QByteArray bytes;
+    const bool stream = qabstractSocket->socketType() == QAbstractSocket::TcpSocket;
+    if (stream && qabstractSocket->bytesAvailable() > 0)
+    {
+        NetProbe::appendAvailable(*qabstractSocket, bytes);
+        bytesTaken(bytes.size());
+        return bytes;
+    }
+    const qintptr fd = qabstractSocket->socketDescriptor();
+    if (fd < 0 || !isConnected())
+        return bytes;
+    if (vecRoom.empty())
+        vecRoom.resize(size_t(NetProbe::MaxReadBytes));
+    // One call of the system's, where Qt's read of a stream makes two (its size query and the
+    // read) and that of a datagram three; a datagram comes whole, an empty one is taken away.
+    ssize_t n;
+    do
+        n = ::recv(int(fd), vecRoom.data(), vecRoom.size(), MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    if (n > 0)
+    {
+        bytes = QByteArray(vecRoom.data(), int(n));
+        bytesTaken(n);
+        return bytes;
+    }
+    // The peer closed the stream or reset it; UDP has no connection, but the system reports a
+    // port where nothing listens (the register is gone). Any other error of a datagram's passes.
+    const bool gone =
+        stream ? (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) : (n < 0 && errno == ECONNREFUSED);
+    if (gone)
+        qabstractSocket->abort();
+    return bytes;
 }

@@ -11,7 +11,10 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
 class QAbstractSocket;
+class WakeablePoll;
 
 class QNetClient : public QObject
 {
@@ -36,6 +39,23 @@ public:
 
     // Blocks on the socket for at most ms; true when something waits to be read.
     bool waitForReadyRead(int ms);
+
+    // A link's loop waits on the socket itself and on `wake`, not in the thread's event loop,
+    // and reads what is there straight from the system. The wait ends once something waits to be
+    // read (bytes, a datagram, the peer's close or a refusal the system reports, which the next
+    // takeIncoming takes), when `wake` is woken, or after ms (negative: no bound). Bytes Qt still
+    // holds for a write go out meanwhile.
+    enum class Waited
+    {
+        Readable,
+        Woken,
+        TimedOut
+    };
+    Waited waitForIncoming(WakeablePoll& wake, int ms);
+    // One read of what waits, what Qt holds of the stream first; empty when nothing does. A peer
+    // that closed or reset the connection, or a port the system reports unreachable, leaves the
+    // client unconnected.
+    QByteArray takeIncoming();
     void setAnswerWait(int ms) { intAnswerWait = ms; }
 
 protected:
@@ -56,6 +76,10 @@ protected:
     QAbstractSocket* const qabstractSocket;
     QByteArray qbaBuffer;
     int intAnswerWait;
+
+private:
+    // Where takeIncoming reads; made once, the size of the largest read.
+    std::vector<char> vecRoom;
 };
 
 #endif // QNETCLIENT_H

@@ -50,7 +50,7 @@ void TNetLinkThread::rejoinAfterSearch(const QString& remembered)
 
 void TNetLinkThread::wakeLoop()
 {
-    NetLinkLoop::wake(mutexWake, dispatcherLoop);
+    wakeable.wake();
 }
 
 void TNetLinkThread::frameDropped()

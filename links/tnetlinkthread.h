@@ -5,16 +5,15 @@
 // probes, and the polling loop itself, written once for any of the clients (telnet, TCP, UDP).
 // The socket belongs to the loop's thread while the loop runs.
 
-#include <QMutex>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 
 #include <atomic>
 
 #include "framehold.h"
-#include "netlinkloop.h"
 #include "tinterfacethread.h"
-
-class QAbstractEventDispatcher;
+#include "wakeablepoll.h"
 
 class TNetLinkThread : public TInterfaceThread
 {
@@ -54,6 +53,10 @@ protected:
     // writeCommand for `client`: the frame goes out under the mutex, which clears the
     // pending flag with it.
     template <class Client> int writeWith(Client& client);
+    // A wait for what is held for (a frame's next piece, the answer a write's report waits for):
+    // whether something came to be read within ms. A wake by a frame handed over does not end it,
+    // nor a stale one; a stop or a search asked for does.
+    template <class Client> bool waitHeld(Client& client, int ms);
 
     int intConnectWait;
     int intDrainWait;
@@ -62,9 +65,10 @@ protected:
     std::atomic<int> atomicHeldGap{FrameHold::GapMs};
 
 private:
-    // The loop's dispatcher while it runs, so other threads can wake its wait.
-    QMutex mutexWake;
-    QAbstractEventDispatcher* dispatcherLoop = nullptr;
+    // Longest wait for the GUI thread to take what was read.
+    static constexpr int RoomWaitMs = 20;
+    // The loop sleeps on its socket and this, which a frame handed over or a stop wakes.
+    WakeablePoll wakeable;
 };
 
 template <class Client> int TNetLinkThread::writeWith(Client& client)
@@ -81,23 +85,37 @@ template <class Client> int TNetLinkThread::writeWith(Client& client)
     return written;
 }
 
+template <class Client> bool TNetLinkThread::waitHeld(Client& client, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // A connection gone mid-frame has nothing more to give: what is held goes up at once.
+    while (atomicStop.load() == RunWork && client.isConnected())
+    {
+        const int left = int(qMax<qint64>(0, ms - clock.elapsed()));
+        const typename Client::Waited waited = client.waitForIncoming(wakeable, left);
+        if (waited == Client::Waited::Readable)
+            return true;
+        if (waited == Client::Waited::TimedOut || clock.elapsed() >= ms)
+            return false;
+    }
+    return false;
+}
+
 template <class Client> void TNetLinkThread::runWith(Client& client)
 {
-    NetLinkLoop loop(mutexWake, dispatcherLoop);
     // The frame under way, held until it ends; a socket hands it over as the line brought it.
     FrameHold heldFrame;
     bool seenConnected = false;
     bool lossReported = false;
-    // A wait for work has just processed every event that woke it: no second look is needed.
-    bool justWaited = false;
     // A frame went out and nothing has come back since: only then does an idle loop look at a
     // client that cannot wake it (UDP), so an idle link sleeps until it is handed work.
     bool answerDue = false;
+    // Only a wait that saw something to read is followed by a read; the first pass looks at once
+    // for what came while the connection was made.
+    bool readable = true;
     for (;;)
     {
-        if (!justWaited)
-            loop.processEvents();
-        justWaited = false;
         // Searches and connects asked for run here, between two passes, with the sockets that
         // belong to this thread meanwhile.
         const quint8 mode = atomicStop.load();
@@ -131,36 +149,46 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
             answerDue = answerDue || written;
             // Written, the report waits a moment for the answer's first bytes and goes with them.
             reportWrite(written, false, written);
-            // The wait looks at what is there before it blocks.
-            if (written && mayRead())
-                client.waitForReadyRead(ReportHoldMs);
+            if (written && mayRead() && !readable)
+                readable = waitHeld(client, ReportHoldMs);
         }
         // The GUI thread has not taken what was read: the socket keeps the rest meanwhile.
         if (!mayRead())
         {
             postInbox();
-            waitForRoom(NetLinkLoop::IdleWait);
+            waitForRoom(RoomWaitMs);
             continue;
         }
-        if (client.bytesAvailable() == 0)
+        if (!readable)
         {
+            // A wake taken by a held wait is not waited for again: what it brought is done first.
+            quint32 next;
+            if (atomicStop.load() != RunWork || (commandPending(next) && !stuckReported(next)))
+                continue;
             postInbox();
-            loop.waitForWork(answerDue ? client.idleLookMs() : -1);
-            justWaited = true;
+            // What was posted to the thread is served before it sleeps, not on every pass. Its
+            // event loop does not run: the sockets' own notices are not needed (the wait is on the
+            // socket), and a look at them would cost a poll an exchange.
+            QCoreApplication::sendPostedEvents();
+            const typename Client::Waited waited =
+                client.waitForIncoming(wakeable, answerDue ? client.idleLookMs() : -1);
+            // A look that ran out reads all the same: a refusal the system kept for the socket is
+            // taken with it.
+            readable = waited != Client::Waited::Woken;
             continue;
         }
-        qbaAnswer = client.readAvailable();
-        answerDue = answerDue && qbaAnswer.isEmpty();
-        // The rest of a frame under way is waited for on the socket itself, each piece at most the
-        // gap: a poll and a read a piece, and the window's thread wakes once for the frame (and
-        // the write's report before it). stop() is seen after the piece in hand.
+        readable = false;
+        qbaAnswer = client.takeIncoming();
+        if (qbaAnswer.isEmpty())
+            continue;
+        answerDue = false;
+        // The rest of a frame under way is waited for on the socket, each piece at most the gap:
+        // a poll and a read a piece, and the window's thread wakes once for the frame (and the
+        // write's report before it). A frame handed over meanwhile waits for the next pass.
         const int gap = atomicHeldGap.load();
-        while (heldFrame.keep(qbaAnswer) && atomicStop.load() == RunWork && client.waitForReadyRead(gap))
-            qbaAnswer = client.readAvailable();
+        while (heldFrame.keep(qbaAnswer) && waitHeld(client, gap))
+            qbaAnswer = client.takeIncoming();
         handUp(heldFrame.release());
-        // Everything there was read: the next pass looks for more in its wait, which serves the
-        // thread's events too.
-        justWaited = true;
     }
 }
 

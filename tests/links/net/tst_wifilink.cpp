@@ -49,6 +49,8 @@ private slots:
     void protocolChoosesTheTransport();
     void frameInPiecesHandedOnWhole();
     void unfinishedFrameHandedOnAfterTheGap();
+    void stopEndsTheWaitForAFramesRest_data();
+    void stopEndsTheWaitForAFramesRest();
     void idleLinkSleeps_data();
     void idleLinkSleeps();
 
@@ -337,6 +339,38 @@ void TestWiFiLink::unfinishedFrameHandedOnAfterTheGap()
     QTRY_COMPARE(reads.count(), 2);
     QCOMPARE(reads.at(1).at(0).toByteArray(), QByteArray::fromHex("0102"));
     link.stop();
+}
+
+void TestWiFiLink::stopEndsTheWaitForAFramesRest_data()
+{
+    addTransports();
+}
+
+// A stop asked while the link waits for the rest of a frame ends that wait at once, not when the
+// gap has passed; what came of the frame goes up all the same.
+void TestWiFiLink::stopEndsTheWaitForAFramesRest()
+{
+    QFETCH(quint8, protocol);
+    NetRegisterPeer peer(NetRegisterConfig{});
+    WiFiThread link;
+    configure(link, protocol, peer);
+    link.setHeldGap(60000);
+    QCOMPARE(link.connectToDevice("00000042"), 0);
+    QSignalSpy reads(&link, &WiFiThread::sendGetAnswer);
+    QTRY_VERIFY(threadsAsleep("WiFiThread"));
+    const qint64 before = threadWakes("WiFiThread");
+    const QByteArray half = QByteArray::fromHex("02200045");
+    peer.push(half);
+    // Woken by the piece, the link has read it and sleeps again, waiting for the rest.
+    QTRY_VERIFY(threadWakes("WiFiThread") > before && threadsAsleep("WiFiThread"));
+    QCOMPARE(reads.count(), 0);
+    QElapsedTimer clock;
+    clock.start();
+    link.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!link.isRunning(), 20000);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE(reads.count(), 1);
+    QCOMPARE(reads.at(0).at(0).toByteArray(), half);
 }
 
 QTEST_GUILESS_MAIN(TestWiFiLink)
