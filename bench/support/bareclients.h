@@ -238,8 +238,8 @@ class HopClient : public QThread
 public:
     enum class Wake
     {
-        Pipe,       // a byte on a pipe that the worker polls (the serial link)
-        Dispatcher, // the worker's Qt event dispatcher woken (the network links)
+        Pipe,       // a byte on a pipe that the worker polls (the serial and network links)
+        Dispatcher, // the worker's Qt event dispatcher woken (for comparison)
         Condition,  // a condition variable, told after its lock is let go (the USB link)
         QtCondition // a QWaitCondition, told under its lock (for comparison)
     };

@@ -570,8 +570,8 @@ int main(int argc, char** argv)
         idleFigure("no link", "<= 0 wake-ups/s");
     if (wanted("hops") && !bench::underCallgrind())
     {
-        hopFigure("thread hops alone, pipe wake (RS-232)", HopClient::Wake::Pipe);
-        hopFigure("thread hops alone, dispatcher wake (network)", HopClient::Wake::Dispatcher);
+        hopFigure("thread hops alone, pipe wake (RS-232, network)", HopClient::Wake::Pipe);
+        hopFigure("thread hops alone, dispatcher wake (for comparison)", HopClient::Wake::Dispatcher);
         hopFigure("thread hops alone, condition-variable wake (USB)", HopClient::Wake::Condition);
         hopFigure("thread hops alone, QWaitCondition wake (for comparison)", HopClient::Wake::QtCondition);
     }
@@ -632,7 +632,7 @@ int main(int argc, char** argv)
         link.setProbeWaits(1000, 50, 1000);
         linkCase(
             "Ethernet", link, [&] { return link.connectToDevice(Number) == 0; },
-            [&] { return bareSocket(SOCK_STREAM, sim.port("module"), 6); }, HopClient::Wake::Dispatcher,
+            [&] { return bareSocket(SOCK_STREAM, sim.port("module"), 6); }, HopClient::Wake::Pipe,
             instructions, paceSim);
     }
     if (wanted("wifi-tcp"))
@@ -642,8 +642,8 @@ int main(int argc, char** argv)
         link.setProbeWaits(1000, 50, 1000);
         linkCase(
             "Wi-Fi TCP", link, [&] { return link.connectToDevice(Number) == 0; },
-            [&] { return bareSocket(SOCK_STREAM, sim.port("tcp"), 0); }, HopClient::Wake::Dispatcher,
-            instructions, paceSim);
+            [&] { return bareSocket(SOCK_STREAM, sim.port("tcp"), 0); }, HopClient::Wake::Pipe, instructions,
+            paceSim);
     }
     if (wanted("wifi-udp"))
     {
@@ -652,8 +652,8 @@ int main(int argc, char** argv)
         link.setProbeWaits(1000, 50, 1000);
         linkCase(
             "Wi-Fi UDP", link, [&] { return link.connectToDevice(Number) == 0; },
-            [&] { return bareSocket(SOCK_DGRAM, sim.port("udp"), 0); }, HopClient::Wake::Dispatcher,
-            instructions, paceSim);
+            [&] { return bareSocket(SOCK_DGRAM, sim.port("udp"), 0); }, HopClient::Wake::Pipe, instructions,
+            paceSim);
     }
     return 0;
 }
