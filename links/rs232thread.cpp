@@ -508,11 +508,12 @@ void RS232Thread::run()
         }
         else if (!commandPending())
         {
-            // Events for the thread are served before it sleeps, not on every pass, so that a
-            // frame and its answer cost the loop no more than their reads and writes; nor between
-            // the pieces of a frame, which come a millisecond apart.
+            // What was posted to the thread is served before it sleeps, not on every pass, so that
+            // a frame and its answer cost the loop no more than their reads and writes; nor between
+            // the pieces of a frame, which come a millisecond apart. Its event loop does not run:
+            // the port holds no notifiers, and a round of it would cost a poll an exchange.
             if (!heldFrame.holding())
-                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents();
             readable = serialPort.waitForReadable(heldFrame.holding() ? FrameHold::GapMs : -1);
         }
         if (serialPort.hasHungUp() && !lossReported)
