@@ -30,6 +30,10 @@ int main(int argc, char* argv[])
         return answered;
 
     Q_INIT_RESOURCE(kassadesk);
+    // Nothing here draws with OpenGL: the windows are plain raster ones. On X the first window would
+    // otherwise load Qt's GL integration and the system's GL driver (a software one brings a whole
+    // compiler): more of the start than anything the program does itself, and tens of megabytes.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication application(argc, argv);
     // Idle, the program wakes for nothing. Qt converts large images on its global pool while
     // the pages are built, and a pooled thread that expires wakes once to end, 30 s later: they
