@@ -44,11 +44,13 @@ icon nakopa/nakopa48.png 48 '#00695c' 'Н'
 convert nakopa/nakopa48.png -define icon:auto-resize=48,32,16 nakopa/nakopa.ico
 rm nakopa/nakopa48.png
 
-# Splash: a calm gradient with the program's name.
+# Splash: a calm gradient with the program's name. It is decoded before anything shows: 8-bit,
+# without a colour profile, and its rows unfiltered (on a gradient they pack smaller, and undoing
+# the filters took more than half the decoding).
 convert -size 420x240 gradient:'#6696e3-#2f4f8f' \
   -fill white -font "$FONT" -pointsize 40 -gravity center -annotate +0-18 'Кассадеск' \
   -font DejaVu-Sans -pointsize 14 -annotate +0+30 'Панель управления ККТ' \
-  -define png:color-type=2 main/splash.png
+  -strip -depth 8 -define png:color-type=2 -define png:compression-filter=0 main/splash.png
 
 # The picture in the popup's bottom-right corner: a faint receipt strip.
 convert -size 227x150 xc:none -fill 'rgba(255,255,255,0.35)' \
