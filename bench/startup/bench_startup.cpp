@@ -1,10 +1,11 @@
 // kassadesk's and nakopa's own programs, started as the user starts them, to their main window
 // exposed on the X server (run under Xvfb: bench/run-benches.sh does), beside a bare
 // QMainWindow with a QTextEdit started in the same run; with the most memory each held (max
-// RSS). Then kassadesk as the demonstration starts it, on the register simulator (its own
-// program), left idle: the wake-ups of every thread of the process, unconnected and on each link
-// it can reach on loopback (RS-232 on the simulator's pty and Ethernet through a loopback
-// locator, by the program's environment seams), over KD_BENCH_IDLE_SECONDS (default 30).
+// RSS), and, for information, the time to kassadesk's splash, the first window it shows. Then
+// kassadesk as the demonstration starts it, on the register simulator (its own program), left
+// idle: the wake-ups of every thread of the process, unconnected and on each link it can reach
+// on loopback (RS-232 on the simulator's pty and Ethernet through a loopback locator, by the
+// program's environment seams), over KD_BENCH_IDLE_SECONDS (default 30).
 // The windows are seen from outside, through the X server's own events, and the connection
 // through the program's own log lines, so no program is changed for the bench.
 
@@ -111,11 +112,20 @@ pid_t spawn(const std::vector<std::string>& command, const Environment& env)
 }
 
 // Seconds from the start of the program to an Expose of a top-level window titled `title`;
-// the program is left running in `pid`. Negative when it never came.
+// the program is left running in `pid`. Negative when it never came. `first`, when given, gets the
+// seconds to the first top-level window the program showed, whatever its title (a splash before
+// the window, or the window itself); negative when none came.
 double timeToExposed(xcb_connection_t* x, const std::vector<std::string>& command, const char* title,
-                     const Environment& env, pid_t& pid)
+                     const Environment& env, pid_t& pid, double* first = nullptr)
 {
     const double start = bench::nowSeconds();
+    if (first)
+        *first = -1;
+    const auto shown = [&]()
+    {
+        if (first && *first < 0)
+            *first = bench::nowSeconds() - start;
+    };
     pid = spawn(command, env);
     const double until = start + 60;
     while (bench::nowSeconds() < until)
@@ -142,15 +152,20 @@ double timeToExposed(xcb_connection_t* x, const std::vector<std::string>& comman
             // A program quicker than this loop maps its window, and the server exposes it, before
             // the mask above reaches the server: that Expose went to the program alone and no
             // other comes. A window already on screen has shown, then.
-            if (isViewable(x, created->window) && titleOf(x, created->window) == title)
+            if (isViewable(x, created->window))
             {
-                free(event);
-                return bench::nowSeconds() - start;
+                shown();
+                if (titleOf(x, created->window) == title)
+                {
+                    free(event);
+                    return bench::nowSeconds() - start;
+                }
             }
         }
         else if (type == XCB_EXPOSE)
         {
             const auto* exposed = reinterpret_cast<xcb_expose_event_t*>(event);
+            shown();
             if (titleOf(x, exposed->window) == title)
             {
                 free(event);
@@ -236,11 +251,12 @@ void unmeasured(const char* name, const char* why)
     std::fflush(stdout);
 }
 
+// With `splash`, the program shows a splash before its window: the time to it is told too.
 void startFigures(xcb_connection_t* x, const std::string& home, const std::string& program, const char* title,
-                  const char* name)
+                  const char* name, bool splash = false)
 {
     Environment env{home, {}, {}};
-    std::vector<double> m, b, mMemory, bMemory;
+    std::vector<double> m, b, mMemory, bMemory, splashes;
     // A run whose window never shows is ended and counted; the others still give the figure.
     int missed = 0, bareMissed = 0;
     for (int i = 0; i < Repetitions; ++i)
@@ -249,7 +265,8 @@ void startFigures(xcb_connection_t* x, const std::string& home, const std::strin
             // Alternately first, as bench::alternate runs them.
             const bool measured = (k == 0) == (i % 2 == 0);
             pid_t pid = 0;
-            const double t = measured ? timeToExposed(x, {program}, title, env, pid)
+            double firstShown = -1;
+            const double t = measured ? timeToExposed(x, {program}, title, env, pid, &firstShown)
                                       : timeToExposed(x, {KD_BARE_WINDOW_PROGRAM}, "bare", env, pid);
             // The memory a person's program holds once it has settled, not at its first paint,
             // while it still builds what the start left to its event loop.
@@ -263,6 +280,8 @@ void startFigures(xcb_connection_t* x, const std::string& home, const std::strin
             }
             (measured ? m : b).push_back(t);
             (measured ? mMemory : bMemory).push_back(memory);
+            if (measured && firstShown >= 0)
+                splashes.push_back(firstShown);
         }
     const std::string what =
         std::string(name) + " start to window exposed (Xvfb), vs bare QMainWindow+QTextEdit";
@@ -285,6 +304,15 @@ void startFigures(xcb_connection_t* x, const std::string& home, const std::strin
     else
     {
         bench::timeFigure(what.c_str(), m, b, "<= 1.3x (the window comes nearly as soon as a bare one)", 1e3,
+                          "ms");
+    }
+    if (splash && !splashes.empty())
+    {
+        // What the person sees first, and what showing it costs the window: told, not judged.
+        const std::string first =
+            std::string(name) + " splash: start to splash exposed (Xvfb), vs the bare window exposed";
+        bench::timeFigure(first.c_str(), splashes, b,
+                          "- (information: the splash comes first; the window's row above includes it)", 1e3,
                           "ms");
     }
     const std::string memory =
@@ -446,7 +474,7 @@ int main()
         return 1;
     const std::string home = folder;
 
-    startFigures(x, home, KD_KASSADESK_PROGRAM, KassadeskTitle, "kassadesk");
+    startFigures(x, home, KD_KASSADESK_PROGRAM, KassadeskTitle, "kassadesk", true);
     startFigures(x, home, KD_NAKOPA_PROGRAM, NakopaTitle, "nakopa");
 
     {
