@@ -1,5 +1,5 @@
 # Shared by run.sh and test.sh: the Debian 12 packages the project needs, installed only when missing.
-KD_BUILD_PACKAGES="cmake ninja-build g++ make pkg-config ccache qtbase5-dev libqt5serialport5-dev libusb-dev libusb-0.1-4 qttranslations5-l10n libusb-1.0-0-dev libssl-dev libudev-dev libudev1"
+KD_BUILD_PACKAGES="cmake ninja-build g++ make pkg-config ccache qtbase5-dev libqt5serialport5-dev libusb-dev libusb-0.1-4 qttranslations5-l10n libusb-1.0-0-dev libssl-dev libudev-dev libudev1 libfontconfig-dev"
 KD_TEST_PACKAGES="clang-format lld libxcb1-dev locales xvfb xauth x11-utils imagemagick clang libclang-rt-14-dev python3 openssl python3-aiosmtpd xdotool desktop-file-utils valgrind"
 
 kd_sudo() {

@@ -5,6 +5,7 @@
 #include "programinfo.h"
 #include "tbackupstore.h"
 #include "tecdsaverifier.h"
+#include "tfontsahead.h"
 #include "tmessageboxpresenter.h"
 #include "tproviderstore.h"
 #include "trussianui.h"
@@ -29,6 +30,9 @@ int main(int argc, char* argv[])
     if (answered >= 0)
         return answered;
 
+    // The font configuration, read while the application object, the splash and the settings come;
+    // the main page's texts need it.
+    TFontsAhead fonts;
     Q_INIT_RESOURCE(kassadesk);
     // Nothing here draws with OpenGL: the windows are plain raster ones. On X the first window would
     // otherwise load Qt's GL integration and the system's GL driver (a software one brings a whole
@@ -76,6 +80,7 @@ int main(int argc, char* argv[])
 
     // The window comes up with its main page; the other pages are built right after.
     MainStackedWidget::setPagesAfterExposure(true);
+    fonts.wait();
     MainWindow window;
 
     window.setWindowTitle(QCoreApplication::applicationName());
