@@ -256,10 +256,21 @@ void startFigures(xcb_connection_t* x, const std::string& home, const std::strin
                   const char* name, bool splash = false)
 {
     Environment env{home, {}, {}};
-    std::vector<double> m, b, mMemory, bMemory, splashes;
+    // The bare window once more without Qt's GL integration, as a program whose windows are raster
+    // ones starts: what the program's own start costs, beside what it saves by not loading GL.
+    Environment raster{home, {{"QT_XCB_GL_INTEGRATION", "none"}}, {}};
+    std::vector<double> m, b, mMemory, bMemory, splashes, r;
     // A run whose window never shows is ended and counted; the others still give the figure.
     int missed = 0, bareMissed = 0;
     for (int i = 0; i < Repetitions; ++i)
+    {
+        // The raster bare window first in each repetition, then the two of the verdict in turn.
+        pid_t rasterPid = 0;
+        const double rt = splash ? timeToExposed(x, {KD_BARE_WINDOW_PROGRAM}, "bare", raster, rasterPid) : -1;
+        if (splash)
+            finish(rasterPid);
+        if (rt >= 0)
+            r.push_back(rt);
         for (int k = 0; k < 2; ++k)
         {
             // Alternately first, as bench::alternate runs them.
@@ -283,6 +294,7 @@ void startFigures(xcb_connection_t* x, const std::string& home, const std::strin
             if (measured && firstShown >= 0)
                 splashes.push_back(firstShown);
         }
+    }
     const std::string what =
         std::string(name) + " start to window exposed (Xvfb), vs bare QMainWindow+QTextEdit";
     if (m.empty() || b.empty())
@@ -314,6 +326,14 @@ void startFigures(xcb_connection_t* x, const std::string& home, const std::strin
         bench::timeFigure(first.c_str(), splashes, b,
                           "- (information: the splash comes first; the window's row above includes it)", 1e3,
                           "ms");
+    }
+    if (splash && !r.empty())
+    {
+        // kassadesk loads no GL, the bare window of the verdict does: this one does not either.
+        const std::string like =
+            std::string(name) + " start to window exposed (Xvfb), vs bare window without GL";
+        bench::timeFigure(like.c_str(), m, r,
+                          "- (information: the program's own start, with GL left out of both)", 1e3, "ms");
     }
     const std::string memory =
         std::string(name) + " memory once settled after its window (max RSS), vs the bare window, as settled";
