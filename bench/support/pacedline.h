@@ -10,6 +10,7 @@
 // paced line is the baseline of the same run.
 
 #include "benchstats.h"
+#include "processwakes.h"
 #include "threadcounts.h"
 
 #include <QCoreApplication>
@@ -52,13 +53,8 @@ inline std::vector<pid_t> pacedThreads(const std::vector<std::string>& workers)
 // Times each thread went to sleep and was woken again (its voluntary switches); 0 when unknown.
 inline long long threadWakeCount(pid_t tid)
 {
-    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
-    std::string line;
-    const std::string key = "voluntary_ctxt_switches:";
-    while (std::getline(status, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::stoll(line.substr(key.size()));
-    return 0;
+    long long switches = 0;
+    return taskWakes("/proc/self/task/" + std::to_string(tid) + "/status", switches) ? switches : 0;
 }
 
 // One pass at the line's pace: the share of one core (%) it took on the window's thread and the

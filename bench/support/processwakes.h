@@ -43,6 +43,22 @@ struct ProcessWakes
     }
 };
 
+// The wake-ups of one thread so far, from its status file (/proc/<pid>/task/<tid>/status); false
+// when the thread is gone.
+inline bool taskWakes(const std::string& statusPath, long long& switches)
+{
+    std::ifstream status(statusPath);
+    std::string line;
+    const char* const key = "voluntary_ctxt_switches:";
+    while (std::getline(status, line))
+        if (line.compare(0, std::strlen(key), key) == 0)
+        {
+            switches = std::stoll(line.substr(std::strlen(key)));
+            return true;
+        }
+    return false;
+}
+
 inline ProcessWakes processWakes(pid_t pid)
 {
     ProcessWakes wakes;
@@ -54,19 +70,8 @@ inline ProcessWakes processWakes(pid_t pid)
     {
         if (entry->d_name[0] == '.')
             continue;
-        std::ifstream status(tasks + "/" + entry->d_name + "/status");
-        std::string line;
-        bool seen = false;
         long long switches = 0;
-        while (std::getline(status, line))
-        {
-            const char* const key = "voluntary_ctxt_switches:";
-            if (line.compare(0, std::strlen(key), key) != 0)
-                continue;
-            switches += std::stoll(line.substr(std::strlen(key)));
-            seen = true;
-        }
-        if (!seen)
+        if (!taskWakes(tasks + "/" + entry->d_name + "/status", switches))
             continue;
         ++wakes.threads;
         wakes.switches += switches;
