@@ -195,13 +195,24 @@ public:
                              if (archiveLeft > 0)
                                  return; // the archive reader's answers end at its completion
                              ok = result == 0;
-                             loop.quit();
+                             if (!ok || tripsLeft <= 0)
+                             {
+                                 tripsLeft = 0;
+                                 loop.quit();
+                                 return;
+                             }
+                             bench::exchangeEnded();
+                             if (--tripsLeft > 0)
+                                 askParameter();
+                             else
+                                 loop.quit();
                          });
         QObject::connect(&layer, &TCommonProtocolLayer::signalError, &loop,
                          [this]
                          {
                              ok = false;
                              archiveLeft = 0;
+                             tripsLeft = 0;
                              loop.quit();
                          });
         QObject::connect(&reader, &TReadArchiveDocumentFN::signalCommand, &layer,
@@ -231,21 +242,21 @@ public:
         link.stop();
     }
 
-    // Seconds per parameter read, negative on a failure.
+    // Seconds per parameter read, negative on a failure. Each answer asks the next read from its
+    // handler, as a page does, in one run of the loop: a loop left and entered again for each
+    // exchange would cost the window's thread a wake-up call and a pass of its own, which the
+    // program never makes.
     double roundTrips(int count)
     {
+        ok = false;
+        tripsLeft = count;
         const double start = bench::nowSeconds();
-        for (int i = 0; i < count; ++i)
-        {
-            QByteArray data = parameterRead();
-            ok = false;
-            layer.slotCommand(0x5C, data, 0);
-            loop.exec();
-            if (!ok)
-                return -1;
-            bench::exchangeEnded();
-        }
-        return (bench::nowSeconds() - start) / count;
+        askParameter();
+        loop.exec();
+        const double seconds = bench::nowSeconds() - start;
+        const bool whole = ok && tripsLeft == 0;
+        tripsLeft = 0;
+        return whole ? seconds / count : -1;
     }
     // Documents a second over documents 1 to count, negative on a failure.
     double archiveRate(int count)
@@ -271,6 +282,12 @@ public:
 
 private:
     quint32 nextDocument() { return ++document; }
+    void askParameter()
+    {
+        QByteArray data = parameterRead();
+        layer.slotCommand(0x5C, data, 0);
+    }
+    int tripsLeft = 0;
 };
 
 template <class Client> double bareRoundTrips(Client& client, const QByteArray& frame, int count)
