@@ -16,3 +16,9 @@ void QAnimatedPlainTextEdit::paintEvent(QPaintEvent* event)
     TsBackgroundAnimation::paint(event);
     QPlainTextEdit::paintEvent(event);
 }
+
+void QAnimatedPlainTextEdit::scrollContentsBy(int dx, int dy)
+{
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+    TsBackgroundAnimation::scrolled();
+}

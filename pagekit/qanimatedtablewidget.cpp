@@ -16,3 +16,9 @@ void QAnimatedTableWidget::paintEvent(QPaintEvent* event)
     TsBackgroundAnimation::paint(event);
     QTableWidget::paintEvent(event);
 }
+
+void QAnimatedTableWidget::scrollContentsBy(int dx, int dy)
+{
+    QTableWidget::scrollContentsBy(dx, dy);
+    TsBackgroundAnimation::scrolled();
+}

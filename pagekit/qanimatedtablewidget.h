@@ -16,6 +16,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A scroll moves the painted pixels, the frame with them.
+    void scrollContentsBy(int dx, int dy) override;
 };
 
 #endif // QANIMATEDTABLEWIDGET_H

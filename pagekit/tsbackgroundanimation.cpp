@@ -17,11 +17,38 @@ void TsBackgroundAnimation::setMovie(const QString& fileName)
 {
     delete pMovie;
     pMovie = new TsMovie(fileName);
+    // The few small frames are decoded once: a movie that reads each frame from the file again
+    // does so a dozen times a second for as long as the view waits.
+    pMovie->setCacheMode(QMovie::CacheAll);
     boolVisible = true;
+    QObject::connect(pMovie, &TsMovie::frameChanged, pTarget, [this] { frameChanged(); });
+    pMovie->start();
+}
+
+QRect TsBackgroundAnimation::frameRect() const
+{
+    QRect r(QPoint(), pMovie->currentPixmap().size());
+    r.moveCenter(pTarget->rect().center());
+    return r;
+}
+
+void TsBackgroundAnimation::frameChanged()
+{
     // update(), never repaint(): a repaint paints the whole window's changes there and then, for
     // every frame and every show or hide; updates are painted together from the event loop.
-    QObject::connect(pMovie, &TsMovie::frameChanged, pTarget, qOverload<>(&QWidget::update));
-    pMovie->start();
+    // Only the frame's square: the whole view painted again for each frame cost the window's
+    // thread more than the documents it waits for. A hidden frame paints nothing.
+    if (!boolVisible)
+        return;
+    const QRect r = frameRect();
+    pTarget->update(r | rectPainted);
+    rectPainted = r;
+}
+
+void TsBackgroundAnimation::scrolled()
+{
+    if (boolVisible)
+        pTarget->update();
 }
 
 void TsBackgroundAnimation::paint(QPaintEvent* event)
@@ -31,8 +58,8 @@ void TsBackgroundAnimation::paint(QPaintEvent* event)
     const QPixmap frame = pMovie->currentPixmap();
     if (frame.isNull())
         return;
-    QRect r = frame.rect();
-    r.moveCenter(pTarget->rect().center());
+    const QRect r = frameRect();
+    rectPainted = r;
     if (r.intersects(event->rect()))
     {
         QPainter painter(pTarget);

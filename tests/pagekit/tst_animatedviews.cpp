@@ -4,9 +4,13 @@
 #include "tsbackgroundanimation.h"
 #include "tsmovie.h"
 
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+
+#include <memory>
 
 class TestAnimatedViews : public QObject
 {
@@ -21,6 +25,8 @@ private slots:
     void unreadableMovieDrawsNothing();
     void stopWithoutMovieDoesNothing();
     void movieAnnouncesFrames();
+    void scrolledViewLeavesNoFrameBehind_data();
+    void scrolledViewLeavesNoFrameBehind();
 
 private:
     static QImage grabViewport(QAbstractScrollArea& view)
@@ -157,6 +163,60 @@ void TestAnimatedViews::movieAnnouncesFrames()
     movie.start();
     QTRY_VERIFY(frames.count() >= 2);
     QCOMPARE(movie.frameCount(), 12);
+}
+
+void TestAnimatedViews::scrolledViewLeavesNoFrameBehind_data()
+{
+    QTest::addColumn<bool>("table");
+    QTest::newRow("text view") << false;
+    QTest::newRow("table") << true;
+}
+
+// A new frame paints only its own square; a scroll moves what the window holds, the frame with it,
+// and must not leave that copy on the screen.
+void TestAnimatedViews::scrolledViewLeavesNoFrameBehind()
+{
+    QFETCH(bool, table);
+    std::unique_ptr<QAbstractScrollArea> view;
+    TsBackgroundAnimation* animation = nullptr;
+    if (table)
+    {
+        auto* t = new QAnimatedTableWidget;
+        t->setRowCount(200);
+        t->setColumnCount(2);
+        animation = t;
+        view.reset(t);
+    }
+    else
+    {
+        auto* t = new QAnimatedPlainTextEdit;
+        QStringList lines;
+        for (int i = 0; i < 200; ++i)
+            lines << QStringLiteral("строка %1").arg(i);
+        t->setPlainText(lines.join(QLatin1Char('\n')));
+        animation = t;
+        view.reset(t);
+    }
+    view->resize(300, 200);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    animation->start();
+    QSignalSpy frames(animation->movie(), qOverload<>(&TsMovie::frameChanged));
+    QVERIFY(frames.wait());
+    view->verticalScrollBar()->setValue(3);
+    // Two frames after the scroll, each painted before the window is looked at.
+    for (int i = 0; i < 2; ++i)
+    {
+        QVERIFY(frames.wait());
+        QCoreApplication::processEvents();
+    }
+    const QImage window =
+        view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect frame(QPoint(), animation->movie()->currentPixmap().size());
+    frame.moveCenter(view->viewport()->rect().center());
+    frame.translate(view->viewport()->mapTo(view.get(), QPoint()));
+    QVERIFY(colouredPixels(window, frame) > 20);
+    QCOMPARE(colouredPixels(window, window.rect()), colouredPixels(window, frame));
 }
 
 QTEST_MAIN(TestAnimatedViews)
