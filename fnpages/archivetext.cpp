@@ -46,14 +46,41 @@ QString justified(const QString& label, const QString& value)
     return line.replace(column, value.size(), value);
 }
 
+namespace
+{
+// "dd.MM.yy", then " hh:mm" when asked, digit by digit: a pattern is parsed and the locale asked at
+// each call, which for each document of an archive cost more than the rest of its text.
+QString clockText(time_t seconds, bool withTime)
+{
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC);
+    const QDate date = at.date();
+    const QString pattern = withTime ? QStringLiteral("dd.MM.yy hh:mm") : QStringLiteral("dd.MM.yy");
+    // Years before 1 or after 9999, with their signs and widths, are left to the pattern.
+    if (date.year() < 1 || date.year() > 9999)
+        return at.toString(pattern);
+    const QTime time = at.time();
+    const int fields[] = {date.day(), date.month(), date.year() % 100, time.hour(), time.minute()};
+    QString text(pattern.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = 0; i < pattern.size() / 3 + 1; ++i)
+    {
+        if (i > 0)
+            *out++ = pattern.at(i * 3 - 1);
+        *out++ = QLatin1Char(char('0' + fields[i] / 10));
+        *out++ = QLatin1Char(char('0' + fields[i] % 10));
+    }
+    return text;
+}
+} // namespace
+
 QString dateTimeText(time_t seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC).toString(QStringLiteral("dd.MM.yy hh:mm"));
+    return clockText(seconds, true);
 }
 
 QString dateText(time_t seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC).toString(QStringLiteral("dd.MM.yy"));
+    return clockText(seconds, false);
 }
 
 QString sumText(double sum)

@@ -259,6 +259,22 @@ void TestArchivePages::texts_data()
                QStringLiteral("\n") + QStringLiteral("НЕПЕРЕДАННЫХ ФД") + blanks(24) + QStringLiteral("2\n") +
                QStringLiteral("ФД НЕПЕРЕДАНЫ С") + blanks(17) + QStringLiteral("01.03.20") +
                QStringLiteral("\n05.03.20 14:07\nФД 9 ФП 0000000042");
+    // The register's clock, digit by digit, across the edges of days, years and centuries and up
+    // to the last second that a ФН's four bytes can hold.
+    QTest::newRow("clock, the first second")
+        << ArchiveText::dateTimeText(0) << QStringLiteral("01.01.70 00:00");
+    QTest::newRow("clock, a leap day's last minute")
+        << ArchiveText::dateTimeText(registerTime(2024, 2, 29, 23, 59)) << QStringLiteral("29.02.24 23:59");
+    QTest::newRow("clock, the century's last second")
+        << ArchiveText::dateTimeText(registerTime(2000, 1, 1, 0, 0) - 1) << QStringLiteral("31.12.99 23:59");
+    QTest::newRow("clock, past 31 bits")
+        << ArchiveText::dateTimeText(time_t(0x80000000u)) << QStringLiteral("19.01.38 03:14");
+    QTest::newRow("clock, the last second of four bytes")
+        << ArchiveText::dateTimeText(time_t(0xFFFFFFFFu)) << QStringLiteral("07.02.06 06:28");
+    QTest::newRow("date, a new century")
+        << ArchiveText::dateText(registerTime(2000, 1, 1, 0, 0)) << QStringLiteral("01.01.00");
+    QTest::newRow("date, a month's last day")
+        << ArchiveText::dateText(registerTime(2021, 11, 30, 10, 5)) << QStringLiteral("30.11.21");
     QTest::newRow("re-registration, unknown reason")
         << ArchiveText::reRegistration(march5, 3, 7, QStringLiteral("7701234567"), QStringLiteral("12"), 0, 0,
                                        9)
