@@ -25,8 +25,8 @@ private slots:
     void unreadableMovieDrawsNothing();
     void stopWithoutMovieDoesNothing();
     void movieAnnouncesFrames();
-    void scrolledViewLeavesNoFrameBehind_data();
-    void scrolledViewLeavesNoFrameBehind();
+    void windowShowsTheCurrentFrame_data();
+    void windowShowsTheCurrentFrame();
 
 private:
     static QImage grabViewport(QAbstractScrollArea& view)
@@ -165,18 +165,23 @@ void TestAnimatedViews::movieAnnouncesFrames()
     QCOMPARE(movie.frameCount(), 12);
 }
 
-void TestAnimatedViews::scrolledViewLeavesNoFrameBehind_data()
+void TestAnimatedViews::windowShowsTheCurrentFrame_data()
 {
     QTest::addColumn<bool>("table");
-    QTest::newRow("text view") << false;
-    QTest::newRow("table") << true;
+    QTest::addColumn<int>("scroll");
+    QTest::newRow("text view") << false << 0;
+    QTest::newRow("text view, scrolled") << false << 3;
+    QTest::newRow("table") << true << 0;
+    QTest::newRow("table, scrolled") << true << 3;
 }
 
-// A new frame paints only its own square; a scroll moves what the window holds, the frame with it,
-// and must not leave that copy on the screen.
-void TestAnimatedViews::scrolledViewLeavesNoFrameBehind()
+// A new frame paints only the frame's square again, and a scroll moves what the window holds, the
+// frame with it: what the window shows is still the view as it paints itself whole, the current
+// frame in the middle and no other.
+void TestAnimatedViews::windowShowsTheCurrentFrame()
 {
     QFETCH(bool, table);
+    QFETCH(int, scroll);
     std::unique_ptr<QAbstractScrollArea> view;
     TsBackgroundAnimation* animation = nullptr;
     if (table)
@@ -194,6 +199,8 @@ void TestAnimatedViews::scrolledViewLeavesNoFrameBehind()
         for (int i = 0; i < 200; ++i)
             lines << QStringLiteral("строка %1").arg(i);
         t->setPlainText(lines.join(QLatin1Char('\n')));
+        // No blinking cursor to tell the window from the fresh picture.
+        t->setReadOnly(true);
         animation = t;
         view.reset(t);
     }
@@ -203,20 +210,19 @@ void TestAnimatedViews::scrolledViewLeavesNoFrameBehind()
     animation->start();
     QSignalSpy frames(animation->movie(), qOverload<>(&TsMovie::frameChanged));
     QVERIFY(frames.wait());
-    view->verticalScrollBar()->setValue(3);
-    // Two frames after the scroll, each painted before the window is looked at.
-    for (int i = 0; i < 2; ++i)
-    {
-        QVERIFY(frames.wait());
-        QCoreApplication::processEvents();
-    }
+    QCoreApplication::processEvents();
+    view->verticalScrollBar()->setValue(scroll);
+    // Two frames more, then the movie held so that the window is painted with the last of them.
+    QVERIFY(frames.wait());
+    QVERIFY(frames.wait());
+    animation->movie()->setPaused(true);
+    QCoreApplication::processEvents();
     const QImage window =
         view->screen()->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
-    QRect frame(QPoint(), animation->movie()->currentPixmap().size());
-    frame.moveCenter(view->viewport()->rect().center());
-    frame.translate(view->viewport()->mapTo(view.get(), QPoint()));
-    QVERIFY(colouredPixels(window, frame) > 20);
-    QCOMPARE(colouredPixels(window, window.rect()), colouredPixels(window, frame));
+    const QRect area(view->viewport()->mapTo(view.get(), QPoint()), view->viewport()->size());
+    const QImage fresh = grabViewport(*view);
+    QVERIFY(colouredPixels(fresh, fresh.rect()) > 20);
+    QCOMPARE(window.copy(area), fresh);
 }
 
 QTEST_MAIN(TestAnimatedViews)
