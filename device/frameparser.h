@@ -103,6 +103,8 @@ public:
     void follow(const QByteArray& bytes);
     // Whether what was followed so far ends between frames.
     bool atBoundary() const { return receiveState == ReceiveIdle; }
+    // Bytes the frame under way still lacks; 0 between frames and while its length is not in.
+    int frameBytesLeft() const { return receiveState == ReceiveFrame ? frameLeft : 0; }
 
     QByteArray sendBuffer;
     FrameHeader frameHeader;

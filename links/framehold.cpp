@@ -18,6 +18,11 @@ QByteArray FrameHold::release()
     return bytes;
 }
 
+int FrameHold::lacking() const
+{
+    return holding() ? qMax(0, qMin(scanner.frameBytesLeft(), MaxBytes - held.size())) : 0;
+}
+
 void FrameHold::reset()
 {
     scanner.reset();

@@ -31,6 +31,9 @@ public:
     bool holding() const { return !held.isEmpty(); }
     // Whether the bytes followed so far end between frames.
     bool atBoundary() const { return scanner.atBoundary(); }
+    // Bytes the frame held still lacks, as far as its length tells and no more than may still be
+    // held; 0 when nothing is known of them. A link may sleep until that many have come.
+    int lacking() const;
     // Whether the last piece came `gapMs` or more ago (false when nothing is held).
     bool overdue(int gapMs = GapMs) const { return holding() && lastPiece.elapsed() >= gapMs; }
     // A new connection, or the line taken over by a search: nothing held, between frames.

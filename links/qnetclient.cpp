@@ -24,6 +24,9 @@ void QNetClient::connectToHost(const QString& host, quint16 port)
     if (qabstractSocket->state() != QAbstractSocket::UnconnectedState)
         return;
     connectionStarting();
+    // A new socket wakes for every byte until told otherwise.
+    intLowWater = 1;
+    lowWaterSocket = -1;
     qabstractSocket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
 }
 
@@ -149,6 +152,25 @@ QNetClient::Waited QNetClient::waitForIncoming(WakeablePoll& wake, int ms)
         // Room for what the system did not take of a frame: it goes on, and the wait too.
         qabstractSocket->flush();
     }
+}
+
+void QNetClient::expectBytes(int count)
+{
+    const qintptr fd = qabstractSocket->socketDescriptor();
+    if (qabstractSocket->socketType() != QAbstractSocket::TcpSocket || fd < 0)
+        return;
+    if (fd != lowWaterSocket)
+    {
+        lowWaterSocket = fd;
+        intLowWater = 1;
+    }
+    count = qBound(1, count, NetProbe::MaxReadBytes);
+    if (count == intLowWater)
+        return;
+    // Linux's poll wakes for a TCP socket only once that many bytes are in (or on its close or
+    // failure); a refusal leaves the mark as it was, and the wait wakes for each piece as before.
+    if (::setsockopt(int(fd), SOL_SOCKET, SO_RCVLOWAT, &count, sizeof count) == 0)
+        intLowWater = count;
 }
 
 QByteArray QNetClient::takeIncoming()

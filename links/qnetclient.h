@@ -57,6 +57,9 @@ public:
     // client unconnected.
     QByteArray takeIncoming();
     void setAnswerWait(int ms) { intAnswerWait = ms; }
+    // A stream's wait for something to read (waitForIncoming) ends only once `count` bytes are
+    // there, or the peer closes or fails; 1 is the usual. A datagram socket is left as it is.
+    void expectBytes(int count);
 
 protected:
     // Takes the socket as its child, so that it moves with the client between threads.
@@ -80,6 +83,9 @@ protected:
 private:
     // Where takeIncoming reads; made once, the size of the largest read.
     std::vector<char> vecRoom;
+    // The low-water mark set on the socket with this descriptor; a new connection starts at 1.
+    int intLowWater = 1;
+    qintptr lowWaterSocket = -1;
 };
 
 #endif // QNETCLIENT_H

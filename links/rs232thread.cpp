@@ -21,6 +21,12 @@ constexpr int WriteWaitStepMs = 50;
 constexpr qint64 StartToldBeforeMs = 50;
 // Start, eight data bits and stop.
 constexpr qint64 BitsPerByte = 10;
+// What a line's last bytes take beyond their own time to be readable, in character times and
+// microseconds: a 16550 hands over bytes below its receive trigger only after four character
+// times of silence (0.35 ms at 115,200 baud), and the interrupt and the push to the terminal take
+// some tens of microseconds more; about half a millisecond at 115,200 baud in all.
+constexpr qint64 LastBytesCharacters = 4;
+constexpr qint64 LastBytesUs = 150;
 
 RS232Thread::PortListProvider& portListProvider()
 {
@@ -449,6 +455,25 @@ int RS232Thread::writeCommand()
     return frame.size();
 }
 
+bool RS232Thread::restThroughFrame()
+{
+    // Only just after a piece came, and for a rest of two pieces or more: a rest of one comes as
+    // soon by a wait on the port. The port's settings stay as they are (a UART reprogrammed inside
+    // a frame may lose bytes); the loop sleeps through the rest's line time and then reads it in
+    // one go, and a stop or a new frame still ends the sleep at once.
+    const int piece = qbaAnswer.size();
+    const int lacking = qMin(heldFrame.lacking(), readRoom());
+    if (piece == 0 || lacking < 2 * piece)
+        return false;
+    const qint64 rate = qMax(1, serialPort.settings().baudRate);
+    const qint64 characterUs = BitsPerByte * 1000000 / rate;
+    // A rest longer than the gap is cut to it: a line that stopped is still heard of in time.
+    const qint64 restUs = qMin<qint64>(qint64(FrameHold::GapMs) * 1000,
+                                       (lacking + LastBytesCharacters) * characterUs + LastBytesUs);
+    serialPort.restUnlessWoken(restUs);
+    return true;
+}
+
 void RS232Thread::run()
 {
     bool lossReported = false;
@@ -498,6 +523,7 @@ void RS232Thread::run()
         // Only a wait that saw the line readable is followed by a read: a wake by a new frame
         // or a hold that ran out has nothing to read, and a terminal's read is dear.
         bool readable = true;
+        bool rested = false;
         if (holding && !serialPort.hasHungUp())
         {
             readable = serialPort.waitForReadable(ReportHoldMs);
@@ -514,7 +540,10 @@ void RS232Thread::run()
             // the port holds no notifiers, and a round of it would cost a poll an exchange.
             if (!heldFrame.holding())
                 QCoreApplication::sendPostedEvents();
-            readable = serialPort.waitForReadable(heldFrame.holding() ? FrameHold::GapMs : -1);
+            if (restThroughFrame())
+                rested = true;
+            else
+                readable = serialPort.waitForReadable(heldFrame.holding() ? FrameHold::GapMs : -1);
         }
         if (serialPort.hasHungUp() && !lossReported)
         {
@@ -527,8 +556,9 @@ void RS232Thread::run()
         qbaAnswer = readable ? serialPort.readSome(readRoom()) : QByteArray();
         // Inside a frame that goes on coming nothing goes up, the write's report neither: it goes
         // with the frame, a few milliseconds later, and the window's thread wakes once for both.
-        // A read that brought nothing is a wait that ran out (or a wake): what is held goes up.
-        if (heldFrame.keep(qbaAnswer) && !qbaAnswer.isEmpty())
+        // A read that brought nothing is a wait that ran out (or a wake): what is held goes up. After
+        // a rest through the frame's line time it is a late line: the next pass waits the gap.
+        if (heldFrame.keep(qbaAnswer) && (!qbaAnswer.isEmpty() || rested))
             continue;
         handUp(heldFrame.release());
     }

@@ -61,6 +61,9 @@ private:
     // Writes the frame on the open port and takes what comes within the answer wait.
     bool ask(FrameParser& parser, const QByteArray& frame);
     bool writeAll(const QByteArray& bytes, int giveUpMs);
+    // Loop thread, a frame held: sleeps through the line time of its rest when that is two pieces
+    // or more (the last read's size), the port not looked at; false when it did not.
+    bool restThroughFrame();
 
     QVector<int> qvecBaudRates;
     TPortSettings portSettings;

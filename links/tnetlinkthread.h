@@ -67,6 +67,8 @@ protected:
 private:
     // Longest wait for the GUI thread to take what was read.
     static constexpr int RoomWaitMs = 20;
+    // Fewest bytes of a frame's rest that a stream link sleeps through in one wait.
+    static constexpr int MinRestSleptThrough = 3;
     // The loop sleeps on its socket and this, which a frame handed over or a stop wakes.
     WakeablePoll wakeable;
 };
@@ -182,12 +184,32 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
         if (qbaAnswer.isEmpty())
             continue;
         answerDue = false;
-        // The rest of a frame under way is waited for on the socket, each piece at most the gap:
-        // a poll and a read a piece, and the window's thread wakes once for the frame (and the
-        // write's report before it). A frame handed over meanwhile waits for the next pass.
+        // The rest of a frame under way is waited for on the socket, at most the gap at a time,
+        // and the window's thread wakes once for the frame (and the write's report before it). A
+        // frame handed over meanwhile waits for the next pass.
         const int gap = atomicHeldGap.load();
-        while (heldFrame.keep(qbaAnswer) && waitHeld(client, gap))
+        while (heldFrame.keep(qbaAnswer))
+        {
+            // A stream sleeps until the frame's whole rest is in, not a wake a piece; a rest of a
+            // byte or two would gain nothing for the two calls the mark costs.
+            const int lacking = heldFrame.lacking();
+            const bool wholeRest = lacking >= MinRestSleptThrough;
+            client.expectBytes(wholeRest ? lacking : 1);
+            if (waitHeld(client, gap))
+            {
+                qbaAnswer = client.takeIncoming();
+                continue;
+            }
+            if (!wholeRest)
+                break;
+            // The gap passed (or a stop came) before the whole rest: what did come is read, and
+            // only a gap in which nothing at all came ends the frame, as it does piece by piece.
+            client.expectBytes(1);
             qbaAnswer = client.takeIncoming();
+            if (qbaAnswer.isEmpty())
+                break;
+        }
+        client.expectBytes(1);
         handUp(heldFrame.release());
     }
 }

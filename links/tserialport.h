@@ -72,6 +72,8 @@ public:
     bool waitForReadable(int milliseconds);
     bool waitForWritable(int milliseconds);
     void wake();
+    // Sleeps on wake() alone, the port not looked at: true when wake() ended it early.
+    bool restUnlessWoken(qint64 microseconds) { return wakeable.rest(microseconds); }
     // The open port reported a hang-up or failure (the adapter or the far end is gone); cleared
     // by the next open.
     bool hasHungUp() const { return boolHungUp; }

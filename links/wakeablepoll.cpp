@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -45,6 +46,28 @@ void WakeablePoll::drain()
     char buffer[64];
     while (::read(wakeRead, buffer, sizeof buffer) == ssize_t(sizeof buffer))
     {
+    }
+}
+
+bool WakeablePoll::rest(long long microseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;)
+    {
+        const long long left = qMax<long long>(0, microseconds - clock.nsecsElapsed() / 1000);
+        const timespec span{time_t(left / 1000000), long(left % 1000000) * 1000};
+        pollfd fds[1] = {pollfd{wakeRead, POLLIN, 0}};
+        // Without a pipe only the time ends the sleep: a negative descriptor is not polled.
+        const int r = ::ppoll(fds, 1, &span, nullptr);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r > 0 && (fds[0].revents & POLLIN))
+        {
+            drain();
+            return true;
+        }
+        return false;
     }
 }
 

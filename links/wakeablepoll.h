@@ -28,6 +28,9 @@ public:
     // pass (negative: no bound). A negative fd is not waited on: only a wake or the time ends the
     // wait. Neither field set: the time ran out.
     Seen wait(int fd, short events, int milliseconds);
+    // Sleeps `microseconds` on the wake pipe alone; true when wake() ended it early (the wake is
+    // taken with it).
+    bool rest(long long microseconds);
 
 private:
     int wakeRead = -1;

@@ -14,13 +14,18 @@
 
 #include "answerlog.h"
 #include "tcommonprotocollayer.h"
+#include "threadwakes.h"
 #include "tinterfacethread.h"
 
 // `layer` is joined to `link` and `answers` attached to it. The identification (some 100 bytes,
 // ten pieces of 11) is read once whole, then `inPieces` has the register hand its answers over in
 // pieces and it is read five times more. A failed check fails the running test.
+// With `linkThread` named, that thread is woken no more than `wakesAFrame` times an exchange
+// (the frame handed over, the answer's first piece, its rest): it sleeps until the rest of a
+// frame it has begun is (probably) in, not a wake a piece.
 inline void checkAnswersInPieces(TCommonProtocolLayer& layer, const AnswerLog& answers,
-                                 TInterfaceThread& link, const std::function<void()>& inPieces)
+                                 TInterfaceThread& link, const std::function<void()>& inPieces,
+                                 const QByteArray& linkThread = QByteArray(), int wakesAFrame = 0)
 {
     const int first = answers.results.size();
     QByteArray none;
@@ -33,6 +38,7 @@ inline void checkAnswersInPieces(TCommonProtocolLayer& layer, const AnswerLog& a
 
     inPieces();
     QSignalSpy handed(&link, &TInterfaceThread::sendGetAnswer);
+    const qint64 wakesBefore = linkThread.isEmpty() ? 0 : threadWakes(linkThread);
     constexpr int Reads = 5;
     for (int i = 0; i < Reads; ++i)
         layer.slotCommand(0x45, none, 0);
@@ -47,6 +53,15 @@ inline void checkAnswersInPieces(TCommonProtocolLayer& layer, const AnswerLog& a
     QTimer::singleShot(5000, &window, &QEventLoop::quit);
     window.exec();
     QCOMPARE(answers.results.size(), first + 1 + Reads);
+    if (!linkThread.isEmpty())
+    {
+        const qint64 wakes = threadWakes(linkThread) - wakesBefore;
+        QVERIFY2(wakesBefore >= 0 && wakes <= qint64(wakesAFrame) * Reads,
+                 qPrintable(QStringLiteral("%1 wake-ups of the link's thread for %2 answers of %3 bytes")
+                                .arg(wakes)
+                                .arg(Reads)
+                                .arg(identification.size())));
+    }
     for (int i = first + 1; i <= first + Reads; ++i)
     {
         QCOMPARE(answers.results.at(i), quint16(0));

@@ -18,6 +18,7 @@
 #include "qtelnetclient.h"
 #include "qudpclient.h"
 #include "tfindethernetdevice.h"
+#include "wakeablepoll.h"
 
 Q_DECLARE_METATYPE(LocatorPeer::Replies)
 
@@ -55,6 +56,7 @@ private slots:
     void reconnectRightAfterDisconnect();
     void tcpClientToldOfEverySocketError();
     void tcpClientClosesItsSocketWhenGone();
+    void expectedBytesEndTheWaitTogether();
 };
 
 void TestNetClients::locatorRequestSumsToZero()
@@ -344,6 +346,59 @@ void TestNetClients::tcpClientClosesItsSocketWhenGone()
     client.reset();
     QVERIFY(closed.wait(2000));
     QCOMPARE(errors.count(), 0);
+}
+
+// A stream told how many bytes a frame still lacks sleeps until they are all in: the system's poll
+// honours the mark. Its peer's close, a wake and a new connection (which waits for a byte again)
+// still end the wait at once.
+void TestNetClients::expectedBytesEndTheWaitTogether()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(kLocal));
+    QTCPClient client;
+    WakeablePoll wake;
+    const auto connectPeer = [&]() -> QTcpSocket*
+    {
+        client.connectToHost("127.0.0.1", server.serverPort());
+        if (!client.waitForConnected(1000) || !server.waitForNewConnection(1000))
+            return nullptr;
+        return server.nextPendingConnection();
+    };
+    const auto send = [](QTcpSocket* peer, const QByteArray& bytes)
+    {
+        peer->write(bytes);
+        while (peer->bytesToWrite() > 0 && peer->waitForBytesWritten(1000))
+        {
+        }
+    };
+    QTcpSocket* peer = connectPeer();
+    QVERIFY(peer);
+
+    client.expectBytes(10);
+    send(peer, "0123");
+    QCOMPARE(client.waitForIncoming(wake, 100), QNetClient::Waited::TimedOut);
+    // The four bytes were there all along: a wait for one byte sees them at once.
+    client.expectBytes(1);
+    QCOMPARE(client.waitForIncoming(wake, 5000), QNetClient::Waited::Readable);
+    client.expectBytes(10);
+    send(peer, "456789");
+    QCOMPARE(client.waitForIncoming(wake, 5000), QNetClient::Waited::Readable);
+    QCOMPARE(client.takeIncoming(), QByteArray("0123456789"));
+
+    client.expectBytes(10);
+    wake.wake();
+    QCOMPARE(client.waitForIncoming(wake, 5000), QNetClient::Waited::Woken);
+    send(peer, "ab");
+    peer->disconnectFromHost();
+    QCOMPARE(client.waitForIncoming(wake, 5000), QNetClient::Waited::Readable);
+    QCOMPARE(client.takeIncoming(), QByteArray("ab"));
+
+    client.disconnectFromHost();
+    peer = connectPeer();
+    QVERIFY(peer);
+    send(peer, "c");
+    QCOMPARE(client.waitForIncoming(wake, 5000), QNetClient::Waited::Readable);
+    QCOMPARE(client.takeIncoming(), QByteArray("c"));
 }
 
 void TestNetClients::reconnectRightAfterDisconnect()

@@ -20,6 +20,9 @@
 
 namespace
 {
+// Wake-ups of a stream link's thread an exchange whose answer comes in pieces: the frame handed
+// over, the answer's first piece, its rest, and one to spare.
+constexpr int WakesAFrame = 4;
 QByteArray parameterRequest(quint16 number)
 {
     QByteArray data(2, '\0');
@@ -373,21 +376,27 @@ void TestNetLinksRegsim::frameInPiecesReachesTheWindowOnce()
     AnswerLog answers;
     answers.attach(harness.layer);
     QCOMPARE(rig.link->connectToDevice(rig.simulator->factoryNumber()), 0);
-    checkAnswersInPieces(harness.layer, answers, *rig.link,
-                         [&]
-                         {
-                             if (pieceGapMs == 0)
-                             {
-                                 rig.simulator->setLinePieceBytes(11);
-                                 return;
-                             }
-                             regsim::FaultSpec pieces;
-                             pieces.command = 0x45;
-                             pieces.chunkSize = 11;
-                             pieces.chunkGapMs = pieceGapMs;
-                             pieces.times = 0;
-                             rig.simulator->armFault(pieces);
-                         });
+    checkAnswersInPieces(
+        harness.layer, answers, *rig.link,
+        [&]
+        {
+            if (pieceGapMs == 0)
+            {
+                rig.simulator->setLinePieceBytes(11);
+                return;
+            }
+            regsim::FaultSpec pieces;
+            pieces.command = 0x45;
+            pieces.chunkSize = 11;
+            pieces.chunkGapMs = pieceGapMs;
+            pieces.times = 0;
+            rig.simulator->armFault(pieces);
+        },
+        // A stream's rest is slept through; datagrams come as the module sent them.
+        kind == 0       ? QByteArray("EthernetThread")
+        : protocol == 1 ? QByteArray("WiFiThread")
+                        : QByteArray(),
+        WakesAFrame);
     rig.link->stop();
     QTRY_VERIFY(!rig.link->isOpen());
 }
