@@ -11,8 +11,10 @@ bool FrameHold::keep(const QByteArray& bytes)
     return holding() && !scanner.atBoundary() && held.size() < MaxBytes;
 }
 
-QByteArray FrameHold::release()
+QByteArray FrameHold::release(int gapMs)
 {
+    if (overdue(gapMs))
+        scanner.reset();
     QByteArray bytes;
     bytes.swap(held);
     return bytes;

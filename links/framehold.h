@@ -26,8 +26,10 @@ public:
     // for the rest, at most the gap, instead of handing up.
     bool keep(const QByteArray& bytes);
     // What is held, handed over; nothing is held after. Where the stream is (inside a frame or
-    // between frames) is kept: a frame cut at MaxBytes goes on with the next read.
-    QByteArray release();
+    // between frames) is kept: a frame cut at MaxBytes goes on with the next read. A frame whose
+    // last piece came `gapMs` or more ago is over: what comes next is read as a new frame, and is
+    // not held (nor slept for) as the rest of one that announced more than came.
+    QByteArray release(int gapMs = GapMs);
     bool holding() const { return !held.isEmpty(); }
     // Whether the bytes followed so far end between frames.
     bool atBoundary() const { return scanner.atBoundary(); }

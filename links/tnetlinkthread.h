@@ -210,7 +210,7 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
                 break;
         }
         client.expectBytes(1);
-        handUp(heldFrame.release());
+        handUp(heldFrame.release(gap));
     }
 }
 

@@ -93,6 +93,25 @@ private:
         return joined;
     }
 
+    // The link joined to a bare responder on a pty; null when it did not connect.
+    struct JoinedResponder
+    {
+        std::unique_ptr<PtyResponder> reg;
+        RS232Thread link;
+    };
+    std::unique_ptr<JoinedResponder> joinResponder()
+    {
+        auto joined = std::make_unique<JoinedResponder>();
+        joined->reg = makeRegister("00004321");
+        if (!joined->reg)
+            return nullptr;
+        gPorts = QStringList{joined->reg->slavePath()};
+        joined->link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
+        if (joined->link.connectToDevice("00004321") != 0)
+            return nullptr;
+        return joined;
+    }
+
 private slots:
     void init()
     {
@@ -376,12 +395,10 @@ private slots:
 
     void baudRateChangeDuringTrafficLosesNoByte()
     {
-        auto reg = makeRegister("00004321");
-        QVERIFY(reg);
-        gPorts = QStringList{reg->slavePath()};
-        RS232Thread link;
-        link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
-        QCOMPARE(link.connectToDevice("00004321"), 0);
+        const auto joined = joinResponder();
+        QVERIFY(joined);
+        PtyResponder* const reg = joined->reg.get();
+        RS232Thread& link = joined->link;
 
         QByteArray received;
         connect(&link, &RS232Thread::sendGetAnswer, this,
@@ -406,14 +423,51 @@ private slots:
         }
     }
 
+    // A frame whose rest never comes (its length announces a thousand bytes, some tens come): the
+    // link, asleep through the rest's line time, finds nothing more and hands up what came once
+    // the gap has passed, whole and once; the next frame is read as before.
+    void cutFrameHandedUpAfterTheGap_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one piece") << 40;
+        QTest::newRow("three pieces") << 150;
+    }
+    void cutFrameHandedUpAfterTheGap()
+    {
+        QFETCH(int, count);
+        const auto joined = joinResponder();
+        QVERIFY(joined);
+        PtyResponder* const reg = joined->reg.get();
+        RS232Thread& link = joined->link;
+        QSignalSpy reads(&link, &RS232Thread::sendGetAnswer);
+        // Bytes i % 251: 0x02 at the third opens a frame of 0x0403 bytes.
+        reg->startStream(count);
+        QTRY_COMPARE(reads.count(), 1);
+        QByteArray expected;
+        for (int i = 0; i < count; ++i)
+            expected.append(char(i % 251));
+        QCOMPARE(reads.at(0).at(0).toByteArray(), expected);
+
+        TCommonProtocolLayer layer;
+        layer.setAnswerTimeout(3000);
+        joinLink(layer, link);
+        AnswerLog answers;
+        answers.attach(layer);
+        reg->setParameter(10, "00004321");
+        QByteArray req10 = readRequest(10);
+        layer.slotCommand(0x5C, req10, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 1, 5000);
+        QCOMPARE(answers.results.at(0), quint16(0));
+        QCOMPARE(answers.data.at(0), QByteArray::fromHex("0a000800") + "00004321");
+        link.stop();
+    }
+
     void backedUpFrameGoesOnWholeAfterRateChange()
     {
-        auto reg = makeRegister("00004321");
-        QVERIFY(reg);
-        gPorts = QStringList{reg->slavePath()};
-        RS232Thread link;
-        link.setProbeWaits(ProbeDrainMs, ProbeAnswerMs);
-        QCOMPARE(link.connectToDevice("00004321"), 0);
+        const auto joined = joinResponder();
+        QVERIFY(joined);
+        PtyResponder* const reg = joined->reg.get();
+        RS232Thread& link = joined->link;
         const int before = reg->answeredCommands();
 
         // The line backs up half-way through a long frame; the rate changes meanwhile.
