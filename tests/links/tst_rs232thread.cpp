@@ -16,10 +16,6 @@
 
 namespace
 {
-// Wake-ups of the link's thread an exchange whose answer comes in pieces: the frame handed over,
-// the answer's first piece, the end of its sleep through the line time of the rest, and a last
-// piece the line brought a little late.
-constexpr int WakesAFrame = 4;
 // Short probe windows keep the suite fast; the responder answers within a few ms, but a loaded
 // machine under the sanitizers can hold the simulator's first answer back for tens of them.
 constexpr int ProbeDrainMs = 20;
@@ -326,7 +322,7 @@ private slots:
         QVERIFY(joined);
         checkAnswersInPieces(
             joined->layer, joined->answers, joined->link,
-            [&] { joined->reg->registerCore()->setLinePieceBytes(11); }, "RS232Thread", WakesAFrame);
+            [&] { joined->reg->registerCore()->setLinePieceBytes(11); }, "RS232Thread");
     }
 
     void pauseAndContinue()

@@ -23,8 +23,9 @@ inline QStringList threadTasksNamed(const QByteArray& name)
     return named;
 }
 
-// How often they have been switched in: every wake of a sleeping thread counts one; -1 when no
-// such thread runs.
+// How often they went to sleep and were woken again (their voluntary switches); -1 when no such
+// thread runs. A thread taken off its processor by a busy machine was not woken: counting those
+// too made a wake-up check fail beside busy loops.
 inline qint64 threadWakes(const QByteArray& name)
 {
     qint64 total = -1;
@@ -35,7 +36,7 @@ inline qint64 threadWakes(const QByteArray& name)
             continue;
         total = qMax<qint64>(total, 0);
         for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+            if (line.startsWith("voluntary_ctxt_switches:"))
                 total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
     }
     return total;

@@ -20,9 +20,6 @@
 
 namespace
 {
-// Wake-ups of a stream link's thread an exchange whose answer comes in pieces: the frame handed
-// over, the answer's first piece, its rest, and one to spare.
-constexpr int WakesAFrame = 4;
 QByteArray parameterRequest(quint16 number)
 {
     QByteArray data(2, '\0');
@@ -395,8 +392,7 @@ void TestNetLinksRegsim::frameInPiecesReachesTheWindowOnce()
         // A stream's rest is slept through; datagrams come as the module sent them.
         kind == 0       ? QByteArray("EthernetThread")
         : protocol == 1 ? QByteArray("WiFiThread")
-                        : QByteArray(),
-        WakesAFrame);
+                        : QByteArray());
     rig.link->stop();
     QTRY_VERIFY(!rig.link->isOpen());
 }
