@@ -534,6 +534,14 @@ qint64 stallOnly()
     const char* text = std::getenv("KD_BENCH_STALL_ONLY");
     return text ? qint64(std::strtoul(text, nullptr, 10)) : -1;
 }
+
+// KD_BENCH_LINKS: the links whose rows run ("rs232", "usb"), separated by commas; all when unset.
+bool linkWanted(const char* name)
+{
+    const QStringList wanted =
+        qEnvironmentVariable("KD_BENCH_LINKS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return wanted.isEmpty() || wanted.contains(QLatin1String(name));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -581,6 +589,7 @@ int main(int argc, char** argv)
     // child under callgrind (KD_BENCH_INSTRUCTIONS=0 leaves it out).
     const bench::InstructionCounts instructions = bench::childInstructions({});
     const char* const PtyName = "200 archive documents through page 20, RS-232 (pty)";
+    if (linkWanted("rs232"))
     {
         regsim::RegisterSimulator sim(archiveState());
         regsim::RegisterSimulator bareSim(archiveState());
@@ -618,6 +627,7 @@ int main(int argc, char** argv)
     }
 
     const char* const UsbName = "200 archive documents through page 20, USB (stand-in)";
+    if (linkWanted("usb"))
     {
         const int index = regsim_usb_add_device(Number);
         const int bareIndex = regsim_usb_add_device(BareNumber);
@@ -661,6 +671,7 @@ int main(int argc, char** argv)
     if (bench::underCallgrind())
         return 0;
     const char* const OfdName = "page 14: 7 messages to a fast ОФД server on loopback, RS-232 (pty)";
+    if (linkWanted("rs232"))
     {
         bench::ServerThread server(serveOfd);
         regsim::RegisterSimulator sim(ofdState(Number, server.port()));
@@ -706,6 +717,7 @@ int main(int argc, char** argv)
             measured.wizard.reset();
         }
     }
-    stallRows();
+    if (linkWanted("rs232"))
+        stallRows();
     return 0;
 }
