@@ -348,12 +348,14 @@ void TInterfaceThread::tell(Notice notice, quint8 status)
 {
     QMutexLocker locker(&mutexInbox);
     qvecNotices.append(ToldNotice{notice, status, qbaInbox.size()});
+    boolHeld = true;
 }
 
 void TInterfaceThread::postInbox()
 {
     {
         QMutexLocker locker(&mutexInbox);
+        boolHeld = false;
         if (boolPosted || (qbaInbox.isEmpty() && qvecNotices.isEmpty()))
             return;
         boolPosted = true;
@@ -377,6 +379,7 @@ void TInterfaceThread::handUp(const QByteArray& bytes, bool post)
         {
             QMutexLocker locker(&mutexInbox);
             qbaInbox.append(bytes);
+            boolHeld = boolHeld || !post;
         }
     }
     if (post)
@@ -483,6 +486,13 @@ void TInterfaceThread::takeInbox()
         else if (notice)
             emitNotice(told.notice, told.status);
         else
+            return;
+    }
+    // What the loop told meanwhile goes with the next call, unless the loop holds it for more to
+    // come (bytes of the answer a report waits for): the loop posts that itself, with the rest.
+    {
+        QMutexLocker locker(&mutexInbox);
+        if (boolHeld)
             return;
     }
     postInbox();

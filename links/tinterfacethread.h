@@ -314,6 +314,9 @@ private:
     QByteArray qbaInbox;             // guarded by mutexInbox
     QVector<ToldNotice> qvecNotices; // guarded by mutexInbox
     bool boolPosted = false;         // guarded by mutexInbox: a takeInbox call is on its way
+    // Guarded by mutexInbox: the loop told something without posting it (a write's report held
+    // for the answer's first bytes, what goes with a frame still coming); it posts it itself.
+    bool boolHeld = false;
     // Bytes received since a frame was last handed over; written by both threads.
     std::atomic<qint64> intUnasked{0};
     std::atomic<qint64> intFloodLimit{DefaultFloodLimit};

@@ -3,6 +3,7 @@
 #include "linklog.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <cerrno>
 
@@ -303,6 +304,11 @@ void USBThread::run()
 {
     int idleMs = IdleWaitFirstMs;
     bool looked = false;
+    // The report of a write (and what the register's status tells with it) is held for the
+    // answer's first bytes, so that the window's thread wakes once for both, until reportDue; then
+    // it goes alone.
+    bool reportHeld = false;
+    QDeadlineTimer reportDue;
     // A fresh loop has reported nothing yet.
     quint8LastStatus = NoStatusYet;
     intIoErrors = 0;
@@ -383,14 +389,24 @@ void USBThread::run()
         if (heldFrame.holding() && (active || intNotice != NoNotice))
             handUp(heldFrame.release(), false);
         if (active)
+        {
             tell(Notice::Sent);
+            // The answer's first bytes come some milliseconds after the frame on a slow line: the
+            // report waits for them, at most ReportHoldMs from the first write it holds.
+            if (!reportHeld)
+                reportDue.setRemainingTime(ReportHoldMs);
+            reportHeld = true;
+        }
         tellStatus();
+        // Bytes came: the report goes with their frame. None within the hold: it goes alone.
+        if (answered || reportDue.hasExpired())
+            reportHeld = false;
         // Inside a frame that goes on coming nothing goes up until it ends, so the window's thread
         // wakes once a frame, not once a piece; its rest that does not come within the gap is not
         // waited for.
         const bool midFrame = heldFrame.keep(answered ? qbaAnswer : QByteArray()) && !heldFrame.overdue();
         if (!midFrame)
-            handUp(heldFrame.release());
+            handUp(heldFrame.release(), !reportHeld);
         if (answered || active)
         {
             idleMs = IdleWaitFirstMs;
@@ -419,9 +435,10 @@ void USBThread::run()
             quietWait(idleMs);
             continue;
         }
-        // Something is expected: polled promptly again, even after a quiet spell.
+        // Something is expected: polled promptly again, even after a quiet spell; a held report
+        // goes once its hold runs out.
         idleMs = qMin(idleMs, IdleWaitMaxMs);
-        idleWait(idleMs);
+        idleWait(reportHeld ? int(qBound<qint64>(0, reportDue.remainingTime(), idleMs)) : idleMs);
         idleMs = qMin(idleMs * 2, IdleWaitMaxMs);
     }
 }

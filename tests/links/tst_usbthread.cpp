@@ -4,6 +4,8 @@
 #include "answerlog.h"
 #include "errorcodes.h"
 #include "frameparser.h"
+#include "inboxposts.h"
+#include "layerharness.h"
 #include "linkjoin.h"
 #include "piecedanswers.h"
 #include "registersimulator.h"
@@ -27,6 +29,14 @@ namespace
 QByteArray parameter10(const QByteArray& number)
 {
     return QByteArray::fromHex("0a00") + char(number.size()) + char(0) + number;
+}
+
+QString toText(const QVector<int>& numbers)
+{
+    QStringList texts;
+    for (int n : numbers)
+        texts << QString::number(n);
+    return texts.join(QLatin1Char(' '));
 }
 } // namespace
 
@@ -195,6 +205,89 @@ private slots:
         AnswerLog answers;
         answers.attach(layer);
         checkAnswersInPieces(layer, answers, link, [&] { sim.setLinePieceBytes(11); });
+        link.stop();
+        QTRY_VERIFY(!link.isRunning());
+    }
+
+    // The report of a frame written (sent, with what the register's status tells alongside) waits
+    // for the answer's first bytes when they come within moments, as on the other links: the
+    // window's thread is woken once an exchange, not once for the report and once more for the
+    // answer. An answer the register works on for a while does not hold the report back: it goes
+    // ahead on its own, and the layer's answer clock runs from it. Either way it comes first.
+    void reportOfTheWriteGoesWithTheAnswer_data()
+    {
+        QTest::addColumn<int>("workMs");
+        QTest::addColumn<bool>("together");
+        QTest::newRow("answer within moments") << 0 << true;
+        QTest::newRow("answer after a while") << 150 << false;
+    }
+    void reportOfTheWriteGoesWithTheAnswer()
+    {
+        QFETCH(int, workMs);
+        QFETCH(bool, together);
+        stub.addDevice("00000111");
+        regsim::RegisterSimulator* sim = stub.sim(0);
+        sim->setLinePieceBytes(11);
+        sim->setWorkTimeMs(0x5C, workMs);
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice(QStringLiteral("00000111")), 0);
+        LayerHarness rig;
+        joinLink(rig.layer, link);
+        InboxPosts posts(link);
+        // The call that carried each report and each answer's first bytes, in the order told.
+        QVector<int> reportedIn;
+        QVector<int> answeredIn;
+        QObject here;
+        connect(&link, &USBThread::sendCommandIsSend, &here, [&] { reportedIn.append(posts.count()); });
+        connect(&link, &USBThread::sendGetAnswer, &here,
+                [&]
+                {
+                    if (answeredIn.size() < reportedIn.size())
+                        answeredIn.append(posts.count());
+                });
+        constexpr int Exchanges = 10;
+        QByteArray req10 = QByteArray::fromHex("0a00");
+        for (int i = 0; i < Exchanges; ++i)
+            rig.layer.slotCommand(0x5C, req10, 0);
+        // Waited for in an event loop, as the window waits: every call wakes it at once (a test's
+        // wait looks only every few milliseconds, and would join what came meanwhile).
+        QEventLoop window;
+        connect(&rig.layer, &TCommonProtocolLayer::sendResponseToCommand, &window,
+                [&]
+                {
+                    if (rig.answers.size() >= Exchanges)
+                        window.quit();
+                });
+        QTimer::singleShot(10000, &window, &QEventLoop::quit);
+        window.exec();
+        QCOMPARE(rig.answers.size(), Exchanges);
+        QVERIFY(rig.errors.isEmpty());
+        for (const LayerAnswer& answer : qAsConst(rig.answers))
+        {
+            QCOMPARE(answer.result, quint16(0));
+            QCOMPARE(answer.data, parameter10("00000111"));
+        }
+        // One report an exchange, each before its answer.
+        QCOMPARE(reportedIn.size(), Exchanges);
+        QCOMPARE(answeredIn.size(), Exchanges);
+        const QString seen =
+            QStringLiteral("%1 calls to the window; the reports came in %2, the answers in %3")
+                .arg(posts.count())
+                .arg(toText(reportedIn), toText(answeredIn));
+        for (int i = 0; i < Exchanges; ++i)
+            QVERIFY2(reportedIn.at(i) <= answeredIn.at(i), qPrintable(seen));
+        if (together)
+        {
+            // One call an exchange; a machine that holds the link's thread back now and then may
+            // part a report from its answer.
+            QVERIFY2(posts.count() <= Exchanges + Exchanges / 5, qPrintable(seen));
+        }
+        else
+        {
+            for (int i = 0; i < Exchanges; ++i)
+                QVERIFY2(reportedIn.at(i) < answeredIn.at(i), qPrintable(seen));
+        }
         link.stop();
         QTRY_VERIFY(!link.isRunning());
     }
