@@ -33,6 +33,12 @@ public:
     bool holding() const { return !held.isEmpty(); }
     // Whether the bytes followed so far end between frames.
     bool atBoundary() const { return scanner.atBoundary(); }
+    // Whether they end inside a frame whose last piece came less than `gapMs` ago, held or not: its
+    // rest may still come.
+    bool underWay(int gapMs = GapMs) const
+    {
+        return !scanner.atBoundary() && lastPiece.isValid() && lastPiece.elapsed() < gapMs;
+    }
     // Bytes the frame held still lacks, as far as its length tells and no more than may still be
     // held; 0 when nothing is known of them. A link may sleep until that many have come.
     int lacking() const;

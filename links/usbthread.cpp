@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 
 #include <cerrno>
 
@@ -22,6 +23,53 @@ constexpr int IdleWaitMaxMs = 50;
 constexpr int LookAfterWorkMs = 1000;
 // After a loss the loop only waits for stop() (or a request that serves a new connect).
 constexpr int IdleWaitLostMs = 1000;
+
+// The pace at which a register hands a frame over in pieces, and so how long a frame's rest takes.
+// Measured by a read inside a frame, over the bytes that came since the frame's first read: they
+// came while the frame was coming. A read that ends the frame measures nothing: its bytes may have
+// waited. A register's line keeps its pace, so the fastest pace measured stands for the next
+// frames: their rest is slept through from their first read on.
+class FramePace
+{
+public:
+    // A read of `bytes`: `begins` the first of a frame, from which the pace is measured, and
+    // `more` when the frame lacks bytes still after it.
+    void add(int bytes, bool begins, bool more)
+    {
+        if (begins)
+        {
+            clock.start();
+            since = 0;
+            return;
+        }
+        since += bytes;
+        const qint64 ns = clock.nsecsElapsed();
+        if (more && since >= MeasuredBytes && ns > 0)
+            pace = qMax(pace, double(since) / double(ns));
+    }
+    // How long to sleep for `lacking` bytes more (microseconds): up to a little before they have
+    // come at the pace measured, since the reads that measure it come a little after the bytes
+    // they find; at most the frame's gap. `measuringUs` while no pace is known (or nothing of the
+    // rest), so that it is measured meanwhile.
+    qint64 restUs(int lacking, qint64 measuringUs) const
+    {
+        if (lacking <= 0 || pace <= 0)
+            return measuringUs;
+        constexpr double NsPerUs = 1e3;
+        return qBound<qint64>(ShortestRestUs, qint64(lacking / pace / NsPerUs) - ReadLagUs,
+                              FrameHold::GapMs * 1000);
+    }
+
+private:
+    // Bytes enough for a pace that a millisecond's rounding does not spoil much.
+    static constexpr int MeasuredBytes = 32;
+    // How long after its bytes a read comes, as a rule (the wake-up, the transfers before it).
+    static constexpr qint64 ReadLagUs = 300;
+    static constexpr qint64 ShortestRestUs = 500;
+    QElapsedTimer clock;
+    qint64 since = 0;
+    double pace = 0; // bytes a nanosecond
+};
 } // namespace
 
 USBThread::USBThread(QObject* parent) : TInterfaceThread(parent) {}
@@ -71,10 +119,15 @@ void USBThread::wakeLoop()
 
 bool USBThread::idleWait(int milliseconds)
 {
+    return idleWaitUs(qint64(milliseconds) * 1000);
+}
+
+bool USBThread::idleWaitUs(qint64 microseconds)
+{
     std::unique_lock<std::mutex> locker(mutexWake);
     const bool woken =
         atomicStop.load() != RunWork ||
-        conditionWake.wait_for(locker, std::chrono::milliseconds(milliseconds), [this] { return boolWake; });
+        conditionWake.wait_for(locker, std::chrono::microseconds(microseconds), [this] { return boolWake; });
     boolWake = false;
     return woken;
 }
@@ -309,6 +362,7 @@ void USBThread::run()
     // it goes alone.
     bool reportHeld = false;
     QDeadlineTimer reportDue;
+    FramePace framePace;
     // A fresh loop has reported nothing yet.
     quint8LastStatus = NoStatusYet;
     intIoErrors = 0;
@@ -374,7 +428,13 @@ void USBThread::run()
             }
         }
         // A register that reports "working" or "paused" for a while is polled at the idle pace.
-        statusStep();
+        // While a frame comes its status is not asked: the answer under way tells all it would,
+        // and a code for a pause rides on the request after the frame.
+        const bool frameUnderWay = heldFrame.underWay();
+        if (frameUnderWay)
+            intNotice = NoNotice;
+        else
+            statusStep();
         // With nothing asked, nothing due and nothing pending in the register there is nothing
         // to read, and the count request would be one more transfer to wait on. A fresh loop
         // asks once all the same, for what an earlier connection left unread.
@@ -405,22 +465,33 @@ void USBThread::run()
         // wakes once a frame, not once a piece; its rest that does not come within the gap is not
         // waited for.
         const bool midFrame = heldFrame.keep(answered ? qbaAnswer : QByteArray()) && !heldFrame.overdue();
+        if (answered)
+            framePace.add(qbaAnswer.size(), !frameUnderWay, !heldFrame.atBoundary());
         if (!midFrame)
             handUp(heldFrame.release(), !reportHeld);
-        if (answered || active)
+        if (answered)
         {
             idleMs = IdleWaitFirstMs;
-            // The rest of a frame is read at once; after a whole one the register has nothing
-            // more to say until it is sent the next frame, which wakes the loop.
-            if (answered && heldFrame.atBoundary())
+            // After a whole frame the register has nothing more to say until it is sent the next
+            // one, which wakes the loop. The rest of a frame that has begun is slept through, for
+            // as long as it takes at the pace the frame came so far (a poll's wait while that is
+            // not known yet), not polled for piece by piece.
+            if (heldFrame.atBoundary())
                 idleWait(idleMs);
+            else
+                idleWaitUs(framePace.restUs(heldFrame.lacking(), qint64(idleMs) * 1000));
             continue;
         }
-        // Events for the thread are served on idle passes only, so that a frame and its answer
-        // cost the loop nothing more than their transfers; a pass between the pieces of a frame
-        // is no idle one.
+        // Just written: the pass asked for the answer already; the polls for it start at the
+        // shortest wait.
+        if (active)
+            idleMs = IdleWaitFirstMs;
+        // What was posted to the thread is served on passes that read nothing, not between the
+        // pieces of a frame, so that a frame and its answer cost the loop no more than their
+        // transfers. Its event loop does not run: nothing of the link waits on it, and a round of
+        // it costs a poll of its own.
         if (!heldFrame.holding())
-            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
         // Quiet, nothing is expected of the register (no frame pending, no answer due or begun,
         // no work under way): the loop goes to the watch's pace at once, since a frame, a
         // confirmation, a presence check or stop() wakes it all the same; each look between is a

@@ -70,6 +70,7 @@ private:
     void tellStatus();
     // True when woken (a frame, a confirmation, a request, stop()), false when the time ran out.
     bool idleWait(int milliseconds);
+    bool idleWaitUs(qint64 microseconds);
     // Quiet: waits for a wake, looking at the register's node at the watch's pace meanwhile (the
     // first look after `firstMs`); returns on a wake, on the loss, or for a look that needs the
     // status request (no node).

@@ -11,6 +11,7 @@ class TestFrameHold : public QObject
 private slots:
     void lackingAndWhereTheStreamIs_data();
     void lackingAndWhereTheStreamIs();
+    void frameHandedOverIsUnderWayUntilItsGap();
 };
 
 void TestFrameHold::lackingAndWhereTheStreamIs_data()
@@ -46,6 +47,23 @@ void TestFrameHold::lackingAndWhereTheStreamIs()
     QCOMPARE(hold.release(gapMs), bytes);
     QCOMPARE(hold.lacking(), 0);
     QCOMPARE(hold.atBoundary(), boundaryAfter);
+}
+
+// A frame whose held bytes were handed over before it ended is still under way, though nothing is
+// held, until its gap has passed without its rest: a link that waits on it for nothing more than
+// the gap then asks the register again.
+void TestFrameHold::frameHandedOverIsUnderWayUntilItsGap()
+{
+    FrameHold hold;
+    QVERIFY(!hold.underWay());
+    QVERIFY(hold.keep(QByteArray::fromHex("02200045")));
+    QVERIFY(hold.underWay());
+    QCOMPARE(hold.release(), QByteArray::fromHex("02200045"));
+    QVERIFY(!hold.holding());
+    QVERIFY(!hold.atBoundary());
+    QVERIFY(hold.underWay());
+    constexpr int GapMs = 20;
+    QTRY_VERIFY(!hold.underWay(GapMs));
 }
 
 QTEST_GUILESS_MAIN(TestFrameHold)

@@ -40,6 +40,13 @@ QString toText(const QVector<int>& numbers)
 }
 } // namespace
 
+// The link's thread's wake-ups a frame in pieces: as on the other links, and the polls for its first
+// bytes besides (one or two: the library has nothing to wait on).
+constexpr int UsbLinkWakesAFrame = LinkWakesAFrame + 2;
+// Status requests an exchange on a paced line: the pass of the write, a poll or two for the first
+// bytes and the pass after the frame; none between its pieces (some 12 when each poll asked).
+constexpr int StatusRequestsAnExchange = 4;
+
 class TestUSBThread : public QObject
 {
     Q_OBJECT
@@ -205,6 +212,31 @@ private slots:
         AnswerLog answers;
         answers.attach(layer);
         checkAnswersInPieces(layer, answers, link, [&] { sim.setLinePieceBytes(11); });
+        link.stop();
+        QTRY_VERIFY(!link.isRunning());
+    }
+
+    // An answer in pieces costs the link's thread a few wake-ups a frame, not one or more a piece:
+    // it sleeps through the rest of a frame it has begun for as long as the rest takes at the pace
+    // its pieces come. Nor is the register asked its status while a frame comes: the answer under
+    // way tells all that the status would.
+    void frameInPiecesWakesTheLinkSeldom()
+    {
+        stub.addDevice("00000111");
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice(QStringLiteral("00000111")), 0);
+        TCommonProtocolLayer layer;
+        joinLink(layer, link);
+        AnswerLog answers;
+        answers.attach(layer);
+        const int before = stub.wValues(0).size();
+        checkAnswersInPieces(
+            layer, answers, link, [this] { stub.sim(0)->setLinePieceBytes(11); }, "USBThread",
+            UsbLinkWakesAFrame);
+        // Six exchanges: one read whole, five in pieces.
+        const int asked = stub.wValues(0).size() - before;
+        QVERIFY2(asked <= 6 * StatusRequestsAnExchange, qPrintable(QString::number(asked)));
         link.stop();
         QTRY_VERIFY(!link.isRunning());
     }

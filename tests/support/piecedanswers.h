@@ -20,14 +20,15 @@
 // `layer` is joined to `link` and `answers` attached to it. The identification (some 100 bytes,
 // ten pieces of 11) is read once whole, then `inPieces` has the register hand its answers over in
 // pieces and it is read five times more. A failed check fails the running test.
-// With `linkThread` named, that thread is woken no more than LinkWakesAFrame times an exchange
-// (the frame handed over, the answer's first piece, its rest, and one for a last piece a serial
-// line brought a little late): it sleeps until the rest of a frame it has begun is (probably) in,
-// not a wake a piece.
+// With `linkThread` named, that thread is woken no more than `wakesAFrame` times an exchange
+// (LinkWakesAFrame: the frame handed over, the answer's first piece, its rest, and one for a last
+// piece a serial line brought a little late): it sleeps until the rest of a frame it has begun is
+// (probably) in, not a wake a piece.
 constexpr int LinkWakesAFrame = 4;
 inline void checkAnswersInPieces(TCommonProtocolLayer& layer, const AnswerLog& answers,
                                  TInterfaceThread& link, const std::function<void()>& inPieces,
-                                 const QByteArray& linkThread = QByteArray())
+                                 const QByteArray& linkThread = QByteArray(),
+                                 int wakesAFrame = LinkWakesAFrame)
 {
     const int first = answers.results.size();
     QByteArray none;
@@ -58,7 +59,7 @@ inline void checkAnswersInPieces(TCommonProtocolLayer& layer, const AnswerLog& a
     if (!linkThread.isEmpty())
     {
         const qint64 wakes = threadWakes(linkThread) - wakesBefore;
-        QVERIFY2(wakesBefore >= 0 && wakes <= qint64(LinkWakesAFrame) * Reads,
+        QVERIFY2(wakesBefore >= 0 && wakes <= qint64(wakesAFrame) * Reads,
                  qPrintable(QStringLiteral("%1 wake-ups of the link's thread for %2 answers of %3 bytes")
                                 .arg(wakes)
                                 .arg(Reads)
