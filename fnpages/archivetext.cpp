@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <cmath>
+
 namespace ArchiveText
 {
 const QStringList& taxSystemNames()
@@ -54,10 +56,13 @@ void appendJustified(QString& out, const QString& label, const QString& value)
     out.replace(start + column, value.size(), value);
 }
 
+// Sums below it are written by sumText() from their count of kopecks.
+constexpr double PlainSumLimit = double(qint64(1) << 40);
+
 // Decimal digits, at least `width` of them with leading zeros.
-void appendNumber(QString& out, quint32 value, int width = 1)
+void appendNumber(QString& out, quint64 value, int width = 1)
 {
-    char digits[10];
+    char digits[20];
     int count = 0;
     do
     {
@@ -176,6 +181,22 @@ QString dateText(time_t seconds)
 
 QString sumText(double sum)
 {
+    // A sum read from the register is the double nearest a count of kopecks: below 2^40 it lies
+    // far closer to that count than half a kopeck, so its two places are the count's digits,
+    // written without the general conversion that each sum of each document went through.
+    if (!std::signbit(sum) && sum < PlainSumLimit)
+    {
+        const qint64 kopecks = qint64(std::llround(sum * 100));
+        if (double(kopecks) / 100 == sum)
+        {
+            QString text;
+            text.reserve(16);
+            appendNumber(text, quint64(kopecks / 100));
+            text.append(QLatin1Char('.'));
+            appendNumber(text, quint64(kopecks % 100), 2);
+            return text;
+        }
+    }
     return QString::number(sum, 'f', 2);
 }
 

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 // Large reads fill the address sanitizer's quarantine of freed memory (256 MiB), and emptying
 // it stops the thread that frees for most of a second: the sanitizer's own work, not the page's,
@@ -251,6 +252,31 @@ void TestArchivePages::texts_data()
         << ArchiveText::receipt(QString(45, QChar(0x0422)), false, march5, 4294967295u, 4294967295u, 3, 1e40)
         << QStringLiteral("\n\n") + QString(45, QChar(0x0422)) + QStringLiteral("\nРАСХОД") +
                ArchiveText::sumText(1e40) + QStringLiteral("\n05.03.20 14:07\nФД 4294967295 ФП 4294967295");
+    // A sum is written as Qt's two-place conversion writes it: the register's counts of kopecks
+    // by their digits, anything else as before.
+    const double sums[] = {0.0,
+                           -0.0,
+                           0.01,
+                           0.35,
+                           0.1 + 0.2,
+                           1234.5,
+                           99999999999.99,
+                           double((qint64(1) << 40) - 1) / 100,
+                           double(qint64(1) << 40),
+                           1e40,
+                           -1.5,
+                           1.0 / 3,
+                           std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity()};
+    for (double sum : sums)
+        QTest::addRow("sum %.17g", sum) << ArchiveText::sumText(sum) << QString::number(sum, 'f', 2);
+    QString counted, converted;
+    for (qint64 kopecks = 0; kopecks <= 200000; ++kopecks)
+    {
+        counted += ArchiveText::sumText(double(kopecks) / 100) + QLatin1Char(' ');
+        converted += QString::number(double(kopecks) / 100, 'f', 2) + QLatin1Char(' ');
+    }
+    QTest::newRow("sums, every count of kopecks to 2000.00") << counted << converted;
     QTest::newRow("taxation, bits 0 and 1")
         << ArchiveText::taxSystemLines(0x03) << QStringLiteral("\nСНО ОСН, УСН ДОХОД");
     QTest::newRow("taxation, all six")
