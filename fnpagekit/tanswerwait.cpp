@@ -14,7 +14,7 @@ void TAnswerWait::setInterval(int ms)
 
 void TAnswerWait::start()
 {
-    intDue = objClock.elapsed() + intInterval;
+    intDue = objClock.nsecsElapsed() + qint64(intInterval) * 1000000;
     // A timer that fires no later than the new end looks then and is armed for the rest.
     if (!objTimer.isActive() || intArmedFor > intDue)
         arm(intDue);
@@ -34,14 +34,16 @@ void TAnswerWait::stop()
 void TAnswerWait::arm(qint64 at)
 {
     intArmedFor = at;
-    objTimer.start(int(qMax<qint64>(0, at - objClock.elapsed())));
+    // Whole milliseconds, rounded up: the wait never ends before its interval.
+    const qint64 left = qMax<qint64>(0, at - objClock.nsecsElapsed());
+    objTimer.start(int((left + 999999) / 1000000));
 }
 
 void TAnswerWait::fired()
 {
     if (intDue < 0)
         return;
-    if (objClock.elapsed() < intDue)
+    if (objClock.nsecsElapsed() < intDue)
     {
         arm(intDue);
         return;

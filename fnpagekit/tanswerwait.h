@@ -38,9 +38,9 @@ private:
     QTimer objTimer{this};
     QElapsedTimer objClock;
     int intInterval = 0;
-    // When the wait runs out, on objClock; -1 while none runs.
+    // When the wait runs out, in nanoseconds on objClock; -1 while none runs.
     qint64 intDue = -1;
-    // When the running timer fires, on objClock.
+    // When the running timer fires, in nanoseconds on objClock.
     qint64 intArmedFor = 0;
 };
 

@@ -50,9 +50,10 @@ void TestAnswerWait::timesOutAfterTheLastStart()
     TAnswerWait wait;
     wait.setInterval(Interval);
     QSignalSpy timeouts(&wait, &TAnswerWait::timeout);
+    // Started before the wait: it has run at least as long when the wait ends.
     QElapsedTimer sinceLast;
-    wait.start();
     sinceLast.start();
+    wait.start();
     // Each later start comes at half the interval, long before the wait would run out.
     QTimer again;
     again.setInterval(Interval / 2);
@@ -62,8 +63,8 @@ void TestAnswerWait::timesOutAfterTheLastStart()
             {
                 if (answeredBetween)
                     wait.answered();
-                wait.start();
                 sinceLast.start();
+                wait.start();
                 if (++started == starts)
                     again.stop();
             });
