@@ -151,6 +151,10 @@ double decodeVLN(const quint8* bytes, quint16 count)
     quint64 value = 0;
     for (int i = 0; i < count && i < 8; ++i)
         value |= quint64(bytes[i]) << (8 * i);
+    // Below 2^53 the count is exact as a double, and the one division rounds as reading the
+    // decimal text does: each sum of each archive document is decoded here.
+    if (value < (quint64(1) << 53))
+        return double(value) / 100;
     return parseDouble(withDecimalPoint(std::to_string(value), 2));
 }
 

@@ -239,7 +239,7 @@ void TCommonProtocolLayer::giveUpInFlight(quint16 quint16Error, bool boolTold)
 
 void TCommonProtocolLayer::handOnNext()
 {
-    stopDeadline();
+    boolDeadlineClock = false;
     boolDamagedSeen = false;
     boolDamagedWait = false;
     boolAwaiting = false;
@@ -248,10 +248,16 @@ void TCommonProtocolLayer::handOnNext()
     boolInFlightOut = false;
     if (qlistQueue.isEmpty())
     {
+        // Nothing waits: the timer stops, and an idle layer wakes nobody.
+        if (!boolAnswerClock)
+            qtimerAnswer.stop();
         boolBusy = false;
         objInFlight = Command();
         return;
     }
+    // The timer stays armed for the next command: its answer clock starts once the frame is
+    // written, and a timer that fires before either clock runs out only looks and starts again.
+    // So a run of commands starts and stops the timer once, not once a command.
     boolBusy = true;
     boolAwaiting = true;
     objInFlight = qlistQueue.takeFirst();
@@ -376,7 +382,8 @@ bool TCommonProtocolLayer::finishFrame()
     boolAwaiting = false;
     boolOverdue = false;
     intStaleCommand = -1;
-    stopDeadline();
+    // The clock only: the timer is left to handOnNext, which keeps it for the next command.
+    boolDeadlineClock = false;
     state.receiveBuffer.chop(2);
     if (header.result != 0)
         qCWarning(lcProtocol) << "command" << Qt::hex << header.command << "refused with" << header.result;

@@ -96,9 +96,8 @@ ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::Read
     // own one when given another.
     ui->labelDocuments->setDocument(newDocument());
     pSpareDocument = newDocument();
-    objNoAnswer.setSingleShot(true);
     objNoAnswer.setInterval(noAnswerInterval());
-    connect(&objNoAnswer, &QTimer::timeout, this, &ReadPage8_2::slotNoAnswer);
+    connect(&objNoAnswer, &TAnswerWait::timeout, this, &ReadPage8_2::slotNoAnswer);
     // The next piece once the window has taken its input and paints.
     objShowStep.setSingleShot(true);
     objShowStep.setInterval(0);
@@ -467,9 +466,13 @@ void ReadPage8_2::slotReadCompleted()
         requestEnded(RequestRead);
         return;
     }
-    objNoAnswer.stop();
+    // The next request starts the wait again; the end of the read stops it.
+    objNoAnswer.answered();
     if (intLoop != LoopReading)
+    {
+        objNoAnswer.stop();
         return;
+    }
     intInFlight = RequestNone;
     // Compared before counting on, so that the last number a ФН can hold ends the read too.
     if (quint32Current < quint32Last)
@@ -489,6 +492,7 @@ void ReadPage8_2::endRead()
 
 void ReadPage8_2::finishRead()
 {
+    objNoAnswer.stop();
     intLoop = LoopNone;
     intState = StateIdle;
     slotFilter();
@@ -540,9 +544,12 @@ void ReadPage8_2::slotPrintCompleted()
         requestEnded(RequestPrint);
         return;
     }
-    objNoAnswer.stop();
+    objNoAnswer.answered();
     if (intLoop != LoopPrinting)
+    {
+        objNoAnswer.stop();
         return;
+    }
     intInFlight = RequestNone;
     ++quint32PrintPosition;
     ui->error->hide();
@@ -553,6 +560,7 @@ void ReadPage8_2::slotPrintCompleted()
         askPrint();
         return;
     }
+    objNoAnswer.stop();
     stopAnimation();
     intLoop = LoopNone;
     setState(StateIdle);
@@ -767,7 +775,8 @@ bool ReadPage8_2::keepDocument(quint8 kind, time_t time, quint32 number, quint8 
 {
     if (intStale == RequestRead)
         return false;
-    objNoAnswer.stop();
+    // The document's completion follows at once and asks for the next one or ends the read.
+    objNoAnswer.answered();
     if (intLoop != LoopReading)
         return false;
     TDocumentRow row;

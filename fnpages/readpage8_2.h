@@ -5,6 +5,7 @@
 // text, counts them by kind in the filter table, and prints those the filter lets through.
 
 #include "sessionnumbers.h"
+#include "tanswerwait.h"
 #include "tdocumentrow.h"
 #include "tworkingpage.h"
 
@@ -229,7 +230,7 @@ private:
     double dblSum[RowCount] = {};
     QQueue<quint16> qqueNumbers;
     QQueue<QByteArray> qqueValues;
-    QTimer objNoAnswer;
+    TAnswerWait objNoAnswer;
     // The page's document that the view does not show; the page owns both.
     QTextDocument* pSpareDocument = nullptr;
     // The documents read that the filter let through, by index, and the next of them to show.

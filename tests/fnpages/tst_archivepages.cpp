@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 // Large reads fill the address sanitizer's quarantine of freed memory (256 MiB), and emptying
 // it stops the thread that frees for most of a second: the sanitizer's own work, not the page's,
@@ -233,6 +234,49 @@ void TestArchivePages::texts_data()
                                     blanks(14) + QStringLiteral("\nПРИХОД") + QStringLiteral("\nИТОГ") +
                                     blanks(28) + QStringLiteral("1234.50") +
                                     QStringLiteral("\n05.03.20 14:07\nФД 17 ФП 0000123456");
+    // Each branch of a sale's text: a sign with a name, one a correction has no name for, a title
+    // and a sum wider than the line (each overwrites its line from the start, the sum its label
+    // with the label's line break), and the widest numbers of the footer.
+    QTest::newRow("return receipt") << ArchiveText::receipt(QStringLiteral("КАССОВЫЙ ЧЕК"), false, march5, 18,
+                                                            7, 2, 0.5)
+                                    << QStringLiteral("\n\n") + blanks(14) + QStringLiteral("КАССОВЫЙ ЧЕК") +
+                                           blanks(14) + QStringLiteral("\nВОЗВРАТ ПРИХОДА\nИТОГ") +
+                                           blanks(31) +
+                                           QStringLiteral("0.50\n05.03.20 14:07\nФД 18 ФП 0000000007");
+    QTest::newRow("correction, a sign without a name")
+        << ArchiveText::receipt(QStringLiteral("ЧЕК КОРРЕКЦИИ"), true, march5, 19, 0, 2, 10)
+        << QStringLiteral("\n\n") + blanks(14) + QStringLiteral("ЧЕК КОРРЕКЦИИ") + blanks(13) +
+               QStringLiteral("\nИТОГ") + blanks(30) +
+               QStringLiteral("10.00\n05.03.20 14:07\nФД 19 ФП 0000000000");
+    QTest::newRow("receipt, a title and a sum wider than the line")
+        << ArchiveText::receipt(QString(45, QChar(0x0422)), false, march5, 4294967295u, 4294967295u, 3, 1e40)
+        << QStringLiteral("\n\n") + QString(45, QChar(0x0422)) + QStringLiteral("\nРАСХОД") +
+               ArchiveText::sumText(1e40) + QStringLiteral("\n05.03.20 14:07\nФД 4294967295 ФП 4294967295");
+    // A sum is written as Qt's two-place conversion writes it: the register's counts of kopecks
+    // by their digits, anything else as before.
+    const double sums[] = {0.0,
+                           -0.0,
+                           0.01,
+                           0.35,
+                           0.1 + 0.2,
+                           1234.5,
+                           99999999999.99,
+                           double((qint64(1) << 40) - 1) / 100,
+                           double(qint64(1) << 40),
+                           1e40,
+                           -1.5,
+                           1.0 / 3,
+                           std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity()};
+    for (double sum : sums)
+        QTest::addRow("sum %.17g", sum) << ArchiveText::sumText(sum) << QString::number(sum, 'f', 2);
+    QString counted, converted;
+    for (qint64 kopecks = 0; kopecks <= 200000; ++kopecks)
+    {
+        counted += ArchiveText::sumText(double(kopecks) / 100) + QLatin1Char(' ');
+        converted += QString::number(double(kopecks) / 100, 'f', 2) + QLatin1Char(' ');
+    }
+    QTest::newRow("sums, every count of kopecks to 2000.00") << counted << converted;
     QTest::newRow("taxation, bits 0 and 1")
         << ArchiveText::taxSystemLines(0x03) << QStringLiteral("\nСНО ОСН, УСН ДОХОД");
     QTest::newRow("taxation, all six")
@@ -271,6 +315,16 @@ void TestArchivePages::texts_data()
         << ArchiveText::dateTimeText(time_t(0x80000000u)) << QStringLiteral("19.01.38 03:14");
     QTest::newRow("clock, the last second of four bytes")
         << ArchiveText::dateTimeText(time_t(0xFFFFFFFFu)) << QStringLiteral("07.02.06 06:28");
+    QTest::newRow("clock, a minute before 1970")
+        << ArchiveText::dateTimeText(registerTime(1969, 12, 31, 23, 59)) << QStringLiteral("31.12.69 23:59");
+    QTest::newRow("clock, the leap day of 2000")
+        << ArchiveText::dateTimeText(registerTime(2000, 2, 29, 12, 0)) << QStringLiteral("29.02.00 12:00");
+    QTest::newRow("clock, 2100 has no leap day")
+        << ArchiveText::dateTimeText(registerTime(2100, 2, 28, 23, 59) + 60)
+        << QStringLiteral("01.03.00 00:00");
+    QTest::newRow("date, past the year 9999")
+        << ArchiveText::dateText(time_t(253402300800))
+        << QDateTime::fromSecsSinceEpoch(253402300800, Qt::UTC).toString(QStringLiteral("dd.MM.yy"));
     QTest::newRow("date, a new century")
         << ArchiveText::dateText(registerTime(2000, 1, 1, 0, 0)) << QStringLiteral("01.01.00");
     QTest::newRow("date, a month's last day")

@@ -1,11 +1,13 @@
 #include "lmathf.h"
 
 #include <QtTest>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -24,6 +26,8 @@ private slots:
     void localeIsInEffect();
     void decodeVLN_data();
     void decodeVLN();
+    void decodeVLNReadsAsItsDecimalText_data();
+    void decodeVLNReadsAsItsDecimalText();
     void decodeFVLN_data();
     void decodeFVLN();
     void encoders_data();
@@ -76,6 +80,41 @@ void TestLMathf::decodeVLN()
     QFETCH(double, expected);
     QCOMPARE(::decodeVLN(reinterpret_cast<const quint8*>(input.constData()), quint16(input.size())),
              expected);
+}
+
+void TestLMathf::decodeVLNReadsAsItsDecimalText_data()
+{
+    QTest::addColumn<quint64>("count");
+    QTest::newRow("one kopeck") << quint64(1);
+    QTest::newRow("a tenth") << quint64(10);
+    QTest::newRow("1234.56") << quint64(123456);
+    QTest::newRow("0.35, where a product by 0.01 is one bit off") << quint64(35);
+    QTest::newRow("a sum with an inexact tail") << quint64(1234567890123);
+    QTest::newRow("the last exact count") << (quint64(1) << 53) - 1;
+    QTest::newRow("2^53") << (quint64(1) << 53);
+    QTest::newRow("past 2^53, odd") << (quint64(1) << 53) + 1;
+    QTest::newRow("eight bytes full") << ~quint64(0);
+}
+
+// The very double that the count's decimal text reads as, to the last bit.
+void TestLMathf::decodeVLNReadsAsItsDecimalText()
+{
+    QFETCH(quint64, count);
+    quint8 bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = quint8(count >> (8 * i));
+    std::string text = std::to_string(count);
+    if (text.size() < 3)
+        text.insert(0, 3 - text.size(), '0');
+    text.insert(text.size() - 2, ".");
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    const double decoded = ::decodeVLN(bytes, 8);
+    QVERIFY2(std::memcmp(&decoded, &expected, sizeof decoded) == 0,
+             qPrintable(QStringLiteral("%1 read as %2, decoded as %3")
+                            .arg(QString::fromStdString(text))
+                            .arg(expected, 0, 'g', 17)
+                            .arg(decoded, 0, 'g', 17)));
 }
 
 void TestLMathf::decodeFVLN_data()
