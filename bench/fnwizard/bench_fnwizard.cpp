@@ -285,14 +285,16 @@ bool archiveCases(const char* name, WizardCase& measured, bench::BareClient& bar
 // The same reads on a paced line (pacedline.h): both registers carry their lines at 115,200
 // baud and hand the answers over in small pieces, as a serial driver does; the program's own
 // processor time (the window's thread and the link's) against the bare client's on the same line.
-void pacedCase(const char* name, WizardCase& measured, bench::BareClient& bare, const std::string& linkThread,
-               regsim::RegisterSimulator& sim, regsim::RegisterSimulator& bareSim)
+void pacedCase(const char* name, WizardCase& measured, bench::BareClient& bare, bench::HopClient::Wake wake,
+               const std::string& linkThread, regsim::RegisterSimulator& sim,
+               regsim::RegisterSimulator& bareSim)
 {
     sim.setLinePieceBytes(bench::LinePieceBytes);
     bareSim.setLinePieceBytes(bench::LinePieceBytes);
+    bench::HopClient floor(wake, &bare);
     bench::pacedRow(
         name, {linkThread}, [&] { return measured.run(); }, [&] { return bareRun(bare); },
-        std::max(3, Repetitions / 3), int(Documents));
+        std::max(3, Repetitions / 3), int(Documents), [&] { return bareRun(floor); });
     sim.setLinePieceBytes(0);
     bareSim.setLinePieceBytes(0);
 }
@@ -618,7 +620,8 @@ int main(int argc, char** argv)
                                   RS232Thread::staticMetaObject.className(), instructions, f, counts, bytes))
             {
                 report(PtyName, f, counts, bytes);
-                pacedCase(PtyName, measured, *bare, RS232Thread::staticMetaObject.className(), sim, bareSim);
+                pacedCase(PtyName, measured, *bare, bench::HopClient::Wake::Pipe,
+                          RS232Thread::staticMetaObject.className(), sim, bareSim);
             }
             else if (!bench::underCallgrind())
                 bench::failed(PtyName, "a read failed");
@@ -658,7 +661,8 @@ int main(int argc, char** argv)
                                   USBThread::staticMetaObject.className(), instructions, f, counts, bytes))
             {
                 report(UsbName, f, counts, bytes);
-                pacedCase(UsbName, measured, *bare, USBThread::staticMetaObject.className(), *sim, *bareSim);
+                pacedCase(UsbName, measured, *bare, bench::HopClient::Wake::Condition,
+                          USBThread::staticMetaObject.className(), *sim, *bareSim);
             }
             else if (!bench::underCallgrind())
                 bench::failed(UsbName, "a read failed");

@@ -111,7 +111,7 @@ inline PacedPass pacedShare(const std::vector<std::string>& workers, const std::
 // ratio is that of their processor times per exchange, less the line's own time). Beside them,
 // to find where it goes, the window's thread's part and the wake-ups an exchange of each thread.
 inline void pacedFigures(const std::string& what, const std::vector<PacedPass>& m,
-                         const std::vector<PacedPass>& b, int exchanges)
+                         const std::vector<PacedPass>& b, const std::vector<PacedPass>& h, int exchanges)
 {
     const auto pick =
         [](const std::vector<PacedPass>& passes, const std::function<double(const PacedPass&)>& of)
@@ -145,33 +145,55 @@ inline void pacedFigures(const std::string& what, const std::vector<PacedPass>& 
     figure((base + ": against the bare client").c_str(),
            ("program " + withSpread(mCpu, 1, "ms a pass", "%.2f")).c_str(),
            ("bare client " + withSpread(bCpu, 1, "ms a pass", "%.2f")).c_str(), ratio, PacedRatioGoal);
+    if (h.empty())
+        return;
+    // The floor: what the two thread hops of every exchange cost on this line and this machine,
+    // before the link does anything of its own; the program's ratio cannot go far below it.
+    const std::vector<double> hCpu = pick(h, cpuMs);
+    char floorSplit[160];
+    std::snprintf(floorSplit, sizeof floorSplit,
+                  " (wake-ups an exchange: window %.1f, worker %.1f; the program %.2fx the floor)",
+                  median(pick(h, [](const PacedPass& p) { return double(p.windowWakes); })) * perExchange,
+                  median(pick(h, [](const PacedPass& p) { return double(p.workerWakes); })) * perExchange,
+                  median(hCpu) > 0 ? median(mCpu) / median(hCpu) : 99.0);
+    figure((base + ": floor against the bare client").c_str(),
+           ("floor " + withSpread(hCpu, 1, "ms a pass", "%.2f") + floorSplit).c_str(),
+           ("bare client " + withSpread(bCpu, 1, "ms a pass", "%.2f")).c_str(),
+           median(bCpu) > 0 ? median(hCpu) / median(bCpu) : 99,
+           "- (information: the bare client behind the two thread hops that every exchange of a link makes)");
 }
 
 // One paced case of `exchanges` exchanges a pass: the program's passes (`program`, counted on the
 // window's thread and on `workers`) and the bare client's (`baseline`, on the window's thread,
 // where it works) in turn, `repetitions` of each, and its two rows; a failed pass is told as the
-// row's failure.
+// row's failure. With a `floor` (the bare client behind a HopClient's two hops), its passes run
+// in the same turn and a third row sets it against the bare client.
 inline void pacedRow(const std::string& what, const std::vector<std::string>& workers,
                      const std::function<double()>& program, const std::function<double()>& baseline,
-                     int repetitions, int exchanges)
+                     int repetitions, int exchanges, const std::function<double()>& floor = {})
 {
-    std::vector<PacedPass> m, b;
-    std::vector<double> mShare, bShare;
-    const bool ok = alternate(
-        repetitions,
-        [&]
-        {
-            m.push_back(pacedShare(workers, program));
-            return m.back().share;
-        },
-        [&]
-        {
-            b.push_back(pacedShare({}, baseline));
-            return b.back().share;
-        },
-        mShare, bShare);
+    std::vector<PacedPass> m, b, h;
+    std::vector<std::function<double()>> cases{[&]
+                                               {
+                                                   m.push_back(pacedShare(workers, program));
+                                                   return m.back().share;
+                                               },
+                                               [&]
+                                               {
+                                                   b.push_back(pacedShare({}, baseline));
+                                                   return b.back().share;
+                                               }};
+    if (floor)
+        cases.push_back(
+            [&]
+            {
+                h.push_back(pacedShare({"HopClient"}, floor));
+                return h.back().share;
+            });
+    std::vector<std::vector<double>> shares;
+    const bool ok = rotate(repetitions, cases, shares);
     if (ok)
-        pacedFigures(what, m, b, exchanges);
+        pacedFigures(what, m, b, h, exchanges);
     else
         failed((what + ", paced line").c_str(), "an exchange failed");
 }

@@ -387,8 +387,9 @@ void idleFigure(const QString& what, const char* goal)
 
 // The link's and the bare client's round trips and archive reads at the line's pace (`pace` sets
 // both registers' lines; 0 ends it): the program's own processor time against the bare client's.
-void pacedRows(const QByteArray& tag, LinkRig& rig, BareClient& bare, const QByteArray& readFrame,
-               const QVector<QByteArray>& archiveFrames, const std::function<bool(int)>& pace)
+void pacedRows(const QByteArray& tag, LinkRig& rig, BareClient& bare, HopClient& floor,
+               const QByteArray& readFrame, const QVector<QByteArray>& archiveFrames,
+               const std::function<bool(int)>& pace)
 {
     if (!pace(bench::LinePieceBytes))
     {
@@ -400,17 +401,19 @@ void pacedRows(const QByteArray& tag, LinkRig& rig, BareClient& bare, const QByt
     struct Row
     {
         QByteArray what;
-        std::function<double()> program, baseline;
+        std::function<double()> program, baseline, floor;
         int exchanges;
     };
     const Row rows[] = {{"round trip, " + tag, [&] { return rig.roundTrips(PacedTrips); },
-                         [&] { return bareRoundTrips(bare, readFrame, PacedTrips); }, PacedTrips},
+                         [&] { return bareRoundTrips(bare, readFrame, PacedTrips); },
+                         [&] { return bareRoundTrips(floor, readFrame, PacedTrips); }, PacedTrips},
                         {QByteArray::number(PacedDocuments) + " distinct archive documents in a row, " + tag,
                          [&] { return rig.archiveRate(PacedDocuments); },
-                         [&] { return bareArchiveRate(bare, documents); }, PacedDocuments}};
+                         [&] { return bareArchiveRate(bare, documents); },
+                         [&] { return bareArchiveRate(floor, documents); }, PacedDocuments}};
     for (const Row& row : rows)
         bench::pacedRow(row.what.toStdString(), workers, row.program, row.baseline, PacedRepetitions,
-                        row.exchanges);
+                        row.exchanges, row.floor);
     pace(0);
 }
 
@@ -526,8 +529,8 @@ void linkCase(const char* name, TInterfaceThread& link, Connect connect,
     {
         bench::failed(("500 distinct archive documents in a row, " + tag).constData(), "a read failed");
     }
+    pacedRows(tag, rig, *bare, *floor, readFrame, archiveFrames, pace);
     floor.reset();
-    pacedRows(tag, rig, *bare, readFrame, archiveFrames, pace);
     bare.reset();
     // Nothing here tells the USB link of device changes (no udev, no bus watch): it looks itself.
     const bool usb = qobject_cast<USBThread*>(&link) != nullptr;
