@@ -294,7 +294,7 @@ void pacedCase(const char* name, WizardCase& measured, bench::BareClient& bare, 
     bench::HopClient floor(wake, &bare);
     bench::pacedRow(
         name, {linkThread}, [&] { return measured.run(); }, [&] { return bareRun(bare); },
-        std::max(3, Repetitions / 3), int(Documents), [&] { return bareRun(floor); });
+        [&] { return bareRun(floor); }, std::max(3, Repetitions / 3), int(Documents));
     sim.setLinePieceBytes(0);
     bareSim.setLinePieceBytes(0);
 }

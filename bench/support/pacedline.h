@@ -106,10 +106,11 @@ inline PacedPass pacedShare(const std::vector<std::string>& workers, const std::
     return counted;
 }
 
-// The two rows of a paced case: the program's share of a core, and its processor time against
-// the bare client's on the same paced line (both passes the same exchanges, so their shares'
-// ratio is that of their processor times per exchange, less the line's own time). Beside them,
-// to find where it goes, the window's thread's part and the wake-ups an exchange of each thread.
+// The three rows of a paced case: the program's share of a core, its processor time against the
+// bare client's on the same paced line (both passes the same exchanges, so their shares' ratio is
+// that of their processor times per exchange, less the line's own time), and the floor's against
+// the bare client's. Beside them, to find where it goes, the window's thread's part and the
+// wake-ups an exchange of each thread.
 inline void pacedFigures(const std::string& what, const std::vector<PacedPass>& m,
                          const std::vector<PacedPass>& b, const std::vector<PacedPass>& h, int exchanges)
 {
@@ -124,17 +125,18 @@ inline void pacedFigures(const std::string& what, const std::vector<PacedPass>& 
     const auto share = [](const PacedPass& p) { return p.share; };
     const auto cpuMs = [](const PacedPass& p) { return p.share * p.wall * 10; };
     const double perExchange = 1.0 / std::max(1, exchanges);
+    const auto wakes = [&](const std::vector<PacedPass>& passes, long long PacedPass::*of)
+    { return median(pick(passes, [of](const PacedPass& p) { return double(p.*of); })) * perExchange; };
     char pace[64];
     std::snprintf(pace, sizeof pace, ", paced line (%d-byte pieces at 115,200 baud)", LinePieceBytes);
     const std::string base = what + pace;
     char split[160];
     std::snprintf(split, sizeof split, " (window %.2f; wake-ups an exchange: window %.1f, link %.1f)",
                   median(pick(m, [](const PacedPass& p) { return p.window; })),
-                  median(pick(m, [](const PacedPass& p) { return double(p.windowWakes); })) * perExchange,
-                  median(pick(m, [](const PacedPass& p) { return double(p.workerWakes); })) * perExchange);
+                  wakes(m, &PacedPass::windowWakes), wakes(m, &PacedPass::workerWakes));
     char bareSplit[96];
     std::snprintf(bareSplit, sizeof bareSplit, " (wake-ups an exchange: %.1f)",
-                  median(pick(b, [](const PacedPass& p) { return double(p.windowWakes); })) * perExchange);
+                  wakes(b, &PacedPass::windowWakes));
     const std::string measured = withSpread(pick(m, share), 1, "% of a core", "%.2f") + split;
     const std::string bare =
         "bare client " + withSpread(pick(b, share), 1, "% of a core", "%.2f") + bareSplit;
@@ -145,16 +147,13 @@ inline void pacedFigures(const std::string& what, const std::vector<PacedPass>& 
     figure((base + ": against the bare client").c_str(),
            ("program " + withSpread(mCpu, 1, "ms a pass", "%.2f")).c_str(),
            ("bare client " + withSpread(bCpu, 1, "ms a pass", "%.2f")).c_str(), ratio, PacedRatioGoal);
-    if (h.empty())
-        return;
     // The floor: what the two thread hops of every exchange cost on this line and this machine,
     // before the link does anything of its own; the program's ratio cannot go far below it.
     const std::vector<double> hCpu = pick(h, cpuMs);
     char floorSplit[160];
     std::snprintf(floorSplit, sizeof floorSplit,
                   " (wake-ups an exchange: window %.1f, worker %.1f; the program %.2fx the floor)",
-                  median(pick(h, [](const PacedPass& p) { return double(p.windowWakes); })) * perExchange,
-                  median(pick(h, [](const PacedPass& p) { return double(p.workerWakes); })) * perExchange,
+                  wakes(h, &PacedPass::windowWakes), wakes(h, &PacedPass::workerWakes),
                   median(hCpu) > 0 ? median(mCpu) / median(hCpu) : 99.0);
     figure((base + ": floor against the bare client").c_str(),
            ("floor " + withSpread(hCpu, 1, "ms a pass", "%.2f") + floorSplit).c_str(),
@@ -164,35 +163,27 @@ inline void pacedFigures(const std::string& what, const std::vector<PacedPass>& 
 }
 
 // One paced case of `exchanges` exchanges a pass: the program's passes (`program`, counted on the
-// window's thread and on `workers`) and the bare client's (`baseline`, on the window's thread,
-// where it works) in turn, `repetitions` of each, and its two rows; a failed pass is told as the
-// row's failure. With a `floor` (the bare client behind a HopClient's two hops), its passes run
-// in the same turn and a third row sets it against the bare client.
+// window's thread and on `workers`), the bare client's (`baseline`, on the window's thread, where
+// it works) and the floor's (`floor`, the bare client behind a HopClient's two hops) in turn,
+// `repetitions` of each, and its three rows; a failed pass is told as the row's failure.
 inline void pacedRow(const std::string& what, const std::vector<std::string>& workers,
                      const std::function<double()>& program, const std::function<double()>& baseline,
-                     int repetitions, int exchanges, const std::function<double()>& floor = {})
+                     const std::function<double()>& floor, int repetitions, int exchanges)
 {
     std::vector<PacedPass> m, b, h;
-    std::vector<std::function<double()>> cases{[&]
-                                               {
-                                                   m.push_back(pacedShare(workers, program));
-                                                   return m.back().share;
-                                               },
-                                               [&]
-                                               {
-                                                   b.push_back(pacedShare({}, baseline));
-                                                   return b.back().share;
-                                               }};
-    if (floor)
-        cases.push_back(
-            [&]
-            {
-                h.push_back(pacedShare({"HopClient"}, floor));
-                return h.back().share;
-            });
+    const auto counted = [](std::vector<PacedPass>& into, const std::vector<std::string>& threads,
+                            const std::function<double()>& pass)
+    {
+        return [&into, threads, &pass]
+        {
+            into.push_back(pacedShare(threads, pass));
+            return into.back().share;
+        };
+    };
     std::vector<std::vector<double>> shares;
-    const bool ok = rotate(repetitions, cases, shares);
-    if (ok)
+    if (rotate(repetitions,
+               {counted(m, workers, program), counted(b, {}, baseline), counted(h, {"HopClient"}, floor)},
+               shares))
         pacedFigures(what, m, b, h, exchanges);
     else
         failed((what + ", paced line").c_str(), "an exchange failed");

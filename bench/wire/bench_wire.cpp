@@ -412,8 +412,8 @@ void pacedRows(const QByteArray& tag, LinkRig& rig, BareClient& bare, HopClient&
                          [&] { return bareArchiveRate(bare, documents); },
                          [&] { return bareArchiveRate(floor, documents); }, PacedDocuments}};
     for (const Row& row : rows)
-        bench::pacedRow(row.what.toStdString(), workers, row.program, row.baseline, PacedRepetitions,
-                        row.exchanges, row.floor);
+        bench::pacedRow(row.what.toStdString(), workers, row.program, row.baseline, row.floor,
+                        PacedRepetitions, row.exchanges);
     pace(0);
 }
 
