@@ -132,8 +132,12 @@ void TestEthernetLink::onlyTheFirstRegisterIsListed_data()
     QTest::addColumn<bool>("firstSilent");
     QTest::addColumn<QString>("identifier");
     QTest::addColumn<int>("secondConnections");
-    QTest::newRow("both answer") << false << "00000042" << 0;
-    QTest::newRow("first silent") << true << "00000077" << 1;
+    QTest::addColumn<int>("secondPauseMs");
+    QTest::newRow("both answer") << false << "00000042" << 0 << 0;
+    QTest::newRow("first silent") << true << "00000077" << 1 << 0;
+    // A register that answers within the link's usual wait, only slowly (or on a loaded machine),
+    // is listed all the same.
+    QTest::newRow("first silent, second slow") << true << "00000077" << 1 << 400;
 }
 
 void TestEthernetLink::onlyTheFirstRegisterIsListed()
@@ -141,17 +145,24 @@ void TestEthernetLink::onlyTheFirstRegisterIsListed()
     QFETCH(bool, firstSilent);
     QFETCH(QString, identifier);
     QFETCH(int, secondConnections);
+    QFETCH(int, secondPauseMs);
     NetRegisterConfig firstConfig = moduleConfig();
     firstConfig.silent = firstSilent;
     NetRegisterPeer first(firstConfig, kLocal);
     NetRegisterConfig other = moduleConfig();
     other.identifier = "00000077";
+    if (secondPauseMs > 0)
+    {
+        other.splitAt = 3;
+        other.splitPauseMs = secondPauseMs;
+    }
     NetRegisterPeer second(other, kSecond, first.tcpPort());
     QVERIFY(second.isListening());
     LocatorPeer locator({{kLocal, {LocatorPeer::reply(kTitle)}}, {kSecond, {LocatorPeer::reply(kTitle)}}});
     EthernetThread link;
+    // The usual answer wait: a shorter one, to pass the silent module sooner, also cut off the
+    // second module's answer whenever a loaded machine held it up.
     configure(link, locator, first.tcpPort());
-    link.setProbeWaits(1000, 50, 300);
     QCOMPARE(link.findDevices(), 3);
     QCOMPARE(link.getDeviceInfo(2), identifier);
     QCOMPARE(second.connections(), secondConnections);
