@@ -1,8 +1,10 @@
 # kd_add_qtest(NAME <name> SOURCES <files...> LIBS <libs...> [ENV <VAR=VALUE...>] [LOCALES <locales...>]
-#              [TIMEOUT <seconds>] [LABELS <labels...>])
+#              [TIMEOUT <seconds>] [LABELS <labels...>] [FUNCTIONS <test functions...>])
 # Builds one Qt Test executable and registers it with CTest, headless, with a home and XDG
 # folders of its own so that nothing it does reaches the user's real home.
 # With LOCALES the same executable is registered once more for each locale (LC_ALL).
+# With FUNCTIONS it is registered once per test function (<name>_<function>), each with a home of
+# its own, so that the long ones run side by side.
 function(kd_test_home_env name out)
   set(_home ${CMAKE_BINARY_DIR}/test-homes/${name})
   foreach(d home config data cache runtime)
@@ -14,7 +16,7 @@ function(kd_test_home_env name out)
 endfunction()
 
 function(kd_add_qtest)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LOCALES;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LOCALES;LABELS;FUNCTIONS" ${ARGN})
   # ownhome.cpp: started by hand, outside CTest, the test takes its own folders all the same.
   add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/ownhome.cpp)
   target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
@@ -30,10 +32,22 @@ function(kd_add_qtest)
     # and cannot be made visible are suppressed by name.
     list(APPEND _env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:ignore_noninstrumented_modules=1:second_deadlock_stack=1")
   endif()
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT})
-  if(T_LABELS)
-    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  if(T_FUNCTIONS)
+    foreach(fn ${T_FUNCTIONS})
+      kd_test_home_env(${T_NAME}_${fn} _fnhome)
+      add_test(NAME ${T_NAME}_${fn} COMMAND ${T_NAME} ${fn})
+      set_tests_properties(${T_NAME}_${fn} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${_fnhome};${T_ENV}" TIMEOUT ${T_TIMEOUT})
+      if(T_LABELS)
+        set_tests_properties(${T_NAME}_${fn} PROPERTIES LABELS "${T_LABELS}")
+      endif()
+    endforeach()
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT})
+    if(T_LABELS)
+      set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+    endif()
   endif()
   # The thread-sanitizer build makes only the tests labelled tsan.
   if("tsan" IN_LIST T_LABELS)

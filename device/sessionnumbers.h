@@ -106,7 +106,15 @@
     X(FnCloseClock, 125)                                                                                     \
     X(FnCloseStatus, 126)                                                                                    \
     X(FnReadFindByDate, 127)                                                                                 \
-    X(FnReadClock, 128)
+    X(FnReadClock, 128)                                                                                      \
+    /* what the receipt and correction pages ask the ФН about a document whose answer was lost */          \
+    X(ReceiptOutcome, 129)                                                                                   \
+    X(AgentOutcome, 130)                                                                                     \
+    X(MultiAgentsOutcome, 131)                                                                               \
+    X(ExtCorrectionOutcome, 132)                                                                             \
+    X(AgentCorrectionOutcome, 133)                                                                           \
+    X(MultiAgentsCorrectionOutcome, 134)                                                                     \
+    X(ShortCorrectionOutcome, 135)
 
 // The constants of a table of rows, and a switch with one case per row: the compiler refuses a
 // case value twice and names both rows.

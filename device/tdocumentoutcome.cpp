@@ -1,20 +1,11 @@
 #include "tdocumentoutcome.h"
 
-#include "deviceprofile.h"
 #include "errorcodes.h"
-#include "lmathf.h"
 #include "protocollog.h"
-#include "settingskeys.h"
 #include "tgetsettings.h"
 #include "tprotocol.h"
 
-#include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QList>
-#include <QSettings>
-
-#include <cstring>
+#include <QDateTime>
 
 namespace
 {
@@ -22,111 +13,36 @@ constexpr quint16 ParameterStatusFN = 200;
 constexpr quint16 ParameterValidityFN = 202;
 constexpr quint16 ParameterShiftFN = 206;
 
-QSettings openStore()
+TUnknownDocuments memoryOf(FiscalDocument::Kind kind)
 {
-    const DeviceProfile& profile = DeviceProfile::current();
-    if (*profile.storeApplication == '\0')
-        return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    return QSettings(QString::fromUtf8(profile.storeOrganization),
-                     QString::fromUtf8(profile.storeApplication));
-}
-
-// The live outcomes, for the program's question whether a failed read is told by one of them.
-QList<TDocumentOutcome*>& liveOutcomes()
-{
-    static QList<TDocumentOutcome*> list;
-    return list;
-}
-
-QString money(double dAmount)
-{
-    char buffer[kFormatBufferSize];
-    formatMoney(buffer, dAmount);
-    return QString::fromLatin1(buffer);
-}
-
-// The unknown fates of one kind, by the ФН they were sent to, as the store keeps them.
-QJsonObject storedKind(const QString& key)
-{
-    const QJsonObject all =
-        QJsonDocument::fromJson(openStore().value(SettingsKeys::UnknownDocuments).toString().toUtf8())
-            .object();
-    return all.value(key).toObject();
-}
-
-QJsonObject toJson(const TDocumentOutcome::Mark& mark, int kind, double sum, quint16 lostCode)
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("kind"), kind);
-    o.insert(QStringLiteral("lost"), int(lostCode));
-    o.insert(QStringLiteral("sum"), sum);
-    if (mark.boolStatus)
-    {
-        o.insert(QStringLiteral("phase"), int(mark.objStatus.quint8Phase));
-        o.insert(QStringLiteral("shift"), int(mark.objStatus.quint8Shift));
-        o.insert(QStringLiteral("number"), double(mark.objStatus.quint32LastDocumentNumber));
-    }
-    if (mark.boolValidity)
-        o.insert(QStringLiteral("registrations"), int(mark.objValidity.quint8RegistrationsMade));
-    if (mark.boolCount)
-        o.insert(QStringLiteral("count"), double(mark.quint32Count));
-    return o;
-}
-
-TDocumentOutcome::Mark fromJson(const QJsonObject& o, const QString& numberFN)
-{
-    TDocumentOutcome::Mark mark;
-    if (o.contains(QStringLiteral("phase")))
-    {
-        mark.boolStatus = true;
-        mark.objStatus.quint8Phase = quint8(o.value(QStringLiteral("phase")).toInt());
-        mark.objStatus.quint8Shift = quint8(o.value(QStringLiteral("shift")).toInt());
-        mark.objStatus.quint32LastDocumentNumber = quint32(o.value(QStringLiteral("number")).toDouble());
-        const QByteArray number = numberFN.toLatin1().left(int(sizeof(mark.objStatus.charNumberFN)));
-        std::memcpy(mark.objStatus.charNumberFN, number.constData(), size_t(number.size()));
-    }
-    if (o.contains(QStringLiteral("registrations")))
-    {
-        mark.boolValidity = true;
-        mark.objValidity.quint8RegistrationsMade = quint8(o.value(QStringLiteral("registrations")).toInt());
-    }
-    if (o.contains(QStringLiteral("count")))
-    {
-        mark.boolCount = true;
-        mark.quint32Count = quint32(o.value(QStringLiteral("count")).toDouble());
-    }
-    return mark;
+    return TUnknownDocuments(TOutcomeWords::storeKey(kind));
 }
 } // namespace
-
-QString TDocumentOutcome::Mark::numberFN() const
-{
-    if (!boolStatus)
-        return QString();
-    const char* number = objStatus.charNumberFN;
-    const size_t length = strnlen(number, sizeof(objStatus.charNumberFN));
-    return QString::fromLatin1(number, int(length)).trimmed();
-}
 
 TDocumentOutcome::TDocumentOutcome(Kind kind, quint16 quint16Session, QObject* parent)
     : QObject(parent), kindOf(kind), quint16Session(quint16Session)
 {
-    qRegisterMetaType<TDocumentOutcome::Fate>();
-    liveOutcomes().append(this);
-    loadUnknown();
+    qRegisterMetaType<FiscalDocument::Fate>();
 }
 
-TDocumentOutcome::~TDocumentOutcome()
+TDocumentOutcome::~TDocumentOutcome() = default;
+
+bool TDocumentOutcome::tellsReadFailure(quint16 quint16AnswerSession) const
 {
-    liveOutcomes().removeAll(this);
+    return quint16AnswerSession == quint16Session && step == Step::Asking;
 }
 
-bool TDocumentOutcome::tellsReadFailure(quint16 quint16AnswerSession)
+bool TDocumentOutcome::isUnknown() const
 {
-    for (const TDocumentOutcome* outcome : liveOutcomes())
-        if (outcome->quint16Session == quint16AnswerSession && outcome->step == Step::Asking)
-            return true;
-    return false;
+    return memoryOf(kindOf).any();
+}
+
+bool TDocumentOutcome::isUnknown(const QString& qstrNumberFN) const
+{
+    if (qstrNumberFN.isEmpty())
+        return isUnknown();
+    TUnknownDocuments::Record record;
+    return memoryOf(kindOf).take(qstrNumberFN, record);
 }
 
 void TDocumentOutcome::attach(TProtocol& document, TGetSettings& get, quint16 quint16DocSession)
@@ -141,14 +57,18 @@ void TDocumentOutcome::attach(TProtocol& document, TGetSettings& get, quint16 qu
                     if (quint16Answered == quint16DocumentSession)
                         slotCompleted();
                 });
-    connect(&document, qOverload<quint16>(&TProtocol::signalError), this, &TDocumentOutcome::slotRefused);
+    connect(&document, qOverload<quint16>(&TProtocol::signalError), this, &TDocumentOutcome::documentError);
+    // A refusal with details (a marking code's check) is told by the program from the document;
+    // here it only ends the work.
+    connect(&document, qOverload<quint16, QByteArray&>(&TProtocol::signalError), this,
+            [this](quint16 quint16Error, QByteArray&) { slotRefused(quint16Error); });
     connect(this, &TDocumentOutcome::signalGetSettings, &get,
             qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
     // Only the records this kind of document reads.
     connect(&get, &TGetSettings::signalGetStatusFN, this, &TDocumentOutcome::slotGetStatusFN);
     if (kindOf == Kind::Registration || kindOf == Kind::Reregistration)
         connect(&get, &TGetSettings::signalGetValidityFN, this, &TDocumentOutcome::slotGetValidityFN);
-    if (shift())
+    if (shift() || receipt())
         connect(&get, &TGetSettings::signalGetCurrentShiftParametersFN, this,
                 &TDocumentOutcome::slotGetCurrentShiftParametersFN);
     if (cash())
@@ -164,7 +84,7 @@ void TDocumentOutcome::attach(TProtocol& document, TGetSettings& get, quint16 qu
 
 // ---- presses
 
-void TDocumentOutcome::send(const Emitter& emitter, double dNewSum)
+void TDocumentOutcome::send(const Emitter& emitter, double dNewSum, Part part)
 {
     if (step != Step::Idle)
         return;
@@ -172,34 +92,56 @@ void TDocumentOutcome::send(const Emitter& emitter, double dNewSum)
     {
         // Proved made after a lost answer: this press only says so; a new one is asked for apart.
         finish();
-        emit signalHeld(madeText());
+        emit signalHeld(TOutcomeWords::made(facts()));
         return;
     }
     funcDocument = emitter;
-    if (boolUnknown)
+    dPendingSum = dNewSum;
+    partPending = part;
+    if (isUnknown())
     {
         // An earlier document's fate is not known: the ФН is asked, and this one goes only when
         // the answer proves the earlier one was not made.
-        funcProceed = [this, dNewSum]()
-        {
-            dSum = dNewSum;
-            emitDocument();
-        };
-        read(Step::Asking, fateReads());
+        question(Question::BeforeProceeding, [this]() { goAhead(); });
         return;
     }
     funcProceed = nullptr;
     dSum = dNewSum;
+    partNow = part;
     // What the document moves, read first: the baseline should its answer be lost.
     read(Step::Before, beforeReads());
 }
 
-void TDocumentOutcome::send(const Emitter& emitter, const Mark& before)
+void TDocumentOutcome::goAhead()
+{
+    dSum = dPendingSum;
+    partNow = partPending;
+    objBefore = objNow;
+    emitDocument();
+}
+
+void TDocumentOutcome::send(const Emitter& emitter, const Mark& before, Part part)
 {
     if (step != Step::Idle)
         return;
+    if (boolHeld)
+    {
+        finish();
+        emit signalHeld(TOutcomeWords::made(facts()));
+        return;
+    }
     funcDocument = emitter;
+    dPendingSum = 0.0;
+    partPending = part;
+    if (isUnknown())
+    {
+        // Measured from what the question reads: the page's own read is older.
+        question(Question::BeforeProceeding, [this]() { goAhead(); });
+        return;
+    }
     funcProceed = nullptr;
+    dSum = 0.0;
+    partNow = part;
     objBefore = before;
     emitDocument();
 }
@@ -212,9 +154,36 @@ void TDocumentOutcome::sendAnother(const Emitter& emitter, double dNewSum)
 
 void TDocumentOutcome::ask(const Emitter& proceed)
 {
+    questionIfKept(Question::BeforeProceeding, proceed);
+}
+
+void TDocumentOutcome::check(const Emitter& then)
+{
+    questionIfKept(Question::Opening, then);
+}
+
+void TDocumentOutcome::questionIfKept(Question why, const Emitter& proceed)
+{
     if (step != Step::Idle)
         return;
+    if (isUnknown())
+        question(why, proceed);
+    else if (proceed)
+        proceed();
+}
+
+void TDocumentOutcome::askAgain()
+{
+    if (step != Step::Idle || !isUnknown())
+        return;
+    question(Question::Again, nullptr);
+}
+
+void TDocumentOutcome::question(Question why, const Emitter& proceed)
+{
+    questionNow = why;
     funcProceed = proceed;
+    emit signalAsking();
     read(Step::Asking, fateReads());
 }
 
@@ -244,12 +213,45 @@ void TDocumentOutcome::giveUp(quint16 quint16Code)
     }
 }
 
-quint32 TDocumentOutcome::madeNumber() const
+TOutcomeWords::Facts TDocumentOutcome::facts() const
 {
-    return quint32Made;
+    TOutcomeWords::Facts f;
+    f.kind = kindOf;
+    f.part = partNow;
+    f.quint16Lost = quint16LostCode;
+    f.quint16ReadFailure = quint16ReadFailure;
+    f.objBefore = objBefore;
+    f.objNow = objNow;
+    f.dSum = dSum;
+    f.quint32Made = quint32Made;
+    f.qint64SentAt = qint64SentAt;
+    f.qstrNotKept = qstrNotKept;
+    return f;
 }
 
 // ---- the register's answers
+
+void TDocumentOutcome::documentError(quint16 quint16Error)
+{
+    // Told once the ФН has been asked: a modal box must not hold the question up. What the ФН
+    // told at once (no link to ask it through) follows the error it comes of.
+    boolHolding = true;
+    slotRefused(quint16Error);
+    boolHolding = false;
+    emit signalError(quint16Error);
+    const QList<Emitter> held = qlistHeld;
+    qlistHeld.clear();
+    for (const Emitter& tell : held)
+        tell();
+}
+
+void TDocumentOutcome::deliver(const Emitter& tell)
+{
+    if (boolHolding)
+        qlistHeld << tell;
+    else
+        tell();
+}
 
 void TDocumentOutcome::slotCompleted()
 {
@@ -260,7 +262,8 @@ void TDocumentOutcome::slotCompleted()
     {
         // The page goes on from here and reads what it shows itself.
         step = Step::Idle;
-        emit signalAccepted(acceptedText());
+        objNow = Mark();
+        emit signalAccepted(TOutcomeWords::accepted(facts()));
         return;
     }
     read(Step::Reading, after);
@@ -275,10 +278,14 @@ void TDocumentOutcome::slotRefused(quint16 quint16Error)
     }
     if (step != Step::Sent)
         return;
-    if (quint16Error < ErrorCode::InterfaceNotConnected)
+    // The layer ends a document whose frame may have reached the register with no answer, a
+    // damaged one or the link lost after sending; these two only one that never went.
+    const bool neverWent =
+        quint16Error == ErrorCode::ConnectionRestoring || quint16Error == ErrorCode::RegisterNotConnected;
+    if (quint16Error < ErrorCode::InterfaceNotConnected || neverWent)
     {
-        // The register refused it: nothing was made, and the error, shown as every error is,
-        // ends the work.
+        // The register refused it, or no link carried it: nothing was made, and the error, shown
+        // as every error is (the connection's box says to wait for the link), ends the work.
         step = Step::Idle;
         emit signalRefused();
         return;
@@ -338,15 +345,17 @@ void TDocumentOutcome::slotReadFailed(quint16 quint16AnswerSession, quint16 quin
     switch (step)
     {
     case Step::Before:
-        // Nothing was sent; the failed read, shown as every failed read is, ends the work.
+        // Nothing was sent; the failed read, shown as every failed read is (a lost link's box says
+        // the command was not carried out), ends the work.
         step = Step::Idle;
         emit signalRefused();
+        finish();
         break;
     case Step::Reading:
         // Made; only its number is not known.
         objNow = Mark();
         step = Step::Idle;
-        emit signalAccepted(acceptedText());
+        emit signalAccepted(TOutcomeWords::accepted(facts()));
         finish();
         break;
     case Step::Asking:
@@ -372,9 +381,21 @@ void TDocumentOutcome::slotSessionCompleted(quint16 quint16AnswerSession)
         {
             // Without what the document moves a lost answer could never be told: nothing goes.
             step = Step::Idle;
-            QString qstrText = QStringLiteral("Документ не отправлен: ") + readFailure();
-            emit signalTold(Fate::NotMade, qstrText);
+            emit signalTold(Fate::NotMade, TOutcomeWords::notSent(facts()), false);
+            emit signalRefused();
             finish();
+            return;
+        }
+        TUnknownDocuments::Record kept;
+        if (memoryOf(kindOf).take(objNow.numberFN(), kept))
+        {
+            // A document of this kind sent to this ФН is kept unknown (from another page, or
+            // before this run): what was just read tells its fate first.
+            questionNow = Question::BeforeProceeding;
+            funcProceed = [this]() { goAhead(); };
+            dPendingSum = dSum;
+            partPending = partNow;
+            settle();
             return;
         }
         objBefore = objNow;
@@ -383,7 +404,7 @@ void TDocumentOutcome::slotSessionCompleted(quint16 quint16AnswerSession)
     }
     case Step::Reading:
         step = Step::Idle;
-        emit signalAccepted(acceptedText());
+        emit signalAccepted(TOutcomeWords::accepted(facts()));
         finish();
         break;
     case Step::Asking:
@@ -409,6 +430,9 @@ void TDocumentOutcome::slotSessionCompleted(quint16 quint16AnswerSession)
 QQueue<quint16> TDocumentOutcome::beforeReads() const
 {
     QQueue<quint16> parameters;
+    // The shift's receipts tell a receipt from any other document that moved the ФН's number.
+    if (receipt())
+        parameters.enqueue(ParameterShiftFN);
     parameters.enqueue(ParameterStatusFN);
     if (cash())
         parameters.enqueue(counterNumber());
@@ -418,7 +442,8 @@ QQueue<quint16> TDocumentOutcome::beforeReads() const
 QQueue<quint16> TDocumentOutcome::afterReads() const
 {
     QQueue<quint16> parameters;
-    if (wizardDocument())
+    // nakopa's pages and the receipt pages read what they show after the answer themselves.
+    if (wizardDocument() || receipt())
         return parameters;
     if (cash())
     {
@@ -434,6 +459,8 @@ QQueue<quint16> TDocumentOutcome::afterReads() const
 
 QQueue<quint16> TDocumentOutcome::fateReads() const
 {
+    if (receipt())
+        return beforeReads();
     QQueue<quint16> parameters = afterReads();
     if (wizardDocument())
         parameters.enqueue(ParameterStatusFN);
@@ -456,6 +483,9 @@ void TDocumentOutcome::emitDocument()
 {
     step = Step::Sent;
     quint16LostCode = 0;
+    quint32Made = 0;
+    qstrNotKept.clear();
+    qint64SentAt = QDateTime::currentSecsSinceEpoch();
     boolSending = true;
     boolSendFailed = false;
     if (funcDocument)
@@ -474,10 +504,34 @@ void TDocumentOutcome::lost(quint16 quint16Code)
     // No answer, a damaged one or the link gone: the document may have been made. Kept before the
     // ФН is asked, so that neither a failed read nor a restart lets it go again unasked.
     quint16LostCode = quint16Code;
-    boolUnknown = true;
-    keepUnknown();
-    funcProceed = nullptr;
-    read(Step::Asking, fateReads());
+    TUnknownDocuments::Record record;
+    record.intKind = int(kindOf);
+    record.intPart = int(partNow);
+    record.quint16Lost = quint16Code;
+    record.dSum = dSum;
+    record.qint64SentAt = qint64SentAt;
+    record.objBefore = objBefore;
+    qstrNotKept = memoryOf(kindOf).keep(objBefore.numberFN(), record);
+    if (!qstrNotKept.isEmpty())
+        qCWarning(lcProtocol) << "an unknown fate could not be written:" << qstrNotKept;
+    question(Question::Lost, nullptr);
+}
+
+bool TDocumentOutcome::takeKept(const QString& numberFN)
+{
+    TUnknownDocuments::Record record;
+    if (!memoryOf(kindOf).take(numberFN, record))
+        return false;
+    objBefore = record.objBefore;
+    dSum = record.dSum;
+    quint16LostCode = record.quint16Lost;
+    qint64SentAt = record.qint64SentAt;
+    partNow = Part(record.intPart);
+    // nakopa's registration and re-registration share one record: the kept one is judged.
+    if ((kindOf == Kind::Registration || kindOf == Kind::Reregistration) &&
+        (record.intKind == int(Kind::Registration) || record.intKind == int(Kind::Reregistration)))
+        kindOf = Kind(record.intKind);
+    return true;
 }
 
 TDocumentOutcome::Fate TDocumentOutcome::judge() const
@@ -515,6 +569,26 @@ TDocumentOutcome::Fate TDocumentOutcome::judge() const
                    : Fate::NotMade;
     case Kind::CloseFN:
         return now.objStatus.quint8Phase == LS::PhaseFN::PostFiscal ? Fate::Made : Fate::NotMade;
+    case Kind::Receipt:
+    case Kind::Correction:
+    {
+        const bool open = now.objStatus.quint8OpenDocument == openKind();
+        if (partNow == Part::Cancel)
+            return now.objStatus.quint8OpenDocument == 0 ? Fate::Made : Fate::Open;
+        // Not closed: the ФН holds the receipt with whatever lines reached it.
+        if (open)
+            return Fate::Open;
+        if (partNow == Part::Portion || !before.boolStatus)
+            return partNow == Part::Portion ? Fate::NotMade : Fate::Unknown;
+        if (now.objStatus.quint32LastDocumentNumber == before.objStatus.quint32LastDocumentNumber)
+            return Fate::NotMade;
+        // Another document moved the number: the shift's receipts did not.
+        if (before.boolShift && now.boolShift &&
+            before.objShift.quint16ShiftNumber == now.objShift.quint16ShiftNumber &&
+            before.objShift.quint16ReceiptNumber == now.objShift.quint16ReceiptNumber)
+            return Fate::NotMade;
+        return Fate::Made;
+    }
     }
     return Fate::Unknown;
 }
@@ -524,11 +598,13 @@ void TDocumentOutcome::settle()
     step = Step::Idle;
     const Emitter proceed = funcProceed;
     funcProceed = nullptr;
-    if (objNow.boolStatus && !takeStored(objNow.numberFN()))
+    const Question why = questionNow;
+    // A document of an earlier press or visit: not the one this press asked for.
+    const bool earlier = why == Question::BeforeProceeding || why == Question::Opening;
+    if (objNow.boolStatus && !takeKept(objNow.numberFN()))
     {
         // Nothing unknown was sent to this ФН (the one asked about was another's): what the press
         // wanted goes, measured from what was just read.
-        objBefore = objNow;
         if (proceed)
             proceed();
         else
@@ -538,296 +614,63 @@ void TDocumentOutcome::settle()
     const Fate fate = judge();
     if (fate != Fate::Unknown)
     {
-        boolUnknown = false;
-        forgetUnknown();
+        const QString failure = memoryOf(kindOf).forget(objNow.numberFN());
+        if (!failure.isEmpty())
+            qCWarning(lcProtocol) << "a settled fate could not be written:" << failure;
     }
     qCInfo(lcProtocol) << "fate of" << int(kindOf)
                        << (fate == Fate::Made      ? "made"
                            : fate == Fate::NotMade ? "not made"
+                           : fate == Fate::Open    ? "open"
                                                    : "unknown");
+    const bool ownWords = earlier && namesEarlier();
+    QString text;
+    bool accepted = false;
     switch (fate)
     {
     case Fate::Made:
     {
-        const quint32 before = objBefore.boolStatus ? objBefore.objStatus.quint32LastDocumentNumber : 0;
-        const quint32 now = objNow.objStatus.quint32LastDocumentNumber;
+        const quint32 before = objBefore.lastDocument();
+        const quint32 now = objNow.lastDocument();
         // The first document after the one before it is this one: nothing else went between.
         quint32Made = before != 0 && now > before ? before + 1 : now;
         // Cash and the report may well be wanted again: a further press asks for it apart.
         boolHeld = cash() || kindOf == Kind::CalculationReport;
-        if (!proceed && !wizardDocument())
-            emit signalAccepted(acceptedText());
-        emit signalTold(Fate::Made, madeText());
+        accepted = why == Question::Lost && !wizardDocument() && !receipt();
+        text = ownWords ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::made(facts());
         break;
     }
     case Fate::NotMade:
-        if (proceed)
+        if (why == Question::BeforeProceeding && proceed)
         {
             // Proved not made: what the press wanted goes now, measured from what was just read.
-            objBefore = objNow;
             proceed();
             return;
         }
-        emit signalTold(Fate::NotMade, notMadeText());
+        text = ownWords ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::notMade(facts());
+        break;
+    case Fate::Open:
+        text =
+            ownWords ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::heldOpen(facts(), doubtful());
         break;
     case Fate::Unknown:
-        emit signalTold(Fate::Unknown, unknownText());
+        text = ownWords ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::unknown(facts());
         break;
     }
-    finish();
+    const TOutcomeWords::Facts told = facts();
+    deliver(
+        [this, fate, text, earlier, accepted, told, why, proceed]()
+        {
+            if (accepted)
+                emit signalAccepted(TOutcomeWords::accepted(told));
+            emit signalTold(fate, text, earlier);
+            finish();
+            if (why == Question::Opening && proceed)
+                proceed();
+        });
 }
 
 void TDocumentOutcome::finish()
 {
     emit signalDone();
-}
-
-// ---- texts
-
-QString TDocumentOutcome::acceptedText() const
-{
-    switch (kindOf)
-    {
-    case Kind::OpenShift:
-    case Kind::CloseShift:
-    {
-        const bool open = kindOf == Kind::OpenShift;
-        if (!objNow.boolStatus)
-            return open ? QStringLiteral("Смена открыта") : QStringLiteral("Смена закрыта");
-        QString text =
-            open ? QStringLiteral("Отчёт об открытии смены") : QStringLiteral("Отчёт о закрытии смены");
-        if (objNow.boolShift && objNow.objShift.quint16ShiftNumber != 0)
-            text += QStringLiteral(" № %1").arg(objNow.objShift.quint16ShiftNumber);
-        return text + QStringLiteral(" принят ФН, ФД № %1").arg(objNow.objStatus.quint32LastDocumentNumber);
-    }
-    case Kind::InputCash:
-        return (objNow.boolCount
-                    ? QStringLiteral("Внесение наличных № %1 принято ККТ").arg(objNow.quint32Count)
-                    : QStringLiteral("Внесение наличных принято ККТ")) +
-               QStringLiteral(": ") + money(dSum);
-    case Kind::OutputCash:
-        return (objNow.boolCount
-                    ? QStringLiteral("Изъятие наличных № %1 принято ККТ").arg(objNow.quint32Count)
-                    : QStringLiteral("Изъятие наличных принято ККТ")) +
-               QStringLiteral(": ") + money(dSum);
-    case Kind::CalculationReport:
-        if (objNow.boolStatus && objNow.objStatus.quint32LastDocumentNumber != 0)
-            return QStringLiteral("Отчёт о текущем состоянии расчетов принят ФН, ФД № %1")
-                .arg(objNow.objStatus.quint32LastDocumentNumber);
-        return QStringLiteral("Отчёт о текущем состоянии расчетов принят ФН");
-    case Kind::Registration:
-    case Kind::Reregistration:
-    case Kind::CloseFN:
-        break;
-    }
-    return QString();
-}
-
-namespace
-{
-QString lostClause(quint16 code, const QString& what)
-{
-    if (code == ErrorCode::NoAnswer)
-        return QStringLiteral("ККТ не ответила на ") + what;
-    if (code == ErrorCode::DamagedAnswer)
-        return QStringLiteral("Ответ ККТ на %1 повреждён").arg(what);
-    return QStringLiteral("Связь с ККТ прервалась до ответа на ") + what;
-}
-} // namespace
-
-QString TDocumentOutcome::madeText() const
-{
-    const QString number = quint32Made != 0 ? QStringLiteral(" (ФД № %1)").arg(quint32Made) : QString();
-    switch (kindOf)
-    {
-    case Kind::OpenShift:
-    case Kind::CloseShift:
-        return QStringLiteral("Документ принят ФН%1: смена %2. Повторно он не отправляется.")
-            .arg(number, kindOf == Kind::OpenShift ? QStringLiteral("открыта") : QStringLiteral("закрыта"));
-    case Kind::InputCash:
-    case Kind::OutputCash:
-        return acceptedText() + QStringLiteral(". Повторно не отправляется.");
-    case Kind::CalculationReport:
-        return QStringLiteral("Документ принят ФН%1. Повторно он не отправляется.").arg(number);
-    case Kind::Registration:
-        return QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял%1: регистрация выполнена. "
-                              "Повторно он не отправляется.")
-            .arg(number);
-    case Kind::Reregistration:
-        return QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял%1: изменение параметров "
-                              "регистрации выполнено. Повторно он не отправляется.")
-            .arg(number);
-    case Kind::CloseFN:
-        return QStringLiteral("Ответ ККТ на закрытие ФН не получен, но ФН закрыт%1. Повторно закрытие не "
-                              "отправляется.")
-            .arg(number);
-    }
-    return QString();
-}
-
-QString TDocumentOutcome::notMadeText() const
-{
-    const quint32 last = objNow.objStatus.quint32LastDocumentNumber;
-    switch (kindOf)
-    {
-    case Kind::OpenShift:
-    case Kind::CloseShift:
-        return QStringLiteral("Документ не принят ФН: смена %1, последний документ № %2. Его можно отправить "
-                              "снова.")
-            .arg(kindOf == Kind::OpenShift ? QStringLiteral("не открыта") : QStringLiteral("не закрыта"))
-            .arg(last);
-    case Kind::InputCash:
-    case Kind::OutputCash:
-        return QStringLiteral(
-                   "Документ не оформлен: счётчик ККТ не изменился (%1). Его можно отправить снова.")
-            .arg(objNow.quint32Count);
-    case Kind::CalculationReport:
-        return QStringLiteral("Документ не принят ФН: последний документ № %1. Его можно отправить снова.")
-            .arg(last);
-    case Kind::Registration:
-        return lostClause(quint16LostCode, QStringLiteral("отчёт")) +
-               QStringLiteral(", и ФН его не принял: регистрация не выполнена.");
-    case Kind::Reregistration:
-        return lostClause(quint16LostCode, QStringLiteral("отчёт")) +
-               QStringLiteral(", и ФН его не принял: изменение параметров регистрации не выполнено.");
-    case Kind::CloseFN:
-        return lostClause(quint16LostCode, QStringLiteral("закрытие ФН")) +
-               QStringLiteral(", и ФН не закрыт.");
-    }
-    return QString();
-}
-
-QString TDocumentOutcome::readFailure() const
-{
-    const quint16 code = quint16ReadFailure;
-    if (code == 0)
-        return QStringLiteral("ККТ не сообщила состояние ФН.");
-    if (code == ErrorCode::NoAnswer)
-        return QStringLiteral("ККТ не ответила на запрос состояния ФН.");
-    if (code == ErrorCode::DamagedAnswer)
-        return QStringLiteral("Ответ ККТ на запрос состояния ФН повреждён.");
-    if (code < ErrorCode::InterfaceNotConnected)
-        return QStringLiteral("ККТ не сообщила состояние ФН (код ошибки %1H).")
-            .arg(code, 4, 16, QLatin1Char('0'));
-    return QStringLiteral("Связь с ККТ прервалась до ответа на запрос состояния ФН.");
-}
-
-QString TDocumentOutcome::unknownText() const
-{
-    if (wizardDocument())
-    {
-        const bool closing = kindOf == Kind::CloseFN;
-        const QString what = closing ? QStringLiteral("закрытие ФН") : QStringLiteral("отчёт");
-        const QString clause = quint16LostCode != 0
-                                   ? lostClause(quint16LostCode, what)
-                                   : QStringLiteral("Ответ ККТ на %1 не был получен").arg(what);
-        return clause +
-               (closing ? QStringLiteral(". Закрыт ли ФН, неизвестно:\n")
-                        : QStringLiteral(". Принят ли он ФН, неизвестно:\n")) +
-               readFailure() +
-               (closing ? QStringLiteral("\nПовторно закрытие не отправляется: на этой странице программа "
-                                         "сначала спросит ФН и закроет его, только если он не закрыт "
-                                         "(«Назад», затем «Далее»).")
-                        : QStringLiteral("\nПовторно отчёт не отправляется: на этой странице программа "
-                                         "сначала спросит ФН и отправит отчёт, только если ФН его не принял "
-                                         "(«Назад», затем «Далее»)."));
-    }
-    QString check;
-    if (cash() && objBefore.boolCount)
-        check = QStringLiteral(" Счётчик ККТ до отправки: %1.").arg(objBefore.quint32Count);
-    else if (!cash() && objBefore.boolStatus)
-        check = QStringLiteral(" Последний документ ФН до отправки: ФД № %1.")
-                    .arg(objBefore.objStatus.quint32LastDocumentNumber);
-    return QStringLiteral("Ответ ККТ не получен, и узнать, оформлен ли документ, не удалось. ") +
-           readFailure() +
-           QStringLiteral(
-               " Документ повторно не отправлен: при следующей попытке программа сначала спросит ФН "
-               "и отправит его, только если он не оформлен.") +
-           check;
-}
-
-// ---- the store
-
-QString TDocumentOutcome::storeKey() const
-{
-    switch (kindOf)
-    {
-    case Kind::OpenShift:
-        return QStringLiteral("openShift");
-    case Kind::CloseShift:
-        return QStringLiteral("closeShift");
-    case Kind::InputCash:
-        return QStringLiteral("inputCash");
-    case Kind::OutputCash:
-        return QStringLiteral("outputCash");
-    case Kind::CalculationReport:
-        return QStringLiteral("calculationReport");
-    case Kind::Registration:
-    case Kind::Reregistration:
-        return QStringLiteral("registration");
-    case Kind::CloseFN:
-        return QStringLiteral("closeFN");
-    }
-    return QString();
-}
-
-void TDocumentOutcome::keepUnknown()
-{
-    QSettings settings = openStore();
-    QJsonObject all =
-        QJsonDocument::fromJson(settings.value(SettingsKeys::UnknownDocuments).toString().toUtf8()).object();
-    QJsonObject kind = all.value(storeKey()).toObject();
-    kind.insert(objBefore.numberFN(), toJson(objBefore, int(kindOf), dSum, quint16LostCode));
-    all.insert(storeKey(), kind);
-    settings.setValue(SettingsKeys::UnknownDocuments,
-                      QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        qCWarning(lcProtocol) << "an unknown fate could not be kept for the next start";
-}
-
-void TDocumentOutcome::forgetUnknown()
-{
-    QSettings settings = openStore();
-    QJsonObject all =
-        QJsonDocument::fromJson(settings.value(SettingsKeys::UnknownDocuments).toString().toUtf8()).object();
-    QJsonObject kind = all.value(storeKey()).toObject();
-    const QString numberFN = objNow.boolStatus ? objNow.numberFN() : objBefore.numberFN();
-    kind.remove(numberFN);
-    if (kind.isEmpty())
-        all.remove(storeKey());
-    else
-        all.insert(storeKey(), kind);
-    if (all.isEmpty())
-        settings.remove(SettingsKeys::UnknownDocuments);
-    else
-        settings.setValue(SettingsKeys::UnknownDocuments,
-                          QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
-    // Another ФН's document may still be unknown: it waits for that ФН.
-    boolUnknown = !kind.isEmpty();
-}
-
-bool TDocumentOutcome::takeStored(const QString& numberFN)
-{
-    const QJsonObject kind = storedKind(storeKey());
-    if (!kind.contains(numberFN))
-        return false;
-    const QJsonObject record = kind.value(numberFN).toObject();
-    objBefore = fromJson(record, numberFN);
-    dSum = record.value(QStringLiteral("sum")).toDouble();
-    quint16LostCode = quint16(record.value(QStringLiteral("lost")).toInt());
-    const int stored = record.value(QStringLiteral("kind")).toInt(int(kindOf));
-    if (stored >= int(Kind::OpenShift) && stored <= int(Kind::CloseFN) &&
-        storeKey() == QStringLiteral("registration"))
-        kindOf = Kind(stored);
-    return true;
-}
-
-void TDocumentOutcome::loadUnknown()
-{
-    const QJsonObject kind = storedKind(storeKey());
-    boolUnknown = !kind.isEmpty();
-    if (!boolUnknown)
-        return;
-    takeStored(kind.begin().key());
 }

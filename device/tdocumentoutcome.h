@@ -2,28 +2,34 @@
 #define TDOCUMENTOUTCOME_H
 
 // The one rule for a fiscal document whose answer may not come, for every page of both programs
-// that sends one: opening and closing a shift, cash in and out, the report on settlements,
-// registration and re-registration, closing the ФН.
+// that sends one: shifts, cash, the report on settlements, receipts and corrections (whole, in
+// portions, their cancellation), registration and re-registration, closing the ФН.
 //
 // What the document moves is read just before it goes (the ФН's state with its last document
-// number, and for a cash document the register's counter of them), or handed in by a page that
-// read it already. Only the register's own refusal (a code below 0x1000) means that nothing was
-// made; any other end (no answer, a damaged one, the link gone) leaves the fate unknown, and the
-// ФН is asked. While the fate stays unknown (the ФН could not be read either) every further
-// press asks the ФН first and sends only when the answer proves that nothing was made; else it
-// says again what is known and sends nothing. An unknown fate is kept in the program's settings
-// store (the device profile names nakopa's) with what was read before the document, so that a
-// restart lets no second one slip.
+// number, for a receipt the shift's receipts too, for a cash document the register's counter of
+// them), or handed in by a page that read it already. Only the register's own refusal (a code
+// below 0x1000) means that nothing was made; any other end (no answer, a damaged one, the link
+// gone) leaves the fate unknown, and the ФН is asked at once. While the fate stays unknown (the
+// ФН could not be read either) every further press asks the ФН first and sends only when the
+// answer proves that nothing was made; else it says again what is known and sends nothing. An
+// unknown fate is kept in the program's settings store (TUnknownDocuments) with what was read
+// before the document, so that neither leaving the page nor a restart lets a second one slip.
 //
 // A document that may well be wanted twice (cash, the report) and that the ФН proved made after
 // its answer was lost is held: the next press says so and sends nothing; the page offers the way
 // to send a new one (sendAnother). Shift documents are held by their pages.
 //
 // The program joins each outcome once (attach) to its document's command object and to the
-// parameter reads. Everything runs on the GUI thread.
+// parameter reads; the document's errors then come through the outcome (signalError), after it
+// has asked the ФН, so that no error box holds the question up. The words are TOutcomeWords'.
+// Everything runs on the GUI thread.
 
-#include "lsrecords.h"
+#include "fiscaldocument.h"
+#include "tdocumentmark.h"
+#include "toutcomewords.h"
+#include "tunknowndocuments.h"
 
+#include <QList>
 #include <QObject>
 #include <QQueue>
 #include <QString>
@@ -37,44 +43,18 @@ class TDocumentOutcome : public QObject
 {
     Q_OBJECT
 public:
-    enum class Kind
-    {
-        OpenShift,
-        CloseShift,
-        InputCash,
-        OutputCash,
-        CalculationReport,
-        Registration,
-        Reregistration,
-        CloseFN
-    };
-    enum class Fate
-    {
-        Made,
-        NotMade,
-        Unknown
-    };
-    // What the register held, as far as it was read.
-    struct Mark
-    {
-        bool boolStatus = false;
-        LS::TStatusFN objStatus{};
-        bool boolValidity = false;
-        LS::TValidityFN objValidity{};
-        bool boolShift = false;
-        LS::TCurrentShiftParametersFN objShift{};
-        bool boolCount = false;
-        quint32 quint32Count = 0;
-        QString numberFN() const;
-    };
+    using Kind = FiscalDocument::Kind;
+    using Fate = FiscalDocument::Fate;
+    using Part = FiscalDocument::Part;
+    using Mark = TDocumentMark;
     using Emitter = std::function<void()>;
 
     TDocumentOutcome(Kind kind, quint16 quint16Session, QObject* parent = nullptr);
     ~TDocumentOutcome() override;
 
-    // While a read of this session fails, whether an outcome tells it in its own words (it was
+    // While a read of this session fails, whether this outcome tells it in its own words (it was
     // asking the ФН): the program then shows no error box of its own for it.
-    static bool tellsReadFailure(quint16 quint16Session);
+    bool tellsReadFailure(quint16 quint16Session) const;
 
     // The document's command object (its completion, or the end of documentSession when it
     // completes by session, and its errors) and the parameter reads.
@@ -82,13 +62,19 @@ public:
 
     // A press: reads what the document moves, then emitter() sends it; while an earlier one's
     // fate is unknown, asks the ФН first; while a proved one is held, only says so.
-    void send(const Emitter& emitter, double dSum = 0.0);
-    // The same with what the page read before the document (nothing is read here).
-    void send(const Emitter& emitter, const Mark& before);
+    void send(const Emitter& emitter, double dSum = 0.0, Part part = Part::Whole);
+    // The same with what the page read before the document (nothing more is read first).
+    void send(const Emitter& emitter, const Mark& before, Part part = Part::Whole);
     // A new document although the last one is held (the person asked for it).
     void sendAnother(const Emitter& emitter, double dSum = 0.0);
-    // While the fate is unknown: asks the ФН; proceed() when it proves nothing was made.
+    // Before a page's own steps: when a document's fate is kept unknown, asks the ФН and
+    // proceed()s only when it proves that document was not made (at once when none is kept).
     void ask(const Emitter& proceed);
+    // A page opens: a document kept unknown is asked about and told; then() runs whatever was
+    // found (at once when none is kept).
+    void check(const Emitter& then);
+    // The page still holds the document it sent (its lines): asks the ФН about it again and tells.
+    void askAgain();
     // The page's own wait ran out: what the outcome waits for will not come.
     void giveUp(quint16 quint16Code);
     // The page was left: a held document is no longer held.
@@ -97,14 +83,18 @@ public:
     Kind kind() const { return kindOf; }
     // nakopa's one sending page sends a registration or a re-registration.
     void setKind(Kind kind) { kindOf = kind; }
-    bool isUnknown() const { return boolUnknown; }
+    // A document of this kind is kept with its fate unknown (for any ФН, or for this one).
+    bool isUnknown() const;
+    bool isUnknown(const QString& qstrNumberFN) const;
     bool isHeld() const { return boolHeld; }
     // From a press until the person has been told.
     bool isBusy() const { return step != Step::Idle; }
     // What the last read found.
     const Mark& found() const { return objNow; }
+    // Everything known of the last document told, for a page's own words.
+    TOutcomeWords::Facts facts() const;
     // The ФД number of the document when it is known to be made (0: not known).
-    quint32 madeNumber() const;
+    quint32 madeNumber() const { return quint32Made; }
 
 signals:
     void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
@@ -112,19 +102,23 @@ signals:
     // number to name).
     void signalAccepted(QString qstrText);
     // What became of a document whose answer was lost, or what a press found while it was
-    // unknown or held.
-    void signalTold(TDocumentOutcome::Fate fate, QString qstrText);
+    // unknown or held. boolEarlier: the document was sent at an earlier press or visit (or
+    // before a restart), not the one this press asked for; nothing of this press has gone.
+    void signalTold(FiscalDocument::Fate fate, QString qstrText, bool boolEarlier);
     // A press while the last document is held (proved made after a lost answer): nothing was
     // sent; the text says what the ФН holds.
     void signalHeld(QString qstrText);
-    // The register refused the document, or a read before it failed: nothing was made, and the
-    // error has been shown as every error is.
+    // The ФН is being asked about a document kept unknown, before anything else goes.
+    void signalAsking();
+    // The register refused the document, or it never went: nothing was made.
     void signalRefused();
     // The work of a press has ended; nothing more comes of it.
     void signalDone();
     // The page's own wait ran out for a read the layer may still keep for a late answer: the
     // program lets it go, so that the next request is not held behind it.
     void signalGaveUp();
+    // The document's error, for the program's box: after the outcome has done what it means.
+    void signalError(quint16 quint16Error);
 
 public slots:
     void slotCompleted();
@@ -147,52 +141,73 @@ private:
         Reading,
         Asking
     };
+    // Why the ФН is being asked.
+    enum class Question
+    {
+        // The document just sent lost its answer.
+        Lost,
+        // A press wants a document (or a page's steps) once a kept one proves not made.
+        BeforeProceeding,
+        // A page opens: told, then it goes on whatever was found.
+        Opening,
+        // The page asks again about the document it still holds.
+        Again
+    };
     bool cash() const { return kindOf == Kind::InputCash || kindOf == Kind::OutputCash; }
     bool shift() const { return kindOf == Kind::OpenShift || kindOf == Kind::CloseShift; }
+    bool receipt() const { return kindOf == Kind::Receipt || kindOf == Kind::Correction; }
     // nakopa's documents: their pages read before them and go on after an answer themselves.
     bool wizardDocument() const
     {
         return kindOf == Kind::Registration || kindOf == Kind::Reregistration || kindOf == Kind::CloseFN;
     }
+    // Documents whose pages name an earlier one in its own words (it is not on the page any more).
+    bool namesEarlier() const { return wizardDocument() || receipt(); }
     quint16 counterNumber() const { return kindOf == Kind::InputCash ? 301 : 303; }
+    quint8 openKind() const { return kindOf == Kind::Correction ? 20 : 4; }
+    // A receipt held open after lines went into it that was open already: the ФН does not say
+    // whether they reached it.
+    bool doubtful() const
+    {
+        return objBefore.objStatus.quint8OpenDocument == openKind() &&
+               (partNow == Part::Whole || partNow == Part::Portion);
+    }
     // The reads before the document, after its answer, and to learn its fate.
     QQueue<quint16> beforeReads() const;
     QQueue<quint16> afterReads() const;
     QQueue<quint16> fateReads() const;
     void read(Step next, const QQueue<quint16>& parameters);
+    void question(Question why, const Emitter& proceed);
+    // The question when a document is kept unknown; else proceed() at once.
+    void questionIfKept(Question why, const Emitter& proceed);
     void emitDocument();
+    // The document of this press goes, measured from what was just read.
+    void goAhead();
     void lost(quint16 quint16Code);
     void settle();
     Fate judge() const;
     void finish();
-
-    QString acceptedText() const;
-    QString madeText() const;
-    QString notMadeText() const;
-    QString unknownText() const;
-    QString readFailure() const;
-    QString heldText() const;
-
-    // The fate kept in the store: the baseline while unknown, nothing otherwise.
-    QString storeKey() const;
-    void keepUnknown();
-    void forgetUnknown();
-    void loadUnknown();
-    // Takes the kept fate of the document sent to this ФН as the one to judge; false when none.
-    bool takeStored(const QString& qstrNumberFN);
+    void documentError(quint16 quint16Error);
+    // Tells now, or once the document's error has been told when it is being handled.
+    void deliver(const Emitter& tell);
+    // Takes the kept record of the document sent to this ФН as the one to judge; false when none.
+    bool takeKept(const QString& qstrNumberFN);
 
     Kind kindOf;
     quint16 quint16Session;
     quint16 quint16DocumentSession = 0;
     Step step = Step::Idle;
+    Question questionNow = Question::Lost;
+    Part partNow = Part::Whole;
     Emitter funcDocument;
     Emitter funcProceed;
     double dSum = 0.0;
+    // The press's own document while a kept one is asked about first.
+    double dPendingSum = 0.0;
+    Part partPending = Part::Whole;
     // A refusal reported while the document was being handed to the layer (no link at all).
     bool boolSending = false;
     bool boolSendFailed = false;
-    // The document's fate is not known; objBefore is what it must have moved.
-    bool boolUnknown = false;
     // How its answer was lost, and why the ФН could not tell.
     quint16 quint16LostCode = 0;
     quint16 quint16ReadFailure = 0;
@@ -202,8 +217,12 @@ private:
     Mark objBefore;
     Mark objNow;
     quint32 quint32Made = 0;
+    qint64 qint64SentAt = 0;
+    // Why the kept record of an unknown fate could not be written; empty when it was.
+    QString qstrNotKept;
+    // While the document's error is being handled: what is told waits for the error's box.
+    bool boolHolding = false;
+    QList<Emitter> qlistHeld;
 };
-
-Q_DECLARE_METATYPE(TDocumentOutcome::Fate)
 
 #endif // TDOCUMENTOUTCOME_H

@@ -51,6 +51,14 @@ ClosePage7_1::ClosePage7_1(TWizardAccessors* wizard, QWidget* parent)
     connect(this, &ClosePage7_1::signalViewInformation, this, &ClosePage7_1::slotViewInformation);
     connect(ui->errorCR, &ErrorCRWidget::sendSetConfirmation, this, &ClosePage7_1::slotSetConfirmation);
     connect(&objOutcome, &TDocumentOutcome::signalTold, this, &ClosePage7_1::slotTold);
+    // At the entry the rule asks the ФН about an earlier closing first: the wait says so.
+    connect(&objOutcome, &TDocumentOutcome::signalAsking, this,
+            [this]()
+            {
+                if (boolEntered && !boolClosingSent)
+                    showChecking(
+                        QStringLiteral("Ответ ККТ на закрытие ФН, отправленное ранее, не был получен"));
+            });
 }
 
 ClosePage7_1::~ClosePage7_1()
@@ -109,14 +117,8 @@ void ClosePage7_1::initializePage()
     objNoAnswer.setInterval(noAnswerInterval());
     // Started before the first request: a request refused at once stops it again.
     objNoAnswer.start();
-    if (objOutcome.isUnknown())
-    {
-        // A closing whose end was never learnt: the ФН is asked before anything goes.
-        showChecking(QStringLiteral("Прежний ответ ККТ на закрытие ФН не получен"));
-        objOutcome.ask([this]() { beginChain(); });
-        return;
-    }
-    beginChain();
+    // A closing whose end was never learnt: the ФН is asked before anything goes.
+    objOutcome.ask([this]() { beginChain(); });
 }
 
 void ClosePage7_1::beginChain()
@@ -320,31 +322,40 @@ void ClosePage7_1::showChecking(const QString& qstrWhy)
     objNoAnswer.start();
 }
 
-void ClosePage7_1::slotTold(TDocumentOutcome::Fate fate, const QString& qstrText)
+void ClosePage7_1::slotTold(TDocumentOutcome::Fate fate, const QString& qstrText, bool boolEarlier)
 {
     boolClosingSent = false;
     objNoAnswer.stop();
     if (!boolEntered)
         return;
     const TDocumentOutcome::Mark& found = objOutcome.found();
-    if (fate == TDocumentOutcome::Fate::Made)
+    const QString state = found.boolStatus ? QLatin1Char('\n') + statusText(found.objStatus) : QString();
+    if (fate == TDocumentOutcome::Fate::Made && !boolEarlier)
     {
         objStatus = found.objStatus;
         boolStatusRead = found.boolStatus;
         emit signalViewInformation();
-        ui->labelStatusFN->setText(qstrText + QLatin1Char('\n') + statusText(found.objStatus));
+        ui->labelStatusFN->setText(qstrText + state);
         return;
     }
     ui->waitWidget->stop();
-    if (fate == TDocumentOutcome::Fate::NotMade)
-        ui->error->viewError(qstrText + QLatin1Char('\n') + statusText(found.objStatus) +
+    if (fate == TDocumentOutcome::Fate::Made)
+        // An earlier closing closed it: this visit sent nothing, and nothing is left to send.
+        ui->error->viewError(
+            qstrText + QStringLiteral("\nЗакрытие ФН на этот раз не отправлялось: ФН уже закрыт.") + state);
+    else if (fate == TDocumentOutcome::Fate::NotMade)
+        ui->error->viewError(qstrText + state +
                              QStringLiteral("\nЗакрытие можно повторить: «Назад» или «В начало»."));
     else
         ui->error->viewError(qstrText);
     boolWorking = false;
     emit completeChanged();
-    // Back is safe either way: an entry asks the ФН first while the closing's end is unknown.
-    offerWayBack(true);
+    // Back is safe either way: an entry asks the ФН first while the closing's end is unknown. A
+    // closed ФН leaves only the way from the start.
+    offerWayBack(fate != TDocumentOutcome::Fate::Made);
+    if (fate == TDocumentOutcome::Fate::Made)
+        if (QWizard* w = wizard())
+            w->button(QWizard::CustomButton2)->setEnabled(true);
 }
 
 void ClosePage7_1::viewErrorExecuted(quint8 status, QString equipment)

@@ -88,7 +88,7 @@ private:
     // The ФН is being asked what became of a closing: the wait says so.
     void showChecking(const QString& qstrWhy);
     // What the outcome found: the closing made, not made, or not known.
-    void slotTold(TDocumentOutcome::Fate fate, const QString& qstrText);
+    void slotTold(TDocumentOutcome::Fate fate, const QString& qstrText, bool boolEarlier);
 
     Ui::ClosePage7_1* ui;
     TWizardAccessors* pWizard;

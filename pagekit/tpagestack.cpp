@@ -20,7 +20,19 @@ void TPageStack::joinOutcome(TDocumentOutcome* outcome, TProtocol* document)
 {
     joinCommand(document);
     outcome->attach(*document, *objCommands.getSettings);
+    routeErrors(outcome, document);
+    qlistOutcomes.append(outcome);
 }
+
+bool TPageStack::outcomeTellsReadFailure(quint16 quint16Session) const
+{
+    for (const QPointer<TDocumentOutcome>& outcome : qlistOutcomes)
+        if (outcome && outcome->tellsReadFailure(quint16Session))
+            return true;
+    return false;
+}
+
+void TPageStack::routeErrors(TDocumentOutcome*, TProtocol*) {}
 
 void TPageStack::slotNoEvents() {}
 void TPageStack::slotOSD(QString&) {}

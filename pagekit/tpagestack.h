@@ -6,6 +6,8 @@
 // libraries see this, never the stack itself; kassadesk's stack fills it in and overrides the
 // slots. A stack without a popup, a task panel or links (a page test's) keeps the empty slots.
 
+#include <QList>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QString>
 
@@ -128,8 +130,11 @@ public:
     // The page closes the progress dialog once more on its completion, besides its common joins.
     void joinCompletedTwice(QWidget* page);
     // A fiscal document's outcome, to the document's command object and the parameter reads:
-    // the one join of every page and task that sends a fiscal document.
+    // the one join of every page and task that sends a fiscal document. The document's errors
+    // then reach the program's box through the outcome, once it has asked the ФН.
     void joinOutcome(TDocumentOutcome* outcome, TProtocol* document);
+    // Whether one of the joined outcomes tells the failure of this read in its own words.
+    bool outcomeTellsReadFailure(quint16 quint16Session) const;
 
 signals:
     void signalGetTypeInterface(quint16 quint16Session, quint8 quint8Type);
@@ -152,8 +157,13 @@ public slots:
     // The register leaves the bus for its boot loader: no reconnection may claim it meanwhile.
     virtual void slotHoldUSBReconnection(bool boolHold);
 
+protected:
+    // The stack's box hears the document's errors from its outcome instead of from the document.
+    virtual void routeErrors(TDocumentOutcome* outcome, TProtocol* document);
+
 private:
     TStackCommands objCommands;
+    QList<QPointer<TDocumentOutcome>> qlistOutcomes;
 };
 
 #endif // TPAGESTACK_H

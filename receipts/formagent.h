@@ -24,7 +24,8 @@ public:
         SessionRegistration = SessionNumbers::AgentRegistration,
         SessionRequisites = SessionNumbers::AgentRequisites,
         SessionAfterDocument = SessionNumbers::AgentAfterDocument,
-        SessionAfterPortion = SessionNumbers::AgentAfterPortion
+        SessionAfterPortion = SessionNumbers::AgentAfterPortion,
+        SessionOutcome = SessionNumbers::AgentOutcome
     };
 
     explicit FormAgent(QWidget* parent = nullptr);

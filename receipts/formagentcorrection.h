@@ -25,7 +25,8 @@ public:
         SessionRegistration = SessionNumbers::AgentCorrectionRegistration,
         SessionRequisites = SessionNumbers::AgentCorrectionRequisites,
         SessionAfterDocument = SessionNumbers::AgentCorrectionAfterDocument,
-        SessionAfterPortion = SessionNumbers::AgentCorrectionAfterPortion
+        SessionAfterPortion = SessionNumbers::AgentCorrectionAfterPortion,
+        SessionOutcome = SessionNumbers::AgentCorrectionOutcome
     };
 
     explicit FormAgentCorrection(QWidget* parent = nullptr);

@@ -24,7 +24,8 @@ public:
         SessionRegistration = SessionNumbers::ExtCorrectionRegistration,
         SessionRequisites = SessionNumbers::ExtCorrectionRequisites,
         SessionAfterDocument = SessionNumbers::ExtCorrectionAfterDocument,
-        SessionAfterPortion = SessionNumbers::ExtCorrectionAfterPortion
+        SessionAfterPortion = SessionNumbers::ExtCorrectionAfterPortion,
+        SessionOutcome = SessionNumbers::ExtCorrectionOutcome
     };
 
     explicit FormExtCorrection(QWidget* parent = nullptr);

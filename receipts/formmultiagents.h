@@ -24,7 +24,8 @@ public:
         SessionRegistration = SessionNumbers::MultiAgentsRegistration,
         SessionRequisites = SessionNumbers::MultiAgentsRequisites,
         SessionAfterDocument = SessionNumbers::MultiAgentsAfterDocument,
-        SessionAfterPortion = SessionNumbers::MultiAgentsAfterPortion
+        SessionAfterPortion = SessionNumbers::MultiAgentsAfterPortion,
+        SessionOutcome = SessionNumbers::MultiAgentsOutcome
     };
 
     explicit FormMultiAgents(QWidget* parent = nullptr);

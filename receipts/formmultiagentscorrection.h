@@ -25,7 +25,8 @@ public:
         SessionRegistration = SessionNumbers::MultiAgentsCorrectionRegistration,
         SessionRequisites = SessionNumbers::MultiAgentsCorrectionRequisites,
         SessionAfterDocument = SessionNumbers::MultiAgentsCorrectionAfterDocument,
-        SessionAfterPortion = SessionNumbers::MultiAgentsCorrectionAfterPortion
+        SessionAfterPortion = SessionNumbers::MultiAgentsCorrectionAfterPortion,
+        SessionOutcome = SessionNumbers::MultiAgentsCorrectionOutcome
     };
 
     explicit FormMultiAgentsCorrection(QWidget* parent = nullptr);

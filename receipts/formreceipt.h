@@ -24,7 +24,8 @@ public:
         SessionRegistration = SessionNumbers::ReceiptRegistration,
         SessionRequisites = SessionNumbers::ReceiptRequisites,
         SessionAfterDocument = SessionNumbers::ReceiptAfterDocument,
-        SessionAfterPortion = SessionNumbers::ReceiptAfterPortion
+        SessionAfterPortion = SessionNumbers::ReceiptAfterPortion,
+        SessionOutcome = SessionNumbers::ReceiptOutcome
     };
 
     explicit FormReceipt(QWidget* parent = nullptr);

@@ -4,13 +4,15 @@
 #include "lmathf.h"
 #include "tamountspinbox.h"
 #include "tdialogoperator.h"
+#include "tdocumentoutcome.h"
 #include "treceiptsheet.h"
 #include "trequestlock.h"
 
 #include <QPushButton>
 
 FormShortCorrection::FormShortCorrection(QWidget* parent)
-    : TBaseWidget(parent), ui(new Ui::FormShortCorrection), pLock(new TRequestLock(this))
+    : TBaseWidget(parent), ui(new Ui::FormShortCorrection), pLock(new TRequestLock(this)),
+      pOutcome(new TDocumentOutcome(FiscalDocument::Kind::Correction, SessionOutcome, this))
 {
     ui->setupUi(this);
     // The correction document has no place for a description: it is not sent, and says so.
@@ -26,6 +28,10 @@ FormShortCorrection::FormShortCorrection(QWidget* parent)
                 &FormShortCorrection::slotCashTextChanged);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &FormShortCorrection::slotCorrection);
     slotCashTextChanged(0.0);
+    // What became of a correction whose answer was lost, in words; the work it started ends then.
+    connect(pOutcome, &TDocumentOutcome::signalTold, this,
+            [this](FiscalDocument::Fate, QString qstrText) { emit signalInformation(qstrText); });
+    connect(pOutcome, &TDocumentOutcome::signalDone, this, &TBaseWidget::signalCompleted);
 }
 
 FormShortCorrection::~FormShortCorrection()
@@ -43,9 +49,14 @@ QList<TAmountSpinBox*> FormShortCorrection::amountBoxes() const
 
 void FormShortCorrection::slotGoToShortCorrection()
 {
-    QQueue<quint16> parameters;
-    parameters.enqueue(200);
-    emit signalGetSettings(SessionStatus, parameters);
+    // A correction whose fate is kept unknown is asked about and told first.
+    pOutcome->check(
+        [this]()
+        {
+            QQueue<quint16> parameters;
+            parameters.enqueue(200);
+            emit signalGetSettings(SessionStatus, parameters);
+        });
 }
 
 void FormShortCorrection::slotGetGetStatusFN(quint16 quint16Session, LS::TStatusFN& obj)
@@ -122,6 +133,9 @@ void FormShortCorrection::slotCorrection()
     c.qstrCashier = ui->labelOperator->text();
     c.qstrCashierINN = ui->labelOperatorINN->text();
     // Until the register has answered, a second Ok cannot send a second correction.
+    if (pOutcome->isBusy())
+        return;
     pLock->lock();
-    emit signalCorrection(c);
+    const double dSum = c.dCash + c.dElectronic + c.dPrepayment + c.dCredit + c.dCounterProvision;
+    pOutcome->send([this]() { emit signalCorrection(objCorrection); }, dSum);
 }

@@ -4,6 +4,8 @@
 // The correction receipt without goods lines: the five payments, the six VAT amounts and the
 // correction basis as typed, with the cashier, taxation system and sign (arrival or expense)
 // chosen in the cashier dialog. Each Ok sends the form as it stands; the form keeps its values.
+// The correction goes by the one rule for fiscal documents (TDocumentOutcome): a correction whose
+// answer was lost is never sent again before the ФН has told that it was not made.
 
 #include "lsreceipt.h"
 #include "sessionnumbers.h"
@@ -13,6 +15,7 @@
 #include <QQueue>
 
 class TAmountSpinBox;
+class TDocumentOutcome;
 class TRequestLock;
 
 namespace Ui
@@ -28,13 +31,16 @@ public:
     enum Session : quint16
     {
         SessionStatus = SessionNumbers::ShortCorrectionStatus,
-        SessionRegistration = SessionNumbers::ShortCorrectionRegistration
+        SessionRegistration = SessionNumbers::ShortCorrectionRegistration,
+        SessionOutcome = SessionNumbers::ShortCorrectionOutcome
     };
 
     explicit FormShortCorrection(QWidget* parent = nullptr);
     ~FormShortCorrection() override;
 
     TRequestLock* requestLock() const { return pLock; }
+    // The rule the correction goes by; the stack joins it to the document object.
+    TDocumentOutcome* outcome() const { return pOutcome; }
 
 signals:
     void signalCorrection(LS::TCorrectionCheck& obj);
@@ -58,6 +64,7 @@ private:
     int iCalculationSign = 0;
     // Holds Ok while the register works on a correction.
     TRequestLock* pLock;
+    TDocumentOutcome* pOutcome;
 };
 
 #endif // FORMSHORTCORRECTION_H

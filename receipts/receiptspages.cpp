@@ -38,28 +38,27 @@ template <class Page> void joinReads(Page* page, TGetSettings* get, bool withVer
     QObject::connect(get, &TProtocol::signalSessionCompleted, page, &Page::slotSessionCompleted);
 }
 
-// Answers of the page's document object and the error table's user break.
-template <class Page> void joinAnswers(Page* page, TDocument* document, TError* error)
+// The page's document object, joined with the rule its documents go by (which hears its refusals
+// and write-offs), its answers, and the error table's user break.
+template <class Page> void joinAnswers(Page* page, TDocument* document, TPageStack& s)
 {
+    s.joinOutcome(page->outcome(), document);
+    s.joinCompletedTwice(page);
     QObject::connect(document, &TDocument::signalCompletedReceipt, page, &Page::slotCompleted);
     QObject::connect(document, &TDocument::signalCancelReceipt, page, &Page::slotUserBreakReceipt);
-    // A refused or lost document keeps its lines on the page (a portion's go to the next document).
-    QObject::connect(document, qOverload<quint16>(&TProtocol::signalError), page, &Page::slotDocumentRefused);
-    QObject::connect(error, &TError::userBreak, page, &Page::slotResetPrintSum);
+    QObject::connect(s.commands().error, &TError::userBreak, page, &Page::slotResetPrintSum);
 }
 
 void joinReceiptPage(QWidget* page, TPageStack& s)
 {
     TStackCommands& c = s.commands();
-    s.joinCommand(c.documentReceipt);
-    s.joinCompletedTwice(page);
     auto* receipt = static_cast<FormReceipt*>(page);
     TDocument* document = c.documentReceipt;
     TGetSettings* get = c.getSettings;
     QObject::connect(receipt, &FormReceipt::signalReceipt, document, &TDocument::slotReceipt);
     QObject::connect(receipt, &FormReceipt::signalPartionReceipt, document, &TDocument::slotPartionReceipt);
     QObject::connect(receipt, &FormReceipt::signalCancelReceipt, document, &TDocument::slotCancelReceipt);
-    joinAnswers(receipt, document, c.error);
+    joinAnswers(receipt, document, s);
     joinReads(receipt, get, false);
     QObject::connect(receipt, &FormReceipt::signalOSD, &s, &TPageStack::slotOSD);
 }
@@ -67,8 +66,6 @@ void joinReceiptPage(QWidget* page, TPageStack& s)
 void joinAgentPage(QWidget* page, TPageStack& s)
 {
     TStackCommands& c = s.commands();
-    s.joinCommand(c.documentAgent);
-    s.joinCompletedTwice(page);
     auto* agent = static_cast<FormAgent*>(page);
     TDocumentAllAgent* document = c.documentAgent;
     TGetSettings* get = c.getSettings;
@@ -80,7 +77,7 @@ void joinAgentPage(QWidget* page, TPageStack& s)
     QObject::connect(agent, &FormAgent::signalPartionBankAgent, document, &D::slotPartionBankAgent);
     QObject::connect(agent, &FormAgent::signalPartionOtherAgent, document, &D::slotPartionOtherAgent);
     QObject::connect(agent, &FormAgent::signalCancelReceipt, document, &D::slotCancelAgentReceipt);
-    joinAnswers(agent, document, c.error);
+    joinAnswers(agent, document, s);
     joinReads(agent, get, false);
     QObject::connect(agent, &FormAgent::signalOSD, &s, &TPageStack::slotOSD);
 }
@@ -88,8 +85,6 @@ void joinAgentPage(QWidget* page, TPageStack& s)
 void joinMultiAgentsPage(QWidget* page, TPageStack& s)
 {
     TStackCommands& c = s.commands();
-    s.joinCommand(c.documentMultiAgents);
-    s.joinCompletedTwice(page);
     auto* multi = static_cast<FormMultiAgents*>(page);
     TDocument* document = c.documentMultiAgents;
     TGetSettings* get = c.getSettings;
@@ -98,7 +93,7 @@ void joinMultiAgentsPage(QWidget* page, TPageStack& s)
     QObject::connect(multi, &F::signalPartionMultiAgentsReceipt, document,
                      &TDocument::slotPartionMultiAgentsReceipt);
     QObject::connect(multi, &F::signalCancelReceipt, document, &TDocument::slotCancelMultiAgentsReceipt);
-    joinAnswers(multi, document, c.error);
+    joinAnswers(multi, document, s);
     joinReads(multi, get, false);
     QObject::connect(multi, &F::signalOSD, &s, &TPageStack::slotOSD);
 }
@@ -106,8 +101,8 @@ void joinMultiAgentsPage(QWidget* page, TPageStack& s)
 void joinShortCorrectionPage(QWidget* page, TPageStack& s)
 {
     TStackCommands& c = s.commands();
-    s.joinCommand(c.shortCorrection);
     auto* correction = static_cast<FormShortCorrection*>(page);
+    s.joinOutcome(correction->outcome(), c.shortCorrection);
     TGetSettings* get = c.getSettings;
     using F = FormShortCorrection;
     QObject::connect(correction, &F::signalCorrection, c.shortCorrection, &TShortCorrection::slotCorrection);
@@ -124,15 +119,13 @@ void joinShortCorrectionPage(QWidget* page, TPageStack& s)
 void joinExtCorrectionPage(QWidget* page, TPageStack& s)
 {
     TStackCommands& c = s.commands();
-    s.joinCommand(c.documentCorrection);
-    s.joinCompletedTwice(page);
     auto* correction = static_cast<FormExtCorrection*>(page);
     TDocument* document = c.documentCorrection;
     using F = FormExtCorrection;
     QObject::connect(correction, &F::signalCorrection, document, &TDocument::slotCorrection);
     QObject::connect(correction, &F::signalPartionCorrection, document, &TDocument::slotPartionCorrection);
     QObject::connect(correction, &F::signalCancelReceipt, document, &TDocument::slotCancelCorrection);
-    joinAnswers(correction, document, c.error);
+    joinAnswers(correction, document, s);
     joinReads(correction, c.getSettings, true);
     QObject::connect(correction, &F::signalOSD, &s, &TPageStack::slotOSD);
 }
@@ -140,8 +133,6 @@ void joinExtCorrectionPage(QWidget* page, TPageStack& s)
 void joinAgentCorrectionPage(QWidget* page, TPageStack& s)
 {
     TStackCommands& c = s.commands();
-    s.joinCommand(c.documentAgentCorrection);
-    s.joinCompletedTwice(page);
     auto* correction = static_cast<FormAgentCorrection*>(page);
     TDocumentAllAgent* document = c.documentAgentCorrection;
     using F = FormAgentCorrection;
@@ -155,7 +146,7 @@ void joinAgentCorrectionPage(QWidget* page, TPageStack& s)
     QObject::connect(correction, &F::signalPartionCorrectionOtherAgent, document,
                      &D::slotPartionCorrectionOtherAgent);
     QObject::connect(correction, &F::signalCancelReceipt, document, &D::slotCancelCorrectionAgentReceipt);
-    joinAnswers(correction, document, c.error);
+    joinAnswers(correction, document, s);
     joinReads(correction, c.getSettings, true);
     QObject::connect(correction, &F::signalOSD, &s, &TPageStack::slotOSD);
 }
@@ -163,8 +154,6 @@ void joinAgentCorrectionPage(QWidget* page, TPageStack& s)
 void joinMultiAgentsCorrectionPage(QWidget* page, TPageStack& s)
 {
     TStackCommands& c = s.commands();
-    s.joinCommand(c.documentMultiAgentsCorrection);
-    s.joinCompletedTwice(page);
     auto* correction = static_cast<FormMultiAgentsCorrection*>(page);
     TDocument* document = c.documentMultiAgentsCorrection;
     using F = FormMultiAgentsCorrection;
@@ -173,7 +162,7 @@ void joinMultiAgentsCorrectionPage(QWidget* page, TPageStack& s)
                      &TDocument::slotPartionMultiAgentsCorrection);
     QObject::connect(correction, &F::signalCancelReceipt, document,
                      &TDocument::slotCancelMultiAgentsCorrection);
-    joinAnswers(correction, document, c.error);
+    joinAnswers(correction, document, s);
     joinReads(correction, c.getSettings, true);
     QObject::connect(correction, &F::signalOSD, &s, &TPageStack::slotOSD);
 }

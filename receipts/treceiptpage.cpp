@@ -13,6 +13,11 @@ TRequestLock* TReceiptPage::requestLock() const
     return pSheet->requestLock();
 }
 
+TDocumentOutcome* TReceiptPage::outcome() const
+{
+    return pSheet->outcome();
+}
+
 void TReceiptPage::open()
 {
     pSheet->open();
@@ -132,9 +137,4 @@ void TReceiptPage::slotCancellationCheck()
 void TReceiptPage::slotUserBreakReceipt()
 {
     pSheet->registerBreak();
-}
-
-void TReceiptPage::slotDocumentRefused(quint16 quint16Error)
-{
-    pSheet->refused(quint16Error);
 }

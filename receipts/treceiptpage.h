@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class TDocumentOutcome;
 class TReceiptSheet;
 class TRequestLock;
 
@@ -24,6 +25,8 @@ public:
 
     const LS::TCheck& check() const { return objCheck; }
     TRequestLock* requestLock() const;
+    // The rule the page's documents go by; the stack joins it to the page's document object.
+    TDocumentOutcome* outcome() const;
 
 signals:
     void signalCancelReceipt();
@@ -48,8 +51,6 @@ public slots:
     void slotPayment();
     void slotCancellationCheck();
     void slotUserBreakReceipt();
-    // The page's document object refused a document or gave it up.
-    void slotDocumentRefused(quint16 quint16Error);
 
 protected:
     // intOwnerId: the page's owner of the document object, made active before each send.

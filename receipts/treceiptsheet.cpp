@@ -4,11 +4,13 @@
 #include "settingskeys.h"
 #include "tbasewidget.h"
 #include "tdialogoperator.h"
+#include "tdocumentoutcome.h"
 #include "tdocumentrequisites.h"
 #include "terror.h"
 #include "trequestlock.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,15 +23,20 @@ namespace
 constexpr quint8 ReceiptOpen = 4;
 // The ФН reports an open correction as its own kind, not as a receipt.
 constexpr quint8 CorrectionOpen = 20;
-// The program's own write-offs (no link, no answer) take every command of the object; the
-// register's refusals answer one.
-constexpr quint16 FirstProgramError = 0x1000;
 } // namespace
 
+using FiscalDocument::Fate;
+using FiscalDocument::Part;
+
 TReceiptSheet::TReceiptSheet(TBaseWidget* page, LS::TCheck& check, const Widgets& widgets,
-                             const Sessions& sessions, SettingsRequest request, Notifier notify)
+                             const Sessions& sessions, SettingsRequest request, Notifier notify,
+                             bool correction)
     : pPage(page), objCheck(check), w(widgets), s(sessions), funcRequest(std::move(request)),
-      pLock(new TRequestLock(page)), funcNotify(std::move(notify))
+      pLock(new TRequestLock(page)),
+      pOutcome(
+          new TDocumentOutcome(correction ? FiscalDocument::Kind::Correction : FiscalDocument::Kind::Receipt,
+                               sessions.outcome, page)),
+      boolCorrection(correction), funcNotify(std::move(notify))
 {
     for (QLabel* label : w.payments)
         qlistPaymentTexts << label->text();
@@ -44,6 +51,22 @@ TReceiptSheet::TReceiptSheet(TBaseWidget* page, LS::TCheck& check, const Widgets
                          if (!boolLocked)
                              applyButtonRules();
                      });
+    // Above the lines: what is known of a document whose fate the ФН has not told yet.
+    pFateNotice = new QLabel(w.table->parentWidget());
+    pFateNotice->setObjectName(QStringLiteral("labelUnknownFate"));
+    pFateNotice->setWordWrap(true);
+    pFateNotice->setStyleSheet(QStringLiteral("color: rgb(170, 0, 0);"));
+    pFateNotice->hide();
+    if (auto* layout = qobject_cast<QBoxLayout*>(w.table->parentWidget()->layout()))
+        layout->insertWidget(layout->indexOf(w.table), pFateNotice);
+    QObject::connect(pOutcome, &TDocumentOutcome::signalTold, page,
+                     [this](Fate fate, const QString& qstrText, bool boolEarlier)
+                     { told(fate, qstrText, boolEarlier); });
+    QObject::connect(pOutcome, &TDocumentOutcome::signalRefused, page, [this]() { refusedByRegister(); });
+    // The work of a press the rule ended itself (the ФН asked, a read before that failed): the
+    // dialog closes and the buttons come back.
+    QObject::connect(pOutcome, &TDocumentOutcome::signalDone, page,
+                     [this]() { emit pPage->signalCompleted(); });
 }
 
 TReceiptSheet::~TReceiptSheet() = default;
@@ -167,12 +190,6 @@ void TReceiptSheet::takeAgent(const TDialogOperator& dialog, QLabel* agent, QLab
         widget->setVisible(boolBank);
 }
 
-void TReceiptSheet::setCorrection()
-{
-    boolCorrection = true;
-    applyButtonRules();
-}
-
 void TReceiptSheet::takeBasis(const QDate& date, int intType, const QString& qstrNumber)
 {
     objCheck.quint8CorrectionType = quint8(intType);
@@ -184,9 +201,15 @@ void TReceiptSheet::takeBasis(const QDate& date, int intType, const QString& qst
 
 void TReceiptSheet::open()
 {
-    QQueue<quint16> parameters;
-    parameters.enqueue(200);
-    funcRequest(s.status, parameters);
+    // A document of this page's kind whose fate is kept unknown is asked about and told first.
+    pOutcome->check(
+        [this]()
+        {
+            showFate();
+            QQueue<quint16> parameters;
+            parameters.enqueue(200);
+            funcRequest(s.status, parameters);
+        });
 }
 
 void TReceiptSheet::status(quint16 quint16Session, const LS::TStatusFN& obj)
@@ -196,13 +219,17 @@ void TReceiptSheet::status(quint16 quint16Session, const LS::TStatusFN& obj)
         quint8OpenDocument = obj.quint8OpenDocument;
         quint8Phase = obj.quint8Phase;
         quint32LastDocument = obj.quint32LastDocumentNumber;
+        TDocumentMark mark;
+        mark.boolStatus = true;
+        mark.objStatus = obj;
+        qstrNumberFN = mark.numberFN();
     }
     else if (quint16Session == s.afterDocument)
     {
         quint8Phase = obj.quint8Phase;
-        if (boolAsking || boolBreak)
+        if (boolBreak)
         {
-            settleLoss(obj);
+            settleBreak(obj);
         }
         else
         {
@@ -221,6 +248,9 @@ void TReceiptSheet::status(quint16 quint16Session, const LS::TStatusFN& obj)
         applyButtonRules();
         emit pPage->signalCompleted();
         pPage->slotGoToPage();
+        // A line added while this portion was with the register goes now, alone.
+        if (funcPortion && portionMode() && !unsentRows().isEmpty())
+            sendPortion(funcPortion);
     }
 }
 
@@ -332,8 +362,6 @@ void TReceiptSheet::clearReceipt(int intNewSign)
     qvecWholeRows.clear();
     whole = Whole::Nothing;
     boolBreak = false;
-    boolAnswerLost = false;
-    boolAsking = false;
     w.table->clearContents();
     w.table->setRowCount(0);
     updateTotal();
@@ -404,62 +432,69 @@ QVector<int> TReceiptSheet::unsentRows() const
 
 void TReceiptSheet::sendPortion(const Emitter& emitter)
 {
-    // The line stays unsent and goes with the next document, once the ФН has told.
-    if (checkFirst())
+    funcPortion = emitter;
+    // The line stays unsent and goes with the next portion or the closing: once the register has
+    // answered the portion it works on, or the ФН has told what became of a lost one.
+    if (pOutcome->isBusy() || checkFirst() || unsentRows().isEmpty())
         return;
-    const QVector<int> rows = unsentRows();
-    if (rows.isEmpty())
-        return;
-    objCheck.iSendMode = 1;
-    boolOpenAtSend = quint8OpenDocument == (boolCorrection ? CorrectionOpen : ReceiptOpen);
-    if (!emitRequest(emitter))
-    {
-        forgetRequisitesUnlessAccepted();
-        return;
-    }
-    markAll(rows, InFlight);
-    qqueInFlight.enqueue(rows);
+    sendByRule(Part::Portion,
+               [this, emitter]()
+               {
+                   const QVector<int> rows = unsentRows();
+                   objCheck.iSendMode = 1;
+                   emitter();
+                   markAll(rows, InFlight);
+                   qqueInFlight.enqueue(rows);
+               });
 }
 
 void TReceiptSheet::sendWhole(const Emitter& emitter)
 {
-    const QVector<int> rows = unsentRows();
-    objCheck.iSendMode = 0;
-    boolOpenAtSend = quint8OpenDocument == (boolCorrection ? CorrectionOpen : ReceiptOpen);
-    if (!emitRequest(emitter))
-    {
-        forgetRequisitesUnlessAccepted();
+    if (pOutcome->isBusy())
         return;
-    }
-    whole = Whole::Receipt;
-    markAll(rows, InFlight);
-    qvecWholeRows = rows;
+    // Lines already with the register are not sent again: what goes then is the closing alone.
+    sendByRule(unsentRows().isEmpty() ? Part::Close : Part::Whole,
+               [this, emitter]()
+               {
+                   const QVector<int> rows = unsentRows();
+                   objCheck.iSendMode = 0;
+                   emitter();
+                   whole = Whole::Receipt;
+                   markAll(rows, InFlight);
+                   qvecWholeRows = rows;
+               });
 }
 
 void TReceiptSheet::sendCancel(const Emitter& emitter)
 {
-    objCheck.iSendMode = 0;
-    if (emitRequest(emitter))
-        whole = Whole::Cancel;
+    if (pOutcome->isBusy())
+        return;
+    sendByRule(Part::Cancel,
+               [this, emitter]()
+               {
+                   objCheck.iSendMode = 0;
+                   emitter();
+                   whole = Whole::Cancel;
+               });
 }
 
-bool TReceiptSheet::emitRequest(const Emitter& emitter)
+void TReceiptSheet::sendByRule(Part part, const Emitter& emitter)
 {
     pLock->lock();
-    // A request that fails at once (no link, a document too long) is reported inside the
-    // emission; its lines then stay unsent.
-    boolSending = true;
-    boolSendFailed = false;
-    emitter();
-    boolSending = false;
-    return !boolSendFailed;
+    pOutcome->send(emitter, objCheck.dTotal, part);
 }
 
 bool TReceiptSheet::checkFirst()
 {
-    if (!boolAnswerLost)
+    if (pOutcome->isBusy() || !pOutcome->isUnknown(qstrNumberFN))
         return false;
-    askAfterLoss();
+    pLock->lock();
+    // The lines still on the page are the document in doubt; otherwise it went at an earlier
+    // visit or before the program was started.
+    if (whole != Whole::Nothing || !qqueInFlight.isEmpty())
+        pOutcome->askAgain();
+    else
+        pOutcome->check(nullptr);
     return true;
 }
 
@@ -498,17 +533,6 @@ void TReceiptSheet::registerBreak()
     funcRequest(s.afterDocument, parameters);
 }
 
-void TReceiptSheet::askAfterLoss()
-{
-    boolAsking = true;
-    boolShift = false;
-    pLock->lock();
-    QQueue<quint16> parameters;
-    parameters.enqueue(206);
-    parameters.enqueue(200);
-    funcRequest(s.afterDocument, parameters);
-}
-
 void TReceiptSheet::userBreak()
 {
     auto* stack = qobject_cast<QStackedWidget*>(pPage->parentWidget());
@@ -517,24 +541,8 @@ void TReceiptSheet::userBreak()
     returnInFlight();
 }
 
-void TReceiptSheet::refused(quint16 quint16Error)
+void TReceiptSheet::refusedByRegister()
 {
-    if (boolSending)
-    {
-        boolSendFailed = true;
-        return;
-    }
-    if (quint16Error >= FirstProgramError)
-    {
-        // No answer, a damaged one or the link gone: the document may have reached the ФН. The
-        // lines keep their marks until it has told.
-        if (whole != Whole::Nothing || !qqueInFlight.isEmpty())
-        {
-            boolAnswerLost = true;
-            askAfterLoss();
-        }
-        return;
-    }
     if (!qqueInFlight.isEmpty())
     {
         // The register answers in order: the refusal is the oldest portion's.
@@ -549,6 +557,15 @@ void TReceiptSheet::refused(quint16 quint16Error)
     }
     // A refused receipt is paid again; its requisites go with that document.
     forgetRequisitesUnlessAccepted();
+}
+
+void TReceiptSheet::told(Fate fate, const QString& qstrText, bool boolEarlier)
+{
+    // An earlier document is no longer on the page: only told. This page's own marks its lines.
+    if (!boolEarlier)
+        settleLoss(fate);
+    tell(qstrText);
+    showFate();
 }
 
 // ---- rules
@@ -622,77 +639,53 @@ void TReceiptSheet::tell(const QString& qstrText) const
     emit pPage->signalInformation(qstrInformation);
 }
 
-void TReceiptSheet::settleLoss(const LS::TStatusFN& obj)
+void TReceiptSheet::settleLoss(Fate fate)
 {
-    // Lost: no answer came. Otherwise the register answered with a break-off.
-    const bool lost = boolAnswerLost;
-    boolBreak = false;
-    boolAsking = false;
-    boolAnswerLost = false;
-    const bool held = obj.quint8OpenDocument == (boolCorrection ? CorrectionOpen : ReceiptOpen);
-    const bool numbered = obj.quint32LastDocumentNumber != quint32LastDocument;
-    quint8OpenDocument = obj.quint8OpenDocument;
-
-    if (lost && !held && whole != Whole::Nothing && (whole == Whole::Cancel || numbered))
+    const TDocumentMark& now = pOutcome->found();
+    if (now.boolStatus)
     {
+        quint8OpenDocument = now.objStatus.quint8OpenDocument;
+        quint8Phase = now.objStatus.quint8Phase;
+    }
+    switch (fate)
+    {
+    case Fate::Made:
         // It went through; only its answer was lost.
-        const QString qstrText =
-            whole == Whole::Cancel
-                ? QStringLiteral("Открытый %1 отменён: ФН не держит открытого документа.").arg(noun())
-                : QStringLiteral("Документ принят ФН (ФД № %1). Повторно он не отправляется.")
-                      .arg(obj.quint32LastDocumentNumber);
         markAll(qvecWholeRows, Accepted);
-        accepted(obj);
-        tell(qstrText);
+        objShift = now.objShift;
+        boolShift = now.boolShift;
+        accepted(now.objStatus);
+        return;
+    case Fate::Open:
+        // The receipt the ФН keeps open holds the lines of the document that opened it, or that a
+        // lost answer left in doubt: they are never sent again.
+        if (whole == Whole::Receipt)
+            markAll(qvecWholeRows, Accepted);
+        while (!qqueInFlight.isEmpty())
+            markRows(qqueInFlight.dequeue(), Accepted);
+        break;
+    case Fate::NotMade:
+        // The ФН holds nothing of this receipt: every line goes with the next document.
+        returnAllLines();
+        break;
+    case Fate::Unknown:
+        // The lines keep their marks: none goes again until the ФН has told.
         return;
     }
-    quint32LastDocument = obj.quint32LastDocumentNumber;
+    if (now.boolStatus)
+        quint32LastDocument = now.objStatus.quint32LastDocumentNumber;
+    documentSettled();
+}
 
-    if (held)
-    {
-        // The receipt the ФН keeps open holds the lines of the document that opened it, or that
-        // a lost answer left in doubt: they are never sent again. A portion that the register
-        // refused with a break-off went back to unsent with that refusal.
-        bool doubtful = false;
-        if (whole == Whole::Receipt)
-        {
-            doubtful = boolOpenAtSend && !qvecWholeRows.isEmpty();
-            markAll(qvecWholeRows, Accepted);
-        }
-        while (!qqueInFlight.isEmpty())
-        {
-            const QVector<int> rows = qqueInFlight.dequeue();
-            if (lost)
-            {
-                doubtful = doubtful || boolOpenAtSend;
-                markRows(rows, Accepted);
-            }
-            else
-            {
-                markRows(rows, Unsent);
-            }
-        }
-        QString qstrText = QStringLiteral("Чек не закрыт: ФН держит открытый %1").arg(noun());
-        if (doubtful)
-            qstrText += QStringLiteral(", но не сообщает, дошли ли до него последние строки. Повторно они не "
-                                       "передаются: отмените чек кнопкой «Отмена чека» и оформите его заново "
-                                       "или закройте кнопкой «Закрыть чек».");
-        else
-            qstrText += QStringLiteral(" с переданными строками. Закройте его кнопкой «Закрыть чек» (строки "
-                                       "повторно не передаются) или отмените кнопкой «Отмена чека».");
-        tell(qstrText);
-    }
-    else
-    {
-        // The ФН holds nothing of this receipt: every line goes with the next document.
-        returnInFlight();
-        for (LS::TGoods& goods : objCheck.qvecGoods)
-            goods.quint8Sent = Unsent;
-        if (lost)
-            tell(QStringLiteral("Документ не принят ФН: открытого чека нет, последний документ № %1. "
-                                "Строки остались на странице, чек можно закрыть снова.")
-                     .arg(obj.quint32LastDocumentNumber));
-    }
+void TReceiptSheet::returnAllLines()
+{
+    returnInFlight();
+    for (LS::TGoods& goods : objCheck.qvecGoods)
+        goods.quint8Sent = Unsent;
+}
+
+void TReceiptSheet::documentSettled()
+{
     qvecWholeRows.clear();
     whole = Whole::Nothing;
     forgetRequisitesUnlessAccepted();
@@ -701,26 +694,45 @@ void TReceiptSheet::settleLoss(const LS::TStatusFN& obj)
     applyButtonRules();
 }
 
+void TReceiptSheet::settleBreak(const LS::TStatusFN& obj)
+{
+    // The register broke the document off and said so: what it kept open holds the lines of the
+    // document that opened it; a portion refused so went back to unsent with that refusal.
+    boolBreak = false;
+    const bool held = obj.quint8OpenDocument == (boolCorrection ? CorrectionOpen : ReceiptOpen);
+    quint8OpenDocument = obj.quint8OpenDocument;
+    quint32LastDocument = obj.quint32LastDocumentNumber;
+    if (held)
+    {
+        if (whole == Whole::Receipt)
+            markAll(qvecWholeRows, Accepted);
+        returnInFlight();
+        tell(TOutcomeWords::heldOpen(pOutcome->facts(), false));
+    }
+    else
+    {
+        returnAllLines();
+    }
+    documentSettled();
+}
+
 void TReceiptSheet::accepted(const LS::TStatusFN& obj)
 {
     quint8OpenDocument = obj.quint8OpenDocument;
     quint32LastDocument = obj.quint32LastDocumentNumber;
     QString qstrText;
-    if (whole == Whole::Cancel)
-    {
-        qstrText = QStringLiteral("Открытый %1 отменён").arg(noun());
-    }
-    else if (whole == Whole::Receipt)
+    if (whole != Whole::Nothing)
     {
         // The receipt's own number is its count in the shift; the ФН's number is the ФД's.
-        qstrText = boolCorrection ? QStringLiteral("Чек коррекции") : QStringLiteral("Кассовый чек");
-        if (boolShift && objShift.quint16ReceiptNumber != 0)
-            qstrText += QStringLiteral(" № %1 (смена № %2)")
-                            .arg(objShift.quint16ReceiptNumber)
-                            .arg(objShift.quint16ShiftNumber);
-        qstrText += QStringLiteral(" принят ФН, ФД № %1").arg(obj.quint32LastDocumentNumber);
+        TOutcomeWords::Facts facts = pOutcome->facts();
+        facts.part = whole == Whole::Cancel ? Part::Cancel : Part::Whole;
+        facts.objNow.boolStatus = true;
+        facts.objNow.objStatus = obj;
+        facts.objNow.boolShift = boolShift;
+        facts.objNow.objShift = objShift;
+        qstrText = TOutcomeWords::accepted(facts);
         // The change as the page shows it, for a receipt paid in cash.
-        if (w.change && !w.change->isHidden() && objCheck.dCash > 0.0)
+        if (whole == Whole::Receipt && w.change && !w.change->isHidden() && objCheck.dCash > 0.0)
             qstrText += QLatin1Char('\n') + w.change->text();
     }
     // The payments and the change stay in view: so does the total they were paid for.
@@ -732,4 +744,20 @@ void TReceiptSheet::accepted(const LS::TStatusFN& obj)
     applyButtonRules();
     if (!qstrText.isEmpty() && funcNotify)
         funcNotify(qstrText);
+}
+
+void TReceiptSheet::showFate()
+{
+    // Only while a document of this page's kind is kept unknown for this ФН.
+    if (!pOutcome->isUnknown(qstrNumberFN))
+    {
+        pFateNotice->hide();
+        return;
+    }
+    pFateNotice->setText(
+        QStringLiteral("Неизвестно, оформлен ли %1, отправленный ранее: ответ ККТ на него не был "
+                       "получен, и ФН пока не сообщил, принял ли он его. Повторно он не "
+                       "отправляется: перед следующим документом программа сначала спросит ФН.")
+            .arg(noun()));
+    pFateNotice->show();
 }

@@ -4,10 +4,10 @@
 // What every receipt and correction page does the same way: the opening chain of status,
 // registration data and settlement requisites, the goods table beside the record's lines, the
 // total, the payment labels, the reset, the button rules, portion mode, completion and breaks.
-// The page keeps its own form, dialogs, signals, sessions and owner id. A correction page
-// calls setCorrection() once: its chain reads the ФФД version (version()) with the
-// registration data, an open correction is the register's document kind 20, and the record
-// takes the basis at payment (takeBasis()).
+// The page keeps its own form, dialogs, signals, sessions and owner id. A correction page's
+// sheet (forCorrection()) reads the ФФД version (version()) with the registration data, an open
+// correction is the register's document kind 20, and the record takes the basis at payment
+// (takeBasis()).
 //
 // How a page uses it:
 // - build one sheet in the constructor with forReceipt() or forCorrection(): they take the
@@ -19,25 +19,31 @@
 // - a line from the page's goods dialog: addLine(); in portion mode (portionMode()) the page
 //   then calls sendPortion() with a function that sets its owner id and emits its portion signal;
 // - "Сторно": cancelLine(); payment: takePayment(), then sendWhole() with the page's document
-//   signal; the cancellation: sendWhole() with the cancel signal;
+//   signal; the cancellation: sendCancel() with the cancel signal;
 // - the document object's completion: completed(); its break-off: registerBreak(); the error
-//   table's user break: userBreak(); its refusals and write-offs: refused().
+//   table's user break: userBreak(); its refusals and write-offs come through the rule
+//   (outcome(), which the page stack joins to the page's document object).
 //
 // Each line is marked: Unsent, InFlight from the moment its document (a portion or the whole
 // receipt) goes until the register answers, Accepted after. The document builders skip every
 // line whose mark is not Unsent, so a line added while an earlier portion is unanswered goes
 // alone, never twice. A refusal puts its lines back to Unsent.
 //
-// When a document's answer is lost (no answer, a damaged one, the link gone) or the register
-// breaks it off, the page asks the ФН (open document, last document number) before anything
-// goes again, and says what it holds: a receipt kept open holds the lines sent, which are then
-// Accepted and never sent again; a document whose number came is accepted, and the page moves
-// on as after its answer; otherwise nothing of it is there and the lines go with the next
-// document. Until the ФН has answered, the page's next send asks it first (checkFirst()).
+// Every document goes by the one rule for fiscal documents (TDocumentOutcome, kind Receipt or
+// Correction): the ФН's state and the shift's receipts are read just before it, and when its
+// answer is lost (no answer, a damaged one, the link gone) the ФН is asked at once and tells what
+// it holds: a receipt kept open holds the lines sent, which are then Accepted and never sent
+// again; a document whose number came is accepted, and the page moves on as after its answer;
+// otherwise nothing of it is there and the lines go with the next document. While the ФН has not
+// told, the fate is kept in the program's store: the page's next press asks it first
+// (checkFirst()), and so does the page's opening after it was left or the program restarted; the
+// page says so above its lines meanwhile. The register's break-off (results 4 and 10) is read
+// after by the page itself, as before.
 //
 // An accepted document is named in the popup with its own number in the shift and its ФД number;
 // the payments, the change and the total they were paid for stay on the page until the next line.
 
+#include "fiscaldocument.h"
 #include "lsreceipt.h"
 
 #include <QAbstractButton>
@@ -56,6 +62,7 @@ class QTableWidget;
 class QWidget;
 class TBaseWidget;
 class TDialogOperator;
+class TDocumentOutcome;
 class TRequestLock;
 
 class TReceiptSheet
@@ -92,6 +99,8 @@ public:
         quint16 requisites = 0;
         quint16 afterDocument = 0;
         quint16 afterPortion = 0;
+        // The reads of the rule that asks the ФН about a document whose answer was lost.
+        quint16 outcome = 0;
     };
 
     using SettingsRequest = std::function<void(quint16 quint16Session, QQueue<quint16>& qque)>;
@@ -100,7 +109,7 @@ public:
     using Notifier = std::function<void(QString& qstrText)>;
 
     TReceiptSheet(TBaseWidget* page, LS::TCheck& check, const Widgets& widgets, const Sessions& sessions,
-                  SettingsRequest request, Notifier notify);
+                  SettingsRequest request, Notifier notify, bool boolCorrection);
     ~TReceiptSheet();
     TReceiptSheet(const TReceiptSheet&) = delete;
     TReceiptSheet& operator=(const TReceiptSheet&) = delete;
@@ -148,7 +157,9 @@ public:
     void takeAgent(const TDialogOperator& dialog, QLabel* agent, QLabel* provider,
                    const QList<QWidget*>& operation);
 
-    void setCorrection();
+    // The rule its documents go by; the stack joins it to the page's document object.
+    TDocumentOutcome* outcome() const { return pOutcome; }
+
     // The correction basis into the record: date, type index, document number.
     void takeBasis(const QDate& date, int intType, const QString& qstrNumber);
 
@@ -180,8 +191,8 @@ public:
     // Copies the payment into the record and shows it (with the change for a sale).
     void takePayment(const TPayment& payment);
 
-    // Sends under the request lock: the lines not yet sent as a portion, the whole document, or
-    // the cancellation of the open one.
+    // Sends under the request lock, by the rule: the lines not yet sent as a portion, the whole
+    // document, or the cancellation of the open one. The emitter runs once the ФН has been read.
     void sendPortion(const Emitter& emitter);
     void sendWhole(const Emitter& emitter);
     void sendCancel(const Emitter& emitter);
@@ -192,7 +203,6 @@ public:
     void completed();
     void registerBreak();
     void userBreak();
-    void refused(quint16 quint16Error);
 
     void updateTotal();
     void applyButtonRules();
@@ -215,15 +225,14 @@ private:
         widgets.cancelGoods = ui->pushButtonCancellationGoods;
         widgets.payment = ui->pushButtonPayment;
         widgets.cancelCheck = ui->pushButtonCancellationCheck;
-        const Sessions sessions{Page::SessionStatus, Page::SessionRegistration, Page::SessionRequisites,
-                                Page::SessionAfterDocument, Page::SessionAfterPortion};
+        const Sessions sessions{Page::SessionStatus,       Page::SessionRegistration,
+                                Page::SessionRequisites,   Page::SessionAfterDocument,
+                                Page::SessionAfterPortion, Page::SessionOutcome};
         auto sheet = std::make_unique<TReceiptSheet>(
             page, check, widgets, sessions,
             [page](quint16 quint16Session, QQueue<quint16>& qque)
             { emit page->signalGetSettings(quint16Session, qque); },
-            [page](QString& qstrText) { emit page->signalOSD(qstrText); });
-        if (correction)
-            sheet->setCorrection();
+            [page](QString& qstrText) { emit page->signalOSD(qstrText); }, correction);
         sheet->reset(1);
         QObject::connect(widgets.product, &QAbstractButton::clicked, page, &Page::slotProduct);
         QObject::connect(widgets.cancelGoods, &QAbstractButton::clicked, page, &Page::slotCancellationGoods);
@@ -242,16 +251,27 @@ private:
     // The register holds no line of this receipt, so the next document carries the
     // settlement requisites again.
     void forgetRequisitesUnlessAccepted();
-    // Locks the page and emits a request; false when it failed inside the emission.
-    bool emitRequest(const Emitter& emitter);
-    // Reads the ФН status to learn what became of a lost or broken-off document.
-    void askAfterLoss();
-    // What the ФН holds after a lost or broken-off document: the lines marked by it, told in words.
-    void settleLoss(const LS::TStatusFN& obj);
+    // Sends by the rule under the request lock; the emitter runs once the ФН has been read, and
+    // marks its lines in flight.
+    void sendByRule(FiscalDocument::Part part, const Emitter& emitter);
+    // The rule's answers: the register refused the document or it never went; what the ФН holds
+    // after a lost answer; an earlier document's fate found at an opening or a press.
+    void refusedByRegister();
+    void told(FiscalDocument::Fate fate, const QString& qstrText, bool boolEarlier);
+    // What the ФН holds after this page's lost document: the lines marked by it.
+    void settleLoss(FiscalDocument::Fate fate);
+    // The register broke the document off: the ФН's state read after it tells what it kept.
+    void settleBreak(const LS::TStatusFN& obj);
+    // Every line goes with the next document.
+    void returnAllLines();
+    // The document is settled: the page is ready for what comes next.
+    void documentSettled();
     // The document went through: the popup names it; the page is ready for the next receipt
     // and keeps the payments shown.
     void accepted(const LS::TStatusFN& obj);
     void tell(const QString& qstrText) const;
+    // The notice above the lines while a document's fate is kept unknown.
+    void showFate();
     QString noun() const;
     QVector<int> unsentRows() const;
     void markAll(const QVector<int>& rows, Mark mark);
@@ -262,11 +282,15 @@ private:
     Sessions s;
     SettingsRequest funcRequest;
     TRequestLock* pLock;
+    TDocumentOutcome* pOutcome;
+    QLabel* pFateNotice = nullptr;
     quint8 quint8OpenDocument = 0;
     quint8 quint8Phase = 0;
     quint8 quint8Version = 1;
     bool boolCorrection = false;
     int intSign = 1;
+    // The page's portion signal, for a line that waited for the portion before it.
+    Emitter funcPortion;
     // The rows of each portion still with the register, oldest first.
     QQueue<QVector<int>> qqueInFlight;
     // What the last document sent whole was; Nothing once it is settled.
@@ -279,22 +303,16 @@ private:
     Whole whole = Whole::Nothing;
     // The rows that the whole receipt in flight carries.
     QVector<int> qvecWholeRows;
-    // Whether the ФН held this page's kind of receipt open when the last document went.
-    bool boolOpenAtSend = false;
     // The number of the last fiscal document, from the latest status read.
     quint32 quint32LastDocument = 0;
+    // The ФН's number, from the opening's status read: the kept fate asked about is this ФН's.
+    QString qstrNumberFN;
     // The ФН's shift record as read after the last whole document, if it was.
     LS::TCurrentShiftParametersFN objShift{};
     bool boolShift = false;
     Notifier funcNotify;
     // A break-off waits for the status read that tells whether the register kept the receipt.
     bool boolBreak = false;
-    // A document's answer was lost: nothing goes before the ФН has told what it holds.
-    bool boolAnswerLost = false;
-    // The status read of session afterDocument is the question after a loss or break-off.
-    bool boolAsking = false;
-    bool boolSending = false;
-    bool boolSendFailed = false;
     QStringList qlistPaymentTexts;
     QString qstrChangeText;
 };

@@ -73,6 +73,15 @@ RegistrationPage5_4::RegistrationPage5_4(QWidget* parent)
     connect(ui->errorCR, &ErrorCRWidget::sendSetConfirmation, this,
             &RegistrationPage5_4::slotSetConfirmation);
     connect(&objOutcome, &TDocumentOutcome::signalTold, this, &RegistrationPage5_4::slotTold);
+    // At the entry the rule asks the ФН about an earlier report first: the wait says so.
+    connect(&objOutcome, &TDocumentOutcome::signalAsking, this,
+            [this]()
+            {
+                if (stepNow != Step::Idle)
+                    return;
+                stepNow = Step::Checking;
+                showChecking(QStringLiteral("Ответ ККТ на отчёт, отправленный ранее, не был получен"));
+            });
 }
 
 RegistrationPage5_4::~RegistrationPage5_4()
@@ -115,6 +124,7 @@ void RegistrationPage5_4::initializePage()
     ui->labelStatusFN->hide();
     std::memset(&objStatus, 0, sizeof(objStatus));
     std::memset(&objValidity, 0, sizeof(objValidity));
+    boolValidityRead = false;
     boolReportAccepted = false;
     boolWaitingLate = false;
     qstrClockRefused.clear();
@@ -122,15 +132,9 @@ void RegistrationPage5_4::initializePage()
     ui->waitWidget->start();
 
     objRegistration.qstrNumberCR = text("lineEditNumberCR");
-    if (objOutcome.isUnknown())
-    {
-        // A report whose end was never learnt: the ФН is asked before anything goes.
-        stepNow = Step::Checking;
-        showChecking(QStringLiteral("Прежний ответ ККТ на отчёт не получен"));
-        objOutcome.ask([this]() { startWrites(); });
-        return;
-    }
-    startWrites();
+    // A report whose end was never learnt: the ФН is asked before anything goes.
+    stepNow = Step::Idle;
+    objOutcome.ask([this]() { startWrites(); });
 }
 
 void RegistrationPage5_4::startWrites()
@@ -236,12 +240,11 @@ void RegistrationPage5_4::slotSessionCompleted(ushort quint16Session)
     }
 }
 
-QString RegistrationPage5_4::reportName(bool done) const
+QString RegistrationPage5_4::reportName() const
 {
-    if (objRegistration.quint16Type == 1)
-        return done ? QStringLiteral("регистрация выполнена") : QStringLiteral("регистрация не выполнена");
-    return done ? QStringLiteral("изменение параметров регистрации выполнено")
-                : QStringLiteral("изменение параметров регистрации не выполнено");
+    // As the summary's choice has it: the report is built only when it goes.
+    return isSet("radioButtonRegistration") ? QStringLiteral("Отчёт о регистрации")
+                                            : QStringLiteral("Отчёт об изменении параметров регистрации");
 }
 
 void RegistrationPage5_4::finishChain()
@@ -251,30 +254,50 @@ void RegistrationPage5_4::finishChain()
     emit signalViewInformation();
 }
 
-void RegistrationPage5_4::slotTold(TDocumentOutcome::Fate fate, const QString& qstrText)
+void RegistrationPage5_4::slotTold(TDocumentOutcome::Fate fate, const QString& qstrText, bool boolEarlier)
 {
     objNoAnswer.stop();
     boolWaitingLate = false;
     if (stepNow != Step::Checking)
         return;
+    // Only what the ФН was read to hold is shown.
     const TDocumentOutcome::Mark& found = objOutcome.found();
-    objStatus = found.objStatus;
-    objValidity = found.objValidity;
+    if (found.boolStatus)
+        objStatus = found.objStatus;
+    boolValidityRead = found.boolValidity;
+    if (found.boolValidity)
+        objValidity = found.objValidity;
+    const QString state = found.boolStatus
+                              ? QLatin1Char('\n') + statusText(objStatus, objValidity, boolValidityRead)
+                              : QString();
     switch (fate)
     {
     case TDocumentOutcome::Fate::Made:
+        if (boolEarlier)
+        {
+            // Not this visit's report: it has not gone, and the person decides whether to send it.
+            stepNow = Step::Failed;
+            ui->waitWidget->stop();
+            ui->error->viewError(qstrText + QLatin1Char('\n') + reportName() +
+                                 QStringLiteral(" не отправлен. Чтобы отправить его, нажмите «Назад», затем "
+                                                "«Далее».") +
+                                 state);
+            offerWays(true, true);
+            return;
+        }
         stepNow = Step::Done;
         emit signalViewInformation();
-        ui->labelStatusFN->setText(qstrText + QLatin1Char('\n') + ui->labelStatusFN->text());
+        ui->labelStatusFN->setText(qstrText + state);
         return;
     case TDocumentOutcome::Fate::NotMade:
         stepNow = Step::Failed;
         ui->waitWidget->stop();
-        ui->error->viewError(qstrText + QLatin1Char('\n') + statusText(objStatus, objValidity) +
+        ui->error->viewError(qstrText + state +
                              QStringLiteral("\nОтчёт можно отправить снова: «Назад» или «В начало»."));
         offerWays(true, true);
         return;
     case TDocumentOutcome::Fate::Unknown:
+    case TDocumentOutcome::Fate::Open:
         stepNow = Step::Failed;
         ui->waitWidget->stop();
         ui->error->viewError(qstrText);
@@ -318,12 +341,15 @@ void RegistrationPage5_4::slotGetStatusFN(ushort quint16Session, LS::TStatusFN& 
 void RegistrationPage5_4::slotGetValidityFN(ushort quint16Session, LS::TValidityFN& obj)
 {
     if (quint16Session == SessionValidity && stepNow == Step::ReadingValidity)
+    {
         objValidity = obj;
+        boolValidityRead = true;
+    }
 }
 
 void RegistrationPage5_4::slotViewInformation()
 {
-    QString text = statusText(objStatus, objValidity);
+    QString text = statusText(objStatus, objValidity, boolValidityRead);
     if (!qstrClockRefused.isEmpty())
         text =
             QStringLiteral("Дата и время ККТ не установлены: ") + qstrClockRefused + QLatin1Char('\n') + text;
@@ -441,14 +467,18 @@ void RegistrationPage5_4::buildRegistration()
 
 // ---- the result
 
-QString RegistrationPage5_4::statusText(const LS::TStatusFN& status, const LS::TValidityFN& validity)
+QString RegistrationPage5_4::statusText(const LS::TStatusFN& status, const LS::TValidityFN& validity,
+                                        bool boolValidity)
 {
     QString out = QStringLiteral("Фаза жизни: ") + LS::phaseNameFN(status.quint8Phase);
     if (status.quint8Phase == LS::PhaseFN::Fiscal)
-        out += QStringLiteral(", срок действия: ") + registerDateText(time_t(validity.quint32Validity)) +
-               QStringLiteral("\nОсталось регистраций: ") +
-               QString::number(validity.quint8RemainingRegistrations) +
-               QStringLiteral(", сделано регистраций: ") + QString::number(validity.quint8RegistrationsMade);
+        out += boolValidity ? QStringLiteral(", срок действия: ") +
+                                  registerDateText(time_t(validity.quint32Validity)) +
+                                  QStringLiteral("\nОсталось регистраций: ") +
+                                  QString::number(validity.quint8RemainingRegistrations) +
+                                  QStringLiteral(", сделано регистраций: ") +
+                                  QString::number(validity.quint8RegistrationsMade)
+                            : QStringLiteral("\nСрок действия и число регистраций прочитать не удалось");
     return out + QStringLiteral("\nПредупреждения: ") + warningsTextFN(status.quint8Warnings);
 }
 

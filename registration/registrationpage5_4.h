@@ -79,8 +79,9 @@ public:
     // The report's outcome; the wizard joins it as every fiscal document's.
     TDocumentOutcome* outcome() { return &objOutcome; }
 
-    // The result shown when the chain has ended.
-    static QString statusText(const LS::TStatusFN& status, const LS::TValidityFN& validity);
+    // The result shown when the chain has ended: a validity not read is said to be unread.
+    static QString statusText(const LS::TStatusFN& status, const LS::TValidityFN& validity,
+                              bool boolValidity = true);
     // The register keeps wall-clock time: the PC's wall fields counted as UTC seconds.
     static quint32 clockValue(const QDateTime& localNow);
     // A line centred in a block of 40 spaces.
@@ -117,7 +118,8 @@ private:
     void resumeAfterLateAnswer();
     // The chain has read the ФН's state back after the report: the result.
     void finishChain();
-    QString reportName(bool done) const;
+    // The report this visit is to send, named.
+    QString reportName() const;
     // The step now under way in words, as the heading of an error it ends with.
     QString stepFailure() const;
     // The clock and the number, then the report.
@@ -125,13 +127,15 @@ private:
     // The ФН is being asked what became of a report: the wait says so.
     void showChecking(const QString& qstrWhy);
     // What the outcome found: the report taken, not taken, or not known.
-    void slotTold(TDocumentOutcome::Fate fate, const QString& qstrText);
+    void slotTold(TDocumentOutcome::Fate fate, const QString& qstrText, bool boolEarlier);
     // The report was answered but the ФН's state could not be read back.
     void showAcceptedUnread(const QString& reason);
 
     Ui::RegistrationPage5_4* ui;
     LS::TStatusFN objStatus;
     LS::TValidityFN objValidity;
+    // Whether objValidity holds what the ФН told, not zeros.
+    bool boolValidityRead = false;
     QTimer objNoAnswer;
     LS::TRegistration objRegistration;
     Step stepNow = Step::Idle;

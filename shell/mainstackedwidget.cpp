@@ -660,6 +660,13 @@ void MainStackedWidget::joinCommand(TProtocol* object)
     qlistCommands.append(object);
 }
 
+void MainStackedWidget::routeErrors(TDocumentOutcome* outcome, TProtocol* document)
+{
+    disconnect(document, qOverload<quint16>(&TProtocol::signalError), this,
+               qOverload<quint16>(&MainStackedWidget::slotError));
+    connect(outcome, &TDocumentOutcome::signalError, this, qOverload<quint16>(&MainStackedWidget::slotError));
+}
+
 void MainStackedWidget::abandonCommands()
 {
     // Each object that still had a command in the layer hears of its write-off.
@@ -682,7 +689,7 @@ void MainStackedWidget::connectCoreCommands()
                     session == TargetReadMessageForOFD::SessionFiscalization)
                     slotNoEvents();
                 // A fiscal document's outcome asking the ФН says in its own words why it could not.
-                else if (!TDocumentOutcome::tellsReadFailure(session))
+                else if (!outcomeTellsReadFailure(session))
                     slotError(quint16Error);
             });
     connect(this, &MainStackedWidget::signalGetSettings, &objGetSettings,

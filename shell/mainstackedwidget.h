@@ -257,6 +257,7 @@ private:
     // The command triple: requests to the layer, its answers back, errors to the stack; document
     // objects also report the details of a refusal. Once per object.
     void joinCommand(TProtocol* object) override;
+    void routeErrors(TDocumentOutcome* outcome, TProtocol* document) override;
     void connectCoreCommands();
     // The second row of the wiring: the task panel's boxes and items.
     void buildTaskPanel();

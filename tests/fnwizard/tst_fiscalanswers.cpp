@@ -309,9 +309,15 @@ void TestFiscalAnswers::unknownFateNeverResent()
              qPrintable(asked.join(' ')));
     if (again == Again::AfterFnAnswers)
     {
-        QVERIFY2(success->isVisible() && labelStatus->text().contains(taken.arg(number)),
-                 qPrintable(labelStatus->text() + FiscalRoad::errorText(page)));
-        QVERIFY(!back->isVisible());
+        // The document of the earlier visit is named as taken; this visit's has not gone, and the
+        // page does not call that done.
+        const QString shown = FiscalRoad::errorText(page);
+        QVERIFY2(!success->isVisible() && shown.contains(taken.arg(number)),
+                 qPrintable(labelStatus->text() + shown));
+        QVERIFY2(shown.contains(closing
+                                    ? QStringLiteral("Закрытие ФН на этот раз не отправлялось")
+                                    : QStringLiteral(" не отправлен. Чтобы отправить его, нажмите «Назад»")),
+                 qPrintable(shown));
     }
     else
     {
@@ -327,7 +333,8 @@ void TestFiscalAnswers::unknownFateOutlivesRestart()
     // A registration whose answer was lost and whose ФН could not be asked; nakopa is closed and
     // started again. The ФН now answers: it holds the registration, so the operation page offers
     // a re-registration, and the sending page asks the ФН about the first report before it sends
-    // anything. Nothing is sent, and no registration is spent.
+    // anything. The page names that report as taken and says the re-registration has not gone:
+    // nothing is sent and no registration spent until the person sends it, once.
     FastWaits fast;
     ErrorBoxes boxes;
     QVERIFY(rig->readOutAt(RigLine::Pty, FiscalRoad::stateFor(Document::Registration)));
@@ -353,16 +360,38 @@ void TestFiscalAnswers::unknownFateOutlivesRestart()
     QTRY_VERIFY_WITH_TIMEOUT(success->isVisible() || !FiscalRoad::errorText(page).isEmpty(),
                              4 * FastWaits::NoAnswerMs + 10000);
     const regsim::RegisterState after = rig->sim->state();
-    QVERIFY2(labelStatus->text().startsWith(
-                 QStringLiteral("Ответ ККТ на отчёт не получен, но ФН его принял (ФД № %1): регистрация "
+    const QString shown = FiscalRoad::errorText(page);
+    QVERIFY2(!success->isVisible(), qPrintable(labelStatus->text()));
+    QVERIFY2(shown.startsWith(QStringLiteral("Отчёт о регистрации, отправленный ")), qPrintable(shown));
+    QVERIFY2(shown.contains(
+                 QStringLiteral("ответ ККТ на отчёт не получен, но ФН его принял (ФД № %1): регистрация "
                                 "выполнена. Повторно он не отправляется.")
                      .arg(after.archive.last().number)),
-             qPrintable(labelStatus->text() + FiscalRoad::errorText(page)));
+             qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("Отчёт об изменении параметров регистрации не отправлен")),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("сделано регистраций: %1").arg(after.registrationsMade)),
+             qPrintable(shown));
     QCOMPARE(after.archive.size() - before.archive.size(), 1);
     QCOMPARE(int(after.registrationsMade) - int(before.registrationsMade), 1);
-    const QStringList asked = rig->commandsSince(commandsBefore);
+    QStringList asked = rig->commandsSince(commandsBefore);
     QVERIFY2(!asked.contains(QStringLiteral("53")) && !asked.contains(QStringLiteral("57")),
              qPrintable(asked.join(' ')));
+
+    // The person sends it: it goes once, and spends one registration.
+    QAbstractButton* back = rig->wizard->button(QWizard::BackButton);
+    QVERIFY(back->isVisible() && back->isEnabled());
+    rig->wizard->back();
+    rig->wizard->next();
+    QTRY_VERIFY_WITH_TIMEOUT(success->isVisible() || !FiscalRoad::errorText(page).isEmpty(),
+                             4 * FastWaits::NoAnswerMs + 10000);
+    QVERIFY2(success->isVisible(), qPrintable(FiscalRoad::errorText(page)));
+    const regsim::RegisterState sent = rig->sim->state();
+    QCOMPARE(sent.archive.size() - before.archive.size(), 2);
+    QCOMPARE(int(sent.registrationsMade) - int(before.registrationsMade), 2);
+    QVERIFY2(
+        labelStatus->text().contains(QStringLiteral("сделано регистраций: %1").arg(sent.registrationsMade)),
+        qPrintable(labelStatus->text()));
     QCOMPARE(boxes.count(), 0);
 }
 

@@ -1,10 +1,13 @@
 // The sales receipt page alone, its answers given by the test: line cancellation, the payment
 // block by calculation sign, the portion marks through refusals, write-offs and a break-off
-// after which the register kept the receipt, and a rejected cashier dialog.
+// after which the register kept the receipt, and a rejected cashier dialog. The reads the rule
+// for fiscal documents makes before each document and after a lost answer are answered at once
+// with the ФН's state the test sets.
 
 #include "dialogdriver.h"
 #include "formreceipt.h"
 #include "programstore.h"
+#include "ruleresponder.h"
 #include "tdialogoperator.h"
 #include "tdialogpayment.h"
 #include "tdialogproduct.h"
@@ -33,12 +36,20 @@ struct Desk
     QStackedWidget stack;
     FormReceipt* page = new FormReceipt;
 
+    RuleResponder fnSide{page->outcome(), &stack};
+
     Desk()
     {
         stack.addWidget(new QWidget);
         stack.addWidget(page);
         QObject::connect(page, &TBaseWidget::signalShowMe, &stack,
                          [this]() { stack.setCurrentWidget(page); });
+    }
+    // The register answers the document in flight.
+    void complete()
+    {
+        page->slotCompleted();
+        page->outcome()->slotCompleted();
     }
     // Opens the page with the calculation sign chosen by its radio button, or cancels the
     // cashier dialog.
@@ -341,71 +352,66 @@ void TestFormReceipt::otherSessionsIgnored()
 
 void TestFormReceipt::portionMarks_data()
 {
-    // What becomes of two portions in flight: the register answers the first, refuses it, or
-    // the program writes both off (no answer, no link), when they stay in flight until the ФН
-    // has told what it holds.
+    // What becomes of a portion's line: the register answers it, refuses it, or its answer is
+    // lost and the ФН tells what it holds, or cannot tell. A line added meanwhile waits: it goes
+    // alone once the register has answered, with the next line after a refusal or once the ФН
+    // has told, and never while the ФН has not.
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QList<quint8>>("marks");
-    QTest::newRow("first accepted") << "accepted" << QList<quint8>{1, 2};
-    QTest::newRow("first refused") << "refused" << QList<quint8>{0, 2};
-    QTest::newRow("both written off") << "lost" << QList<quint8>{2, 2};
+    QTest::addColumn<QStringList>("carried");
+    QTest::newRow("accepted") << "accepted" << QList<quint8>{1} << QStringList{"А", "Б"};
+    QTest::newRow("refused") << "refused" << QList<quint8>{0} << QStringList{"А", "А", "Б", "В"};
+    QTest::newRow("lost, the ФН holds the receipt")
+        << "lost open" << QList<quint8>{1} << QStringList{"А", "Б", "В"};
+    QTest::newRow("lost, the ФН holds nothing")
+        << "lost" << QList<quint8>{0} << QStringList{"А", "А", "Б", "В"};
+    QTest::newRow("lost, the ФН silent") << "lost silent" << QList<quint8>{2} << QStringList{"А"};
 }
 
 void TestFormReceipt::portionMarks()
 {
     QFETCH(QString, answer);
     QFETCH(QList<quint8>, marks);
+    QFETCH(QStringList, carried);
     store().setValue("PortionPrintSales", 2);
     Desk desk;
     desk.open("radioButtonSale");
-    QStringList carried;
+    // Each portion's lines, in the order they went.
+    QStringList went;
     connect(desk.page, &FormReceipt::signalPartionReceipt, this,
-            [&carried](LS::TCheck& check)
+            [&went](LS::TCheck& check)
             {
                 for (const LS::TGoods& goods : qAsConst(check.qvecGoods))
                     if (goods.quint8Sent == 0)
-                        carried << goods.qstrName;
+                        went << goods.qstrName;
             });
     desk.addLine(QStringLiteral("А"));
+    QCOMPARE(went, QStringList{"А"});
+    QCOMPARE(desk.marks(), QList<quint8>{2});
+    // While the register works on it the next line waits: nothing is carried twice.
     desk.addLine(QStringLiteral("Б"));
-    // Each portion carried its own line only.
-    QCOMPARE(carried, (QStringList{"А", "Б"}));
-    QCOMPARE(desk.marks(), (QList<quint8>{2, 2}));
+    QCOMPARE(went, QStringList{"А"});
+    QCOMPARE(desk.marks(), (QList<quint8>{2, 0}));
 
     if (answer == "accepted")
-        desk.page->slotCompleted();
-    else if (answer == "refused")
-        desk.page->slotDocumentRefused(12);
-    else
-        desk.page->slotDocumentRefused(0x1011);
-    QCOMPARE(desk.marks(), marks);
-
-    if (answer == "lost")
     {
-        // The next line waits for the ФН's status; the receipt it keeps open holds both portions,
-        // which are then never sent again.
-        QList<quint16> asked;
-        connect(desk.page, &FormReceipt::signalGetSettings, this,
-                [&asked](quint16 session, QQueue<quint16>&) { asked << session; });
-        carried.clear();
-        desk.addLine(QStringLiteral("В"));
-        QVERIFY(carried.isEmpty());
-        QCOMPARE(asked, QList<quint16>{FormReceipt::SessionAfterDocument});
-        desk.status(FormReceipt::SessionAfterDocument, 4);
-        QCOMPARE(desk.marks(), (QList<quint8>{1, 1, 0}));
-        return;
+        desk.complete();
+        desk.status(FormReceipt::SessionAfterPortion, 4);
     }
+    else if (answer == "refused")
+    {
+        desk.page->outcome()->slotRefused(12);
+    }
+    else
+    {
+        desk.fnSide.fn.quint8OpenDocument = answer == "lost open" ? 4 : 0;
+        desk.fnSide.silent = answer == "lost silent";
+        desk.page->outcome()->slotRefused(0x1011);
+    }
+    QCOMPARE(desk.marks().mid(0, 1), marks);
 
-    // The next portion carries what is unsent and nothing in flight or accepted.
-    carried.clear();
     desk.addLine(QStringLiteral("В"));
-    QStringList expected;
-    if (marks[0] == 0)
-        expected << "А";
-    if (marks[1] == 0)
-        expected << "Б";
-    expected << "В";
-    QCOMPARE(carried, expected);
+    QCOMPARE(went, carried);
 }
 
 void TestFormReceipt::breakWithReceiptKept()
@@ -416,13 +422,13 @@ void TestFormReceipt::breakWithReceiptKept()
     Desk desk;
     desk.open("radioButtonSale");
     desk.addLine(QStringLiteral("А"));
-    desk.page->slotCompleted();
+    desk.complete();
     desk.status(FormReceipt::SessionAfterPortion, 4);
     desk.addLine(QStringLiteral("Б"));
     QCOMPARE(desk.marks(), (QList<quint8>{1, 2}));
 
     desk.page->slotUserBreakReceipt();
-    desk.page->slotDocumentRefused(4);
+    desk.page->outcome()->slotRefused(4);
     desk.page->slotResetPrintSum();
     desk.status(FormReceipt::SessionAfterDocument, 4);
     QCOMPARE(desk.names(), (QStringList{"А", "Б"}));

@@ -6,6 +6,7 @@
 
 #include "formshortcorrection.h"
 #include "lsreceipt.h"
+#include "ruleresponder.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,6 +32,7 @@ template <class T> T* child(QWidget* parent, const char* name)
 LS::TCorrectionCheck sent(FormShortCorrection& page)
 {
     LS::TCorrectionCheck record;
+    RuleResponder fnSide(page.outcome(), &page);
     QObject::connect(&page, &FormShortCorrection::signalCorrection, &page,
                      [&record](LS::TCorrectionCheck& obj) { record = obj; });
     child<QDialogButtonBox>(&page, "buttonBox")->button(QDialogButtonBox::Ok)->click();

@@ -10,6 +10,7 @@
 #include "formmultiagentscorrection.h"
 #include "formreceipt.h"
 #include "programstore.h"
+#include "ruleresponder.h"
 #include "tdialogpayment.h"
 #include "tdialogproduct.h"
 #include "trequestlock.h"
@@ -53,6 +54,7 @@ template <class Page> void checkPage(void (Page::*open)())
     stack.addWidget(new QWidget);
     auto* page = new Page;
     stack.addWidget(page);
+    RuleResponder fnSide(page->outcome(), &stack);
     QList<Request> asked;
     QObject::connect(page, &Page::signalGetSettings,
                      [&asked](quint16 session, QQueue<quint16>& parameters)

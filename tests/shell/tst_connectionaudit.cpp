@@ -54,14 +54,6 @@ TDocumentFN* commandOfOwner(MainStackedWidget& stack, int owner)
     return nullptr;
 }
 
-// The documents of the three correction pages with goods.
-bool isCorrectionDocument(MainStackedWidget& stack, TProtocol* object)
-{
-    return object == commandOfOwner(stack, OwnerId::Correction) ||
-           object == commandOfOwner(stack, OwnerId::AgentCorrection) ||
-           object == commandOfOwner(stack, OwnerId::MultiAgentsCorrection);
-}
-
 } // namespace
 
 class TestConnectionAudit : public QObject
@@ -119,20 +111,13 @@ void TestConnectionAudit::everyCommandObjectMeetsTheLayerOnce()
         const QByteArray name = object->metaObject()->className();
         // The layer, and the object's own count of commands awaiting an answer.
         QVERIFY2(counts.value(SignalCount::normalized(Command)) == 2, name);
-        // The receipt pages hear of their document objects' refusals too: their portions in flight;
-        // so do the shift and cash pages and the report on settlements, which ask the register
-        // when an answer is lost.
-        const bool pageHears = object == commandOfOwner(stack, OwnerId::Receipt) ||
-                               object == commandOfOwner(stack, OwnerId::AgentReceipt) ||
-                               object == commandOfOwner(stack, OwnerId::MultiAgentsReceipt) ||
-                               isCorrectionDocument(stack, object) || qobject_cast<TOpenShift*>(object) ||
-                               qobject_cast<TCloseShift*>(object) || qobject_cast<TInputCash*>(object) ||
-                               qobject_cast<TOutputCash*>(object) ||
-                               qobject_cast<TCalculationReport*>(object);
-        // The reading object's losses reach the shift report task and the five fiscal documents'
-        // outcomes as well: a report whose number could not be read is told without it, and a
+        // A fiscal document's errors reach its outcome alone, which tells the program's box once
+        // it has asked the ФН; every other object's reach the box. The reading object's losses
+        // reach the shift report task and the twelve fiscal documents' outcomes as well (shifts,
+        // cash, the report on settlements, the six receipt and correction pages and the short
+        // correction): a report whose number could not be read is told without it, and a
         // document whose fate the ФН could not tell stays unknown.
-        const int hearers = qobject_cast<TGetSettings*>(object) ? 7 : pageHears ? 2 : 1;
+        const int hearers = qobject_cast<TGetSettings*>(object) ? 14 : 1;
         QVERIFY2(counts.value(SignalCount::normalized(Error)) == hearers, name);
     }
 }
@@ -149,7 +134,9 @@ void TestConnectionAudit::documentObjectsReportDetails()
             continue;
         ++documents;
         owners << document->ownerId();
-        QVERIFY2(SignalCount::receivers(document, ErrorDetails) == 1,
+        // The program's box, and a page's outcome, which a refusal ends.
+        const int hearers = document->ownerId() == OwnerId::PageStack ? 1 : 2;
+        QVERIFY2(SignalCount::receivers(document, ErrorDetails) == hearers,
                  qPrintable(QStringLiteral("owner %1").arg(document->ownerId())));
     }
     // The stack's own and the six pages' objects.
@@ -743,8 +730,8 @@ void TestConnectionAudit::correctionPagesMeetTheirObjects()
     }
     else
     {
-        // The short correction's completion closes the dialog through the page.
-        QCOMPARE(SignalCount::receivers(commandOf<TShortCorrection>(stack), "signalCompleted()"), 1);
+        // The short correction's completion closes the dialog through the page, and ends its outcome.
+        QCOMPARE(SignalCount::receivers(commandOf<TShortCorrection>(stack), "signalCompleted()"), 2);
     }
 
     // Its reads come back to it under its own session, and no other.

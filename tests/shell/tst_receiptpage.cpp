@@ -293,7 +293,8 @@ void TestReceiptPage::portionsGoOnce()
     hold.delayMs = 1500;
     till.sim->armFault(hold);
     till.addLine(fillCheese);
-    QCOMPARE(till.marks(), (QList<quint8>{1, 2}));
+    // In flight once the ФН's state has been read before it.
+    QTRY_COMPARE(till.marks(), (QList<quint8>{1, 2}));
     QVERIFY(till.receipt()->requestLock()->isLocked());
     whenModal<TDialogProduct>(
         [](TDialogProduct* dialog)

@@ -1,0 +1,60 @@
+#ifndef TOUTCOMEWORDS_H
+#define TOUTCOMEWORDS_H
+
+// What the one rule for fiscal documents tells the person, for every kind of document: a table of
+// texts per kind, and the few sentences that every kind shares (why the ФН could not tell, how to
+// check it). The rule decides; these are only its words.
+
+#include "fiscaldocument.h"
+#include "tdocumentmark.h"
+
+#include <QString>
+
+class TOutcomeWords
+{
+public:
+    // What is known of one document when it is told.
+    struct Facts
+    {
+        FiscalDocument::Kind kind = FiscalDocument::Kind::CalculationReport;
+        FiscalDocument::Part part = FiscalDocument::Part::Whole;
+        // The error that ended its answer (no answer, a damaged one, the link gone); 0 when not told.
+        quint16 quint16Lost = 0;
+        // Why the ФН could not tell: a program's code or the register's refusal of the read; 0: not said.
+        quint16 quint16ReadFailure = 0;
+        TDocumentMark objBefore;
+        TDocumentMark objNow;
+        double dSum = 0.0;
+        // Its ФД number when it is known to be made; 0 otherwise.
+        quint32 quint32Made = 0;
+        // When it went (UTC seconds of the computer's clock); 0: not known.
+        qint64 qint64SentAt = 0;
+        // Why the memory of it could not be written; empty when the store holds it.
+        QString qstrNotKept;
+    };
+
+    // Its key in the store of unknown fates.
+    static QString storeKey(FiscalDocument::Kind kind);
+
+    // The register answered it: a line naming it, for the popup.
+    static QString accepted(const Facts& facts);
+    // Its answer was lost, and the ФН shows that it was made, or was not.
+    static QString made(const Facts& facts);
+    static QString notMade(const Facts& facts);
+    // A receipt's document that the ФН holds open; doubtful when some lines may not have reached it.
+    static QString heldOpen(const Facts& facts, bool boolDoubtful);
+    static QString heldOpenBody(const Facts& facts, bool boolDoubtful);
+    // Neither its answer nor the ФН told: what was read before, how to check, and that it is not
+    // sent again.
+    static QString unknown(const Facts& facts);
+    // The read before it failed: it was not sent.
+    static QString notSent(const Facts& facts);
+    // A document kept from an earlier visit or run, settled at a press that asked for another:
+    // which one it was, and for a made one that the one now asked for has not gone.
+    static QString earlier(const Facts& facts, FiscalDocument::Fate fate);
+
+    // Why the ФН could not tell, in one sentence.
+    static QString readFailure(quint16 quint16Code);
+};
+
+#endif // TOUTCOMEWORDS_H
