@@ -25,8 +25,9 @@ constexpr quint16 LinkFlooded = 0x1031;
 // was not reached (at start, or when asked) or was let go for flooding; the register and the
 // reason are told beside it.
 constexpr quint16 RegisterNotConnected = 0x1032;
-// The connection was lost after the command's frame had gone to the register: whether it was
-// carried out is unknown (the register is asked before it is sent again).
+// The connection was lost after the frame of a command that may change the register had gone
+// to it: whether it was carried out is unknown (the register is asked before it is sent again).
+// A read cut so changed nothing and is told as one that never went.
 constexpr quint16 LostAfterSending = 0x1033;
 constexpr quint16 FileReadError = 0x100B;
 constexpr quint16 NoData = 0x100C;

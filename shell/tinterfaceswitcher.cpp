@@ -374,9 +374,10 @@ void TInterfaceSwitcher::joinInterface(InterfaceType type)
 void TInterfaceSwitcher::disconnectInterface(quint16 quint16Error)
 {
     // What was queued for the old link would go to the next one unasked; the command with the
-    // register gets no answer now, and its requester is told so.
+    // register gets no answer now, and its requester is told so: not carried out, unless its
+    // frame may have reached the register and changed something there.
     if (partInterface())
-        pLayer->linkParted(quint16Error);
+        pLayer->linkParted(quint16Error, ErrorCode::LostAfterSending);
 }
 
 bool TInterfaceSwitcher::partInterface()
@@ -543,8 +544,8 @@ void TInterfaceSwitcher::linkLost(InterfaceType type)
     boolRejoining = true;
     objUSBReconnection.rejoin(link(type), qstrIdentifier);
     // The command in flight ends now, told that the connection is being restored; so does every
-    // later one until the register is back. One whose frame may have reached the register is
-    // told that its end is unknown instead.
+    // later one until the register is back. One whose frame may have reached the register and
+    // changed something there is told that its end is unknown instead.
     pLayer->linkParted(ErrorCode::ConnectionRestoring, ErrorCode::LostAfterSending);
 }
 

@@ -1,13 +1,18 @@
 // A joined register lost and looked for again, in the page stack against the simulator: the
 // connection wizard opened meanwhile (from the error box or the task panel) and cancelled leaves
 // the tries going on, and opens on the lost interface; a command meanwhile is told the truth, in
-// one box for the loss, which closes once the register is back. A saved register switched on
-// after the program is looked for in the same way.
+// one box for the loss, which closes once the register is back, and so is the command the loss
+// cut: a read as the loss, one that may have changed the register as of unknown end. A saved
+// register switched on after the program is looked for in the same way.
+
+#define KD_SHOTS_OF_BOXES
 
 #include "../stackconnect.h"
 #include "connectionfixture.h"
 #include "errorboxes.h"
 #include "programstore.h"
+#include "screenshots.h"
+#include "stackregsim.h"
 
 #include "errorcodes.h"
 #include "osdpretty.h"
@@ -164,6 +169,8 @@ private slots:
     void commandDuringRejoinIsToldOnce();
     void commandWhileUnjoinedIsToldWhy_data();
     void commandWhileUnjoinedIsToldWhy();
+    void commandCutByTheLossIsToldByWhatItMayHaveDone_data();
+    void commandCutByTheLossIsToldByWhatItMayHaveDone();
     void floodedUsbRegisterIsNotRejoinedByADeviceChange();
 
 private:
@@ -524,6 +531,74 @@ void TestConnectionRestore::commandWhileUnjoinedIsToldWhy()
     QByteArray request = parameterRequest(10);
     stack.protocolLayer()->slotCommand(0x5C, request, 1);
     QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), 1);
+}
+
+void TestConnectionRestore::commandCutByTheLossIsToldByWhatItMayHaveDone_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("changes");
+    QTest::addColumn<QString>("shot");
+    // The pages' reads, as the person clicks them; and a cut of the paper, which the register
+    // may have made.
+    QTest::newRow("«О ресурсах и статусе»") << QStringLiteral("О ресурсах и статусе") << 0x5C << false
+                                            << QStringLiteral("lostlink-resources.png");
+    QTest::newRow("«Параметры»") << QStringLiteral("Параметры") << 0x5C << false
+                                 << QStringLiteral("lostlink-parameters.png");
+    QTest::newRow("a cut of the paper") << QString() << 0x52 << true << QStringLiteral("lostlink-cut.png");
+}
+
+// The register answers a command late and the connection goes meanwhile (the simulator stopped
+// after the frame reached it). A read changed nothing: it is told as the loss, with the register's
+// name and the way to the wizard, never that its end is unknown. A command that may have changed
+// the register is told that its end is unknown.
+void TestConnectionRestore::commandCutByTheLossIsToldByWhatItMayHaveDone()
+{
+    QFETCH(QString, item);
+    QFETCH(int, command);
+    QFETCH(bool, changes);
+    QFETCH(QString, shot);
+    StackRegsim rig(Wire::WiFiTcp);
+    QVERIFY(rig.join());
+    MainStackedWidget& stack = *rig.stack;
+    ErrorBoxes errors;
+    regsim::FaultSpec late;
+    late.command = command;
+    late.delayMs = 8000;
+    rig.sim->armFault(late);
+
+    if (item.isEmpty())
+    {
+        QByteArray cut("\x03\x01", 2);
+        stack.protocolLayer()->slotCommand(quint8(command), cut, 1);
+    }
+    else
+    {
+        QVERIFY(rig.click(item));
+    }
+    // The frame reached the register, which works on it; then the register is gone.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim->faults().isEmpty() && stack.protocolLayer()->isTimerActive(), 5000);
+    rig.reg.tcp.reset();
+
+    QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 1, 5000);
+    QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
+    const TError::Box box = errors.boxes.first();
+    saveBoxShot(box, shot);
+    if (changes)
+    {
+        QCOMPARE(errors.countOf(ErrorCode::LostAfterSending), 1);
+        QVERIFY2(box.text.contains(QStringLiteral("неизвестно, выполнена ли она")), qPrintable(box.text));
+        return;
+    }
+    QCOMPARE(errors.countOf(ErrorCode::LostAfterSending), 0);
+    QCOMPARE(errors.countOf(ErrorCode::ConnectionRestoring), 1);
+    QVERIFY2(
+        box.text.contains(QStringLiteral("Связь с ККТ 00000042 (Wi-Fi) потеряна. Команда не выполнена: идёт "
+                                         "восстановление подключения к ККМ.")),
+        qPrintable(box.text));
+    QCOMPARE(box.actionText, QStringLiteral("Открыть мастер подключения"));
+    QVERIFY(box.action);
+    QVERIFY(stack.interfaceSwitcher()->isRestoring());
 }
 
 // The saved USB register sends without end and is let go: a device change (perhaps its own) does
