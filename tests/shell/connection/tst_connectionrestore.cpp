@@ -171,7 +171,7 @@ private slots:
     void commandWhileUnjoinedIsToldWhy();
     void commandCutByTheLossIsToldByWhatItMayHaveDone_data();
     void commandCutByTheLossIsToldByWhatItMayHaveDone();
-    void floodedUsbRegisterIsNotRejoinedByADeviceChange();
+    void floodedUsbRegisterIsLookedForAgain();
 
 private:
     QTemporaryDir tmp;
@@ -601,9 +601,10 @@ void TestConnectionRestore::commandCutByTheLossIsToldByWhatItMayHaveDone()
     QVERIFY(stack.interfaceSwitcher()->isRestoring());
 }
 
-// The saved USB register sends without end and is let go: a device change (perhaps its own) does
-// not join it again, so it cannot flood the link over and over; a command is told why.
-void TestConnectionRestore::floodedUsbRegisterIsNotRejoinedByADeviceChange()
+// The saved USB register sends far more than it was asked for and is let go: the person is told as
+// for any loss, a command meanwhile is told why, and the register is looked for again; a device
+// change meanwhile (perhaps its own) leaves that search as it is. Its line quiet, it is joined.
+void TestConnectionRestore::floodedUsbRegisterIsLookedForAgain()
 {
 #ifndef KD_HAVE_USBSTUB
     QSKIP("The stand-in libusb-0.1 is not built");
@@ -616,25 +617,39 @@ void TestConnectionRestore::floodedUsbRegisterIsNotRejoinedByADeviceChange()
     ErrorBoxes errors;
     QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(2));
+    QSignalSpy notices(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalNotice);
     // Far more than a command asked for comes back.
     stack.interfaceSwitcher()->usbThread()->setFloodLimit(256);
     regsim::FaultSpec flood;
     flood.garbage = QByteArray(4096, char(0x05));
     reg.registerCore()->armFault(flood);
     QByteArray request = parameterRequest(10);
-    stack.protocolLayer()->slotCommand(0x5C, request, 1);
+    stack.protocolLayer()->slotCommand(0x5C, request, 0);
     QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(0), 10000);
+    QTRY_COMPARE(notices.count(), 1);
+    QVERIFY2(notices.at(0).at(0).toString().contains(
+                 QStringLiteral("Связь с ККТ 00000077 прервана (USB): она передавала данные без остановки. "
+                                "Идёт повторное подключение")),
+             qPrintable(notices.at(0).at(0).toString()));
+    QVERIFY(stack.interfaceSwitcher()->isRestoring());
 
     stack.slotUSBDeviceNodesChanged();
-    QVERIFY(!stack.interfaceSwitcher()->usbReconnection()->isRunning());
-    QTest::qWait(500);
-    QCOMPARE(stack.getTypeInterface(), quint8(0));
-    const int before = errors.count();
+    QVERIFY(stack.interfaceSwitcher()->isRestoring());
     stack.protocolLayer()->slotCommand(0x5C, request, 1);
-    QCOMPARE(errors.count(), before + 1);
+    QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
     QVERIFY2(errors.boxes.last().text.contains(
-                 QStringLiteral("Связь с ККТ 00000077 (USB) прервана: она передавала данные без остановки.")),
+                 QStringLiteral("Связь с ККТ 00000077 (USB) прервана: она передавала данные без остановки. "
+                                "Команда не выполнена: идёт восстановление подключения")),
              qPrintable(errors.texts()));
+
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(2), 30000);
+    QTRY_COMPARE(notices.count(), 2);
+    QVERIFY2(
+        notices.at(1).at(0).toString().contains(QStringLiteral("Связь с ККТ 00000077 восстановлена (USB)")),
+        qPrintable(notices.at(1).at(0).toString()));
+    stack.interfaceSwitcher()->usbThread()->setFloodLimit(TInterfaceThread::DefaultFloodLimit);
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000077")));
+    QCOMPARE(errors.count(), 1);
 #endif
 }
 
