@@ -19,14 +19,13 @@ constexpr quint16 FileTooLarge = 0x1021;
 // No link carries the command because the program is connecting to its register (the saved
 // one at start, or one lost and looked for again); the register's name is told beside it.
 constexpr quint16 ConnectionRestoring = 0x1030;
-// The link was let go because its peer sends without end; the parting notice tells it.
-constexpr quint16 LinkFlooded = 0x1031;
 // No link carries the command, and none is being restored, though a register was chosen: it
-// was not reached (at start, or when asked) or was let go for flooding; the register and the
-// reason are told beside it.
+// was not reached (at start, when asked, or again after a loss); the register and the reason are
+// told beside it.
 constexpr quint16 RegisterNotConnected = 0x1032;
-// The connection was lost after the command's frame had gone to the register: whether it was
-// carried out is unknown (the register is asked before it is sent again).
+// The connection was lost after the frame of a command that may change the register had gone
+// to it: whether it was carried out is unknown (the register is asked before it is sent again).
+// A read cut so changed nothing and is told as one that never went.
 constexpr quint16 LostAfterSending = 0x1033;
 constexpr quint16 FileReadError = 0x100B;
 constexpr quint16 NoData = 0x100C;

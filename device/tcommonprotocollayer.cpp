@@ -3,6 +3,10 @@
 #include "deviceprofile.h"
 #include "errorcodes.h"
 #include "protocollog.h"
+#include "tabout.h"
+#include "tdocumentfn.h"
+#include "tgetsettings.h"
+#include "treadmessageforofd.h"
 
 #include <limits>
 
@@ -37,6 +41,21 @@ void TCommonProtocolLayer::linkParted(quint16 quint16Error)
 void TCommonProtocolLayer::linkParted(quint16 quint16Error, quint16 quint16SentError)
 {
     writeOff(quint16Error, quint16SentError);
+}
+
+bool TCommonProtocolLayer::mayChangeRegister(const QByteArray& qbaFrame)
+{
+    // Start byte, two length bytes, the command, then its data; a document's type leads its data.
+    if (qbaFrame.size() < 4)
+        return true;
+    const quint8 command = quint8(qbaFrame.at(3));
+    if (command == TAbout::Command || command == TGetSettings::Command ||
+        command == TReadMessageForOFD::Command)
+        return false;
+    if (command != DocumentCommand || qbaFrame.size() < 6)
+        return true;
+    const quint16 type = quint16(quint8(qbaFrame.at(4)) | quint8(qbaFrame.at(5)) << 8);
+    return type != DocumentType::ReadArchiveDocument && type != DocumentType::FindByDate;
 }
 
 void TCommonProtocolLayer::frameWithheld()
@@ -278,11 +297,11 @@ void TCommonProtocolLayer::writeOff(quint16 quint16Error, quint16 quint16SentErr
     if (boolAwaiting)
     {
         // One already past its time-out was reported so; its answer may still come. One whose
-        // frame may have reached the register is not told that it was not carried out.
-        const quint16 code = overdue           ? ErrorCode::NoAnswer
-                             : boolInFlightOut ? quint16SentError
-                                               : quint16Error;
-        if (boolInFlightOut && code != quint16Error)
+        // frame may have reached the register is not told that it was not carried out, unless
+        // it only reads: then nothing hangs on whether it was.
+        const bool unknown = boolInFlightOut && mayChangeRegister(objInFlight.frame);
+        const quint16 code = overdue ? ErrorCode::NoAnswer : unknown ? quint16SentError : quint16Error;
+        if (unknown && code != quint16Error)
             qCWarning(lcProtocol) << "command" << Qt::hex << quint8(objInFlight.frame.at(3))
                                   << "may have reached the register; its end is unknown";
         lost.append({objInFlight, code});

@@ -18,7 +18,9 @@
 // - a good answer for another command code (DamagedAnswer);
 // - the link went away, or no link is there (InterfaceNotConnected). Where the code says that
 //   the commands were not carried out, the command with the register ends with another, which
-//   leaves its fate open, unless the link proved that its frame never went (linkParted).
+//   leaves its fate open, unless the link proved that its frame never went (linkParted), or it
+//   only reads (mayChangeRegister): carried out or not, it changed nothing, and it is told as
+//   the commands that never went.
 //
 // With the profile's lateAnswerCompletes (nakopa) a silent register does not end its command
 // at the time-out: the layer reports NoAnswer through signalError and keeps the command with
@@ -70,8 +72,13 @@ public:
     void linkParted(quint16 quint16Error = ErrorCode::InterfaceNotConnected);
     // The same, where the code given says that the commands were not carried out: the command
     // with the register ends with quint16SentError instead, unless the link proved that its
-    // frame never went (frameWithheld); its fate is unknown, not "not done".
+    // frame never went (frameWithheld) or it changes nothing in the register; its fate is
+    // unknown, not "not done".
     void linkParted(quint16 quint16Error, quint16 quint16SentError);
+    // Whether the command of this frame may change the register (a document, a setting written,
+    // a print, a cut...). False only for the commands that read: the identification, a parameter
+    // read, the ОФД message read and the ФН archive reads.
+    static bool mayChangeRegister(const QByteArray& qbaFrame);
     // Told by the link let go (partLink): no byte of the frame it was handed last was written,
     // and none will be.
     void frameWithheld();

@@ -26,6 +26,8 @@ constexpr quint16 AgentReceipt = 84;
 constexpr quint16 BankAgentReceipt = 85;
 constexpr quint16 PrintBufferDocument = 86;
 constexpr quint16 ReadArchiveDocument = 87;
+// nakopa's search of the archive by date.
+constexpr quint16 FindByDate = 88;
 constexpr quint16 MultiAgentsReceipt = 89;
 constexpr quint16 ShiftReport = 92;
 constexpr quint16 InputCash = 93;

@@ -23,7 +23,6 @@ const quint16 kNakopaDropped[] = {0x0020,
                                   0x0119,
                                   ErrorCode::FileTooLarge,
                                   ErrorCode::ConnectionRestoring,
-                                  ErrorCode::LinkFlooded,
                                   ErrorCode::RegisterNotConnected,
                                   ErrorCode::LostAfterSending};
 

@@ -12,7 +12,7 @@ class TFindByDate : public TDocumentFN
 {
     Q_OBJECT
 public:
-    static constexpr quint16 RequestType = 88;
+    static constexpr quint16 RequestType = DocumentType::FindByDate;
     static constexpr quint16 AnswerType = 911;
     static constexpr quint16 TagStart = 909;
     static constexpr quint16 TagStop = 910;

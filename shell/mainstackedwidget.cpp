@@ -53,9 +53,6 @@ const char* MainStackedWidget::Names::operator[](int index) const
 namespace
 {
 const char* const HandOverFailed = "Ошибка запуска сервисной программы";
-const char* const LinkFlooded =
-    "ККМ передаёт данные без остановки, связь с ней прервана. Проверьте линию связи и "
-    "подключитесь заново.";
 } // namespace
 
 MainStackedWidget::MainStackedWidget(QWidget* parent)
@@ -155,8 +152,6 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
             &MainStackedWidget::signalConnectFR);
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalDisconnectFR, this,
             &MainStackedWidget::signalDisconnectFR);
-    connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalLinkFlooded, this,
-            &MainStackedWidget::slotLinkFlooded);
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalLinkParted, this,
             &MainStackedWidget::closeLinkDialogs);
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalSettingsNotSaved, this,
@@ -418,11 +413,6 @@ void MainStackedWidget::slotError(QString qstr)
 {
     endOfWork();
     objError.slotError(qstr);
-}
-
-void MainStackedWidget::slotLinkFlooded()
-{
-    slotError(QString::fromUtf8(LinkFlooded));
 }
 
 void MainStackedWidget::slotTicketRefused(quint16 quint16Result, QByteArray& qbaAnswer)

@@ -203,8 +203,6 @@ public slots:
     void slotInterfaceNotConnected(QByteArray& qba);
 
     void slotOSD(QString& qstrText) override;
-    // The joined link met a peer that floods it.
-    void slotLinkFlooded();
     // The background ОФД exchange's ticket was refused by the register: told in the popup.
     void slotTicketRefused(quint16 quint16Result, QByteArray& qbaAnswer);
     void slotNotificationUpdate() override;

@@ -36,9 +36,6 @@ quint16 TConnectionNotices::unconnectedCode() const
 
 bool TConnectionNotices::tellError(quint16 quint16Error)
 {
-    // Told by the parting notice.
-    if (quint16Error == ErrorCode::LinkFlooded)
-        return true;
     if (quint16Error != ErrorCode::ConnectionRestoring && quint16Error != ErrorCode::RegisterNotConnected)
         return false;
     const QString prefix = unconnectedPrefix(quint16Error);
@@ -61,8 +58,11 @@ QString TConnectionNotices::unconnectedPrefix(quint16 quint16Error) const
     const TInterfaceSwitcher& switcher = *pSwitcher;
     if (quint16Error == ErrorCode::ConnectionRestoring)
     {
-        const QString what = switcher.restoringLost() ? QStringLiteral("Связь с ККТ %1 (%2) потеряна. ")
-                                                      : QStringLiteral("ККТ %1 (%2) ещё не подключена. ");
+        const QString what =
+            switcher.restoringFlooded()
+                ? QStringLiteral("Связь с ККТ %1 (%2) прервана: она передавала данные без остановки. ")
+            : switcher.restoringLost() ? QStringLiteral("Связь с ККТ %1 (%2) потеряна. ")
+                                       : QStringLiteral("ККТ %1 (%2) ещё не подключена. ");
         return what.arg(switcher.restoringIdentifier(),
                         TInterfaceSwitcher::displayName(switcher.restoringType()));
     }
@@ -77,9 +77,6 @@ QString TConnectionNotices::unconnectedPrefix(quint16 quint16Error) const
         break;
     case Unjoined::NotFoundAgain:
         what = QStringLiteral("Связь с ККТ %1 (%2) потеряна, и повторное подключение не удалось. ");
-        break;
-    case Unjoined::Flooded:
-        what = QStringLiteral("Связь с ККТ %1 (%2) прервана: она передавала данные без остановки. ");
         break;
     case Unjoined::None:
         return QString();

@@ -203,7 +203,7 @@ void TInterfaceSwitcher::resumeRestore(const RestoreState& paused)
     case Restore::Rejoin:
         boolRejoining = true;
         setInterfaceIcon(lookingIconName());
-        objUSBReconnection.rejoin(target, paused.id);
+        objUSBReconnection.rejoin(target, paused.id, paused.boolFlooded ? TUSBReconnection::QuietLineMs : 0);
         break;
     case Restore::DeviceChange:
         setInterfaceIcon(lookingIconName());
@@ -309,22 +309,12 @@ void TInterfaceSwitcher::copyDeviceStrings(TInterfaceThread* joined)
 
 void TInterfaceSwitcher::slotLinkFlooded()
 {
-    // A peer that sends without end is no register that answers: the link is let go, once.
+    // A peer that sends without end is no register that answers: the link is let go, and the
+    // register looked for again as a lost one is, once its line has been quiet.
     if (enumType == InterfaceType::None)
         return;
     qCWarning(lcInterface) << "flooded" << interfaceName(enumType);
-    objUSBReconnection.cancel();
-    abandonConnect();
-    boolRejoining = false;
-    boolStarting = false;
-    endRestore();
-    // Not looked for again: it would flood the link again. The person reconnects in the wizard.
-    setUnjoined(Unjoined::Flooded, enumType, qstrIdentifier);
-    partInterface();
-    setNoInterface();
-    // The commands of the link end first, without a box each: the parting notice tells why.
-    pLayer->linkParted(ErrorCode::LinkFlooded);
-    emit signalLinkFlooded();
+    loseLink(enumType, true);
 }
 
 void TInterfaceSwitcher::setNoInterface()
@@ -374,9 +364,10 @@ void TInterfaceSwitcher::joinInterface(InterfaceType type)
 void TInterfaceSwitcher::disconnectInterface(quint16 quint16Error)
 {
     // What was queued for the old link would go to the next one unasked; the command with the
-    // register gets no answer now, and its requester is told so.
+    // register gets no answer now, and its requester is told so: not carried out, unless its
+    // frame may have reached the register and changed something there.
     if (partInterface())
-        pLayer->linkParted(quint16Error);
+        pLayer->linkParted(quint16Error, ErrorCode::LostAfterSending);
 }
 
 bool TInterfaceSwitcher::partInterface()
@@ -521,6 +512,12 @@ void TInterfaceSwitcher::linkLost(InterfaceType type)
 {
     if (enumType != type)
         return;
+    qCWarning(lcInterface) << "connection lost on" << interfaceName(type) << qstrIdentifier;
+    loseLink(type, false);
+}
+
+void TInterfaceSwitcher::loseLink(InterfaceType type, bool boolFlooded)
+{
     if (boolUSBHeld && type == InterfaceType::USB)
     {
         qCInfo(lcInterface) << "USB register left for its boot loader" << qstrIdentifier;
@@ -529,22 +526,27 @@ void TInterfaceSwitcher::linkLost(InterfaceType type)
         boolLostWhileHeld = true;
         return;
     }
-    qCWarning(lcInterface) << "connection lost on" << interfaceName(type) << qstrIdentifier;
     partInterface();
     setNoInterface();
     // A loss of its own, even of the register lost before.
     endRestore();
     beginRestore(Restore::Rejoin, type, qstrIdentifier);
+    objRestore.boolFlooded = boolFlooded;
     setInterfaceIcon(lookingIconName());
-    emit signalNotice(QStringLiteral("Связь с ККТ %1 потеряна (%2). Идёт повторное подключение.")
-                          .arg(qstrIdentifier, displayName(type)));
+    emit signalNotice(
+        (boolFlooded
+             ? QStringLiteral("Связь с ККТ %1 прервана (%2): она передавала данные без остановки. Идёт "
+                              "повторное подключение, как только линия затихнет.")
+             : QStringLiteral("Связь с ККТ %1 потеряна (%2). Идёт повторное подключение."))
+            .arg(qstrIdentifier, displayName(type)));
     // The register is looked for again off this thread; only a connection accepted in the wizard
-    // or a deliberate parting ends it.
+    // or a deliberate parting ends it. One that flooded its line is joined only after the line
+    // has been quiet for a while: joined at once, it would flood it again.
     boolRejoining = true;
-    objUSBReconnection.rejoin(link(type), qstrIdentifier);
+    objUSBReconnection.rejoin(link(type), qstrIdentifier, boolFlooded ? TUSBReconnection::QuietLineMs : 0);
     // The command in flight ends now, told that the connection is being restored; so does every
-    // later one until the register is back. One whose frame may have reached the register is
-    // told that its end is unknown instead.
+    // later one until the register is back. One whose frame may have reached the register and
+    // changed something there is told that its end is unknown instead.
     pLayer->linkParted(ErrorCode::ConnectionRestoring, ErrorCode::LostAfterSending);
 }
 
@@ -811,19 +813,12 @@ void TInterfaceSwitcher::usbDeviceNodesChanged()
     case InterfaceType::None:
         if (boolUSBHeld || pConnecting)
             break;
-        // The saved USB register plugged in is joined by itself: the keys the wizard writes are enough.
+        // The saved USB register plugged in is joined by itself: the keys the wizard writes are
+        // enough. A USB chain looked for already goes on as it was (one that flooded its line
+        // still waits for the line to be quiet).
         if (SettingsKeys::hasSavedConnection() &&
             SettingsKeys::savedInterface() == quint8(InterfaceType::USB))
         {
-            // A register let go for flooding is not joined again by a device change (the
-            // change may be its own): only the wizard joins it again.
-            if (unjoinedReason() == Unjoined::Flooded && objUnjoined.type == InterfaceType::USB &&
-                objUnjoined.id == SettingsKeys::savedIdentifier())
-            {
-                qCInfo(lcInterface) << "device change; the flooding register" << objUnjoined.id
-                                    << "is not looked for";
-                break;
-            }
             if (!isRestoring())
                 beginRestore(Restore::DeviceChange, InterfaceType::USB, SettingsKeys::savedIdentifier());
             setInterfaceIcon(lookingIconName());

@@ -70,6 +70,8 @@ public:
     bool isRestoring() const { return enumType == InterfaceType::None && objRestore.kind != Restore::None; }
     // The register being restored was joined and lost (not only not yet reached).
     bool restoringLost() const { return objRestore.kind == Restore::Rejoin; }
+    // It was let go because it sent without end.
+    bool restoringFlooded() const { return restoringLost() && objRestore.boolFlooded; }
     InterfaceType restoringType() const { return objRestore.type; }
     QString restoringIdentifier() const { return objRestore.id; }
 
@@ -82,9 +84,7 @@ public:
         // The register asked for did not answer (a connect, or the saved USB one after a device change).
         NotReached,
         // Lost and not found again by the whole chain of tries.
-        NotFoundAgain,
-        // Let go because it sends without end; it is not joined again by itself.
-        Flooded
+        NotFoundAgain
     };
     Unjoined unjoinedReason() const
     {
@@ -138,8 +138,6 @@ signals:
     void signalNotice(const QString& qstrText);
     // The connection wizard is about to run (tests and the shell's own helpers hook in here).
     void signalWizardCreated(QWidget* wizard);
-    // The joined link met a peer that sends without end, and was let go.
-    void signalLinkFlooded();
     // A joined link was parted: nothing waits on its commands any more.
     void signalLinkParted();
     // The connection keys could not be written; the text says what to do.
@@ -165,6 +163,8 @@ private:
         Restore kind = Restore::None;
         InterfaceType type = InterfaceType::None;
         QString id;
+        // A Rejoin of a register let go because it sent without end.
+        bool boolFlooded = false;
         // The Wi-Fi link's address, which a wizard's scan replaces.
         quint8 quint8WiFiProtocol = 0;
         QString qstrWiFiHost;
@@ -213,6 +213,9 @@ private:
     void usbPresence(int intPresent);
     // The joined link lost its register under it.
     void linkLost(InterfaceType type);
+    // Parts the link that lost its register (or met a flood) and looks for the register again;
+    // the person is told, and the commands the link held end.
+    void loseLink(InterfaceType type, bool boolFlooded);
     // The chain found nothing.
     void rejoinGaveUp();
     // A try of the chain found nothing; more follow.

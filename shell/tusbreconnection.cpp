@@ -12,6 +12,8 @@ TUSBReconnection::TUSBReconnection(USBThread* link, std::function<bool()> canJoi
     qtimerRetry.setSingleShot(true);
     qtimerRetry.setInterval(100);
     connect(&qtimerRetry, &QTimer::timeout, this, &TUSBReconnection::slotReconnectUSB);
+    qtimerQuiet.setSingleShot(true);
+    connect(&qtimerQuiet, &QTimer::timeout, this, &TUSBReconnection::lineQuiet);
 }
 
 TUSBReconnection::~TUSBReconnection()
@@ -36,6 +38,7 @@ void TUSBReconnection::start()
     intRetryLimit = RetryLimit;
     qstrID.clear();
     boolBackOff = false;
+    intQuietMs = 0;
     qtimerRetry.setInterval(intUSBInterval);
     qCInfo(lcInterface) << "USB reconnection started";
     boolRunning = true;
@@ -62,13 +65,14 @@ int TUSBReconnection::rejoinLimit()
     return rejoinTries();
 }
 
-void TUSBReconnection::rejoin(TInterfaceThread* link, const QString& qstrIdentifier)
+void TUSBReconnection::rejoin(TInterfaceThread* link, const QString& qstrIdentifier, int intQuiet)
 {
     cancel();
     intRetryLimit = rejoinLimit();
     pLink = link;
     qstrID = qstrIdentifier;
     boolBackOff = true;
+    intQuietMs = qMax(0, intQuiet);
     intRetryCount = 0;
     qtimerRetry.setInterval(RejoinFirstWait);
     qCInfo(lcInterface) << "rejoin started" << qstrIdentifier;
@@ -152,6 +156,11 @@ void TUSBReconnection::finishAttempt()
         if (boolRunning && canJoin())
         {
             qCInfo(lcInterface) << "register found again after" << intRetryCount << "retries";
+            if (intQuietMs > 0)
+            {
+                watchLine();
+                return;
+            }
             boolRunning = false;
             emit signalFound();
             return;
@@ -161,6 +170,63 @@ void TUSBReconnection::finishAttempt()
         boolRunning = false;
         return;
     }
+    tryFailed();
+}
+
+void TUSBReconnection::watchLine()
+{
+    // The link's loop runs, unjoined: whatever the register sends reaches only this watch.
+    TInterfaceThread* watched = pLink;
+    qconnNoise = connect(watched, &TInterfaceThread::sendGetAnswer, this, [this]() { lineNotQuiet(); });
+    qconnFlood = connect(watched, &TInterfaceThread::sendFlooded, this, &TUSBReconnection::lineNotQuiet);
+    qconnGone =
+        connect(watched, &TInterfaceThread::sendConnectionLost, this, &TUSBReconnection::lineNotQuiet);
+    qtimerQuiet.start(intQuietMs);
+}
+
+bool TUSBReconnection::endWatch()
+{
+    if (!qconnNoise)
+        return false;
+    qtimerQuiet.stop();
+    disconnect(qconnNoise);
+    disconnect(qconnFlood);
+    disconnect(qconnGone);
+    qconnNoise = QMetaObject::Connection();
+    return true;
+}
+
+void TUSBReconnection::dropWatch()
+{
+    if (endWatch())
+        pLink->stop();
+}
+
+void TUSBReconnection::lineQuiet()
+{
+    endWatch();
+    if (boolRunning && canJoin())
+    {
+        qCInfo(lcInterface) << "the line stayed quiet; register joined again";
+        boolRunning = false;
+        emit signalFound();
+        return;
+    }
+    pLink->stop();
+    boolRunning = false;
+}
+
+void TUSBReconnection::lineNotQuiet()
+{
+    if (!qconnNoise)
+        return;
+    qCInfo(lcInterface) << "the register still sends unasked; let go until its line is quiet";
+    dropWatch();
+    tryFailed();
+}
+
+void TUSBReconnection::tryFailed()
+{
     if (boolRunning)
         emit signalTryFailed();
     if (boolRunning && intRetryCount < intRetryLimit)
@@ -191,6 +257,8 @@ void TUSBReconnection::cancel()
 {
     boolRunning = false;
     qtimerRetry.stop();
+    // A register found and watched is let go, as one found after a cancel is.
+    dropWatch();
     // The try under way, if any, is not waited for: its result is dropped when it ends.
     if (pAttempt)
         ++quint32Generation;
@@ -201,7 +269,11 @@ void TUSBReconnection::whenIdle(std::function<void()> then)
     if (!pAttempt)
     {
         fnWhenIdle = nullptr;
-        then();
+        // A register let go from its watch frees its port once its loop has ended.
+        if (pLink->isEnding())
+            pLink->whenEnded(std::move(then));
+        else
+            then();
         return;
     }
     fnWhenIdle = std::move(then);

@@ -6,7 +6,9 @@
 // start) it tries that link's register with a back-off growing to RejoinLongestWait, RetryLimit
 // times: about RejoinGiveUpMinutes before it gives up. Each try runs on its own thread so the window keeps
 // running; the owner joins the link when a try succeeds. One chain at a time: starting one
-// ends the other.
+// ends the other. A register that was let go for sending without end is joined only once its line
+// has been quiet: a try that found it leaves its link running unjoined for a while, and a byte
+// from it meanwhile makes the try a failed one.
 //
 // Lives on the GUI thread; only the try itself (the link's connectToDevice) runs elsewhere, at a
 // time when no link is joined and nothing else uses the link. Cancelling never waits for a try
@@ -35,8 +37,9 @@ public:
     // After a device change: the count starts afresh; a USB chain already running goes on with it.
     void start();
     // After `link` lost the register with this identifier: tries it again with a back-off, at
-    // most rejoinLimit() more times.
-    void rejoin(TInterfaceThread* link, const QString& qstrID);
+    // most rejoinLimit() more times. With intQuietMs, a try that found it succeeds only when
+    // nothing came from the register for that long after.
+    void rejoin(TInterfaceThread* link, const QString& qstrID, int intQuietMs = 0);
     // How many tries a rejoin makes after its first (tests shorten it); 0 restores RetryLimit.
     static void setRejoinLimit(int intTries);
     static int rejoinLimit();
@@ -47,10 +50,11 @@ public:
     void cancel();
     // Whether no try is under way (one cancelled may still be).
     bool isIdle() const { return pAttempt == nullptr; }
-    // Runs `then` once no try is under way (at once when none is); a later call takes the place
-    // of an earlier one that has not run yet.
+    // Runs `then` once no try is under way and the link of a register let go from its watch has
+    // ended (at once when neither is); a later call takes the place of an earlier one that waits
+    // for a try.
     void whenIdle(std::function<void()> then);
-    // Whether the chain is waiting for its next try or trying now.
+    // Whether the chain is waiting for its next try, trying now or watching a line.
     bool isRunning() const { return boolRunning; }
     // Whether a try is under way on its own thread right now.
     bool isAttemptInProgress() const;
@@ -67,6 +71,9 @@ public:
     static constexpr int RejoinLongestWait = 4000;
     // What the rejoin's tries come to at the longest wait, as the notices tell it.
     static constexpr int RejoinGiveUpMinutes = RetryLimit * RejoinLongestWait / 60000;
+    // How long a register that flooded its line must stay quiet once found again. A register
+    // sends nothing unasked; a stream fills this many times over.
+    static constexpr int QuietLineMs = 1000;
 
 signals:
     // The register answered: the owner joins link() now (GUI thread).
@@ -84,12 +91,29 @@ public slots:
 
 private:
     void finishAttempt();
+    // A try found nothing: the next one after the back-off, or the end of the chain.
+    void tryFailed();
+    // The register found waits for its line to stay quiet, with its link running unjoined.
+    void watchLine();
+    void lineQuiet();
+    void lineNotQuiet();
+    // Ends the watch; false when none was on.
+    bool endWatch();
+    // Ends the watch, if any, and lets its register go.
+    void dropWatch();
 
     USBThread* pUSB;
     TInterfaceThread* pLink;
     // Empty: the saved identifier (the USB chain).
     QString qstrID;
     bool boolBackOff = false;
+    // See rejoin; 0: joined at once.
+    int intQuietMs = 0;
+    QTimer qtimerQuiet;
+    // The watched link's reports that the line is not quiet.
+    QMetaObject::Connection qconnNoise;
+    QMetaObject::Connection qconnFlood;
+    QMetaObject::Connection qconnGone;
     int intRetryLimit = RetryLimit;
     int intUSBInterval = 100;
     std::function<bool()> canJoin;

@@ -35,11 +35,7 @@ class Requester : public QObject
 {
     Q_OBJECT
 public:
-    void ask(quint8 command)
-    {
-        QByteArray data;
-        emit signalCommand(command, data, 1);
-    }
+    void ask(quint8 command, QByteArray data = QByteArray()) { emit signalCommand(command, data, 1); }
 signals:
     void signalCommand(quint8 quint8Command, QByteArray& qba, quint8 quint8Ack);
 };
@@ -490,27 +486,58 @@ void TestProtocolLayer::ownersHearOfWriteOff()
 
 void TestProtocolLayer::partedAfterTheFrameWentEndsUnknown_data()
 {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("data");
     QTest::addColumn<bool>("withheld");
-    QTest::newRow("the link took the frame") << false;
-    QTest::newRow("the link withheld the frame") << true;
+    QTest::addColumn<bool>("changes");
+    // A document's type leads its data (little-endian).
+    const QByteArray report("\x17\x00\x00\x00", 4);
+    const QByteArray archiveRead("\x57\x00\x00\x00", 4);
+    const QByteArray byDate("\x58\x00\x00\x00", 4);
+    const QByteArray parameter("\x0A\x00", 2);
+    for (bool withheld : {false, true})
+    {
+        const char* how = withheld ? "withheld" : "taken";
+        QTest::newRow(qPrintable(QStringLiteral("report, %1").arg(how)))
+            << 0x53 << report << withheld << true;
+        QTest::newRow(qPrintable(QStringLiteral("parameter write, %1").arg(how)))
+            << 0x57 << QByteArray("\x0A\x00\x01\x00\x31", 5) << withheld << true;
+        QTest::newRow(qPrintable(QStringLiteral("cut, %1").arg(how)))
+            << 0x52 << QByteArray("\x03\x01", 2) << withheld << true;
+        QTest::newRow(qPrintable(QStringLiteral("parameter read, %1").arg(how)))
+            << 0x5C << parameter << withheld << false;
+        QTest::newRow(qPrintable(QStringLiteral("identification, %1").arg(how)))
+            << 0x45 << QByteArray() << withheld << false;
+        QTest::newRow(qPrintable(QStringLiteral("ОФД message read, %1").arg(how)))
+            << 0xA1 << QByteArray() << withheld << false;
+        QTest::newRow(qPrintable(QStringLiteral("archive document read, %1").arg(how)))
+            << 0x53 << archiveRead << withheld << false;
+        QTest::newRow(qPrintable(QStringLiteral("archive search by date, %1").arg(how)))
+            << 0x53 << byDate << withheld << false;
+    }
 }
 
 // The link is lost with a command under way: the command whose frame the link took is not told
-// that it was not carried out, unless the link proved that the frame never went; the commands
-// queued behind it never went and are told so.
+// that it was not carried out when it may change the register, unless the link proved that the
+// frame never went; a read changed nothing either way and is told as the commands queued behind
+// it, which never went.
 void TestProtocolLayer::partedAfterTheFrameWentEndsUnknown()
 {
+    QFETCH(int, command);
+    QFETCH(QByteArray, data);
     QFETCH(bool, withheld);
+    QFETCH(bool, changes);
     Requester first;
     Requester second;
     connectRequesters({&first, &second});
-    first.ask(0x45);
-    second.ask(0x5C);
+    first.ask(quint8(command), data);
+    second.ask(0x57);
     QCOMPARE(link->frames().size(), 1);
     if (withheld)
         layer->frameWithheld();
     layer->linkParted(ErrorCode::ConnectionRestoring, ErrorCode::LostAfterSending);
-    const quint16 inFlight = withheld ? ErrorCode::ConnectionRestoring : ErrorCode::LostAfterSending;
+    const quint16 inFlight =
+        changes && !withheld ? ErrorCode::LostAfterSending : ErrorCode::ConnectionRestoring;
     QCOMPARE(lostOwners, (QList<QPair<QObject*, quint16>>{{&first, inFlight},
                                                           {&second, ErrorCode::ConnectionRestoring}}));
     QVERIFY(!layer->isBusy());

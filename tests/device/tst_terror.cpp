@@ -82,12 +82,11 @@ private slots:
     {
         TError error;
         // The register's and the program's codes, the two for damaged and over-long frames and
-        // the one for a text file too large to print, and the two that say why no link carries
-        // a command (the program connects to its register, a flooding peer was let go), the one
-        // for a register chosen that is not joined and not being restored, and the one for a
-        // command whose link was lost after its frame went.
-        QCOMPARE(error.tableSize(), 106 + 7);
-        for (quint16 code : {0x0021, 0x002E, 0x010F, 0x0113, 0x0121, 0x0FFF, 0x1022, 0xFFFF})
+        // the one for a text file too large to print, the one that says that the program connects
+        // to its register, the one for a register chosen that is not joined and not being
+        // restored, and the one for a command whose link was lost after its frame went.
+        QCOMPARE(error.tableSize(), 106 + 6);
+        for (quint16 code : {0x0021, 0x002E, 0x010F, 0x0113, 0x0121, 0x0FFF, 0x1022, 0x1031, 0xFFFF})
             QVERIFY2(!error.hasText(code), qPrintable(QString::number(code, 16)));
     }
 

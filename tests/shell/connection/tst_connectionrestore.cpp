@@ -1,13 +1,18 @@
 // A joined register lost and looked for again, in the page stack against the simulator: the
 // connection wizard opened meanwhile (from the error box or the task panel) and cancelled leaves
 // the tries going on, and opens on the lost interface; a command meanwhile is told the truth, in
-// one box for the loss, which closes once the register is back. A saved register switched on
-// after the program is looked for in the same way.
+// one box for the loss, which closes once the register is back, and so is the command the loss
+// cut: a read as the loss, one that may have changed the register as of unknown end. A saved
+// register switched on after the program is looked for in the same way.
+
+#define KD_SHOTS_OF_BOXES
 
 #include "../stackconnect.h"
 #include "connectionfixture.h"
 #include "errorboxes.h"
 #include "programstore.h"
+#include "screenshots.h"
+#include "stackregsim.h"
 
 #include "errorcodes.h"
 #include "osdpretty.h"
@@ -104,7 +109,9 @@ private slots:
     void commandDuringRejoinIsToldOnce();
     void commandWhileUnjoinedIsToldWhy_data();
     void commandWhileUnjoinedIsToldWhy();
-    void floodedUsbRegisterIsNotRejoinedByADeviceChange();
+    void commandCutByTheLossIsToldByWhatItMayHaveDone_data();
+    void commandCutByTheLossIsToldByWhatItMayHaveDone();
+    void floodedUsbRegisterIsLookedForAgain();
 
 private:
     QTemporaryDir tmp;
@@ -466,9 +473,78 @@ void TestConnectionRestore::commandWhileUnjoinedIsToldWhy()
     QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), 1);
 }
 
-// The saved USB register sends without end and is let go: a device change (perhaps its own) does
-// not join it again, so it cannot flood the link over and over; a command is told why.
-void TestConnectionRestore::floodedUsbRegisterIsNotRejoinedByADeviceChange()
+void TestConnectionRestore::commandCutByTheLossIsToldByWhatItMayHaveDone_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("changes");
+    QTest::addColumn<QString>("shot");
+    // The pages' reads, as the person clicks them; and a cut of the paper, which the register
+    // may have made.
+    QTest::newRow("«О ресурсах и статусе»") << QStringLiteral("О ресурсах и статусе") << 0x5C << false
+                                            << QStringLiteral("lostlink-resources.png");
+    QTest::newRow("«Параметры»") << QStringLiteral("Параметры") << 0x5C << false
+                                 << QStringLiteral("lostlink-parameters.png");
+    QTest::newRow("a cut of the paper") << QString() << 0x52 << true << QStringLiteral("lostlink-cut.png");
+}
+
+// The register answers a command late and the connection goes meanwhile (the simulator stopped
+// after the frame reached it). A read changed nothing: it is told as the loss, with the register's
+// name and the way to the wizard, never that its end is unknown. A command that may have changed
+// the register is told that its end is unknown.
+void TestConnectionRestore::commandCutByTheLossIsToldByWhatItMayHaveDone()
+{
+    QFETCH(QString, item);
+    QFETCH(int, command);
+    QFETCH(bool, changes);
+    QFETCH(QString, shot);
+    StackRegsim rig(Wire::WiFiTcp);
+    QVERIFY(rig.join());
+    MainStackedWidget& stack = *rig.stack;
+    ErrorBoxes errors;
+    regsim::FaultSpec late;
+    late.command = command;
+    late.delayMs = 8000;
+    rig.sim->armFault(late);
+
+    if (item.isEmpty())
+    {
+        QByteArray cut("\x03\x01", 2);
+        stack.protocolLayer()->slotCommand(quint8(command), cut, 1);
+    }
+    else
+    {
+        QVERIFY(rig.click(item));
+    }
+    // The frame reached the register, which works on it; then the register is gone.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim->faults().isEmpty() && stack.protocolLayer()->isTimerActive(), 5000);
+    rig.reg.tcp.reset();
+
+    QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 1, 5000);
+    QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
+    const TError::Box box = errors.boxes.first();
+    saveBoxShot(box, shot);
+    if (changes)
+    {
+        QCOMPARE(errors.countOf(ErrorCode::LostAfterSending), 1);
+        QVERIFY2(box.text.contains(QStringLiteral("неизвестно, выполнена ли она")), qPrintable(box.text));
+        return;
+    }
+    QCOMPARE(errors.countOf(ErrorCode::LostAfterSending), 0);
+    QCOMPARE(errors.countOf(ErrorCode::ConnectionRestoring), 1);
+    QVERIFY2(
+        box.text.contains(QStringLiteral("Связь с ККТ 00000042 (Wi-Fi) потеряна. Команда не выполнена: идёт "
+                                         "восстановление подключения к ККМ.")),
+        qPrintable(box.text));
+    QCOMPARE(box.actionText, QStringLiteral("Открыть мастер подключения"));
+    QVERIFY(box.action);
+    QVERIFY(stack.interfaceSwitcher()->isRestoring());
+}
+
+// The saved USB register sends far more than it was asked for and is let go: the person is told as
+// for any loss, a command meanwhile is told why, and the register is looked for again; a device
+// change meanwhile (perhaps its own) leaves that search as it is. Its line quiet, it is joined.
+void TestConnectionRestore::floodedUsbRegisterIsLookedForAgain()
 {
 #ifndef KD_HAVE_USBSTUB
     QSKIP("The stand-in libusb-0.1 is not built");
@@ -481,25 +557,39 @@ void TestConnectionRestore::floodedUsbRegisterIsNotRejoinedByADeviceChange()
     ErrorBoxes errors;
     QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(2));
+    QSignalSpy notices(stack.interfaceSwitcher(), &TInterfaceSwitcher::signalNotice);
     // Far more than a command asked for comes back.
     stack.interfaceSwitcher()->usbThread()->setFloodLimit(256);
     regsim::FaultSpec flood;
     flood.garbage = QByteArray(4096, char(0x05));
     reg.registerCore()->armFault(flood);
     QByteArray request = parameterRequest(10);
-    stack.protocolLayer()->slotCommand(0x5C, request, 1);
+    stack.protocolLayer()->slotCommand(0x5C, request, 0);
     QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(0), 10000);
+    QTRY_COMPARE(notices.count(), 1);
+    QVERIFY2(notices.at(0).at(0).toString().contains(
+                 QStringLiteral("Связь с ККТ 00000077 прервана (USB): она передавала данные без остановки. "
+                                "Идёт повторное подключение")),
+             qPrintable(notices.at(0).at(0).toString()));
+    QVERIFY(stack.interfaceSwitcher()->isRestoring());
 
     stack.slotUSBDeviceNodesChanged();
-    QVERIFY(!stack.interfaceSwitcher()->usbReconnection()->isRunning());
-    QTest::qWait(500);
-    QCOMPARE(stack.getTypeInterface(), quint8(0));
-    const int before = errors.count();
+    QVERIFY(stack.interfaceSwitcher()->isRestoring());
     stack.protocolLayer()->slotCommand(0x5C, request, 1);
-    QCOMPARE(errors.count(), before + 1);
+    QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
     QVERIFY2(errors.boxes.last().text.contains(
-                 QStringLiteral("Связь с ККТ 00000077 (USB) прервана: она передавала данные без остановки.")),
+                 QStringLiteral("Связь с ККТ 00000077 (USB) прервана: она передавала данные без остановки. "
+                                "Команда не выполнена: идёт восстановление подключения")),
              qPrintable(errors.texts()));
+
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(2), 30000);
+    QTRY_COMPARE(notices.count(), 2);
+    QVERIFY2(
+        notices.at(1).at(0).toString().contains(QStringLiteral("Связь с ККТ 00000077 восстановлена (USB)")),
+        qPrintable(notices.at(1).at(0).toString()));
+    stack.interfaceSwitcher()->usbThread()->setFloodLimit(TInterfaceThread::DefaultFloodLimit);
+    QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000077")));
+    QCOMPARE(errors.count(), 1);
 #endif
 }
 

@@ -1,8 +1,9 @@
 // The program joined to a register gone bad (a hostile peer in front of the simulator, on
 // loopback TCP and on a pseudo-terminal): a storm of damaged answers, a flood of pause bytes
 // and a flood of garbage. The program keeps running and its GUI thread keeps ticking, at most
-// one error box is open, memory stays within a bound, and a flooding link is let go. Also: a
-// joined link that has nothing to do leaves the processor idle.
+// one error box is open, memory stays within a bound, and a flooding link is let go and its
+// register joined again by itself once its line is quiet. Also: a joined link that has nothing to
+// do leaves the processor idle.
 //
 // The storm lasts KD_HOSTILE_SECONDS seconds (3 in the suite; 30 by hand). Memory bound: the
 // process grows by less than 96 MB over a storm or a flood (the sanitizer's quarantine is held
@@ -137,7 +138,22 @@ constexpr qint64 ResponsiveGapMs = 2000;
 // the link is read within this time.
 constexpr int SettleMs = 3000;
 
-const char* const FloodedText = "ККМ передаёт данные без остановки";
+// What the person is told of a register let go for its stream: in the popup at once, and in the
+// box of a command meanwhile.
+QString floodNotice(HostileRig& rig)
+{
+    return QStringLiteral("Связь с ККТ %1 прервана (%2): она передавала данные без остановки. Идёт повторное "
+                          "подключение")
+        .arg(rig.reg.registerCore()->factoryNumber(),
+             TInterfaceSwitcher::displayName(InterfaceType(interfaceType(rig.reg.wire))));
+}
+QString floodBoxText(HostileRig& rig)
+{
+    return QStringLiteral("Связь с ККТ %1 (%2) прервана: она передавала данные без остановки. Команда не "
+                          "выполнена: идёт восстановление подключения к ККМ.")
+        .arg(rig.reg.registerCore()->factoryNumber(),
+             TInterfaceSwitcher::displayName(InterfaceType(interfaceType(rig.reg.wire))));
+}
 
 } // namespace
 
@@ -250,7 +266,9 @@ void TestHostilePeer::flood_data()
     QTest::newRow("RS-232, garbage") << Wire::RS232 << HostilePeer::Flood::Garbage;
 }
 
-// A peer that sends as fast as it can: the link is reported once and let go.
+// A peer that sends as fast as it can: the link is let go and the person told as for any loss.
+// The register is looked for again: while the stream goes on the tries that reach it find its
+// line not quiet and it is not joined; once the stream stops it is joined by itself and answers.
 void TestHostilePeer::flood()
 {
     QFETCH(Wire, wire);
@@ -258,45 +276,57 @@ void TestHostilePeer::flood()
     ErrorBoxes errors;
     HostileRig rig(wire);
     QVERIFY(rig.join());
-    // The box stays open until the link was let go.
-    errors.holdOpen([&rig]() { return rig.stack->getTypeInterface() == 0; });
+    TInterfaceSwitcher* switcher = rig.stack->interfaceSwitcher();
+    QSignalSpy notices(switcher, &TInterfaceSwitcher::signalNotice);
+    QSignalSpy joins(rig.stack.get(), &MainStackedWidget::signalConnectFR);
+    QSignalSpy tries(switcher->usbReconnection(), &TUSBReconnection::signalTryFailed);
     const qint64 before = residentKiB();
     qint64 peak = before;
     Ticker ticker;
     QTimer sampler;
     connect(&sampler, &QTimer::timeout, this, [&]() { peak = qMax(peak, residentKiB()); });
     sampler.start(50);
-    QElapsedTimer clock;
-    clock.start();
     rig.peer->startFlood(kind);
     QTRY_VERIFY_WITH_TIMEOUT(rig.stack->getTypeInterface() == 0, 30000);
-    rig.peer->stopFlood();
     QVERIFY2(peak - before < MemoryBoundKiB, qPrintable(QString("grew by %1 KiB").arg(peak - before)));
     QVERIFY2(ticker.gap() < ResponsiveGapMs, qPrintable(QString::number(ticker.gap())));
-    // One box, which tells of the flood (first, or merged into a box already open).
-    QCOMPARE(errors.count(), 1);
-    QCOMPARE(errors.boxes.first().text.count(QString::fromUtf8(FloodedText)), 1);
+    // Told in the popup, as any loss is; no command was under way, so no box.
+    QTRY_COMPARE(notices.count(), 1);
+    QVERIFY2(notices.at(0).at(0).toString().contains(floodNotice(rig)),
+             qPrintable(notices.at(0).at(0).toString()));
+    QVERIFY2(errors.count() == 0, qPrintable(errors.texts()));
+    QVERIFY(switcher->isRestoring());
+    QCOMPARE(rig.stack->interfaceIconName(), TInterfaceSwitcher::lookingIconName());
 
-    // A chain of commands afterwards: one box says which register is not connected and why,
-    // with the way to the wizard; the link is not joined again by itself.
+    // A chain of commands meanwhile: one box says which register and why, with the way to the
+    // wizard.
     for (int i = 0; i < 3; ++i)
     {
         QByteArray request("\x0A\x00", 2);
         rig.stack->protocolLayer()->slotCommand(0x5C, request, 0);
     }
-    QVERIFY2(errors.count() == 2, qPrintable(errors.texts()));
+    QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
     const TError::Box box = errors.boxes.last();
-    const QString name = TInterfaceSwitcher::displayName(InterfaceType(interfaceType(wire)));
-    QVERIFY2(box.text.contains(QStringLiteral("Связь с ККТ %1 (%2) прервана: она передавала данные без "
-                                              "остановки. Команда не выполнена: ККМ не подключена.")
-                                   .arg(rig.reg.registerCore()->factoryNumber(), name)),
-             qPrintable(box.text));
-    QCOMPARE(errors.countOf(ErrorCode::RegisterNotConnected), 1);
-    QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), 0);
+    QVERIFY2(box.text.contains(floodBoxText(rig)), qPrintable(box.text));
+    QCOMPARE(errors.countOf(ErrorCode::ConnectionRestoring), 1);
     QCOMPARE(box.actionText, QStringLiteral("Открыть мастер подключения"));
-    QVERIFY(!rig.stack->interfaceSwitcher()->isRestoring());
-    QTest::qWait(500);
+
+    // The stream goes on: tries are made, and none joins the register.
+    QTRY_VERIFY_WITH_TIMEOUT(tries.count() >= 3, 60000);
+    QCOMPARE(joins.count(), 0);
     QCOMPARE(rig.stack->getTypeInterface(), quint8(0));
+    QVERIFY2(ticker.gap() < ResponsiveGapMs, qPrintable(QString::number(ticker.gap())));
+
+    // It stops: the register is joined again by itself, told in the popup, and answers.
+    rig.peer->stopFlood();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.stack->getTypeInterface(), interfaceType(wire), 60000);
+    QCOMPARE(joins.count(), 1);
+    QTRY_COMPARE(notices.count(), 2);
+    QVERIFY2(notices.at(1).at(0).toString().contains(QStringLiteral("восстановлена")),
+             qPrintable(notices.at(1).at(0).toString()));
+    QVERIFY(rig.answered());
+    QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
+    QCOMPARE(rig.stack->getTypeInterface(), interfaceType(wire));
 }
 
 void TestHostilePeer::floodPartingLeavesOneBox_data()
@@ -306,8 +336,9 @@ void TestHostilePeer::floodPartingLeavesOneBox_data()
     QTest::newRow("RS-232") << Wire::RS232;
 }
 
-// A command under way when the peer starts sending pause bytes without end: the register's pause
-// prompt opens for it; the parting closes it, and the parting notice is the one box left.
+// A read under way when the peer starts sending pause bytes without end: the register's pause
+// prompt opens for it; the parting closes it, and the one box left is the read's, which says why
+// it was not carried out.
 void TestHostilePeer::floodPartingLeavesOneBox()
 {
     QFETCH(Wire, wire);
@@ -331,7 +362,8 @@ void TestHostilePeer::floodPartingLeavesOneBox()
     QVERIFY(!rig.stack->pauseDialog()->isVisible());
     QVERIFY(!rig.stack->commandDialog()->isVisible());
     QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
-    QCOMPARE(errors.boxes.first().text.count(QString::fromUtf8(FloodedText)), 1);
+    QVERIFY2(errors.boxes.first().text.contains(floodBoxText(rig)), qPrintable(errors.texts()));
+    QCOMPARE(errors.countOf(ErrorCode::LostAfterSending), 0);
     QCOMPARE(errors.countOf(ErrorCode::InterfaceNotConnected), 0);
     QVERIFY(!rig.stack->protocolLayer()->isBusy());
 }

@@ -234,8 +234,10 @@ void TestInterfaceSwitching::lostRegisterIsNoticedAndRejoined()
                             { return stack.interfaceSwitcher()->isRestoring() || held.elapsed() > 10000; });
         }
         QCOMPARE(stack.getTypeInterface(), type);
-        QByteArray request = parameterRequest(10);
-        stack.protocolLayer()->slotCommand(0x5C, request, 1);
+        // A parameter written: a command that may change the register (a read cut so is told
+        // as the loss).
+        QByteArray request("\x0D\x00\x02\x00\x01\x00", 6);
+        stack.protocolLayer()->slotCommand(0x57, request, 1);
         if (silentPeer)
         {
             QTRY_COMPARE_WITH_TIMEOUT(errors.countOf(ErrorCode::NoAnswer), 1, 2000);

@@ -1,8 +1,9 @@
 // A register that falls silent under a joined link, in the page stack against the simulator: the
 // command handed on after the silent one's time-out, while the loss is being taken, ends by what
-// the link wrote (the simulator's command log tells); a person's command queued behind the silent
-// one shows that it waits from the click; RS-232 silence is a loss, and the register back at
-// another rate on the same line is joined again.
+// the link wrote (the simulator's command log tells) and by whether it may change the register; a
+// report whose read of the ФН was cut so is not told of unknown end and goes once at the next
+// press; a person's command queued behind the silent one shows that it waits from the click;
+// RS-232 silence is a loss, and the register back at another rate on the same line is joined again.
 
 #include "../stackconnect.h"
 #include "connectionfixture.h"
@@ -10,6 +11,8 @@
 #include "programstore.h"
 
 #include "errorcodes.h"
+#include "targetcalculationreport.h"
+#include "targetreadmessageforofd.h"
 #include "tdialogcommandisexecuted.h"
 
 #include <QElapsedTimer>
@@ -42,10 +45,10 @@ void muteOneRead(regsim::RegisterSimulator& sim, quint16 number)
     sim.armFault(mute);
 }
 
-bool reached(regsim::RegisterSimulator& sim, quint16 number)
+bool reached(regsim::RegisterSimulator& sim, quint8 command, const QByteArray& data)
 {
     for (const auto& entry : sim.commandLog())
-        if (entry.command == 0x5C && entry.data == parameterRequest(number))
+        if (entry.command == command && entry.data == data)
             return true;
     return false;
 }
@@ -68,7 +71,9 @@ private slots:
     void initTestCase();
     void init();
 
+    void commandHandedOnAtASilentLossEndsByWhatWasWritten_data();
     void commandHandedOnAtASilentLossEndsByWhatWasWritten();
+    void reportWhoseReadWasCutIsSentAtTheNextPress();
     void queuedCommandShowsItsWaitFromTheClick_data();
     void queuedCommandShowsItsWaitFromTheClick();
     void silentSerialRegisterIsFoundAgainAtAnotherRate();
@@ -89,13 +94,27 @@ void TestSilentRegister::init()
     store().setValue("Update", 1);
 }
 
+void TestSilentRegister::commandHandedOnAtASilentLossEndsByWhatWasWritten_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("changes");
+    // A parameter written with the value it holds.
+    QTest::newRow("a parameter write") << 0x57 << QByteArray("\x0D\x00\x02\x00\x01\x00", 6) << true;
+    QTest::newRow("a parameter read") << 0x5C << parameterRequest(13) << false;
+}
+
 // Over UDP a silent register is taken for gone at its command's time-out. The command queued
 // behind the silent one is handed to the link at that moment, while the loss is being taken: its
 // frame goes out or it does not, depending on which thread is first. Repeated until both have
-// happened: a command whose frame reached the register is never told that it was not carried out
-// (1030H, 1032H), only that its end is unknown; one that never went out is told 1030H.
+// happened: a command that may change the register and whose frame reached it is never told that
+// it was not carried out (1030H, 1032H), only that its end is unknown; one that never went out is
+// told 1030H; a read changed nothing either way and is told 1030H.
 void TestSilentRegister::commandHandedOnAtASilentLossEndsByWhatWasWritten()
 {
+    QFETCH(int, command);
+    QFETCH(QByteArray, data);
+    QFETCH(bool, changes);
     SimulatedRegister reg(Wire::WiFiUdp, QStringLiteral("00000042"));
     QVERIFY2(reg.ok, qPrintable(reg.failure));
     regsim::RegisterSimulator& sim = *reg.registerCore();
@@ -119,7 +138,7 @@ void TestSilentRegister::commandHandedOnAtASilentLossEndsByWhatWasWritten()
     // in an event of its own (the loss then comes before it writes).
     int holdMicroseconds = 0;
     bool stallLink = false;
-    const QByteArray queuedRequest = parameterRequest(13);
+    const QByteArray queuedRequest = data;
     auto holdAfterHandOn = [&holdMicroseconds, &queuedRequest](QByteArray& frame)
     {
         if (!frame.contains(queuedRequest))
@@ -160,7 +179,7 @@ void TestSilentRegister::commandHandedOnAtASilentLossEndsByWhatWasWritten()
         QByteArray silent = parameterRequest(12);
         layer->slotCommand(0x5C, silent, 0);
         QByteArray queued = queuedRequest;
-        layer->slotCommand(0x5C, queued, 1);
+        layer->slotCommand(quint8(command), queued, 1);
         QCOMPARE(layer->queuedFrames(), 1);
         // The silent one ends with its time-out, the queued one with the loss (or its answer).
         QTRY_VERIFY_WITH_TIMEOUT(ends.size() >= 2 || (ends.size() == 1 && !answered.isEmpty()), 5000);
@@ -172,7 +191,7 @@ void TestSilentRegister::commandHandedOnAtASilentLossEndsByWhatWasWritten()
         QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(4), 15000);
         QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000042")));
 
-        const bool carriedOut = reached(sim, 13);
+        const bool carriedOut = reached(sim, quint8(command), data);
         const quint16 end = ends.size() >= 2 ? ends.at(1) : quint16(0);
         runs << QStringLiteral("%1: %2, told %3H")
                     .arg(holdMicroseconds > 0 ? QStringLiteral("window held") : QStringLiteral("link held"))
@@ -181,10 +200,15 @@ void TestSilentRegister::commandHandedOnAtASilentLossEndsByWhatWasWritten()
         if (carriedOut)
         {
             ++written;
-            // Its answer, or an end that says nothing of whether it was carried out.
-            QVERIFY2(end == 0 || (end >= 0x1000 && end != ErrorCode::ConnectionRestoring &&
-                                  end != ErrorCode::RegisterNotConnected),
-                     qPrintable(runs.join(QStringLiteral("; "))));
+            // Its answer, or an end that says nothing of whether it was carried out; a read's
+            // says what the person can do: wait for the connection.
+            if (changes)
+                QVERIFY2(end == 0 || (end >= 0x1000 && end != ErrorCode::ConnectionRestoring &&
+                                      end != ErrorCode::RegisterNotConnected),
+                         qPrintable(runs.join(QStringLiteral("; "))));
+            else
+                QVERIFY2(end == 0 || end == ErrorCode::ConnectionRestoring,
+                         qPrintable(runs.join(QStringLiteral("; "))));
         }
         else
         {
@@ -194,6 +218,63 @@ void TestSilentRegister::commandHandedOnAtASilentLossEndsByWhatWasWritten()
     }
     QVERIFY2(written > 0 && withheld > 0, qPrintable(runs.join(QStringLiteral("; "))));
     qInfo().noquote() << runs.join(QStringLiteral("; "));
+}
+
+// The ОФД poll meets a silent register over UDP and the report on settlements is clicked while it
+// waits: the report's read of the ФН, queued behind the poll, is handed on at the poll's time-out
+// while the loss is being taken. The read changed nothing and the report never went: the person is
+// told that the link is being restored (with the register's name and the wizard), not that a
+// command's end is unknown, and nothing is held against the next press, which sends the report
+// once the register is back, once.
+void TestSilentRegister::reportWhoseReadWasCutIsSentAtTheNextPress()
+{
+    SimulatedRegister reg(Wire::WiFiUdp, QStringLiteral("00000042"));
+    QVERIFY2(reg.ok, qPrintable(reg.failure));
+    regsim::RegisterSimulator& sim = *reg.registerCore();
+    MainStackedWidget stack;
+    ErrorBoxes errors;
+    QVERIFY(joinSaved(stack, reg));
+    TCommonProtocolLayer* layer = stack.protocolLayer();
+    layer->setAnswerTimeout(1000);
+    QSignalSpy information(&stack, &MainStackedWidget::signalInformation);
+    auto reports = [&sim]()
+    {
+        int count = 0;
+        for (const auto& entry : sim.documentLog())
+            count += entry.documentType == 23 ? 1 : 0;
+        return count;
+    };
+
+    regsim::FaultSpec mute;
+    mute.command = 0xA1;
+    mute.silent = true;
+    sim.armFault(mute);
+    stack.targetReadMessageForOFD()->slotReadMessageForOFD();
+    QTRY_VERIFY(layer->isTimerActive());
+    TargetCalculationReport* report = stack.targetCalculationReport();
+    report->slotPrintCalculationReport();
+    QCOMPARE(layer->queuedFrames(), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!report->requestLock()->isLocked(), 10000);
+    QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
+    QCOMPARE(errors.countOf(ErrorCode::LostAfterSending), 0);
+    QCOMPARE(errors.countOf(ErrorCode::ConnectionRestoring), 1);
+    const TError::Box box = errors.boxes.first();
+    QVERIFY2(box.text.contains(QStringLiteral("Связь с ККТ 00000042 (Wi-Fi) потеряна. Команда не выполнена")),
+             qPrintable(box.text));
+    QCOMPARE(box.actionText, QStringLiteral("Открыть мастер подключения"));
+    QVERIFY(!report->outcome()->isUnknown());
+    QCOMPARE(information.count(), 0);
+    QCOMPARE(reports(), 0);
+
+    // Back: the next press sends the report, once, and tells nothing of an earlier one.
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(4), 15000);
+    layer->setAnswerTimeout(20000);
+    report->slotPrintCalculationReport();
+    QTRY_VERIFY_WITH_TIMEOUT(!report->requestLock()->isLocked(), 10000);
+    QCOMPARE(reports(), 1);
+    QCOMPARE(information.count(), 0);
+    QVERIFY2(errors.count() == 1, qPrintable(errors.texts()));
 }
 
 void TestSilentRegister::queuedCommandShowsItsWaitFromTheClick_data()
