@@ -29,7 +29,12 @@ QMessageBox* TMessageBoxPresenter::createMessageBox(const TError::Box& box)
     if (!box.closeText.isEmpty())
         messageBox->button(QMessageBox::Ok)->setText(box.closeText);
     if (box.action)
+    {
         messageBox->addButton(box.actionText, QMessageBox::AcceptRole);
+        // Escape and the title bar's close do what the button that only closes the box does;
+        // with two buttons of one role Qt would leave both doing nothing.
+        messageBox->setEscapeButton(messageBox->button(QMessageBox::Ok));
+    }
     return messageBox;
 }
 
