@@ -113,9 +113,19 @@ void TestTSettingsSaver::fullDisk()
         !TSettingsSaver::saveOrTell(Organization, Application, one("Automat", "C-3"), onFailure, nullptr));
     // A change that waits is told once; each OK that fails is told.
     QCOMPARE(boxes.count(), wait ? 1 : 2);
-    QVERIFY(boxes.boxes.first().text.startsWith(
-        QStringLiteral("Не удалось сохранить файл настроек «%1»: Недостаточно места на диске")
-            .arg(QDir::toNativeSeparators(store().fileName()))));
+    const QString told = boxes.boxes.first().text;
+    QVERIFY(
+        told.startsWith(QStringLiteral("Не удалось сохранить файл настроек «%1»: Недостаточно места на диске")
+                            .arg(QDir::toNativeSeparators(store().fileName()))));
+    // What is true of a change that waits: it holds, it is tried again, and what is still not
+    // saved at the end is told then; no save is promised that may never come.
+    if (wait)
+        QVERIFY2(
+            told.contains(QStringLiteral("Не сохранено: номер автомата.")) &&
+                told.contains(QStringLiteral("попробует сохранить их снова при следующем изменении настроек "
+                                             "и перед закрытием")),
+            qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("будут сохранены")), qPrintable(told));
     QCOMPARE(store().value("Automat").toString(), QStringLiteral("A-1"));
     QCOMPARE(TSettingsSaver::value(Organization, Application, "Automat").toString(),
              QString::fromLatin1(wait ? "C-3" : "A-1"));
