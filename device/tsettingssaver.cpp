@@ -56,14 +56,28 @@ QString saveInto(const QString& organization, const QString& application,
     QSettings settings(organization, application);
     file = settings.fileName();
     FileState& state = files()[file];
-    TSettingsSaver::Values all = state.waiting;
+    TSettingsSaver::Values wanted = state.waiting;
     for (const auto& entry : values)
-        put(all, entry.first, entry.second);
-    // What the file holds now, for Qt's cache to go back to.
+        put(wanted, entry.first, entry.second);
+    // Only what differs from the file is a change: a page that stores the value it shows, as it
+    // opens, changes nothing, and nothing of it is reported lost. What the file holds of the
+    // changes goes back into Qt's cache when the save fails.
+    TSettingsSaver::Values all;
     TSettingsSaver::Values before;
-    for (const auto& entry : all)
-        before.append(qMakePair(entry.first,
-                                settings.contains(entry.first) ? settings.value(entry.first) : QVariant()));
+    for (const auto& entry : wanted)
+    {
+        const QVariant held = settings.contains(entry.first) ? settings.value(entry.first) : QVariant();
+        if (held == entry.second)
+            continue;
+        all.append(entry);
+        before.append(qMakePair(entry.first, held));
+    }
+    if (all.isEmpty())
+    {
+        // Nothing to write; whether a failure was told stays as it was.
+        state.waiting.clear();
+        return QString();
+    }
     apply(settings, all);
     settings.sync();
     if (settings.status() == QSettings::NoError)
@@ -147,7 +161,7 @@ bool TSettingsSaver::saveOrTell(const QString& organization, const QString& appl
         return false;
     // What is true of a waiting change: it holds for the run and is tried again, and what still
     // cannot be saved is told before the window goes (settleBeforeLeaving).
-    tell(failure + QLatin1Char('\n') + unsavedLine(files().value(file).waiting) +
+    tell(failure + QStringLiteral(".\n") + unsavedLine(files().value(file).waiting) +
              QStringLiteral("\n\nИзменения действуют, пока программа открыта. Программа попробует сохранить "
                             "их снова при следующем изменении настроек и перед закрытием; если не получится "
                             "и тогда, она скажет об этом до закрытия."),
@@ -169,7 +183,7 @@ bool TSettingsSaver::settleBeforeLeaving(Leaving leaving, QObject* owner)
         if (failure.isEmpty())
             continue;
         FileState& state = files()[file];
-        unsaved << failure + QLatin1Char('\n') + unsavedLine(state.waiting);
+        unsaved << failure + QStringLiteral(".\n") + unsavedLine(state.waiting);
         // Told now: a change made after the person chose to stay raises no box of its own.
         state.told = true;
     }

@@ -38,6 +38,7 @@ private slots:
     void placeThatRefuses();
     void fullDisk_data();
     void fullDisk();
+    void sameValueIsNoChange();
 
 private:
     std::unique_ptr<QTemporaryDir> tmp;
@@ -147,6 +148,24 @@ void TestTSettingsSaver::fullDisk()
     QVERIFY(disk.fill());
     QVERIFY(!TSettingsSaver::saveOrTell(Organization, Application, one("Place1", "x"), onFailure, nullptr));
     QCOMPARE(boxes.count(), wait ? 2 : 3);
+}
+
+// On a full disk a value the file already holds is no change: saved without a box, nothing waits,
+// and leaving asks nothing. A page that stores what it shows as it opens is no failure.
+void TestTSettingsSaver::sameValueIsNoChange()
+{
+    FullDisk disk;
+    MOUNT_FULL_DISK_OR_SKIP(disk, tmp->filePath("config/Quorvane"));
+    QVERIFY(TSettingsSaver::save(Organization, Application,
+                                 {qMakePair(QStringLiteral("Update"), QVariant(1))},
+                                 TSettingsSaver::OnFailure::Wait)
+                .isEmpty());
+    QVERIFY(disk.fill());
+    ErrorBoxes boxes;
+    QVERIFY(TSettingsSaver::saveOrTell(Organization, Application, one("Update", 1),
+                                       TSettingsSaver::OnFailure::Wait, nullptr));
+    QVERIFY(TSettingsSaver::settleBeforeLeaving(TSettingsSaver::Leaving::Close, nullptr));
+    QCOMPARE(boxes.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTSettingsSaver)
