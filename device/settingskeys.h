@@ -57,6 +57,11 @@ constexpr QLatin1String NakopaApplication = literal("nakopa");
 // nakopa's option: set the register's clock from the computer's before the work (true when missing).
 constexpr QLatin1String DateSync = literal("dateSync");
 
+// What a key of either program's store is to the person, for the box that names changes that
+// could not be saved: «адрес расчетов». One table for every key; a key it does not know is named
+// by itself.
+QString nameOf(const QString& key);
+
 // The running program's store.
 QSettings programStore();
 // Every read of a key goes through these: a change that could not be saved yet (a full disk)

@@ -57,6 +57,23 @@ public:
     static QVariant value(const QString& organization, const QString& application, const QString& key,
                           const QVariant& defaultValue = QVariant());
 
+    // Where the program's window is about to go.
+    enum class Leaving
+    {
+        // The window closes and the program ends.
+        Close,
+        // kassadesk hands the register over to nakopa and ends.
+        HandOver,
+        // kassadesk starts the installer of its new version and ends.
+        Install
+    };
+    // Before the window goes: what waits, in every settings file, is tried once more. What still
+    // cannot be saved is told in one box owned by `owner`, naming each file, why, and the changes
+    // that would be lost (SettingsKeys::nameOf), with the choice to go on without them or to stay
+    // («Отмена»), make room and try again. True when nothing is left unsaved or the person chose
+    // to go on; false when the window is to stay.
+    static bool settleBeforeLeaving(Leaving leaving, QObject* owner);
+
     // Tells a failed save in a box owned by `owner`.
     static void tell(const QString& failure, QObject* owner);
     // Why the settings file cannot be written, in Russian.

@@ -1,4 +1,5 @@
 // nakopa: the fiscal-storage wizard.
+#include "coredumps.h"
 #include "nakopastartup.h"
 #include "nakopavariants.h"
 #include "nakopaversion.h"
@@ -11,6 +12,8 @@
 int main(int argc, char* argv[])
 {
     mapLargeBlocks();
+    // Before anything is read: what the register holds never reaches a core file.
+    refuseCoreDumps();
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("nakopa: the fiscal storage (ФН) wizard for the fiscal cash register (ККТ). "

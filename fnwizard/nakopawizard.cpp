@@ -30,6 +30,7 @@
 #include "startpage1.h"
 #include "tdocumentoutcome.h"
 #include "tofdtcprelay.h"
+#include "tsettingssaver.h"
 #include "twindowmenu.h"
 #include "tworkingpage.h"
 #include "ui_nakopawizard.h"
@@ -561,6 +562,13 @@ void nakopaWizard::slotStartReadInformation()
     if (pOperationPage)
         pOperationPage->resetInformation();
     emit signalAbout(SessionAbout);
+}
+
+void nakopaWizard::done(int result)
+{
+    if (!TSettingsSaver::settleBeforeLeaving(TSettingsSaver::Leaving::Close, this))
+        return;
+    QWizard::done(result);
 }
 
 void nakopaWizard::slotRejected()

@@ -155,6 +155,9 @@ protected:
     // Builds the page that next() moves to before QWizard shows it.
     bool validateCurrentPage() override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Finishing or closing ends the program: what of the settings still cannot be saved is told
+    // first, and the person may stay.
+    void done(int result) override;
 
 private:
     QWizardPage* makePage(int id);

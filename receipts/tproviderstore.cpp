@@ -159,7 +159,9 @@ QString TProviderStore::setAsideText() const
 {
     return qstrSetAside.isEmpty()
                ? QString()
-               : TUserFile::setAsideText(QStringLiteral("Прежний файл списка поставщиков"), qstrSetAside);
+               : TUserFile::setAsideText(QStringLiteral("Прежний файл списка поставщиков «%1»")
+                                             .arg(QDir::toNativeSeparators(qstrSetAsideFrom)),
+                                         qstrSetAside);
 }
 
 bool TProviderStore::save(bool boolBinary)
@@ -167,11 +169,15 @@ bool TProviderStore::save(bool boolBinary)
     qstrSaveError.clear();
     qstrSetAside.clear();
     const QString qstrPath = fileName(boolBinary);
+    qstrSetAsideFrom = qstrPath;
     const auto failed = [&](const QString& reason)
     {
         qCWarning(lcSuppliers) << "cannot write" << qstrPath << reason;
         qstrSaveError =
             TUserFile::saveFailedText(QStringLiteral("файл списка поставщиков"), qstrPath, reason);
+        // A damaged file already kept aside is told with the failure: it is no longer where it was.
+        if (!qstrSetAside.isEmpty())
+            qstrSaveError += QLatin1Char('\n') + setAsideText();
         return false;
     };
     if (!QDir().mkpath(QFileInfo(qstrPath).absolutePath()))

@@ -40,14 +40,15 @@ public:
     static void removeLeftovers();
     // The largest list read: thousands of suppliers fit many times over.
     static constexpr qint64 MaxFileSize = 8 * 1024 * 1024;
-    // False when the list could not be written whole; the file on disk is then unchanged and
-    // saveError() says which file and why.
+    // False when the list could not be written whole; saveError() then says which file and why,
+    // and also where a damaged file found there was kept (the one change made on disk).
     bool save(bool boolBinary);
     QString saveError() const { return qstrSaveError; }
     // Where the last save kept a file that was not a supplier list, as a native path; empty
     // when it kept none.
     QString setAsideName() const { return qstrSetAside; }
-    // What to tell the person of that, empty when nothing was kept aside.
+    // What to tell the person of that, naming the file and its new name; empty when nothing was
+    // kept aside.
     QString setAsideText() const;
 
     void read(const QJsonObject& json);
@@ -81,6 +82,7 @@ private:
     QString qstrLoadError;
     QString qstrSaveError;
     QString qstrSetAside;
+    QString qstrSetAsideFrom;
 };
 
 #endif // TPROVIDERSTORE_H

@@ -5,6 +5,7 @@
 #include "terror.h"
 #include "tinstallerverifier.h"
 #include "tprocesslauncher.h"
+#include "tsettingssaver.h"
 #include "tuserfile.h"
 #include "updatehelpers.h"
 
@@ -252,6 +253,9 @@ void FormDownloader::openDownload()
         showError(QStringLiteral("Не найден загруженный файл обновления"));
         return;
     }
+    // The program ends once the installer runs: settings it could not save are told first.
+    if (!TSettingsSaver::settleBeforeLeaving(TSettingsSaver::Leaving::Install, this))
+        return;
     const QString path = QFileInfo(filePath()).absoluteFilePath();
     // Executable for the user alone, and only once the signature holds.
     const bool started =

@@ -17,11 +17,9 @@ TDialogSerialNumber::TDialogSerialNumber(QWidget* parent) : QDialog(parent), ui(
 {
     ui->setupUi(this);
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
-    // The spin box clamps a stored value outside its range; the value is not stored back until
-    // the user changes it, as the connection comes after.
+    // The spin box clamps a stored value outside its range; nothing is stored back unless the
+    // person accepts a number.
     ui->spinBoxSerialNumber->setValue(SettingsKeys::value(QString::fromLatin1(KeySerialNumber), 1).toInt());
-    connect(ui->spinBoxSerialNumber, qOverload<int>(&QSpinBox::valueChanged), this,
-            &TDialogSerialNumber::slotValueChanged);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
@@ -41,7 +39,10 @@ QString TDialogSerialNumber::getSerialNumber() const
     return QStringLiteral("%1").arg(ui->spinBoxSerialNumber->value(), 8, 10, QLatin1Char('0'));
 }
 
-void TDialogSerialNumber::slotValueChanged(int intNumber)
+void TDialogSerialNumber::accept()
 {
-    TSettingsSaver::saveOrTell(QString::fromLatin1(KeySerialNumber), intNumber, this);
+    // The number goes to the register whether or not it can be kept for the next time; a failure
+    // is told and the number waits for the next save of the settings.
+    TSettingsSaver::saveOrTell(QString::fromLatin1(KeySerialNumber), ui->spinBoxSerialNumber->value(), this);
+    QDialog::accept();
 }

@@ -2,7 +2,8 @@
 #define TDIALOGSERIALNUMBER_H
 
 // Asks for the register's factory number when the ФН cannot identify the register by itself.
-// The last number entered is kept in the settings ("SNumber") for the next time.
+// The last number accepted is kept in the settings ("SNumber") for the next time; a number
+// stepped to and then cancelled is not.
 
 #include <QDialog>
 
@@ -27,7 +28,8 @@ public:
     QSpinBox* spinBox() const;
 
 public slots:
-    void slotValueChanged(int intNumber);
+    // Keeps the number, then closes the dialog as accepted.
+    void accept() override;
 
 private:
     Ui::TDialogSerialNumber* ui;

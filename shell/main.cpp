@@ -1,4 +1,5 @@
 // kassadesk: the control panel for the register.
+#include "coredumps.h"
 #include "formaboutprogramm.h"
 #include "mainstackedwidget.h"
 #include "mainwindow.h"
@@ -21,6 +22,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before anything is read: the register's e-mail password never reaches a core file.
+    refuseCoreDumps();
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("kassadesk: the control panel for the fiscal cash register (ККТ) over RS-232, USB, "

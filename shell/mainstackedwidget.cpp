@@ -586,12 +586,15 @@ void MainStackedWidget::slotServiceFN()
     const InterfaceType type = objInterfaceSwitcher.interfaceType();
     QStringList arguments{TProcessLauncher::executableName(QStringLiteral("kassadesk"))};
     if (type != InterfaceType::None)
-    {
-        // nakopa still starts when this fails: the port comes on its command line.
-        TSettingsSaver::saveOrTell(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication,
-                                   {qMakePair(QString(SettingsKeys::Interface), QVariant(int(type)))},
-                                   TSettingsSaver::OnFailure::Wait, this);
-    }
+        TSettingsSaver::save(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication,
+                             {qMakePair(QString(SettingsKeys::Interface), QVariant(int(type)))},
+                             TSettingsSaver::OnFailure::Wait);
+    if (auto* mainWindow = qobject_cast<MainWindow*>(window()))
+        mainWindow->saveGeometrySettings();
+    // Whatever of either program's settings still cannot be saved is told while nothing has been
+    // let go: the person may stay, connected, make room and hand over again.
+    if (!TSettingsSaver::settleBeforeLeaving(TSettingsSaver::Leaving::HandOver, this))
+        return;
     if (type == InterfaceType::RS232 || type == InterfaceType::USB)
         arguments << connectedPort() << connectedDevice() << connectedIdentifier();
 
@@ -608,8 +611,6 @@ void MainStackedWidget::slotServiceFN()
             if (TProcessLauncher::startDetached(TProcessLauncher::programPath(QStringLiteral("nakopa")),
                                                 arguments))
             {
-                if (auto* mainWindow = qobject_cast<MainWindow*>(window()))
-                    mainWindow->saveGeometrySettings();
                 QCoreApplication::exit(0);
                 return;
             }

@@ -96,6 +96,13 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     saveGeometrySettings();
+    // What could not be saved during the run is tried once more; what still cannot be is told
+    // while the window is up, and the person may stay to make room.
+    if (!TSettingsSaver::settleBeforeLeaving(TSettingsSaver::Leaving::Close, this))
+    {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 
@@ -115,11 +122,12 @@ bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, long* r
 
 void MainWindow::saveGeometrySettings()
 {
-    TSettingsSaver::saveOrTell(QCoreApplication::organizationName(), QCoreApplication::applicationName(),
-                               {qMakePair(QString(SettingsKeys::Pos), QVariant(pos())),
-                                qMakePair(QString(SettingsKeys::Size), QVariant(size())),
-                                qMakePair(QString(SettingsKeys::WindowState), QVariant(saveState()))},
-                               TSettingsSaver::OnFailure::Wait, this);
+    // Told, if it fails, by the leaving that follows, in one box with whatever else waits.
+    TSettingsSaver::save(QCoreApplication::organizationName(), QCoreApplication::applicationName(),
+                         {qMakePair(QString(SettingsKeys::Pos), QVariant(pos())),
+                          qMakePair(QString(SettingsKeys::Size), QVariant(size())),
+                          qMakePair(QString(SettingsKeys::WindowState), QVariant(saveState()))},
+                         TSettingsSaver::OnFailure::Wait);
 }
 
 QRect MainWindow::fitToScreens(const QPoint& position, const QSize& windowSize,

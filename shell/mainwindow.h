@@ -19,6 +19,8 @@ public:
     MainWindow();
     ~MainWindow() override;
 
+    // Saves the window's place, size and tool bar state; what fails waits, and the caller, about
+    // to let the window go, tells it (TSettingsSaver::settleBeforeLeaving).
     void saveGeometrySettings();
     void restoreGeometrySettings();
 

@@ -1,5 +1,6 @@
 #include "tmessageboxpresenter.h"
 
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -27,9 +28,18 @@ QMessageBox* TMessageBoxPresenter::createMessageBox(const TError::Box& box)
     // Addresses, file names and codes can be copied from the box.
     messageBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (!box.closeText.isEmpty())
+    {
+        // Renamed, it says no "OK": the style's tick would contradict a «Отмена».
         messageBox->button(QMessageBox::Ok)->setText(box.closeText);
+        messageBox->button(QMessageBox::Ok)->setIcon(QIcon());
+    }
     if (box.action)
+    {
         messageBox->addButton(box.actionText, QMessageBox::AcceptRole);
+        // Escape and the title bar's close do what the button that only closes the box does;
+        // with two buttons of one role Qt would leave both doing nothing.
+        messageBox->setEscapeButton(messageBox->button(QMessageBox::Ok));
+    }
     return messageBox;
 }
 

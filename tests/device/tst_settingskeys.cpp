@@ -23,6 +23,8 @@ private slots:
     void wifiParameters();
     void writesRoundTrip();
     void unwritableStoreIsReported();
+    void keysAreNamed_data();
+    void keysAreNamed();
 
 private:
     void writeRaw(const QList<QPair<QString, QString>>& values);
@@ -154,6 +156,34 @@ void TestSettingsKeys::unwritableStoreIsReported()
     QVERIFY(!saveConnection(4, QStringLiteral("00000042")));
     QVERIFY(!setWiFiParameters(WiFiParameters()));
     QVERIFY(writeFailedText().contains(programStore().fileName()));
+}
+
+void TestSettingsKeys::keysAreNamed_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the window") << "windowState"
+                                << "размер и положение окна";
+    QTest::newRow("a numbered line") << "Address6"
+                                     << "адрес расчетов";
+    QTest::newRow("nakopa's numbered filter") << "f12"
+                                              << "выбор документов при чтении архива ФН";
+    QTest::newRow("documents of unknown fate") << "unknownDocuments"
+                                               << "сведения о документах, судьба которых неизвестна";
+    QTest::newRow("a number where none belongs") << "Automat1"
+                                                 << "настройка «Automat1»";
+    QTest::newRow("a longer word") << "Addresses"
+                                   << "настройка «Addresses»";
+    QTest::newRow("unknown") << "Zeta"
+                             << "настройка «Zeta»";
+}
+
+// The box that tells what could not be saved names each key as the person knows it.
+void TestSettingsKeys::keysAreNamed()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    QCOMPARE(nameOf(key), name);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsKeys)

@@ -38,6 +38,7 @@ private slots:
     void placeThatRefuses();
     void fullDisk_data();
     void fullDisk();
+    void sameValueIsNoChange();
 
 private:
     std::unique_ptr<QTemporaryDir> tmp;
@@ -113,9 +114,19 @@ void TestTSettingsSaver::fullDisk()
         !TSettingsSaver::saveOrTell(Organization, Application, one("Automat", "C-3"), onFailure, nullptr));
     // A change that waits is told once; each OK that fails is told.
     QCOMPARE(boxes.count(), wait ? 1 : 2);
-    QVERIFY(boxes.boxes.first().text.startsWith(
-        QStringLiteral("Не удалось сохранить файл настроек «%1»: Недостаточно места на диске")
-            .arg(QDir::toNativeSeparators(store().fileName()))));
+    const QString told = boxes.boxes.first().text;
+    QVERIFY(
+        told.startsWith(QStringLiteral("Не удалось сохранить файл настроек «%1»: Недостаточно места на диске")
+                            .arg(QDir::toNativeSeparators(store().fileName()))));
+    // What is true of a change that waits: it holds, it is tried again, and what is still not
+    // saved at the end is told then; no save is promised that may never come.
+    if (wait)
+        QVERIFY2(
+            told.contains(QStringLiteral("Не сохранено: номер автомата.")) &&
+                told.contains(QStringLiteral("попробует сохранить их снова при следующем изменении настроек "
+                                             "и перед закрытием")),
+            qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("будут сохранены")), qPrintable(told));
     QCOMPARE(store().value("Automat").toString(), QStringLiteral("A-1"));
     QCOMPARE(TSettingsSaver::value(Organization, Application, "Automat").toString(),
              QString::fromLatin1(wait ? "C-3" : "A-1"));
@@ -137,6 +148,24 @@ void TestTSettingsSaver::fullDisk()
     QVERIFY(disk.fill());
     QVERIFY(!TSettingsSaver::saveOrTell(Organization, Application, one("Place1", "x"), onFailure, nullptr));
     QCOMPARE(boxes.count(), wait ? 2 : 3);
+}
+
+// On a full disk a value the file already holds is no change: saved without a box, nothing waits,
+// and leaving asks nothing. A page that stores what it shows as it opens is no failure.
+void TestTSettingsSaver::sameValueIsNoChange()
+{
+    FullDisk disk;
+    MOUNT_FULL_DISK_OR_SKIP(disk, tmp->filePath("config/Quorvane"));
+    QVERIFY(TSettingsSaver::save(Organization, Application,
+                                 {qMakePair(QStringLiteral("Update"), QVariant(1))},
+                                 TSettingsSaver::OnFailure::Wait)
+                .isEmpty());
+    QVERIFY(disk.fill());
+    ErrorBoxes boxes;
+    QVERIFY(TSettingsSaver::saveOrTell(Organization, Application, one("Update", 1),
+                                       TSettingsSaver::OnFailure::Wait, nullptr));
+    QVERIFY(TSettingsSaver::settleBeforeLeaving(TSettingsSaver::Leaving::Close, nullptr));
+    QCOMPARE(boxes.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTSettingsSaver)

@@ -115,6 +115,8 @@ private slots:
     void okSavesRowsAndDateSync();
     void blankRowIsRefused_data();
     void blankRowIsRefused();
+    void partlyFilledRowIsSaved_data();
+    void partlyFilledRowIsSaved();
     void cancelWritesNothing();
     void unwritableFolderKeepsTheDialogOpen();
     void dateSyncOnAFullDisk_data();
@@ -412,6 +414,36 @@ void TestOfdDialogs::blankRowIsRefused()
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(saved(), expected);
     QCOMPARE(nakopaStore().value("dateSync"), QVariant(false));
+}
+
+void TestOfdDialogs::partlyFilledRowIsSaved_data()
+{
+    QTest::addColumn<QStringList>("cells"); // the new row's name, INN, address and port
+    QTest::addColumn<quint16>("port");
+    QTest::newRow("all but the name")
+        << QStringList{"", "7605016030", "ofd.example.test", "7790"} << quint16(7790);
+    QTest::newRow("the address alone") << QStringList{"", "", "ofd.example.test", ""} << quint16(0);
+    QTest::newRow("the port alone") << QStringList{"", "", "", "21101"} << quint16(21101);
+}
+
+// Only a row with nothing in it is refused: one with any cell filled, the name among the empty
+// ones, is saved at the first OK as it stands.
+void TestOfdDialogs::partlyFilledRowIsSaved()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(quint16, port);
+    ErrorBoxes boxes;
+    SetupDialog dialog;
+    QTableWidget* table = tableOf(dialog);
+    dialog.findChild<QToolButton*>(QStringLiteral("toolButtonNew"))->click();
+    for (int column = 0; column < 4; ++column)
+        table->item(3, column)->setText(cells.at(column));
+    press(&dialog, QDialogButtonBox::Ok);
+    QVERIFY2(boxes.count() == 0, qPrintable(boxes.texts()));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QList<TOfdEntry> expected = kOperators;
+    expected << entry(cells.at(0), cells.at(1), cells.at(2), port);
+    QCOMPARE(saved(), expected);
 }
 
 void TestOfdDialogs::cancelWritesNothing()

@@ -26,16 +26,6 @@ cp "$program" "$work/bin/nakopa"
 cp "$recorder" "$work/bin/kassadesk"
 export KD_RECORDARGS_FILE="$work/kassadesk-args"
 
-window_of() {
-  local id=""
-  # A loaded machine with a sanitizer build may take a while: waits of up to a minute.
-  for _ in $(seq 1 600); do
-    id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
-
 # Runs nakopa with the arguments, checks its window and page, closes it, and checks what it started.
 run() {
   local expect_kassadesk=$1 expect_page=$2
@@ -44,7 +34,7 @@ run() {
   "$work/bin/nakopa" "$@" 2>"$work/log" &
   local pid=$!
   local id
-  id=$(window_of)
+  id=$(visible_window "$title")
   if [ -z "$id" ]; then
     kill "$pid" 2>/dev/null
     echo "no window titled $title (arguments: $*)"

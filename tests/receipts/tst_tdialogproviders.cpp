@@ -1,6 +1,7 @@
 #include "damagedfilebox.h"
 #include "dialogdriver.h"
 #include "errorboxes.h"
+#include "fulldisk.h"
 #include "programstore.h"
 #include "tdialogoperator.h"
 #include "tdialogproviders.h"
@@ -69,6 +70,8 @@ private slots:
     void cancelLeavesTheFile();
     void unwritableTargetKeepsTheRows();
     void damagedListSetAsideIsTold();
+    void damagedAfterReadingIsTold_data();
+    void damagedAfterReadingIsTold();
     void unreadableListIsShown_data();
     void unreadableListIsShown();
 
@@ -282,6 +285,64 @@ void TestDialogProviders::damagedListSetAsideIsTold()
 {
     checkDamagedFileKeptAside(TProviderStore::fileName(true), QStringLiteral("Файл списка поставщиков"),
                               []() { return new TDialogProviders; });
+}
+
+void TestDialogProviders::damagedAfterReadingIsTold_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("saved") << false;
+    QTest::newRow("the disk is full") << true;
+}
+
+// The editor opened on a sound list, the file then replaced by bytes that are no list: OK keeps
+// it aside and says so, naming the file and its new name, whether the new list is then saved or
+// the disk is full.
+void TestDialogProviders::damagedAfterReadingIsTold()
+{
+    QFETCH(bool, fullDisk);
+    FullDisk disk;
+    if (fullDisk)
+        MOUNT_FULL_DISK_OR_SKIP(disk, QFileInfo(TProviderStore::fileName(true)).absolutePath());
+    TProviderStore sound;
+    sound = kSuppliers;
+    QVERIFY(sound.save(true));
+    TDialogProviders dialog;
+    dialog.show();
+    QCOMPARE(tableOf(dialog)->rowCount(), 2);
+    const QString path = TProviderStore::fileName(true);
+    QByteArray garbage(512, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(garbage), garbage.size());
+    }
+    if (fullDisk)
+        QVERIFY(disk.fill());
+
+    ErrorBoxes boxes;
+    press(&dialog, QDialogButtonBox::Ok);
+    const QString aside = path + QStringLiteral(".bak");
+    QFile kept(aside);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), garbage);
+    const QString told =
+        QStringLiteral("Прежний файл списка поставщиков «%1» повреждён и сохранён под именем %2")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside));
+    QVERIFY2(boxes.texts().contains(told), qPrintable(boxes.texts()));
+    if (!fullDisk)
+    {
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(saved(), kSuppliers);
+        return;
+    }
+    // One box says both: the list was not saved, and where the damaged file went.
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.boxes.first().text.contains(QStringLiteral("Недостаточно места на диске")),
+             qPrintable(boxes.texts()));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestDialogProviders::unreadableListIsShown_data()

@@ -1,4 +1,5 @@
 #include "tdialogserialnumber.h"
+#include "tsettingssaver.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -19,11 +20,12 @@ private slots:
     void storedOutOfRange();
     void numberText_data();
     void numberText();
-    void everyChangeIsStored();
+    void writtenOnOkOnly_data();
+    void writtenOnOkOnly();
     void okAcceptsCancelRejects();
 
 private:
-    QSettings store() const
+    static QSettings store()
     {
         return QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
     }
@@ -102,19 +104,46 @@ void TestDialogSerialNumber::numberText()
     QCOMPARE(dialog.getSerialNumber(), text);
 }
 
-void TestDialogSerialNumber::everyChangeIsStored()
+void TestDialogSerialNumber::writtenOnOkOnly_data()
 {
+    QTest::addColumn<int>("button"); // QDialogButtonBox::Ok or Cancel, or 0: the window's close
+    QTest::addColumn<int>("kept");
+    QTest::newRow("OK") << int(QDialogButtonBox::Ok) << 7;
+    QTest::newRow("Отмена") << int(QDialogButtonBox::Cancel) << 5;
+    QTest::newRow("window closed") << 0 << 5;
+}
+
+// Raised twice with the arrow key: nothing is written meanwhile; OK writes the number, «Отмена»
+// and the window's close leave the file and the program's memory as they were.
+void TestDialogSerialNumber::writtenOnOkOnly()
+{
+    QFETCH(int, button);
+    QFETCH(int, kept);
+    store().setValue("SNumber", 5);
     {
         TDialogSerialNumber dialog;
-        dialog.spinBox()->setValue(4321);
-        QCOMPARE(store().value("SNumber").toInt(), 4321);
-        dialog.spinBox()->setValue(77);
-        QCOMPARE(store().value("SNumber").toInt(), 77);
+        dialog.show();
+        QTest::keyClick(dialog.spinBox(), Qt::Key_Up);
+        QTest::keyClick(dialog.spinBox(), Qt::Key_Up);
+        QCOMPARE(dialog.spinBox()->value(), 7);
+        QCOMPARE(store().value("SNumber").toInt(), 5);
+        if (button == 0)
+            dialog.close();
+        else
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::StandardButton(button))->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(),
+                 button == QDialogButtonBox::Ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(dialog.getSerialNumber(), QString("00000007"));
     }
-    // The next dialog starts at the last number, even one never accepted.
+    QCOMPARE(store().value("SNumber").toInt(), kept);
+    QCOMPARE(TSettingsSaver::value(QCoreApplication::organizationName(), QCoreApplication::applicationName(),
+                                   "SNumber")
+                 .toInt(),
+             kept);
+    // The next dialog starts at the number kept.
     TDialogSerialNumber next;
-    QCOMPARE(next.spinBox()->value(), 77);
-    QCOMPARE(next.getSerialNumber(), QString("00000077"));
+    QCOMPARE(next.spinBox()->value(), kept);
 }
 
 void TestDialogSerialNumber::okAcceptsCancelRejects()

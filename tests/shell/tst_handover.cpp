@@ -1,6 +1,8 @@
 // Restoring the saved RS-232 register at start and handing it over to nakopa, against a small
 // register on a pseudo-terminal.
+#include "fulldisk.h"
 #include "mainstackedwidget.h"
+#include "mainwindow.h"
 #include "programstore.h"
 #include "ptyresponder.h"
 #include "stackconnect.h"
@@ -8,6 +10,7 @@
 #include "terror.h"
 #include "tprocesslauncher.h"
 #include "tserialport.h"
+#include "tsettingssaver.h"
 #include "windowthreadwatch.h"
 
 #include <QDesktopServices>
@@ -57,6 +60,8 @@ private slots:
     void handOverReleasesThePort();
     void failedHandOverTakesRegisterBack();
     void portHeldByAnotherProgramIsNamed();
+    void fullDiskAsksBeforeHandingOver_data();
+    void fullDiskAsksBeforeHandingOver();
 
 private:
     std::unique_ptr<PtyResponder> reg;
@@ -83,6 +88,9 @@ void TestHandOver::cleanupTestCase()
 void TestHandOver::init()
 {
     gBoxes.clear();
+    // What a full-disk case left waiting goes to the disk, which has room again.
+    for (const char* application : {"Кассадеск", "nakopa"})
+        TSettingsSaver::save("Quorvane", QString::fromUtf8(application), {}, TSettingsSaver::OnFailure::Wait);
     reg = std::make_unique<PtyResponder>();
     reg->setIdentity("00004321", "Talvir-01F");
     reg->setAcceptedRates({115200});
@@ -202,6 +210,95 @@ void TestHandOver::portHeldByAnotherProgramIsNamed()
     other.close();
     QVERIFY(startAndJoin(stack));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
+}
+
+void TestHandOver::fullDiskAsksBeforeHandingOver_data()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("started without saving") << true;
+    QTest::newRow("stays, room made, handed over") << false;
+}
+
+// «Сервис ФН» with both programs' settings files on a full disk: what the hand-over writes is told
+// in one box before nakopa starts, naming both files and what would be lost; the person may go on
+// without it, or stay (connected, nothing started), free room and hand over with everything saved.
+void TestHandOver::fullDiskAsksBeforeHandingOver()
+{
+    QFETCH(bool, goOn);
+    FullDisk disk;
+    MOUNT_FULL_DISK_OR_SKIP(disk, qtmp.filePath("Quorvane"));
+    {
+        QSettings store(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+        store.setValue("Update", 1);
+        store.setValue("interface", 1);
+        store.setValue("ID", "00004321");
+    }
+    QSettings("Quorvane", "nakopa").setValue("dateSync", false);
+    const QString record = qtmp.filePath("full-disk-args");
+    QFile::remove(record);
+    qputenv("KD_RECORDARGS_FILE", QFile::encodeName(record));
+    TProcessLauncher::setProgramPath("nakopa", KD_RECORDARGS);
+
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MainStackedWidget& stack = *window.stack();
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(1), 30000);
+    window.resize(700, 500);
+    QVERIFY(disk.fill());
+
+    QList<TError::Box> boxes;
+    bool portOpenAtTheBox = false;
+    TError::setPresenter(
+        [&](const TError::Box& box)
+        {
+            boxes << box;
+            portOpenAtTheBox = stack.interfaceSwitcher()->rs232Thread()->isOpen() && !QFile::exists(record);
+            if (goOn && box.action)
+                box.action();
+        });
+    stack.slotServiceFN();
+    TError::setPresenter([](const TError::Box& box) { gBoxes << box; });
+
+    QCOMPARE(boxes.size(), 1);
+    const TError::Box box = boxes.first();
+    QVERIFY(portOpenAtTheBox);
+    for (const QString& part :
+         {QDir::toNativeSeparators(
+              QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
+                  .fileName()),
+          QDir::toNativeSeparators(QSettings("Quorvane", "nakopa").fileName()),
+          QStringLiteral("Недостаточно места на диске"), QStringLiteral("размер и положение окна"),
+          QStringLiteral("интерфейс подключения ККТ"), QStringLiteral("будут потеряны")})
+        QVERIFY2(box.text.contains(part), qPrintable(part + QStringLiteral(" | ") + box.text));
+    QVERIFY2(!box.text.contains(QStringLiteral("при следующем сохранении")), qPrintable(box.text));
+    QCOMPARE(box.actionText, QStringLiteral("Запустить без сохранения"));
+    QCOMPARE(box.closeText, QStringLiteral("Отмена"));
+
+    if (goOn)
+    {
+        QTRY_VERIFY(QFile::exists(record));
+        QVERIFY(QSettings("Quorvane", "nakopa").value("interface").isNull());
+        QVERIFY(QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
+                    .value("size")
+                    .isNull());
+        return;
+    }
+    // Nothing was let go: the register stays joined and nakopa was not started.
+    QCOMPARE(stack.getTypeInterface(), quint8(1));
+    QVERIFY(stack.interfaceSwitcher()->rs232Thread()->isOpen());
+    QVERIFY(!QFile::exists(record));
+
+    disk.free();
+    stack.slotServiceFN();
+    QTRY_VERIFY(QFile::exists(record));
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(gBoxes.isEmpty());
+    QCOMPARE(QSettings("Quorvane", "nakopa").value("interface").toInt(), 1);
+    QCOMPARE(QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName())
+                 .value("size")
+                 .toSize(),
+             QSize(700, 500));
 }
 
 QTEST_MAIN(TestHandOver)

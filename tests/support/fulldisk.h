@@ -95,4 +95,13 @@ private:
     QByteArray qbaFolder;
 };
 
+// In a test function: mounts `disk` at `folder`, or skips the test and says why.
+#define MOUNT_FULL_DISK_OR_SKIP(disk, folder)                                                                \
+    do                                                                                                       \
+    {                                                                                                        \
+        QString fullDiskWhy;                                                                                 \
+        if (!(disk).mount((folder), fullDiskWhy))                                                            \
+            QSKIP(qPrintable(QStringLiteral("no file system of our own: ") + fullDiskWhy));                  \
+    } while (false)
+
 #endif // FULLDISK_H

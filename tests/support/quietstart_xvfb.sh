@@ -25,12 +25,7 @@ unset QT_LOGGING_RULES QT_QPA_PLATFORM
 for n in $(seq 1 "$starts"); do
   "$program" 2>"$home/err" &
   pid=$!
-  id=""
-  # A loaded machine with a sanitizer build may take a while: waits of up to a minute.
-  for _ in $(seq 1 600); do
-    id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
-    sleep 0.1
-  done
+  id=$(visible_window "$title")
   if [ -z "$id" ]; then
     kill "$pid" 2>/dev/null
     echo "start $n: no window titled $title"

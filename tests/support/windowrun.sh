@@ -31,3 +31,14 @@ close_window_and_wait() {
   kill "$pid" 2>/dev/null
   return 1
 }
+
+# visible_window <title>: waits up to a minute (a loaded machine with a sanitizer build may take a
+# while) for a visible window with exactly that title and prints its id; nothing when none came.
+visible_window() {
+  local id=""
+  for _ in $(seq 1 600); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}

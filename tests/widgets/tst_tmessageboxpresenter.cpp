@@ -39,16 +39,17 @@ private slots:
     }
 
     // A box with a way on names its two choices: the button that only closes it, and the way on,
-    // which runs once the box has gone only when chosen.
+    // which runs once the box has gone only when chosen. Escape is the button that only closes it.
     void namesBothChoices_data()
     {
-        QTest::addColumn<bool>("chooseAction");
-        QTest::newRow("wait") << false;
-        QTest::newRow("open the wizard") << true;
+        QTest::addColumn<int>("answer"); // 0: that button, 1: the way on, 2: Escape
+        QTest::newRow("wait") << 0;
+        QTest::newRow("open the wizard") << 1;
+        QTest::newRow("Escape") << 2;
     }
     void namesBothChoices()
     {
-        QFETCH(bool, chooseAction);
+        QFETCH(int, answer);
         TError::Box box;
         box.text = QString::fromUtf8("<h3>Связь с ККТ потеряна.</h3>");
         box.closeText = QString::fromUtf8("Ждать");
@@ -59,21 +60,30 @@ private slots:
         QCOMPARE(built->button(QMessageBox::Ok)->text(), box.closeText);
         QCOMPARE(built->buttons().size(), 2);
         QStringList texts;
+        bool closedByEscape = false;
         QTimer::singleShot(0,
-                           [&texts, chooseAction]
+                           [&texts, &closedByEscape, answer]
                            {
                                auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                                if (!shown)
                                    return;
                                for (QAbstractButton* button : shown->buttons())
                                    texts << button->text();
+                               if (answer == 2)
+                               {
+                                   QTest::keyClick(shown, Qt::Key_Escape);
+                                   closedByEscape = !shown->isVisible();
+                                   if (closedByEscape)
+                                       return;
+                               }
                                for (QAbstractButton* button : shown->buttons())
-                                   if ((button == shown->button(QMessageBox::Ok)) != chooseAction)
+                                   if ((button == shown->button(QMessageBox::Ok)) != (answer == 1))
                                        button->click();
                            });
         TMessageBoxPresenter::present(box);
         QVERIFY2(texts.contains(QString::fromUtf8("Ждать")), qPrintable(texts.join(", ")));
-        QCOMPARE(runs, chooseAction ? 1 : 0);
+        QCOMPARE(runs, answer == 1 ? 1 : 0);
+        QCOMPARE(closedByEscape, answer == 2);
     }
 
     // The installed presenter shows the error modally and returns once the user pressed OK.
