@@ -17,6 +17,8 @@
 #include "errorcodes.h"
 #include "osdpretty.h"
 #include "tactionlabel.h"
+#include "targetcalculationreport.h"
+#include "targetreadmessageforofd.h"
 #include "terror.h"
 #include "tstartwizardpage.h"
 
@@ -112,6 +114,7 @@ private slots:
     void commandCutByTheLossIsToldByWhatItMayHaveDone_data();
     void commandCutByTheLossIsToldByWhatItMayHaveDone();
     void floodedUsbRegisterIsLookedForAgain();
+    void reportThatNeverWentIsToldNotSent();
 
 private:
     QTemporaryDir tmp;
@@ -591,6 +594,46 @@ void TestConnectionRestore::floodedUsbRegisterIsLookedForAgain()
     QVERIFY(readsFactoryNumber(stack, QStringLiteral("00000077")));
     QCOMPARE(errors.count(), 1);
 #endif
+}
+
+// The report on settlements waits behind the ОФД poll, which the register answers late, when the
+// connection goes: the report never went. The person hears that it was not sent and can be sent
+// once the link is back, not that its fate is unknown; the next press sends it, once, without
+// asking the ФН about an earlier one.
+void TestConnectionRestore::reportThatNeverWentIsToldNotSent()
+{
+    StackRegsim rig(Wire::WiFiTcp);
+    QVERIFY(rig.join());
+    MainStackedWidget& stack = *rig.stack;
+    ErrorBoxes errors;
+    QSignalSpy information(&stack, &MainStackedWidget::signalInformation);
+    const quint16 port = rig.reg.wifiPort();
+    regsim::FaultSpec late;
+    late.command = 0xA1;
+    late.delayMs = 8000;
+    rig.sim->armFault(late);
+    TargetCalculationReport* report = stack.targetCalculationReport();
+    report->slotPrintCalculationReport();
+    // The poll goes behind the report's read of the ФН, and before the report itself.
+    stack.targetReadMessageForOFD()->slotReadMessageForOFD();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim->faults().isEmpty() && stack.protocolLayer()->queuedFrames() == 1, 5000);
+    rig.reg.tcp.reset();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!report->requestLock()->isLocked(), 10000);
+    QVERIFY(rig.documents(23).isEmpty());
+    QVERIFY(!report->outcome()->isUnknown());
+    QCOMPARE(errors.countOf(ErrorCode::LostAfterSending), 0);
+    QCOMPARE(information.count(), 0);
+
+    QString error;
+    rig.reg.tcp = std::make_unique<regsim::TcpTransport>(&rig.reg.core);
+    QVERIFY2(rig.reg.tcp->start(QStringLiteral("127.0.0.1"), port, &error), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(stack.getTypeInterface(), quint8(4), 15000);
+    rig.sim->clearCommandLog();
+    report->slotPrintCalculationReport();
+    QTRY_VERIFY_WITH_TIMEOUT(!report->requestLock()->isLocked(), 10000);
+    QCOMPARE(rig.documents(23).size(), 1);
+    QCOMPARE(information.count(), 0);
 }
 
 QTEST_MAIN(TestConnectionRestore)
