@@ -161,12 +161,12 @@ QString howToCheck(const TOutcomeWords::Facts& f)
 {
     if (cash(f.kind))
         return f.objBefore.boolCount
-                   ? QStringLiteral("счётчик ККТ (до отправки: %1)").arg(f.objBefore.quint32Count)
-                   : QStringLiteral("счётчик ККТ");
+                   ? QStringLiteral(" счётчик ККТ (до отправки: %1)").arg(f.objBefore.quint32Count)
+                   : QStringLiteral(" счётчик ККТ");
     if (f.objBefore.boolStatus)
-        return QStringLiteral("есть ли в ФН документ № %1")
+        return QStringLiteral(", есть ли в ФН документ № %1")
             .arg(f.objBefore.objStatus.quint32LastDocumentNumber + 1);
-    return QStringLiteral("последний документ ФН");
+    return QStringLiteral(" последний документ ФН");
 }
 } // namespace
 
@@ -271,9 +271,10 @@ QString TOutcomeWords::unknown(const Facts& f)
     if (!f.qstrNotKept.isEmpty())
         text +=
             QStringLiteral("\n\n") + f.qstrNotKept +
-            QStringLiteral(". Сведения об этом документе не сохранены: после перезапуска программа не будет "
+            (f.qstrNotKept.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) +
+            QStringLiteral(" Сведения об этом документе не сохранены: после перезапуска программа не будет "
                            "знать о нём и может отправить его снова. Прежде чем отправлять его повторно, "
-                           "проверьте %1.")
+                           "проверьте%1.")
                 .arg(howToCheck(f));
     return text;
 }

@@ -15,6 +15,7 @@
 #include "settingskeys.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -346,6 +347,15 @@ void TestFiscalAnswers::unknownFateOutlivesRestart()
     QTRY_VERIFY_WITH_TIMEOUT(
         FiscalRoad::errorText(page).contains(QStringLiteral("Принят ли он ФН, неизвестно")),
         4 * FastWaits::NoAnswerMs + 10000);
+    // Kept in nakopa's own settings file, and in no other program's.
+    auto fileHolds = [](const QString& organization, const QString& application)
+    {
+        QFile file(QSettings(organization, application).fileName());
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("unknownDocuments");
+    };
+    QVERIFY(fileHolds(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication));
+    QVERIFY(!fileHolds(QStringLiteral("Quorvane"), QStringLiteral("Кассадеск")));
+    QVERIFY(!fileHolds(QCoreApplication::organizationName(), QCoreApplication::applicationName()));
 
     // Closed and started again, with the ФН answering.
     rig->wizard.reset();

@@ -13,6 +13,7 @@
 #include "connection/cashiertill.h"
 #include "connection/connectionfixture.h"
 #include "errorboxes.h"
+#include "fulldisk.h"
 #include "programstore.h"
 #include "receipttags.h"
 #include "screenshots.h"
@@ -25,7 +26,10 @@
 #include "tdialogpayment.h"
 #include "tdialogproduct.h"
 #include "trequestlock.h"
+#include "tsettingssaver.h"
 
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -230,6 +234,8 @@ private slots:
 
     void fnAskedUnderTheBox_data();
     void fnAskedUnderTheBox();
+    void unknownFateOnAFullDisk_data();
+    void unknownFateOnAFullDisk();
 
 private:
     void rows();
@@ -488,6 +494,97 @@ void TestReceiptFate::fnAskedUnderTheBox()
     QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 1 && !errors.isOpen(), 10000);
     QVERIFY2(askedUnderTheBox, qPrintable(errors.texts()));
     QVERIFY(errors.boxes.first().text.contains(TError::codeLine(0x101F)));
+}
+
+void TestReceiptFate::unknownFateOnAFullDisk_data()
+{
+    QTest::addColumn<bool>("receipt");
+    QTest::newRow("cash in") << false;
+    QTest::newRow("sales receipt") << true;
+}
+
+void TestReceiptFate::unknownFateOnAFullDisk()
+{
+    // The settings cannot be written when a document's fate becomes unknown: the person is told
+    // at once that a restart would forget it and how to check; the program writes it once there
+    // is room, before it closes; started again, it asks the ФН first and nothing goes twice.
+    QFETCH(bool, receipt);
+    FullDisk disk;
+    MOUNT_FULL_DISK_OR_SKIP(disk, tmp.filePath(QStringLiteral("Quorvane")));
+    QVERIFY(seedStore());
+    ErrorBoxes errors;
+    FateTill till(Document::Sale);
+    till.sim->modifyState([](regsim::RegisterState& s) { s.depositCount = 2; });
+    QVERIFY(till.join());
+    // Cash in as the person types it on its page.
+    auto cashIn = [&]()
+    {
+        QVERIFY(till.click(QStringLiteral("Внесение наличных")));
+        QWidget* page = till.stack->currentWidget();
+        field<QLineEdit>(page, "lineEditOperatorName")->setText(Cashier);
+        field<QDoubleSpinBox>(page, "doubleSpinBoxCash")->setValue(100.00);
+        field<QDialogButtonBox>(page, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    };
+    if (receipt)
+    {
+        QVERIFY(till.open());
+        till.addLine(fillBread);
+        QVERIFY(till.settled());
+    }
+    const QString file = store().fileName();
+    auto onDisk = [&file]()
+    {
+        QFile settings(file);
+        return settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
+    };
+    QVERIFY(disk.fill());
+    armLoss(*till.sim, Loss::LostThenSilentRead, {200, 206, 301});
+    if (receipt)
+        till.payAll();
+    else
+        cashIn();
+    QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 2 && till.idle(), 15000);
+    const QString told = errors.boxes.last().text;
+    for (const QString& part : {QStringLiteral("узнать, оформлен ли документ, не удалось"),
+                                QStringLiteral("Недостаточно места на диске"),
+                                QStringLiteral("после перезапуска программа не будет знать о нём"),
+                                receipt ? QStringLiteral("проверьте, есть ли в ФН документ № ")
+                                        : QStringLiteral("проверьте счётчик ККТ")})
+        QVERIFY2(told.contains(part), qPrintable(part + QStringLiteral(" | ") + told));
+    QVERIFY(!onDisk().contains("unknownDocuments"));
+
+    // Room again: written before the program closes, and nothing is left to tell.
+    disk.free();
+    const int boxes = errors.count();
+    QVERIFY(TSettingsSaver::settleBeforeLeaving(TSettingsSaver::Leaving::Close, till.stack.get()));
+    QCOMPARE(errors.count(), boxes);
+    QVERIFY(onDisk().contains("unknownDocuments"));
+
+    // Started again, with the ФН answering: asked first, told, not sent again.
+    const regsim::RegisterState before = till.sim->state();
+    QVERIFY(till.restart());
+    till.sim->clearFaults();
+    if (receipt)
+    {
+        QVERIFY(till.open());
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() > boxes && errors.boxes.last().text.contains(
+                                                               QStringLiteral("документ принят ФН (ФД № ")),
+                                 15000);
+    }
+    else
+    {
+        cashIn();
+        QTRY_VERIFY_WITH_TIMEOUT(errors.count() > boxes && errors.boxes.last().text.contains(QStringLiteral(
+                                                               "Внесение наличных № 3 принято ККТ: 100.00. "
+                                                               "Повторно не отправляется.")),
+                                 15000);
+    }
+    QVERIFY(till.waitIdle());
+    const regsim::RegisterState after = till.sim->state();
+    QCOMPARE(after.archive.size(), before.archive.size());
+    QCOMPARE(after.depositCount, before.depositCount);
+    QCOMPARE(till.kept(), receipt ? 1 : 0);
+    QVERIFY(!onDisk().contains("unknownDocuments"));
 }
 
 QTEST_MAIN(TestReceiptFate)
