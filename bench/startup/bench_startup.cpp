@@ -1,16 +1,16 @@
 // kassadesk's and nakopa's own programs, started as the user starts them, beside a bare
 // QMainWindow with a QTextEdit started in the same run (run under Xvfb: bench/run-benches.sh does).
 // kassadesk, whose widgets are raster ones, beside a bare window whose widgets are raster ones too:
-// its main window painted (its window thread, having handled the window's exposure, waits again),
-// judged; the end of its drawing, the window exposed and the splash (the first window it shows)
+// its main window painted (sampled rows of the window on the screen no longer show the root's
+// pattern), judged; the end of its drawing, the window exposed and the splash (the first window it shows)
 // told; its settled memory (max RSS) told beside the bare window's. nakopa beside the bare window
 // as it is: its window exposed and its settled memory, judged. Then kassadesk as the demonstration
 // starts it, on the register simulator (its own program), left idle: the wake-ups of every thread
 // of the process, unconnected and on each link it can reach on loopback (RS-232 on the
 // simulator's pty and Ethernet through a loopback locator, by the program's environment seams),
 // over KD_BENCH_IDLE_SECONDS (default 30).
-// The windows are seen from outside, through the X server's own events and the window thread's
-// run time in /proc, and the connection through the program's own log lines, so no program is
+// The windows are seen from outside, through the X server's own events and the window's pixels
+// there, and the connection through the program's own log lines, so no program is
 // changed for the bench.
 
 #include "benchstats.h"
@@ -120,7 +120,8 @@ pid_t spawn(const std::vector<std::string>& command, const Environment& env)
 // seconds to the first top-level window the program showed, whatever its title (a splash before
 // the window, or the window itself); negative when none came.
 double timeToExposed(xcb_connection_t* x, const std::vector<std::string>& command, const char* title,
-                     const Environment& env, pid_t& pid, double* first = nullptr)
+                     const Environment& env, pid_t& pid, double* first = nullptr,
+                     xcb_window_t* window = nullptr)
 {
     const double start = bench::nowSeconds();
     if (first)
@@ -161,6 +162,8 @@ double timeToExposed(xcb_connection_t* x, const std::vector<std::string>& comman
                 shown();
                 if (titleOf(x, created->window) == title)
                 {
+                    if (window)
+                        *window = created->window;
                     free(event);
                     return bench::nowSeconds() - start;
                 }
@@ -172,6 +175,8 @@ double timeToExposed(xcb_connection_t* x, const std::vector<std::string>& comman
             shown();
             if (titleOf(x, exposed->window) == title)
             {
+                if (window)
+                    *window = exposed->window;
                 free(event);
                 return bench::nowSeconds() - start;
             }
@@ -255,54 +260,109 @@ void unmeasured(const char* name, const char* why)
     std::fflush(stdout);
 }
 
-// The run time of the program's window thread (its main one, in nanoseconds) and whether it sleeps
-// now; false once the program has gone.
-bool windowThread(pid_t pid, long long& ns, bool& sleeping)
+// The screen as it is with no program's window on it (the root window's pattern), taken once:
+// a window that has not painted yet shows it, since Qt's windows have no background of their own.
+std::vector<uint32_t> g_rootPattern;
+int g_rootWidth = 0, g_rootHeight = 0;
+
+// Pixels of `drawable`, `width` wide, from row `y` down `rows` rows (32 bits each); empty when
+// they cannot be read (a window gone or not mapped).
+std::vector<uint32_t> pixels(xcb_connection_t* x, xcb_drawable_t drawable, int y, int width, int rows)
 {
-    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
-    std::ifstream sched(task + "/schedstat");
-    std::ifstream stat(task + "/stat");
-    std::string line;
-    if (!(sched >> ns) || !std::getline(stat, line))
-        return false;
-    // "tid (name) state ...": the name may hold parentheses, the state follows the last one.
-    const size_t close = line.rfind(')');
-    sleeping = close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
-    return true;
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(x,
+                            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, int16_t(y),
+                                          uint16_t(width), uint16_t(rows), ~0u),
+                            nullptr);
+    std::vector<uint32_t> values;
+    if (reply && xcb_get_image_data_length(reply) >= width * rows * 4)
+    {
+        const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
+        values.assign(data, data + size_t(width) * size_t(rows));
+    }
+    free(reply);
+    return values;
 }
 
-// How long the window took, seen from its exposure on, by its window thread: `painted`, until the
-// thread, having handled the exposure, waits again with nothing run since the last look (it has
-// painted the window); `finished`, until the last time it ran before it stayed still for a third
-// of a second (the drawing done, and what the start left to its loop). Seconds; at most 10.
-void watchDrawing(pid_t pid, double& painted, double& finished)
+void takeRootPattern(xcb_connection_t* x, xcb_window_t root)
+{
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(x, xcb_get_geometry(x, root), nullptr);
+    if (!geometry)
+        return;
+    g_rootWidth = geometry->width;
+    g_rootHeight = geometry->height;
+    free(geometry);
+    for (int y = 0; y < g_rootHeight; y += 64)
+    {
+        const std::vector<uint32_t> band = pixels(x, root, y, g_rootWidth, std::min(64, g_rootHeight - y));
+        g_rootPattern.insert(g_rootPattern.end(), band.begin(), band.end());
+    }
+}
+
+// The window's drawing, seen on the screen from its exposure on: `painted`, until a sample of its
+// rows no longer shows the root's pattern there (the program's first paint has reached the server);
+// `finished`, until the last change of those rows before they stayed the same for a third of a
+// second (its drawing done). Seconds; negative where it could not be seen. At most 10 s.
+void watchDrawing(xcb_connection_t* x, xcb_window_t window, double& painted, double& finished)
 {
     constexpr double QuietSeconds = 0.3, Longest = 10;
+    constexpr int SampledRows = 16;
+    painted = finished = -1;
     const double start = bench::nowSeconds();
-    double lastRun = start;
-    long long last = -1;
-    painted = -1;
-    for (;;)
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+    xcb_translate_coordinates_reply_t* at =
+        geometry ? xcb_translate_coordinates_reply(
+                       x, xcb_translate_coordinates(x, window, geometry->root, 0, 0), nullptr)
+                 : nullptr;
+    const int width = geometry ? geometry->width : 0, height = geometry ? geometry->height : 0;
+    const int left = at ? at->dst_x : 0, top = at ? at->dst_y : 0;
+    free(geometry);
+    free(at);
+    if (width <= 0 || height <= 0 || g_rootPattern.empty() || left < 0 || top < 0 ||
+        left + width > g_rootWidth || top + height > g_rootHeight)
+        return;
+    std::vector<uint32_t> last;
+    double lastChange = start;
+    while (bench::nowSeconds() - start < Longest)
     {
-        long long ns = 0;
-        bool sleeping = false;
-        if (!windowThread(pid, ns, sleeping))
-            break;
+        std::vector<uint32_t> sample;
+        for (int k = 0; k < SampledRows; ++k)
+        {
+            const std::vector<uint32_t> row =
+                pixels(x, window, height * (2 * k + 1) / (2 * SampledRows), width, 1);
+            if (row.empty())
+                return;
+            sample.insert(sample.end(), row.begin(), row.end());
+        }
         const double now = bench::nowSeconds();
-        if (ns != last)
+        if (painted < 0)
         {
-            last = ns;
-            lastRun = now;
+            // Painted once most of the sample is no longer the pattern (a white area matches half of
+            // its pixels).
+            size_t same = 0;
+            for (int k = 0; k < SampledRows; ++k)
+            {
+                const int y = top + height * (2 * k + 1) / (2 * SampledRows);
+                for (int i = 0; i < width; ++i)
+                    same += sample[size_t(k * width + i)] == g_rootPattern[size_t(y * g_rootWidth + left + i)]
+                                ? 1
+                                : 0;
+            }
+            if (same * 4 < sample.size() * 3)
+                painted = now - start;
         }
-        else if (painted < 0 && sleeping)
+        if (sample != last)
         {
-            painted = now - start;
+            last.swap(sample);
+            lastChange = now;
         }
-        if ((painted >= 0 && now - lastRun >= QuietSeconds) || now - start >= Longest)
+        else if (painted >= 0 && now - lastChange >= QuietSeconds)
+        {
             break;
-        usleep(500);
+        }
+        usleep(2000);
     }
-    finished = lastRun - start;
+    finished = painted >= 0 ? lastChange - start : -1;
 }
 
 // A start whose window never shows, reported and never passed over: a failed start.
@@ -340,11 +400,12 @@ void startFigures(xcb_connection_t* x, const std::string& home, const std::strin
             const bool measured = (k == 0) == (i % 2 == 0);
             pid_t pid = 0;
             double firstShown = -1;
-            const double t = measured ? timeToExposed(x, {program}, title, env, pid, &firstShown)
-                                      : timeToExposed(x, bareCommand, "bare", env, pid);
+            xcb_window_t window = XCB_WINDOW_NONE;
+            const double t = measured ? timeToExposed(x, {program}, title, env, pid, &firstShown, &window)
+                                      : timeToExposed(x, bareCommand, "bare", env, pid, nullptr, &window);
             double painted = -1, finished = -1;
             if (t >= 0 && raster)
-                watchDrawing(pid, painted, finished);
+                watchDrawing(x, window, painted, finished);
             // The memory a person's program holds once it has settled, not at its first paint,
             // while it still builds what the start left to its event loop.
             if (t >= 0)
@@ -391,8 +452,8 @@ void startFigures(xcb_connection_t* x, const std::string& home, const std::strin
         bench::pairedTimeFigure(
             (std::string(name) + " main window finished drawing (Xvfb), vs " + bareName).c_str(), mFinished,
             bFinished,
-            "- (information: the window thread's last work before a third of a second "
-            "of quiet, from the start)",
+            "- (information: the window's last change on the screen before a third of a second without "
+            "one, from the start)",
             1e3, "ms");
         bench::pairedTimeFigure(
             (std::string(name) + " start to window exposed (Xvfb), vs " + bareName).c_str(), m, b,
@@ -561,6 +622,7 @@ int main()
     for (int i = 0; i < screenNumber; ++i)
         xcb_screen_next(&screens);
     const xcb_window_t root = screens.data->root;
+    takeRootPattern(x, root);
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x);
