@@ -39,11 +39,17 @@ echo "  and register, in ms (the median of paired differences; told, not judged,
 echo "- start-up, memory, codec, DFU: measured / baseline; stalls: the longest stall / 100 ms; the ФН check after"
 echo "  a damaged answer: the worst time from the answer to the check, in s; idle rows:"
 echo "  wake-ups a second."
-echo "Rows whose goal is \"- (information ...)\" decide nothing: the floor (the bare client behind the two thread"
-echo "hops a link on its own thread makes) against bare, and the link or page against the floor, with their"
-echo "counts, to find waste; their figure is the time (rate) ratio, and \"by\" says which count would rank them."
-echo "So does kassadesk's splash row: the time to its splash, the first window it shows, over the bare window's"
-echo "(how soon the person sees something); what showing the splash costs is inside the window's row above it."
+echo "- paced rows: the program's processor time over its floor's, pass by pair of passes: the floor is the bare"
+echo "  client behind the two thread hops a link on its own thread makes, sleeping through a frame as the links do,"
+echo "  its window thread woken once an exchange in one run of its event loop: what the design must spend;"
+echo "- kassadesk's start: its main window painted over a bare window's whose widgets are raster ones too."
+echo "A row judged with its spread (\"figure IQR\" in its measured column: the interquartile range of its pairs' ratios"
+echo "or of its passes' shares) says \"unsure\" instead of a verdict where that range crosses the bound."
+echo "Rows whose goal is \"- (information ...)\" decide nothing: the floor against bare, the program against bare,"
+echo "the unpaced link or page against the floor, with their counts, to find waste; their figure is the time (rate)"
+echo "ratio, and \"by\" says which count would rank them. So do kassadesk's splash row (the time to its splash, the"
+echo "first window it shows), its finished-drawing row, and its settled memory beside the bare window's"
+echo "(bench/README.md tells where the difference goes)."
 echo "Counts: a typical exchange (per document on bulk rows) of both threads, of the window's and of the link's"
 echo "(or floor's): cpu = processor time (user and kernel), sys = system calls, ins = user-space instructions"
 echo "(by callgrind: every thread of the process over a whole pass after a dump that ends the warm-up, less the"
@@ -60,5 +66,7 @@ grep '^FIGURE' "$out" | cut -f2- |
                 printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5, $6, by, m, b, r }'
 grep '^COUNTS' "$out" | cut -f2- | sort -u | sed 's/^/Counted here: /'
 unmet=$(grep '^FIGURE' "$out" | awk -F'\t' '$7 == "NO"' | wc -l)
+unsure=$(grep '^FIGURE' "$out" | awk -F'\t' '$7 ~ /^unsure/' | wc -l)
 echo
 echo "Goals not met: $unmet"
+echo "Rows whose spread crosses their bound (no verdict): $unsure"

@@ -154,6 +154,11 @@ QNetClient::Waited QNetClient::waitForIncoming(WakeablePoll& wake, int ms)
     }
 }
 
+bool QNetClient::datagrams() const
+{
+    return qabstractSocket->socketType() == QAbstractSocket::UdpSocket;
+}
+
 void QNetClient::expectBytes(int count)
 {
     const qintptr fd = qabstractSocket->socketDescriptor();

@@ -57,6 +57,9 @@ public:
     // client unconnected.
     QByteArray takeIncoming();
     void setAnswerWait(int ms) { intAnswerWait = ms; }
+    // Whether the socket carries datagrams, which come as their sender cut them and have no
+    // low-water mark to wait for.
+    bool datagrams() const;
     // A stream's wait for something to read (waitForIncoming) ends only once `count` bytes are
     // there, or the peer closes or fails; 1 is the usual. A datagram socket is left as it is.
     void expectBytes(int count);

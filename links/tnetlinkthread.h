@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "framehold.h"
+#include "framepace.h"
 #include "tinterfacethread.h"
 #include "wakeablepoll.h"
 
@@ -108,6 +109,7 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
 {
     // The frame under way, held until it ends; a socket hands it over as the line brought it.
     FrameHold heldFrame;
+    FramePace framePace(FramePace::Measure::WholeFrames);
     bool seenConnected = false;
     bool lossReported = false;
     // A frame went out and nothing has come back since: only then does an idle loop look at a
@@ -188,8 +190,38 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
         // and the window's thread wakes once for the frame (and the write's report before it). A
         // frame handed over meanwhile waits for the next pass.
         const int gap = atomicHeldGap.load();
+        const bool datagrams = client.datagrams();
+        bool begins = heldFrame.atBoundary();
+        // The read took what came while it waited on the socket, not what a sleep let pile up.
+        bool prompt = true;
         while (heldFrame.keep(qbaAnswer))
         {
+            if (datagrams)
+            {
+                // Datagrams have no low-water mark: the rest is slept through for as long as it
+                // takes at the pace the module's pieces come, then every datagram that came
+                // meanwhile is read without a wait between. A wake (a stop) ends the sleep.
+                framePace.add(qbaAnswer.size(), begins, true, prompt);
+                begins = false;
+                const int lacking = heldFrame.lacking();
+                if (prompt && lacking >= 2 * qbaAnswer.size())
+                {
+                    const qint64 restUs = framePace.restUs(lacking, 0);
+                    prompt = restUs <= 0 || wakeable.rest(restUs);
+                }
+                if (!prompt)
+                {
+                    qbaAnswer = client.takeIncoming();
+                    if (!qbaAnswer.isEmpty())
+                        continue;
+                    prompt = true;
+                }
+                // The pace not known yet (it is measured meanwhile), or the rest late: piece by piece.
+                if (!waitHeld(client, gap))
+                    break;
+                qbaAnswer = client.takeIncoming();
+                continue;
+            }
             // A stream sleeps until the frame's whole rest is in, not a wake a piece; a rest of a
             // byte or two would gain nothing for the two calls the mark costs.
             const int lacking = heldFrame.lacking();
@@ -209,6 +241,9 @@ template <class Client> void TNetLinkThread::runWith(Client& client)
             if (qbaAnswer.isEmpty())
                 break;
         }
+        // The frame's last read, where it was whole, measures its pace.
+        if (datagrams && !qbaAnswer.isEmpty() && heldFrame.atBoundary())
+            framePace.add(qbaAnswer.size(), begins, false, prompt);
         client.expectBytes(1);
         handUp(heldFrame.release(gap));
     }

@@ -1,5 +1,6 @@
 #include "usbthread.h"
 
+#include "framepace.h"
 #include "linklog.h"
 
 #include <QCoreApplication>
@@ -23,53 +24,6 @@ constexpr int IdleWaitMaxMs = 50;
 constexpr int LookAfterWorkMs = 1000;
 // After a loss the loop only waits for stop() (or a request that serves a new connect).
 constexpr int IdleWaitLostMs = 1000;
-
-// The pace at which a register hands a frame over in pieces, and so how long a frame's rest takes.
-// Measured by a read inside a frame, over the bytes that came since the frame's first read: they
-// came while the frame was coming. A read that ends the frame measures nothing: its bytes may have
-// waited. A register's line keeps its pace, so the fastest pace measured stands for the next
-// frames: their rest is slept through from their first read on.
-class FramePace
-{
-public:
-    // A read of `bytes`: `begins` the first of a frame, from which the pace is measured, and
-    // `more` when the frame lacks bytes still after it.
-    void add(int bytes, bool begins, bool more)
-    {
-        if (begins)
-        {
-            clock.start();
-            since = 0;
-            return;
-        }
-        since += bytes;
-        const qint64 ns = clock.nsecsElapsed();
-        if (more && since >= MeasuredBytes && ns > 0)
-            pace = qMax(pace, double(since) / double(ns));
-    }
-    // How long to sleep for `lacking` bytes more (microseconds): up to a little before they have
-    // come at the pace measured, since the reads that measure it come a little after the bytes
-    // they find; at most the frame's gap. `measuringUs` while no pace is known (or nothing of the
-    // rest), so that it is measured meanwhile.
-    qint64 restUs(int lacking, qint64 measuringUs) const
-    {
-        if (lacking <= 0 || pace <= 0)
-            return measuringUs;
-        constexpr double NsPerUs = 1e3;
-        return qBound<qint64>(ShortestRestUs, qint64(lacking / pace / NsPerUs) - ReadLagUs,
-                              FrameHold::GapMs * 1000);
-    }
-
-private:
-    // Bytes enough for a pace that a millisecond's rounding does not spoil much.
-    static constexpr int MeasuredBytes = 32;
-    // How long after its bytes a read comes, as a rule (the wake-up, the transfers before it).
-    static constexpr qint64 ReadLagUs = 300;
-    static constexpr qint64 ShortestRestUs = 500;
-    QElapsedTimer clock;
-    qint64 since = 0;
-    double pace = 0; // bytes a nanosecond
-};
 } // namespace
 
 USBThread::USBThread(QObject* parent) : TInterfaceThread(parent) {}

@@ -2,17 +2,19 @@
 // 20, the wizard, the protocol layer and the link, against a bare client that sends the same
 // type-87 frames, each after the last answer, to a simulated register of its own on a
 // pseudo-terminal of its own (a line has one reader); the same over the stand-in libusb, the bare
-// client making the library's own calls to a second register. What a person feels decides: the
+// client making the library's own calls to the same register, which answers on a USB socket from
+// a thread of its own. What a person feels decides: the
 // share of one core that the program's own work needs to keep up with a 115,200-baud line, and a
 // document's time above the line's own (the bare client's); the same reads on a paced line
-// (pacedline.h), the program's processor time beside the bare client's on it, decide the share. The floor
-// (the bare client behind the two thread hops that a link on its own thread makes) shows nothing, so the page
-// against it is information only. The work of the window's thread and of the link's (or the floor's) is
-// counted document by document beside the times, and the instructions under callgrind where the processor has
-// no counters (see threadcounts.h and instructioncount.h). Then page 14 sending 7 messages to a fast ОФД
-// server on loopback, against the same exchanges made by a bare client (0xA1, the server, 0xA2 for each) and
-// against 5 s a message. The wizard's thread waits in its event loop, woken by the pages' own signals and, on
-// page 20, by the paints of its document view: a run ends once the last text is on the screen.
+// (pacedline.h) decide the share, and the page's processor time there against its floor's: the bare client
+// behind the two thread hops that a link on its own thread makes, sleeping through a frame as the links do.
+// Unpaced, the floor shows nothing, so the page against it is information only. The work of the window's
+// thread and of the link's (or the floor's) is counted document by document beside the times, and the
+// instructions under callgrind where the processor has no counters (see threadcounts.h and
+// instructioncount.h). Then page 14 sending 7 messages to a fast ОФД server on loopback, against the same
+// exchanges made by a bare client (0xA1, the server, 0xA2 for each) and against 5 s a message. The wizard's
+// thread waits in its event loop, woken by the pages' own signals and, on page 20, by the paints of its
+// document view: a run ends once the last text is on the screen.
 
 #include "archivestate.h"
 #include "bareclients.h"
@@ -29,16 +31,17 @@
 #include "registersimulator.h"
 #include "regsimcodec.h"
 #include "regsimtags.h"
-#include "regsimusb.h"
 #include "serverthread.h"
 #include "stallwatch.h"
 
 #include "sendpage6_1.h"
 #include "threadcounts.h"
+#include "usbsocketserver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QHostAddress>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -59,6 +62,9 @@ namespace
 {
 const int Repetitions = bench::repetitions(11);
 constexpr quint32 Documents = 200;
+// Paced passes of 200 documents take some 4 s each; enough of them that a verdict does not turn
+// with the load beside the bench.
+const int PacedRepetitions = std::max(3, Repetitions * 2 / 3);
 constexpr int OfdMessages = 7;
 // What page 14 cost a message before it read the server's answer by its length.
 constexpr double OldSecondsPerMessage = 5;
@@ -217,6 +223,12 @@ template <class Client> double bareRun(Client& client)
     return (bench::nowSeconds() - start) / Documents;
 }
 
+// The floor's pass: the same reads across the hops, in one run of the window's loop.
+double bareRun(bench::HopClient& floor)
+{
+    return floor.pass(int(Documents), [](int i) { return readFrame(quint32(i) + 1); });
+}
+
 // Seconds per document as documents a second.
 std::vector<double> rates(const std::vector<double>& seconds)
 {
@@ -294,7 +306,7 @@ void pacedCase(const char* name, WizardCase& measured, bench::BareClient& bare, 
     bench::HopClient floor(wake, &bare);
     bench::pacedRow(
         name, {linkThread}, [&] { return measured.run(); }, [&] { return bareRun(bare); },
-        [&] { return bareRun(floor); }, std::max(3, Repetitions / 3), int(Documents));
+        [&] { return bareRun(floor); }, PacedRepetitions, int(Documents));
     sim.setLinePieceBytes(0);
     bareSim.setLinePieceBytes(0);
 }
@@ -632,24 +644,27 @@ int main(int argc, char** argv)
     const char* const UsbName = "200 archive documents through page 20, USB (stand-in)";
     if (linkWanted("usb"))
     {
-        const int index = regsim_usb_add_device(Number);
-        const int bareIndex = regsim_usb_add_device(BareNumber);
-        auto* sim =
-            index >= 0 ? static_cast<regsim::RegisterSimulator*>(regsim_usb_device_core(index)) : nullptr;
-        auto* bareSim = bareIndex >= 0
-                            ? static_cast<regsim::RegisterSimulator*>(regsim_usb_device_core(bareIndex))
-                            : nullptr;
+        // The register answers on a USB socket from a thread of its own: the stand-in libusb carries
+        // each call there and a bulk read sleeps until its bytes come, as the kernel's does, so the
+        // register's work is in neither the link's thread nor the bare client's. The page and the
+        // bare client share it, as two handles of one device do.
+        regsim::RegisterSimulator sim(archiveState());
+        regsim::UsbSocketServer server(&sim);
+        QTemporaryDir socketDir;
+        QString error;
+        if (!socketDir.isValid() || !server.start(socketDir.filePath(QStringLiteral("usb")), &error))
+        {
+            bench::failed(UsbName, qPrintable("the register's USB socket did not start: " + error));
+            return 1;
+        }
+        qputenv("REGSIM_USB_SOCKET", QFile::encodeName(server.socketPath()));
         auto bare = std::make_unique<bench::BareUsb>();
-        if (!sim || !bareSim || !bare->open(BareNumber))
+        if (!bare->open(Number))
         {
             bench::failed(UsbName, "the stand-in libusb took no device");
         }
         else
         {
-            sim->setState(archiveState());
-            regsim::RegisterState bareState = archiveState();
-            bareState.factoryNumber = QString::fromLatin1(BareNumber);
-            bareSim->setState(bareState);
             WizardCase measured;
             const QString why = measured.open(QStringLiteral("001"), 2);
             std::vector<std::vector<double>> f;
@@ -662,14 +677,14 @@ int main(int argc, char** argv)
             {
                 report(UsbName, f, counts, bytes);
                 pacedCase(UsbName, measured, *bare, bench::HopClient::Wake::Condition,
-                          USBThread::staticMetaObject.className(), *sim, *bareSim);
+                          USBThread::staticMetaObject.className(), sim, sim);
             }
             else if (!bench::underCallgrind())
                 bench::failed(UsbName, "a read failed");
             measured.wizard.reset();
         }
         bare.reset();
-        regsim_usb_reset();
+        qunsetenv("REGSIM_USB_SOCKET");
     }
     // The counting child is done with the page's reads.
     if (bench::underCallgrind())

@@ -8,6 +8,7 @@
 
 #include "benchstats.h"
 #include "frameparser.h"
+#include "threadcounts.h"
 #include "tlibraryusb.h"
 
 #include <QAbstractEventDispatcher>
@@ -31,6 +32,8 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -42,13 +45,19 @@ class BareClient
 {
 public:
     virtual ~BareClient() = default;
-    // The register's answer to the frame: 1 good, 2 refused or damaged, -1 nothing.
-    int exchange(const QByteArray& frame)
+    // The register's answer to the frame: 1 good, 2 refused or damaged, -1 nothing. With
+    // `restThroughFrame`, once a frame's first piece is in the rest is slept through for as long as
+    // a 115,200-baud line takes to bring it, as the links sleep through it, not read piece by piece.
+    int exchange(const QByteArray& frame, bool restThroughFrame = false)
     {
         if (!send(frame))
             return -1;
         parser.reset();
+        scanner.reset();
         received.clear();
+        // Once a frame: what the rest brought is read after it without a sleep between (datagrams
+        // come one a read).
+        bool rest = restThroughFrame;
         for (;;)
         {
             const QByteArray bytes = receive();
@@ -57,6 +66,8 @@ public:
             received += bytes;
             if (const int r = parser.parse(bytes))
                 return r;
+            if (rest)
+                rest = !restThrough(bytes.size());
         }
     }
     // The bytes the last exchange read.
@@ -68,6 +79,25 @@ protected:
     virtual QByteArray receive() = 0;
     FrameParser parser;
     QByteArray received;
+
+private:
+    // The RS-232 link's sleep: for a rest of two pieces or more, the rest's line time and the
+    // four character times a UART keeps its last bytes, and a little for the hand-over.
+    // Whether it slept.
+    bool restThrough(int piece)
+    {
+        scanner.follow(received.right(piece));
+        const int lacking = scanner.frameBytesLeft();
+        if (piece <= 0 || lacking < 2 * piece)
+            return false;
+        constexpr long long CharacterNs = 10 * 1000000000LL / 115200;
+        const long long ns = (lacking + 4) * CharacterNs + 150000;
+        const timespec rest{time_t(ns / 1000000000LL), long(ns % 1000000000LL)};
+        ::nanosleep(&rest, nullptr);
+        return true;
+    }
+    // Follows the stream for what a frame under way still lacks.
+    FrameParser scanner;
 };
 
 // The bytes an exchange puts on the line, request and answer: the mean over `frames`, each sent
@@ -230,9 +260,11 @@ private:
 // ---- the floor of a link: a bare client behind the same two thread hops ---------------------
 
 // The calling (main) thread hands the frame to a worker thread and wakes it the way a link of
-// the transport is woken; the worker runs the bare client's exchange and hands the answer back
-// by a queued call into the main thread's event loop, whose handling ends the exchange, so the
-// main thread sends the next frame from there. Without a client, the hops alone.
+// the transport is woken; the worker runs the bare client's exchange, sleeping through the rest
+// of a frame as the links do, and hands the answer back by a queued call into the main thread's
+// event loop, whose handling ends the exchange and hands the next frame over from there: a pass
+// is one run of that loop, as a page's reads are, so the main thread is woken once an exchange
+// and enters no loop of its own for it. Without a client, the hops alone.
 class HopClient : public QThread
 {
 public:
@@ -271,20 +303,21 @@ public:
             ::close(wakeWrite);
     }
 
-    // Main thread: as BareClient::exchange, across the hops.
-    int exchange(const QByteArray& frame)
+    // Main thread: `count` exchanges, the frames `frameAt(0)` to `frameAt(count - 1)`, across the
+    // hops in one run of the event loop; each one's end is told to the counting pass
+    // (exchangeEnded). Seconds an exchange, negative when one failed.
+    double pass(int count, const std::function<QByteArray(int)>& frameAt)
     {
-        {
-            QMutexLocker locker(&mutex);
-            pending = frame;
-            hasPending = true;
-        }
-        wakeWorker();
-        result = -1;
+        next = frameAt;
+        left = count;
+        done = 0;
+        failed = false;
+        const double start = nowSeconds();
+        handOver(next(0));
         loop.exec();
-        return result;
+        const double seconds = nowSeconds() - start;
+        return failed || left > 0 ? -1 : seconds / std::max(1, count);
     }
-    const QByteArray& answer() const { return received; }
 
 protected:
     void run() override
@@ -311,23 +344,41 @@ protected:
                 waitForWake();
                 continue;
             }
-            const int r = client ? client->exchange(frame) : 1;
+            const int r = client ? client->exchange(frame, true) : 1;
             const QByteArray bytes = client ? client->answer() : QByteArray();
             QMetaObject::invokeMethod(
-                this,
-                [this, r, bytes]
-                {
-                    result = r;
-                    received = bytes;
-                    loop.quit();
-                },
-                Qt::QueuedConnection);
+                this, [this, r, bytes] { answered(r, bytes); }, Qt::QueuedConnection);
         }
         QMutexLocker locker(&dispatcherMutex);
         dispatcher = nullptr;
     }
 
 private:
+    // Main thread.
+    void handOver(const QByteArray& frame)
+    {
+        {
+            QMutexLocker locker(&mutex);
+            pending = frame;
+            hasPending = true;
+        }
+        wakeWorker();
+    }
+    void answered(int r, const QByteArray& bytes)
+    {
+        received = bytes;
+        if (r != 1)
+        {
+            failed = true;
+            loop.quit();
+            return;
+        }
+        exchangeEnded();
+        if (--left > 0)
+            handOver(next(++done));
+        else
+            loop.quit();
+    }
     void wakeWorker()
     {
         switch (wakeKind)
@@ -415,7 +466,9 @@ private:
     int wakeWrite = -1;
     // Main thread only.
     QEventLoop loop;
-    int result = -1;
+    std::function<QByteArray(int)> next;
+    int left = 0, done = 0;
+    bool failed = false;
     QByteArray received;
 };
 } // namespace bench

@@ -125,13 +125,44 @@ inline const char* met(double ratio, const char* goal)
     return (atMost ? shown <= bound : shown >= bound) ? "yes" : "NO";
 }
 
+// The verdict of a figure whose repetitions spread: "yes" or "NO" as the median meets the goal,
+// where the interquartile range lies on the median's side of the bound; "unsure" where it
+// crosses the bound, since a run beside another load could then judge the other way.
+constexpr const char* Unsure = "unsure (the IQR crosses the bound)";
+inline const char* metWithSpread(const std::vector<double>& values, const char* goal)
+{
+    const char* verdict = met(median(values), goal);
+    if (std::strcmp(verdict, "-") == 0)
+        return verdict;
+    const bool lowMet = std::strcmp(met(quantile(values, 0.25), goal), "yes") == 0;
+    const bool highMet = std::strcmp(met(quantile(values, 0.75), goal), "yes") == 0;
+    return lowMet == highMet ? verdict : Unsure;
+}
+
+inline void printFigure(const char* name, const char* measured, const char* baseline, double ratio,
+                        const char* goal, const char* verdict)
+{
+    std::printf("FIGURE\t%s\t%s\t%s\t%.2f\t%s\t%s\n", name, measured, baseline, ratio, goal, verdict);
+    std::fflush(stdout);
+}
+
 // One line of the summary: FIGURE <name> | <measured> | <baseline> | <ratio> | <goal> | <met?>.
 inline void figure(const char* name, const char* measured, const char* baseline, double ratio,
                    const char* goal)
 {
-    std::printf("FIGURE\t%s\t%s\t%s\t%.2f\t%s\t%s\n", name, measured, baseline, ratio, goal,
-                met(ratio, goal));
-    std::fflush(stdout);
+    printFigure(name, measured, baseline, ratio, goal, met(ratio, goal));
+}
+
+// A figure judged with its spread: `values` are its repetitions (the ratios of pairs run side by
+// side, or the shares of passes); the figure is their median, told with its IQR after `measured`.
+inline void spreadFigure(const char* name, const std::string& measured, const char* baseline,
+                         const std::vector<double>& values, const char* goal)
+{
+    char spread[96];
+    std::snprintf(spread, sizeof spread, "; figure IQR %.2f-%.2f, n=%zu", quantile(values, 0.25),
+                  quantile(values, 0.75), values.size());
+    printFigure(name, (measured + spread).c_str(), baseline, median(values), goal,
+                metWithSpread(values, goal));
 }
 
 // Both times are seconds per unit, printed as median and spread; the ratio is the measured

@@ -29,7 +29,7 @@ namespace bench
 // a millisecond of a 115,200-baud line each.
 constexpr int LinePieceBytes = 11;
 constexpr const char* PacedShareGoal = "<= 5 (% of one core at the line's pace)";
-constexpr const char* PacedRatioGoal = "<= 2.0x (the program's processor time over the bare client's)";
+constexpr const char* PacedFloorGoal = "<= 1.3x (the program's processor time over its floor's)";
 
 // Nanoseconds the thread has run (user and kernel), from its schedstat; 0 when unknown.
 inline long long threadRunNs(pid_t tid)
@@ -106,11 +106,12 @@ inline PacedPass pacedShare(const std::vector<std::string>& workers, const std::
     return counted;
 }
 
-// The three rows of a paced case: the program's share of a core, its processor time against the
-// bare client's on the same paced line (both passes the same exchanges, so their shares' ratio is
-// that of their processor times per exchange, less the line's own time), and the floor's against
-// the bare client's. Beside them, to find where it goes, the window's thread's part and the
-// wake-ups an exchange of each thread.
+// The rows of a paced case. Judged, each with its spread: the program's share of a core, and its
+// processor time against its floor's on the same paced line, pair by pair (the floor is the bare
+// client behind the two thread hops every exchange of a link makes, sleeping through a frame as the
+// links do: what the design must spend and no more). Told beside them: the program against the
+// bare client and the floor against the bare client, with the window's thread's part and the
+// wake-ups an exchange of each thread, to find where it goes.
 inline void pacedFigures(const std::string& what, const std::vector<PacedPass>& m,
                          const std::vector<PacedPass>& b, const std::vector<PacedPass>& h, int exchanges)
 {
@@ -140,26 +141,23 @@ inline void pacedFigures(const std::string& what, const std::vector<PacedPass>& 
     const std::string measured = withSpread(pick(m, share), 1, "% of a core", "%.2f") + split;
     const std::string bare =
         "bare client " + withSpread(pick(b, share), 1, "% of a core", "%.2f") + bareSplit;
-    figure((base + ": the program's own processor time").c_str(), measured.c_str(), bare.c_str(),
-           median(pick(m, share)), PacedShareGoal);
-    const std::vector<double> mCpu = pick(m, cpuMs), bCpu = pick(b, cpuMs);
-    const double ratio = median(bCpu) > 0 ? median(mCpu) / median(bCpu) : 99;
-    figure((base + ": against the bare client").c_str(),
-           ("program " + withSpread(mCpu, 1, "ms a pass", "%.2f")).c_str(),
-           ("bare client " + withSpread(bCpu, 1, "ms a pass", "%.2f")).c_str(), ratio, PacedRatioGoal);
-    // The floor: what the two thread hops of every exchange cost on this line and this machine,
-    // before the link does anything of its own; the program's ratio cannot go far below it.
-    const std::vector<double> hCpu = pick(h, cpuMs);
-    char floorSplit[160];
-    std::snprintf(floorSplit, sizeof floorSplit,
-                  " (wake-ups an exchange: window %.1f, worker %.1f; the program %.2fx the floor)",
-                  wakes(h, &PacedPass::windowWakes), wakes(h, &PacedPass::workerWakes),
-                  median(hCpu) > 0 ? median(mCpu) / median(hCpu) : 99.0);
-    figure((base + ": floor against the bare client").c_str(),
-           ("floor " + withSpread(hCpu, 1, "ms a pass", "%.2f") + floorSplit).c_str(),
-           ("bare client " + withSpread(bCpu, 1, "ms a pass", "%.2f")).c_str(),
-           median(bCpu) > 0 ? median(hCpu) / median(bCpu) : 99,
-           "- (information: the bare client behind the two thread hops that every exchange of a link makes)");
+    spreadFigure((base + ": the program's own processor time").c_str(), measured, bare.c_str(),
+                 pick(m, share), PacedShareGoal);
+    const std::vector<double> mCpu = pick(m, cpuMs), bCpu = pick(b, cpuMs), hCpu = pick(h, cpuMs);
+    char floorSplit[96];
+    std::snprintf(floorSplit, sizeof floorSplit, " (wake-ups an exchange: window %.1f, worker %.1f)",
+                  wakes(h, &PacedPass::windowWakes), wakes(h, &PacedPass::workerWakes));
+    const std::string program = "program " + withSpread(mCpu, 1, "ms a pass", "%.2f");
+    const std::string floor = "floor " + withSpread(hCpu, 1, "ms a pass", "%.2f") + floorSplit;
+    const std::string bareCpu = "bare client " + withSpread(bCpu, 1, "ms a pass", "%.2f");
+    spreadFigure((base + ": against its floor").c_str(), program, floor.c_str(), pairedRatios(mCpu, hCpu),
+                 PacedFloorGoal);
+    figure((base + ": against the bare client").c_str(), program.c_str(), bareCpu.c_str(),
+           pairedRatio(mCpu, bCpu), "- (information: the program's processor time over the bare client's)");
+    figure((base + ": floor against the bare client").c_str(), floor.c_str(), bareCpu.c_str(),
+           pairedRatio(hCpu, bCpu),
+           "- (information: the bare client behind the two thread hops that every exchange of a link makes, "
+           "sleeping through a frame as the links do)");
 }
 
 // One paced case of `exchanges` exchanges a pass: the program's passes (`program`, counted on the

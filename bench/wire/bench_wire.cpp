@@ -8,19 +8,20 @@
 // - wake-ups of every thread of the process while the link is connected and idle, and with no
 //   link at all, over KD_BENCH_IDLE_SECONDS (default 30).
 // What a person feels decides: the share of one core that the program's own work (the processor
-// time of the window's thread and the link's over a whole pass) takes on the paced line, beside
-// the bare client's on the same paced line, and how much longer than the line's own time (the
-// bare client's) an exchange takes. Beside them, to find waste, each link is set against its floor: the same
-// bare client behind the two thread hops every exchange of a link makes (the frame handed to a worker thread
-// woken as that link is woken, the answer handed back by a queued call), and the hops alone are
-// timed against a queued call that stays on one thread.
+// time of the window's thread and the link's over a whole pass) takes on the paced line, how much
+// longer than the line's own time (the bare client's) an exchange takes, and on the paced line the
+// program's processor time against its floor's: the same bare client behind the two thread hops
+// every exchange of a link makes (the frame handed to a worker thread woken as that link is woken,
+// the answer handed back by a queued call, the next frame handed over from its handling in one run
+// of the window's loop), sleeping through a frame as the links do. The hops alone are timed against
+// a queued call that stays on one thread.
 // The round trips and the archive reads count, exchange by exchange, the processor time, system
 // calls and instructions of the window's thread and of the link's (or the floor's) thread. Where
 // the processor has no counters, the instructions are counted in a child under callgrind
 // (instructioncount.h).
 // The simulator runs as its own program (tools/regsim), so its threads are not counted; the
-// USB stand-in is a library and runs inside the link's own calls, as a real libusb would; its
-// instructions are taken out with the bare client's.
+// USB stand-in is a library that carries each call to that program's USB socket, where a bulk
+// read waits for its bytes as the kernel's does.
 
 #include "archivestate.h"
 #include "bareclients.h"
@@ -42,6 +43,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QHostAddress>
 #include <QLocalSocket>
 #include <QProcess>
@@ -86,10 +88,11 @@ constexpr quint32 ArchiveReads = 500;
 // with the bare client's (a document takes some 20 ms of the line).
 constexpr int PacedTrips = 30;
 constexpr int PacedDocuments = 40;
-const int PacedRepetitions = std::max(3, Repetitions / 3);
+// As many as the unpaced rows: each pass is a few milliseconds of processor time, and a verdict
+// must not turn with the load beside the bench.
+const int PacedRepetitions = std::max(3, Repetitions);
 const int IdleSeconds = bench::fromEnvironment("KD_BENCH_IDLE_SECONDS", 30);
 const char* const Number = "00000042";
-const char* const UsbBareNumber = "00000043";
 
 // The register simulator as a program of its own; its "regsim: <what> <where>" lines.
 class Regsim
@@ -313,6 +316,18 @@ template <class Client> double bareArchiveRate(Client& client, const QVector<QBy
         bench::exchangeEnded();
     }
     return frames.size() / (bench::nowSeconds() - start);
+}
+
+// The floor's passes: the same exchanges across the hops, in one run of the window's loop.
+double bareRoundTrips(HopClient& floor, const QByteArray& frame, int count)
+{
+    return floor.pass(count, [&frame](int) { return frame; });
+}
+
+double bareArchiveRate(HopClient& floor, const QVector<QByteArray>& frames)
+{
+    const double seconds = floor.pass(frames.size(), [&frames](int i) { return frames.at(i); });
+    return seconds > 0 ? 1 / seconds : -1;
 }
 
 // Documents a second as seconds a document.
@@ -568,9 +583,10 @@ int main(int argc, char** argv)
         return 1;
     Regsim sim;
     Regsim bareSerial;
+    const QString usbSocket = states.filePath("usb.socket");
     if (!sim.start({"--pty", "--baud", "115200", "--tcp", "127.0.0.1:0", "--udp", "127.0.0.1:0", "--module",
-                    "127.0.0.1:0", "--locator", "127.0.0.1:0", "--factory-number", Number, "--state", state,
-                    "--control", states.filePath("link.control")}) ||
+                    "127.0.0.1:0", "--locator", "127.0.0.1:0", "--usb-socket", usbSocket, "--factory-number",
+                    Number, "--state", state, "--control", states.filePath("link.control")}) ||
         !bareSerial.start({"--pty", "--baud", "115200", "--factory-number", Number, "--state", bareState,
                            "--control", states.filePath("bare.control")}))
     {
@@ -612,15 +628,14 @@ int main(int argc, char** argv)
     }
     if (wanted("usb"))
     {
+        // The register is the simulator program's, on its USB socket: the stand-in libusb carries
+        // each call there and a bulk read sleeps until its bytes come, as the kernel's does, so
+        // the register's work is in neither the link's thread nor the bare client's. The link
+        // and the bare client share it, as the network links share theirs.
+        qputenv("REGSIM_USB_SOCKET", QFile::encodeName(usbSocket));
         TLibraryUSB library;
-        auto addDevice = reinterpret_cast<int (*)(const char*)>(library.resolve("regsim_usb_add_device"));
-        auto core = reinterpret_cast<void* (*)(int)>(library.resolve("regsim_usb_device_core"));
-        if (addDevice && core && TLibraryUSB::isComplete())
+        if (TLibraryUSB::isComplete())
         {
-            // The stand-in's registers get the same archive as the others.
-            static_cast<regsim::RegisterSimulator*>(core(addDevice(Number)))->setState(archiveState(Number));
-            static_cast<regsim::RegisterSimulator*>(core(addDevice(UsbBareNumber)))
-                ->setState(archiveState(UsbBareNumber));
             USBThread link;
             link.setProbeWaits(10, 2000);
             linkCase(
@@ -628,16 +643,9 @@ int main(int argc, char** argv)
                 []() -> std::unique_ptr<BareClient>
                 {
                     auto client = std::make_unique<BareUsb>();
-                    return client->open(UsbBareNumber) ? std::move(client) : nullptr;
+                    return client->open(Number) ? std::move(client) : nullptr;
                 },
-                HopClient::Wake::Condition, instructions,
-                [&](int pieceBytes)
-                {
-                    // Both registers live in the stand-in, in this process.
-                    for (int device : {0, 1})
-                        static_cast<regsim::RegisterSimulator*>(core(device))->setLinePieceBytes(pieceBytes);
-                    return true;
-                });
+                HopClient::Wake::Condition, instructions, paceSim);
         }
         else
         {

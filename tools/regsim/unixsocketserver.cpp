@@ -44,7 +44,7 @@ void UnixSocketServer::loop()
         fds.push_back(pollfd{m_listenFd, POLLIN, 0});
         for (const Client& c : clients)
             fds.push_back(pollfd{c.fd, short(POLLIN | (c.output.isEmpty() ? 0 : POLLOUT)), 0});
-        if (!waitForEvents(fds, -1))
+        if (!waitForEvents(fds, keptWaitMs()))
             break;
         for (size_t i = clients.size(); i-- > 0;)
         {
@@ -60,6 +60,7 @@ void UnixSocketServer::loop()
                     closed = true;
             }
             // A request refused for good still gets its answer before the connection closes.
+            m_served = c.fd;
             const bool refused = !closed && !serve(c.input, c.output);
             while (!closed && !c.output.isEmpty())
             {
@@ -74,6 +75,7 @@ void UnixSocketServer::loop()
             closed = closed || refused;
             if (closed)
             {
+                clientClosed(c.fd);
                 ::close(c.fd);
                 clients.erase(clients.begin() + long(i));
             }

@@ -25,11 +25,20 @@ protected:
     // (leaving an unfinished one there) and appends their answers to output. False closes the
     // connection once output is sent: the client sent what is no request.
     virtual bool serve(QByteArray& input, QByteArray& output) = 0;
+    // The client whose input serve() is given (its descriptor), for a request kept unanswered
+    // in its input until something comes (serve() leaves it there).
+    int servedClient() const { return m_served; }
+    // Milliseconds until a request kept unanswered must be looked at again; negative: none is.
+    // Every client's input is served again after each wait.
+    virtual int keptWaitMs() { return -1; }
+    // A client's connection ended.
+    virtual void clientClosed(int client) { Q_UNUSED(client) }
 
 private:
     void loop() override;
 
     int m_listenFd = -1;
+    int m_served = -1;
     QString m_path;
 };
 

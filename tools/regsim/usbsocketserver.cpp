@@ -127,6 +127,14 @@ bool UsbSocketServer::answer(const QByteArray& request, QByteArray* out)
     case Read:
     {
         const QByteArray due = m_session->takeDueBytes(now, qMax(a, 0));
+        if (due.isEmpty() && b > 0)
+        {
+            // Kept until bytes are due or the wait ends: no answer yet.
+            const auto kept = m_keptReads.emplace(servedClient(), now + b).first;
+            if (now < kept->second)
+                return true;
+        }
+        m_keptReads.erase(servedClient());
         *out = reply(int32_t(due.size()), due);
         // The answer to test 3 is out: the register restarts into its boot loader (the hook).
         if (!due.isEmpty() && m_session->takeBootLoaderRequest())
@@ -163,6 +171,23 @@ bool UsbSocketServer::answer(const QByteArray& request, QByteArray* out)
     }
 }
 
+int UsbSocketServer::keptWaitMs()
+{
+    if (m_keptReads.empty())
+        return -1;
+    const qint64 now = monotonicMs();
+    qint64 next = m_session->nextDeadlineMs();
+    for (const auto& kept : m_keptReads)
+        next = next < 0 ? kept.second : qMin(next, kept.second);
+    // What was due by now was served before this wait: a deadline already past is a stale one.
+    return int(qBound<qint64>(1, next - now, 1000));
+}
+
+void UsbSocketServer::clientClosed(int client)
+{
+    m_keptReads.erase(client);
+}
+
 bool UsbSocketServer::serve(QByteArray& input, QByteArray& output)
 {
     while (input.size() >= usbwire::kRequestHeader)
@@ -175,6 +200,8 @@ bool UsbSocketServer::serve(QByteArray& input, QByteArray& output)
         QByteArray out;
         if (!answer(input.left(usbwire::kRequestHeader + int(length)), &out))
             return false;
+        if (out.isEmpty())
+            return true; // a read kept waiting: it and what follows stay in the input
         input.remove(0, usbwire::kRequestHeader + int(length));
         output += out;
     }

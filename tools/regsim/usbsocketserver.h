@@ -4,6 +4,7 @@
 #include "unixsocketserver.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
 
 namespace regsim
@@ -31,8 +32,13 @@ public:
     bool inBootLoader() const { return m_bootLoader; }
 
 protected:
-    // Each request is answered at once; the client waits for its answer before the next.
+    // Each request is answered at once, but for a read that may wait while nothing is due: it
+    // is answered once bytes are due or its wait ends, as a bulk read blocks in the kernel, so a
+    // program's reading thread sleeps meanwhile and the register's work stays in this process.
+    // The client waits for its answer before the next.
     bool serve(QByteArray& input, QByteArray& output) override;
+    int keptWaitMs() override;
+    void clientClosed(int client) override;
 
 private:
     // One request to its answer (header included); false when the request is not understood.
@@ -43,6 +49,8 @@ private:
     RegisterSimulator* m_simulator;
     // Used on the transport's thread only.
     std::unique_ptr<RegisterSession> m_session;
+    // The clients whose read waits for bytes, and when each wait ends (monotonic ms).
+    std::map<int, qint64> m_keptReads;
     std::atomic<bool> m_bootLoader{false};
     // Set by leaveBootLoader() from another thread; the transport's thread then starts a fresh
     // conversation.

@@ -18,7 +18,7 @@ enum Op : uint8_t
 {
     Hello = 'H',   // answer: the register's serial string (its factory number)
     Write = 'W',   // the bytes go to the register; result: their count
-    Read = 'R',    // a: at most this many; answer: the bytes due now (none yet: result 0)
+    Read = 'R',    // a: at most this many, b: ms to wait for them; answer: the bytes due (none: result 0)
     Control = 'C', // a: the vendor request (0xFD status, 0xFE count), b: wValue; answer: its bytes
     Reset = 'X',   // forget what is in flight, as a USB reset does
     // The boot loader (the stand-in libusb-1.0 of a program plays it while the register is in it):

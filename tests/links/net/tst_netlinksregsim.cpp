@@ -389,10 +389,11 @@ void TestNetLinksRegsim::frameInPiecesReachesTheWindowOnce()
             pieces.times = 0;
             rig.simulator->armFault(pieces);
         },
-        // A stream's rest is slept through; datagrams come as the module sent them.
-        kind == 0       ? QByteArray("EthernetThread")
-        : protocol == 1 ? QByteArray("WiFiThread")
-                        : QByteArray());
+        // A stream's rest is slept through at its low-water mark, datagrams' at the pace the
+        // module sends them: the first answer in pieces is read piece by piece while that pace is
+        // measured, so datagrams get a wake-up or two more an exchange.
+        kind == 0 ? QByteArray("EthernetThread") : QByteArray("WiFiThread"),
+        kind == 1 && protocol == 0 ? LinkWakesAFrame + 2 : LinkWakesAFrame);
     rig.link->stop();
     QTRY_VERIFY(!rig.link->isOpen());
 }

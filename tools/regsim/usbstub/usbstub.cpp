@@ -434,7 +434,24 @@ extern "C"
     {
         if ((ep & 0xFF) != 0x81 || size < 0 || (size > 0 && !bytes))
             return kErrInvalid;
-        const qint64 end = now() + (timeout > 0 ? timeout : 5000);
+        const int waitMs = timeout > 0 ? timeout : 5000;
+        const qint64 end = now() + waitMs;
+        UsbRemote* remote = nullptr;
+        {
+            Lock lock(g_mutex);
+            StubDevice* d = deviceOf(dev);
+            if (!d || !d->plugged)
+                return kErrNoDevice;
+            remote = remoteOf(dev);
+        }
+        if (remote)
+        {
+            // The register's process keeps the read until bytes come, as the kernel keeps a bulk
+            // read: this thread sleeps meanwhile instead of asking every millisecond, and the
+            // global lock is not held, so the program's other threads go on with their calls.
+            const int n = remote->call(regsim::usbwire::Read, size, waitMs, nullptr, 0, bytes, size);
+            return n != 0 ? n : kErrTimeout;
+        }
         for (;;)
         {
             RegisterSimulator* restarting = nullptr;
@@ -444,22 +461,13 @@ extern "C"
                 StubDevice* d = deviceOf(dev);
                 if (!d || !d->plugged)
                     return kErrNoDevice;
-                if (UsbRemote* remote = remoteOf(dev))
+                const QByteArray due = d->session->takeDueBytes(now(), size);
+                if (!due.isEmpty())
                 {
-                    const int n = remote->call(regsim::usbwire::Read, size, 0, nullptr, 0, bytes, size);
-                    if (n != 0)
-                        return n;
-                }
-                else
-                {
-                    const QByteArray due = d->session->takeDueBytes(now(), size);
-                    if (!due.isEmpty())
-                    {
-                        std::memcpy(bytes, due.constData(), size_t(due.size()));
-                        taken = due.size();
-                        if (d->session->takeBootLoaderRequest())
-                            restarting = d->core.get();
-                    }
+                    std::memcpy(bytes, due.constData(), size_t(due.size()));
+                    taken = due.size();
+                    if (d->session->takeBootLoaderRequest())
+                        restarting = d->core.get();
                 }
             }
             // The answer is out: the register goes to its boot loader (the test's hook).
