@@ -658,14 +658,18 @@ void TDocumentOutcome::settle()
         break;
     }
     const TOutcomeWords::Facts told = facts();
+    // A page opens after it has been told, unless the register did not answer at all: its own
+    // reads would only fail the same way, a box each.
+    const bool open = why == Question::Opening && proceed &&
+                      !(fate == Fate::Unknown && quint16ReadFailure >= ErrorCode::InterfaceNotConnected);
     deliver(
-        [this, fate, text, earlier, accepted, told, why, proceed]()
+        [this, fate, text, earlier, accepted, told, open, proceed]()
         {
             if (accepted)
                 emit signalAccepted(TOutcomeWords::accepted(told));
             emit signalTold(fate, text, earlier);
             finish();
-            if (why == Question::Opening && proceed)
+            if (open)
                 proceed();
         });
 }

@@ -71,7 +71,7 @@ public:
     // proceed()s only when it proves that document was not made (at once when none is kept).
     void ask(const Emitter& proceed);
     // A page opens: a document kept unknown is asked about and told; then() runs whatever was
-    // found (at once when none is kept).
+    // found, unless the register did not answer the question at all (at once when none is kept).
     void check(const Emitter& then);
     // The page still holds the document it sent (its lines): asks the ФН about it again and tells.
     void askAgain();

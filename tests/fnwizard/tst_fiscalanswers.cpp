@@ -59,6 +59,7 @@ private slots:
     void unknownFateNeverResent_data();
     void unknownFateNeverResent();
     void unknownFateOutlivesRestart();
+    void unreadValidityNotShown();
 
 private:
     QTemporaryDir tmp;
@@ -387,6 +388,8 @@ void TestFiscalAnswers::unknownFateOutlivesRestart()
     QStringList asked = rig->commandsSince(commandsBefore);
     QVERIFY2(!asked.contains(QStringLiteral("53")) && !asked.contains(QStringLiteral("57")),
              qPrintable(asked.join(' ')));
+    rig->wizard->move(0, 0);
+    saveShot(rig->wizard.get(), QStringLiteral("reregistration-earlier-taken.png"));
 
     // The person sends it: it goes once, and spends one registration.
     QAbstractButton* back = rig->wizard->button(QWizard::BackButton);
@@ -403,6 +406,47 @@ void TestFiscalAnswers::unknownFateOutlivesRestart()
         labelStatus->text().contains(QStringLiteral("сделано регистраций: %1").arg(sent.registrationsMade)),
         qPrintable(labelStatus->text()));
     QCOMPARE(boxes.count(), 0);
+}
+
+void TestFiscalAnswers::unreadValidityNotShown()
+{
+    // The first registration is made but its answer lost; the ФН's phase is read and shows it
+    // made, but its validity read (the registrations and the term) goes unanswered. The result
+    // says so: it never shows the zeros of a record that was not read as the ФН's values.
+    FastWaits fast;
+    ErrorBoxes boxes;
+    QVERIFY(rig->readOutAt(RigLine::Pty, FiscalRoad::stateFor(Document::Registration)));
+    rig->wizard->protocolLayer()->setAnswerTimeout(FastWaits::LayerMs);
+    regsim::FaultSpec lost;
+    lost.command = 0x53;
+    lost.lostAnswer = true;
+    rig->sim->armFault(lost);
+    regsim::FaultSpec validity;
+    validity.command = 0x5C;
+    validity.parameter = 202;
+    validity.afterCommand = 0x53;
+    validity.times = 0;
+    validity.silent = true;
+    rig->sim->armFault(validity);
+    QVERIFY(FiscalRoad::reachSendingPage(*rig, Document::Registration));
+    QWizardPage* page = FiscalRoad::sendingPage(*rig, Document::Registration);
+    auto* labelStatus = page->findChild<QLabel*>("labelStatusFN");
+    QWidget* success = page->findChild<QWidget*>("labelSuccess");
+    QTRY_VERIFY_WITH_TIMEOUT(success->isVisible() || !FiscalRoad::errorText(page).isEmpty(),
+                             4 * FastWaits::NoAnswerMs + 10000);
+    const QString shown = labelStatus->text();
+    QVERIFY2(success->isVisible(), qPrintable(FiscalRoad::errorText(page)));
+    QVERIFY2(shown.contains(QStringLiteral("ФН его принял (ФД № %1): регистрация выполнена")
+                                .arg(rig->sim->state().archive.last().number)),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("Срок действия и число регистраций прочитать не удалось")),
+             qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("01.01.1970")) &&
+                 !shown.contains(QStringLiteral("регистраций: 0")),
+             qPrintable(shown));
+    QCOMPARE(boxes.count(), 0);
+    rig->wizard->move(0, 0);
+    saveShot(rig->wizard.get(), QStringLiteral("validity-unread.png"));
 }
 
 QTEST_MAIN(TestFiscalAnswers)
