@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 class TestStatusWidgets : public QObject
@@ -22,6 +23,7 @@ private slots:
     void pausePanelShowsStatus();
     void errorPanel();
     void waitWidget();
+    void longWaitTextWraps();
 };
 
 void TestStatusWidgets::initTestCase()
@@ -137,6 +139,27 @@ void TestStatusWidgets::waitWidget()
     wait->stop();
     QVERIFY(!wait->isVisible());
     QVERIFY(!wait->isAnimating());
+}
+
+void TestStatusWidgets::longWaitTextWraps()
+{
+    // A wizard page's width: a long text of what is happening is wrapped, never cut or widening it.
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* wait = new WaitWidget(&page);
+    layout->addWidget(wait);
+    page.setFixedWidth(480);
+    page.show();
+    wait->setText(QString::fromUtf8(
+        "Ответ ККТ на отчёт, отправленный ранее, не был получен. Проверка состояния ФН..."));
+    wait->start();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* label = wait->findChild<QLabel*>(QStringLiteral("label"));
+    QVERIFY(label->wordWrap());
+    QVERIFY(wait->width() <= page.width());
+    QVERIFY2(label->width() <= page.width() && label->sizeHint().width() <= page.width(),
+             qPrintable(QString::number(label->sizeHint().width())));
+    wait->stop();
 }
 
 QTEST_MAIN(TestStatusWidgets)
