@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
 // Collects the addresses that the desktop would have opened.
 class UrlRecorder : public QObject
 {
@@ -31,6 +36,7 @@ private slots:
     void startPassesArgumentsUnchanged();
     void startRefuses_data();
     void startRefuses();
+    void startsWhileOtherThreadsAllocate();
 
     void webUrl_data();
     void webUrl();
@@ -138,6 +144,65 @@ void TestPlatformLaunchers::startRefuses()
     QString error;
     QVERIFY(!TProcessLauncher::startDetached(program, {"kassadesk"}, &error));
     QVERIFY(!error.isEmpty());
+}
+
+// A child of a threaded process that allocates before it runs the program can hang for good on a
+// lock another thread held at the fork; the caller then waits for it forever. Threads that keep the
+// allocator busy make that moment common.
+void TestPlatformLaunchers::startsWhileOtherThreadsAllocate()
+{
+    // Small blocks by the thousand, so that their threads keep handing blocks back to the
+    // allocator's shared lists and taking new ones, under its locks.
+    std::atomic<bool> stop{false};
+    auto churn = [&stop]()
+    {
+        std::vector<std::unique_ptr<char[]>> blocks(20000);
+        for (size_t round = 0; !stop.load(std::memory_order_relaxed); ++round)
+        {
+            for (size_t i = 0; i < blocks.size(); ++i)
+                blocks[i].reset(new char[8 + (i + round) % 120]);
+            for (auto& block : blocks)
+                block.reset();
+        }
+    };
+    std::vector<std::thread> churners;
+    for (int i = 0; i < 3; ++i)
+        churners.emplace_back(churn);
+
+    const QString record = qtmp.filePath("args-busy");
+    qputenv("KD_RECORDARGS_FILE", QFile::encodeName(record));
+    constexpr int Starts = 60;
+    std::atomic<int> started{0};
+    std::atomic<bool> failed{false};
+    // Each start from a thread of its own, which has no blocks of its own put by yet.
+    std::thread starter(
+        [&]()
+        {
+            for (int i = 0; i < Starts && !failed; ++i)
+            {
+                std::thread once(
+                    [&]()
+                    {
+                        if (TProcessLauncher::startDetached(KD_RECORDARGS, {"kassadesk", QString::number(i)}))
+                            ++started;
+                        else
+                            failed = true;
+                    });
+                once.join();
+            }
+        });
+    const bool ended = QTest::qWaitFor([&]() { return started == Starts || failed; }, 120000);
+    stop = true;
+    for (std::thread& churner : churners)
+        churner.join();
+    // A start that hangs never returns: its thread is left behind, the test fails.
+    if (!ended)
+        starter.detach();
+    else
+        starter.join();
+    QVERIFY2(ended, qPrintable(QString("a start hung after %1 of %2").arg(started.load()).arg(Starts)));
+    QVERIFY(!failed);
+    QTRY_VERIFY(QFile::exists(record));
 }
 
 void TestPlatformLaunchers::webUrl_data()
