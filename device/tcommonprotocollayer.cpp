@@ -298,10 +298,12 @@ void TCommonProtocolLayer::writeOff(quint16 quint16Error, quint16 quint16SentErr
     {
         // One already past its time-out was reported so; its answer may still come. One whose
         // frame may have reached the register is not told that it was not carried out, unless
-        // it only reads: then nothing hangs on whether it was.
+        // it only reads: then nothing hangs on whether it was. Nor, when the link was lost under
+        // it, merely that it went unanswered: its end is not known.
         const bool unknown = boolInFlightOut && mayChangeRegister(objInFlight.frame);
-        const quint16 code = overdue ? ErrorCode::NoAnswer : unknown ? quint16SentError : quint16Error;
-        if (unknown && code != quint16Error)
+        const bool sentErrorTold = unknown && quint16SentError != quint16Error;
+        const quint16 code = sentErrorTold ? quint16SentError : overdue ? ErrorCode::NoAnswer : quint16Error;
+        if (sentErrorTold)
             qCWarning(lcProtocol) << "command" << Qt::hex << quint8(objInFlight.frame.at(3))
                                   << "may have reached the register; its end is unknown";
         lost.append({objInFlight, code});

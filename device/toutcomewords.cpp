@@ -222,6 +222,8 @@ QString TOutcomeWords::readFailure(quint16 code)
         return QStringLiteral("ККТ не ответила на запрос состояния ФН.");
     if (code == ErrorCode::DamagedAnswer)
         return QStringLiteral("Ответ ККТ на запрос состояния ФН повреждён.");
+    if (code == ErrorCode::ConnectionRestoring)
+        return QStringLiteral("Связь с ККТ ещё не восстановлена, состояние ФН не прочитано.");
     if (code < ErrorCode::InterfaceNotConnected)
         return QStringLiteral("ККТ не сообщила состояние ФН (код ошибки %1H).")
             .arg(code, 4, 16, QLatin1Char('0'));

@@ -22,9 +22,7 @@ const quint16 kNakopaDropped[] = {0x0020,
                                   0x0118,
                                   0x0119,
                                   ErrorCode::FileTooLarge,
-                                  ErrorCode::ConnectionRestoring,
-                                  ErrorCode::RegisterNotConnected,
-                                  ErrorCode::LostAfterSending};
+                                  ErrorCode::RegisterNotConnected};
 
 struct CodeText
 {
@@ -45,6 +43,11 @@ const CodeText kNakopaReworded[] = {
     // frame; nakopa shows them rather than leave the user waiting for the page's time-out.
     {ErrorCode::DamagedAnswer, "Ответ ККТ повреждён."},
     {ErrorCode::CommandTooLong, "Команда слишком длинная для передачи в ККТ."},
+    // A USB register lost under the link is looked for again by the link itself.
+    {ErrorCode::ConnectionRestoring,
+     "Связь с ККТ потеряна, идёт повторное подключение. Повторите действие, когда ККТ будет подключена."},
+    {ErrorCode::LostAfterSending,
+     "Связь с ККТ потеряна после передачи команды: неизвестно, выполнена ли она."},
 };
 } // namespace
 

@@ -244,6 +244,13 @@ nakopaWizard::nakopaWizard(QWidget* parent)
             &nakopaWizard::slotConnectToDeviceRS232);
     connect(&objUSBThread, &TInterfaceThread::signalConnectToDevice, this,
             &nakopaWizard::slotConnectToDeviceUSB);
+    // A USB register pulled out and put back, or a cable that came loose for a moment: the link
+    // looks for the same register again by itself, so that the ФН can be asked what became of a
+    // document cut off with it.
+    objUSBThread.setRejoinAfterLoss(true);
+    connect(&objUSBThread, &TInterfaceThread::sendConnectionLost, this, [this]() { linkLost(InterfaceUSB); });
+    connect(&objUSBThread, &TInterfaceThread::sendConnectionRestored, this,
+            [this]() { linkRestored(InterfaceUSB); });
 
     setOption(QWizard::NoBackButtonOnStartPage, true);
     setOption(QWizard::NoBackButtonOnLastPage, true);
@@ -458,10 +465,16 @@ void nakopaWizard::takeSelectedDevice()
     qstrIdentifier = qslSelectedDevice.at(2);
 }
 
-void nakopaWizard::routeToNotConnected()
+void nakopaWizard::routeToNotConnected(quint16 quint16Error)
 {
+    if (quint16Error == ErrorCode::InterfaceNotConnected)
+    {
+        qvecBinding << connect(&objProtocolLayer, &TCommonProtocolLayer::sendFullCommand, this,
+                               &nakopaWizard::slotInterfaceNotConnected);
+        return;
+    }
     qvecBinding << connect(&objProtocolLayer, &TCommonProtocolLayer::sendFullCommand, this,
-                           &nakopaWizard::slotInterfaceNotConnected);
+                           [this, quint16Error](QByteArray&) { objProtocolLayer.clearQueue(quint16Error); });
 }
 
 void nakopaWizard::connectSelectedDevice()
@@ -469,6 +482,8 @@ void nakopaWizard::connectSelectedDevice()
     // No register chosen: nothing to look for on every port; the page's own wait tells the user.
     if (qstrIdentifier.isEmpty())
         return;
+    // The connect asked for now takes the place of a rejoin under way.
+    boolRestoring = false;
     const quint8 type = interfaceType();
     if (type == InterfaceRS232)
     {
@@ -486,6 +501,7 @@ void nakopaWizard::connectSelectedDevice()
 
 void nakopaWizard::connectUSB(const QString& identifier)
 {
+    boolRestoring = false;
     unbindInterface();
     quint8Interface = InterfaceNone;
     routeToNotConnected();
@@ -532,7 +548,35 @@ void nakopaWizard::connectFailed(quint8 quint8Type)
     pOperationPage->viewError(qstrLastError);
 }
 
-void nakopaWizard::bindInterface(quint8 quint8Type)
+void nakopaWizard::linkLost(quint8 quint8Type)
+{
+    if (quint8Interface != quint8Type || quint8Type == InterfaceNone)
+        return;
+    qCInfo(lcWizard) << "register" << qstrIdentifier << "lost on interface" << quint8Type
+                     << "; looked for again";
+    unbindInterface();
+    quint8Interface = InterfaceNone;
+    boolRestoring = true;
+    // Routed before the write-off: a requester that asks again at once (a document's outcome
+    // asking the ФН) is told that the connection is being restored, not that none was set up.
+    routeToNotConnected(ErrorCode::ConnectionRestoring);
+    // A command whose frame went and that may have changed the register has an unknown end;
+    // the others never reached it or changed nothing.
+    objProtocolLayer.linkParted(ErrorCode::ConnectionRestoring, ErrorCode::LostAfterSending);
+}
+
+void nakopaWizard::linkRestored(quint8 quint8Type)
+{
+    // A connect asked for since, or another interface chosen, has the link already.
+    if (!boolRestoring || quint8Interface != InterfaceNone || quint8Type != interfaceType())
+        return;
+    boolRestoring = false;
+    qCInfo(lcWizard) << "register" << qstrIdentifier << "found again on interface" << quint8Type;
+    unbindInterface();
+    bindInterface(quint8Type, false);
+}
+
+void nakopaWizard::bindInterface(quint8 quint8Type, bool boolReadOut)
 {
     quint8Interface = quint8Type;
     if (quint8Type == InterfaceRS232)
@@ -545,7 +589,8 @@ void nakopaWizard::bindInterface(quint8 quint8Type)
     objProtocolLayer.clearQueue();
     boolDroppingOldCommands = false;
     qCInfo(lcWizard) << "layer bound to interface" << quint8Type;
-    emit signalConnectFR();
+    if (boolReadOut)
+        emit signalConnectFR();
 }
 
 void nakopaWizard::unbindInterface()

@@ -5,6 +5,7 @@
 // binds the protocol layer to the link that connected, and passes the register's progress,
 // errors and pauses to the page that is current.
 
+#include "errorcodes.h"
 #include "rs232thread.h"
 #include "sessionnumbers.h"
 #include "tabout.h"
@@ -122,6 +123,9 @@ public:
     QStringList selectedDevice() const;
     QString equipment() const { return qstrEquipment; }
     quint8 boundInterface() const { return quint8Interface; }
+    // The register was lost under the bound link, which looks for it again by itself; the
+    // layer's commands are written off as "restoring" meanwhile.
+    bool isRestoringLink() const { return boolRestoring; }
     QString lastError() const { return qstrLastError; }
     // What the operation page says when the link finds no register with the identifier.
     static QString notFoundText(const QString& identifier, quint8 quint8Type);
@@ -169,8 +173,16 @@ private:
     // The archive page's commands.
     void attachReadPage(ReadPage8_2* read);
     void joinCommand(TProtocol* object);
-    void routeToNotConnected();
-    void bindInterface(quint8 quint8Type);
+    // Until a link is bound, commands are written off with this code.
+    void routeToNotConnected(quint16 quint16Error = ErrorCode::InterfaceNotConnected);
+    // Without boolReadOut the operation page's read-out does not start again (a rejoin after a
+    // loss: the page in hand goes on).
+    void bindInterface(quint8 quint8Type, bool boolReadOut = true);
+    // The bound link lost its register: the command with it ends (its fate unknown when its
+    // frame went and it may change the register) and the link looks for the register again.
+    void linkLost(quint8 quint8Type);
+    // The link lost found its register again: bound once more, without a new read-out.
+    void linkRestored(quint8 quint8Type);
     void connectUSB(const QString& identifier);
     void connectFailed(quint8 quint8Type);
     // The current page when it is one of the working pages, else none.
@@ -207,6 +219,8 @@ private:
     quint8 quint8AbortedStatus = 0;
     // While the layer drops the commands of an earlier connection.
     bool boolDroppingOldCommands = false;
+    // The bound link lost its register and looks for it again (linkLost).
+    bool boolRestoring = false;
     TError objError;
 
     CommunicationPage3* pDevicePage = nullptr;

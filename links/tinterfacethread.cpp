@@ -262,13 +262,51 @@ bool TInterfaceThread::pauseHere(int ms)
     return link->atomicStop.load() != RunStop;
 }
 
+void TInterfaceThread::rejoinAfterLoss()
+{
+    if (!atomicRejoin.load())
+        return;
+    // Apart from the connect identifier, which a connect asked for meanwhile has set.
+    qstrRejoinID = getDeviceID();
+    // A stop or a request made meanwhile stays as it is.
+    QMutexLocker locker(&mutexRequest);
+    leaveMode(RunWork, RunRejoin);
+}
+
+bool TInterfaceThread::rejoinTry(int& waitMs)
+{
+    {
+        // A stop or another request ends the wait (both wake it under this mutex).
+        QDeadlineTimer deadline(waitMs);
+        QMutexLocker locker(&mutexRequest);
+        while (atomicStop.load() == RunRejoin)
+            if (!conditionRequest.wait(&mutexRequest, deadline))
+                break;
+        if (atomicStop.load() != RunRejoin)
+            return false;
+    }
+    waitMs = qMin(waitMs * 2, int(RejoinLongestWaitMs));
+    if (connectCore(qstrRejoinID) != 0)
+        return false;
+    resetLinkState();
+    // Found, but a stop or a request came meanwhile: that one goes on from here.
+    return leaveMode(RunRejoin, RunWork);
+}
+
 bool TInterfaceThread::serveRequests()
 {
+    int rejoinWaitMs = RejoinFirstWaitMs;
     while (true)
     {
         const quint8 mode = atomicStop.load();
         if (mode == RunStop)
             return false;
+        if (mode == RunRejoin)
+        {
+            if (rejoinTry(rejoinWaitMs))
+                emit sendConnectionRestored();
+            continue;
+        }
         if (mode == RunSearch)
         {
             const quint32 asked = atomicSearchAsked.load();

@@ -45,7 +45,10 @@ public:
         RunWork = 0,
         RunStop = 1,
         RunSearch = 3,
-        RunConnect = 4
+        RunConnect = 4,
+        // The register was lost under the loop: it is looked for again by its identifier
+        // (setRejoinAfterLoss).
+        RunRejoin = 5
     };
 
     explicit TInterfaceThread(QObject* parent = nullptr);
@@ -92,6 +95,14 @@ public:
     void setDeviceID(QString qstr);
 
     bool isStopRequested() const { return atomicStop.load() != RunWork; }
+
+    // Whether a link that lost its register under a running loop looks for the same register
+    // again by itself, on its own thread, until it answers, a stop or another request comes
+    // (sendConnectionRestored tells it back). Off by default: the owner rejoins it itself.
+    void setRejoinAfterLoss(bool rejoin) { atomicRejoin.store(rejoin); }
+    // The waits between the tries: the first, doubled after each try up to the longest.
+    static constexpr int RejoinFirstWaitMs = 250;
+    static constexpr int RejoinLongestWaitMs = 4000;
 
     // For the waits of a search or connect, wherever they are: whether the calling thread is a
     // link whose stop has been asked for (never on another thread).
@@ -144,6 +155,9 @@ signals:
     // The connection under a running loop is gone (closed or reset by the peer); emitted once
     // per loop, from the link's thread. The owner parts the link.
     void sendConnectionLost();
+    // The register lost under the loop answers again (setRejoinAfterLoss): the loop works on
+    // the same register afresh, nothing pending, nothing received. From the link's thread.
+    void sendConnectionRestored();
 
 public slots:
     // 0 stored, -1 when the link is not connected (the frame is dropped).
@@ -184,6 +198,9 @@ protected:
     // Link's thread, at the top of each pass: serves search and connect requests and waits
     // while nothing is open. False when the loop is to end.
     bool serveRequests();
+    // Loop thread, once the loss has been told: with setRejoinAfterLoss the loop looks for the
+    // register it was on from its next pass (serveRequests), unless a stop or a request came.
+    void rejoinAfterLoss();
     // A stop() asked for while a core runs on the link's thread: it ends after the probe
     // under way. Always false on the GUI thread, whose wrappers stopped the loop themselves.
     bool stopSeen() const;
@@ -287,6 +304,12 @@ private:
     QStringList qslDevices; // guarded by mutexDevices
     QString qstrDeviceID;   // guarded by mutexDevices
     QString qstrConnectID;  // guarded by mutexDevices
+
+    // Loop thread: the rejoin's next try, after this wait.
+    bool rejoinTry(int& waitMs);
+    std::atomic<bool> atomicRejoin{false};
+    // Loop thread: the register the rejoin looks for.
+    QString qstrRejoinID;
 
     // Counts startSearch calls, so that one made during a search is not merged into it.
     std::atomic<quint32> atomicSearchAsked{0};

@@ -111,6 +111,8 @@ void USBThread::tellLoss()
     if (heldFrame.holding())
         handUp(heldFrame.release());
     emit sendConnectionLost();
+    // Where the owner asked for it, the register is looked for again from the next pass.
+    rejoinAfterLoss();
 }
 
 int USBThread::searchCore()
@@ -145,6 +147,11 @@ int USBThread::connectCore(const QString& qstrID)
         return -1;
     // The connect lists the register it reached.
     setDeviceList(usb.getDeviceList());
+    // A connect served by a running loop (a rejoin after a loss, say) starts afresh as a new
+    // loop does: nothing of the old handle's frame or status carries over.
+    heldFrame.reset();
+    quint8LastStatus = NoStatusYet;
+    boolAnswerDue = false;
     return 0;
 }
 
@@ -155,7 +162,7 @@ int USBThread::openRegister(const QString& qstrID)
         qCInfo(lcUsb) << "no register" << qstrID << "found";
         return -1;
     }
-    qCInfo(lcUsb) << "connected to" << qstrID;
+    qCInfo(lcUsb) << "connected to" << qstrID << (boolLossTold ? "again after its loss" : "");
     {
         QMutexLocker locker(&mutexUSB);
         quint8Confirmation = 0;

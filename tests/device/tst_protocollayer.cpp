@@ -75,6 +75,8 @@ private slots:
     void nextCommandGivesUpOverdueOne();
     void sameOwnerNextCommandGoesWithOverdueOne();
     void overdueCommandGivenUpOnRequest();
+    void overdueCommandLostWithTheLink_data();
+    void overdueCommandLostWithTheLink();
 
 private:
     void request(quint8 command, const QByteArray& data = QByteArray(), quint8 ack = 1);
@@ -749,6 +751,37 @@ void TestProtocolLayer::overdueCommandGivenUpOnRequest()
     QTest::qWait(100);
     QVERIFY(answers.isEmpty());
     QCOMPARE(errors, QList<quint16>{ErrorCode::NoAnswer});
+}
+
+// The link is lost under a command past its time-out: one that may change the register went to
+// it, so its end is unknown, not merely unanswered (where the parting says so); a read is told as
+// unanswered, as before.
+void TestProtocolLayer::overdueCommandLostWithTheLink_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("sentError");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("document, link lost") << 0x53 << true << int(ErrorCode::LostAfterSending);
+    QTest::newRow("parameter read, link lost") << 0x5C << true << int(ErrorCode::NoAnswer);
+    QTest::newRow("document, link let go") << 0x53 << false << int(ErrorCode::NoAnswer);
+}
+
+void TestProtocolLayer::overdueCommandLostWithTheLink()
+{
+    QFETCH(int, command);
+    QFETCH(bool, sentError);
+    QFETCH(int, expected);
+    useLateAnswers();
+    Requester owner;
+    connectRequesters({&owner});
+    owner.ask(quint8(command));
+    QTRY_VERIFY(layer->isAnswerOverdue());
+    if (sentError)
+        layer->linkParted(ErrorCode::ConnectionRestoring, ErrorCode::LostAfterSending);
+    else
+        layer->linkParted(ErrorCode::ConnectionRestoring);
+    QCOMPARE(lostOwners, (QList<QPair<QObject*, quint16>>{{&owner, quint16(expected)}}));
+    QVERIFY(!layer->isBusy());
 }
 
 QTEST_GUILESS_MAIN(TestProtocolLayer)

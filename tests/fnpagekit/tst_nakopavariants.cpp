@@ -77,8 +77,8 @@ void TestNakopaVariants::errorText_data()
         << 0x0020 << QString::fromUtf8("Неизвестная ошибка\nКод ошибки 0020H");
     QTest::newRow("kassadesk-only code")
         << 0x0073 << QString::fromUtf8("Неизвестная ошибка\nКод ошибки 0073H");
-    for (int code : {0x0074, 0x0075, 0x010A, 0x010B, 0x010C, 0x010D, 0x010E, 0x0118, 0x0119, 0x1021, 0x1030,
-                     0x1031, 0x1032})
+    for (int code :
+         {0x0074, 0x0075, 0x010A, 0x010B, 0x010C, 0x010D, 0x010E, 0x0118, 0x0119, 0x1021, 0x1031, 0x1032})
         QTest::newRow(qPrintable(QStringLiteral("kassadesk-only %1").arg(code, 4, 16, QChar('0'))))
             << code << QString::fromUtf8("Неизвестная ошибка\nКод ошибки %1H").arg(code, 4, 16, QChar('0'));
     QTest::newRow("testing, ККТ")
@@ -98,6 +98,14 @@ void TestNakopaVariants::errorText_data()
     QTest::newRow("ОФД unreachable") << 0x101E
                                      << QString::fromUtf8("Ошибка передачи фискальных данных на сервер ОФД");
     QTest::newRow("damaged answer") << 0x101F << QString::fromUtf8("Ответ ККТ повреждён.");
+    QTest::newRow("link being restored")
+        << 0x1030
+        << QString::fromUtf8(
+               "Связь с ККТ потеряна, идёт повторное подключение. Повторите действие, когда ККТ "
+               "будет подключена.");
+    QTest::newRow("link lost after sending")
+        << 0x1033
+        << QString::fromUtf8("Связь с ККТ потеряна после передачи команды: неизвестно, выполнена ли она.");
     QTest::newRow("too long") << 0x1020 << QString::fromUtf8("Команда слишком длинная для передачи в ККТ.");
     QTest::newRow("beyond the table") << 0xBEEF << QString::fromUtf8("Неизвестная ошибка\nКод ошибки beefH");
 }
@@ -109,8 +117,8 @@ void TestNakopaVariants::errorText()
     const TError table(nakopaErrorVariant());
     QCOMPARE(table.errorText(quint16(code)), text);
     QCOMPARE(nakopaErrorText(quint16(code)), text);
-    // The 95 codes of the table and the layer's two reports.
-    QCOMPARE(table.tableSize(), 97);
+    // The 95 codes of the table, the layer's two reports and the two of a USB link restored.
+    QCOMPARE(table.tableSize(), 99);
 }
 
 // Codes that nakopa does not word otherwise read as in kassadesk.

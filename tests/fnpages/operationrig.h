@@ -22,7 +22,10 @@
 enum class RigLine
 {
     Pty,
-    Usb
+    Usb,
+    // The simulator's USB side on a Unix socket, as the regsim program serves it: it can be pulled
+    // out and put back (registerplug.h).
+    UsbSocket
 };
 Q_DECLARE_METATYPE(RigLine)
 
@@ -82,7 +85,10 @@ public:
         // One register at a time: the stand-in libusb forgets its devices when one goes.
         sim = nullptr;
         reg.reset();
-        reg.reset(new SimulatedRegister(kind == RigLine::Pty ? Wire::RS232 : Wire::USB, state));
+        const Wire wire = kind == RigLine::Pty   ? Wire::RS232
+                          : kind == RigLine::Usb ? Wire::USB
+                                                 : Wire::USBSocket;
+        reg.reset(new SimulatedRegister(wire, state));
         // The register lists only its own line; the search here sees ports(), the test's lines too.
         listPorts();
         if (!reg->ok)
@@ -96,6 +102,7 @@ public:
         else
         {
             sim->setState(state);
+            // The bus the stand-in libusb lists its registers on.
             port = QStringLiteral("001");
         }
         QSettings(QStringLiteral("Quorvane"), QStringLiteral("nakopa"))

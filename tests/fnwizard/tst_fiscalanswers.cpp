@@ -5,11 +5,14 @@
 // the ФН without the document; in every case the document reaches the register once, and the
 // page says what the ФН holds and offers only what is safe. When the ФН cannot be read after a
 // lost answer either, coming back to the page (or a restart) asks it first, and the document
-// reaches the ФН once, registrations spent once.
+// reaches the ФН once, registrations spent once. Over the simulator's USB socket, a register
+// pulled out right after a report went and put back: told as cut off, then asked at the next
+// press, once the link has found the register again by itself.
 #include "answerends.h"
 #include "closepage7_1.h"
 #include "errorboxes.h"
 #include "fiscalroad.h"
+#include "registerplug.h"
 #include "registrationpage5_4.h"
 #include "screenshots.h"
 #include "settingskeys.h"
@@ -26,23 +29,34 @@ namespace
 // The pages' own wait for a sign of the register, shortened; above the layer's 2 s.
 constexpr int NoAnswerMs = 3000;
 
-// For the losses' table: the layer's silence limit and the pages' own wait above it, shortened
-// further while it lives.
-struct FastWaits
+// The pages' own wait, otherwise while it lives.
+struct PageWaits
 {
-    static constexpr int LayerMs = 500;
-    static constexpr int NoAnswerMs = 1500;
-    FastWaits()
+    explicit PageWaits(int ms)
     {
-        RegistrationPage5_4::setNoAnswerInterval(NoAnswerMs);
-        ClosePage7_1::setNoAnswerInterval(NoAnswerMs);
+        RegistrationPage5_4::setNoAnswerInterval(ms);
+        ClosePage7_1::setNoAnswerInterval(ms);
     }
-    ~FastWaits()
+    ~PageWaits()
     {
         RegistrationPage5_4::setNoAnswerInterval(::NoAnswerMs);
         ClosePage7_1::setNoAnswerInterval(::NoAnswerMs);
     }
 };
+
+// For the losses' table: the layer's silence limit and the pages' own wait above it, shortened
+// further while it lives.
+struct FastWaits : PageWaits
+{
+    static constexpr int LayerMs = 500;
+    static constexpr int NoAnswerMs = 1500;
+    FastWaits() : PageWaits(NoAnswerMs) {}
+};
+
+// For the USB register pulled out: the waits well above what the loss takes to be told, so that
+// only the loss ends the report (a busy machine included).
+constexpr int PulledOutWaitMs = 10000;
+constexpr quint8 UsbInterface = 2;
 } // namespace
 
 class TestFiscalAnswers : public QObject
@@ -60,6 +74,8 @@ private slots:
     void unknownFateNeverResent();
     void unknownFateOutlivesRestart();
     void unreadValidityNotShown();
+    void reportCutOffByUsbLoss_data();
+    void reportCutOffByUsbLoss();
 
 private:
     QTemporaryDir tmp;
@@ -447,6 +463,86 @@ void TestFiscalAnswers::unreadValidityNotShown()
     QCOMPARE(boxes.count(), 0);
     rig->wizard->move(0, 0);
     saveShot(rig->wizard.get(), QStringLiteral("validity-unread.png"));
+}
+
+void TestFiscalAnswers::reportCutOffByUsbLoss_data()
+{
+    QTest::addColumn<Document>("document");
+    QTest::newRow("registration") << Document::Registration;
+    QTest::newRow("re-registration") << Document::Reregistration;
+}
+
+void TestFiscalAnswers::reportCutOffByUsbLoss()
+{
+    // The register carries the report out, and is pulled out before its answer comes back. The
+    // page says at once that the link was cut with the report's fate unknown (not that the
+    // register did not answer); the link finds the register again by itself once it is back, and
+    // the next press asks the ФН and tells the report as taken. It reaches the ФН once,
+    // registrations are spent once.
+    QFETCH(Document, document);
+    PageWaits waits(PulledOutWaitMs);
+    ErrorBoxes boxes;
+    const QString why = rig->plug(RigLine::UsbSocket, FiscalRoad::stateFor(document));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY(rig->openAndSettle());
+    QCOMPARE(rig->wizard->boundInterface(), UsbInterface);
+    rig->wizard->protocolLayer()->setAnswerTimeout(PulledOutWaitMs);
+    const regsim::RegisterState before = rig->sim->state();
+    regsim::FaultSpec cut;
+    cut.command = 0x53;
+    cut.lostAnswer = true;
+    rig->sim->armFault(cut);
+    rig->sim->clearDocumentLog();
+    QVERIFY(FiscalRoad::reachSendingPage(*rig, document));
+    QTRY_COMPARE_WITH_TIMEOUT(rig->sim->documentLog().size(), 1, PulledOutWaitMs);
+    loseRegister(*rig->reg);
+
+    QWizardPage* page = FiscalRoad::sendingPage(*rig, document);
+    QWidget* success = page->findChild<QWidget*>("labelSuccess");
+    auto* labelStatus = page->findChild<QLabel*>("labelStatusFN");
+    QAbstractButton* back = rig->wizard->button(QWizard::BackButton);
+    QAbstractButton* toStart = rig->wizard->button(QWizard::CustomButton2);
+    auto visitEnded = [&]()
+    { return (success->isVisible() || !FiscalRoad::errorText(page).isEmpty()) && toStart->isEnabled(); };
+    auto madeOnce = [&]()
+    {
+        const regsim::RegisterState now = rig->sim->state();
+        return rig->sim->documentLog().size() == 1 && now.archive.size() - before.archive.size() == 1 &&
+               int(now.registrationsMade) - int(before.registrationsMade) == 1;
+    };
+    // Told before the page's own wait could run out.
+    QTRY_VERIFY_WITH_TIMEOUT(visitEnded(), PulledOutWaitMs / 2);
+    QString shown = FiscalRoad::errorText(page);
+    QVERIFY2(!success->isVisible(), qPrintable(labelStatus->text()));
+    QVERIFY2(shown.startsWith(QStringLiteral("Связь с ККТ прервалась до ответа на отчёт. Принят ли он ФН, "
+                                             "неизвестно:\nСвязь с ККТ ещё не восстановлена")),
+             qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("не ответила")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("Повторно отчёт не отправляется")), qPrintable(shown));
+    QVERIFY(madeOnce());
+    QCOMPARE(rig->wizard->boundInterface(), quint8(0));
+
+    const QString error = bringBack(*rig->reg, Ports());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(rig->wizard->boundInterface(), UsbInterface, 15000);
+
+    // The next press asks the ФН first and sends nothing.
+    QVERIFY(back->isVisible() && back->isEnabled());
+    const int commandsBefore = rig->sim->commandLog().size();
+    rig->wizard->back();
+    rig->wizard->next();
+    QCOMPARE(rig->wizard->currentId(), int(nakopaWizard::RegistrationSendPage));
+    QTRY_VERIFY_WITH_TIMEOUT(visitEnded(), PulledOutWaitMs);
+    shown = FiscalRoad::errorText(page);
+    const quint32 number = rig->sim->state().archive.last().number;
+    QVERIFY2(shown.contains(QStringLiteral("но ФН его принял (ФД № %1)").arg(number)),
+             qPrintable(shown + labelStatus->text()));
+    QVERIFY2(madeOnce(), qPrintable(shown));
+    const QStringList asked = rig->commandsSince(commandsBefore);
+    QVERIFY2(!asked.isEmpty() && asked.first() == QStringLiteral("5C:200"), qPrintable(asked.join(' ')));
+    QVERIFY2(!asked.contains(QStringLiteral("53")) && !asked.contains(QStringLiteral("57")),
+             qPrintable(asked.join(' ')));
+    QCOMPARE(boxes.count(), 0);
 }
 
 QTEST_MAIN(TestFiscalAnswers)

@@ -461,6 +461,48 @@ private slots:
         QCOMPARE(link.isOpen(), found);
     }
 
+    // A link told to rejoin after a loss looks for the register it lost by itself, on its own
+    // thread: back on the bus, it is opened again and carries frames as before; a stop while it is
+    // still away ends the looking at once.
+    void lostRegisterRejoinedByTheLink()
+    {
+        stub.addDevice("00000111");
+        USBThread link;
+        makeLink(link);
+        link.setRejoinAfterLoss(true);
+        QObject here;
+        int lost = 0;
+        int restored = 0;
+        connect(
+            &link, &USBThread::sendConnectionLost, &here, [&lost] { ++lost; }, Qt::QueuedConnection);
+        connect(
+            &link, &USBThread::sendConnectionRestored, &here, [&restored] { ++restored; },
+            Qt::QueuedConnection);
+        QCOMPARE(link.connectToDevice(QStringLiteral("00000111")), 0);
+
+        stub.unplug(0);
+        link.checkPresence();
+        QTRY_COMPARE_WITH_TIMEOUT(lost, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(link.runMode()), int(TInterfaceThread::RunRejoin), 5000);
+        QCOMPARE(restored, 0);
+        stub.replug(0);
+        QTRY_COMPARE_WITH_TIMEOUT(restored, 1, 10000);
+        QCOMPARE(int(link.runMode()), int(TInterfaceThread::RunWork));
+        QVERIFY(link.isOpen());
+        QCOMPARE(link.getDeviceID(), QStringLiteral("00000111"));
+
+        QCOMPARE(readNumber(link), parameter10("00000111"));
+
+        // Lost again and still away: a stop ends the looking.
+        stub.unplug(0);
+        link.checkPresence();
+        QTRY_COMPARE_WITH_TIMEOUT(lost, 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(link.runMode()), int(TInterfaceThread::RunRejoin), 5000);
+        link.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!link.isRunning(), 2000);
+        QCOMPARE(restored, 1);
+    }
+
     void connectAndRoundTrip()
     {
         stub.addDevice("00000111");
@@ -696,6 +738,14 @@ private slots:
         QCOMPARE(stub.openHandles(0), 0);
         QCOMPARE(stub.openHandles(1), 1);
 
+        QCOMPARE(readNumber(link), parameter10("00000222"));
+    }
+
+private:
+    // What a read of parameter 10 through a layer joined to the link brings: the number the
+    // register keeps (empty when no answer came).
+    static QByteArray readNumber(USBThread& link)
+    {
         TCommonProtocolLayer layer;
         layer.setAnswerTimeout(3000);
         joinLink(layer, link);
@@ -703,8 +753,9 @@ private slots:
         answers.attach(layer);
         QByteArray req10 = QByteArray::fromHex("0a00");
         layer.slotCommand(0x5C, req10, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(answers.results.size(), 1, 5000);
-        QCOMPARE(answers.data.at(0), parameter10("00000222"));
+        const bool answered = QTest::qWaitFor([&answers]() { return !answers.results.isEmpty(); }, 5000);
+        partLink(layer, link);
+        return answered ? answers.data.value(0) : QByteArray();
     }
 };
 
