@@ -275,13 +275,25 @@ void RegistrationPage5_4::slotTold(TDocumentOutcome::Fate fate, const QString& q
     case TDocumentOutcome::Fate::Made:
         if (boolEarlier)
         {
-            // Not this visit's report: it has not gone, and the person decides whether to send it.
+            // Not this visit's report: it has not gone. Where the one taken is of the same kind,
+            // this visit was most likely a second try of it: the person is not led to send it
+            // again (a second re-registration would spend a registration of the ФН).
             stepNow = Step::Failed;
             ui->waitWidget->stop();
-            ui->error->viewError(qstrText + QLatin1Char('\n') + reportName() +
-                                 QStringLiteral(" не отправлен. Чтобы отправить его, нажмите «Назад», затем "
-                                                "«Далее».") +
-                                 state);
+            const bool registration = isSet("radioButtonRegistration");
+            const bool sameKind = (objOutcome.kind() == TDocumentOutcome::Kind::Registration) == registration;
+            QString notSent;
+            if (!sameKind)
+                notSent =
+                    QStringLiteral(" не отправлен. Чтобы отправить его, нажмите «Назад», затем «Далее».");
+            else if (registration)
+                notSent = QStringLiteral(" на этот раз не отправлялся: ФН уже зарегистрирован.");
+            else
+                notSent =
+                    QStringLiteral(" на этот раз не отправлялся: ФН уже принял отправленный ранее. Если "
+                                   "нужно изменить параметры регистрации ещё раз, нажмите «Назад», затем "
+                                   "«Далее».");
+            ui->error->viewError(qstrText + QLatin1Char('\n') + reportName() + notSent + state);
             offerWays(true, true);
             return;
         }

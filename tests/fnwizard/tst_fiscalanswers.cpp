@@ -332,10 +332,15 @@ void TestFiscalAnswers::unknownFateNeverResent()
         const QString shown = FiscalRoad::errorText(page);
         QVERIFY2(!success->isVisible() && shown.contains(taken.arg(number)),
                  qPrintable(labelStatus->text() + shown));
-        QVERIFY2(shown.contains(closing
-                                    ? QStringLiteral("Закрытие ФН на этот раз не отправлялось")
-                                    : QStringLiteral(" не отправлен. Чтобы отправить его, нажмите «Назад»")),
-                 qPrintable(shown));
+        // A second try of the same report: the person is not led to send it once more.
+        const QString notThisTime =
+            closing ? QStringLiteral("Закрытие ФН на этот раз не отправлялось: ФН уже закрыт.")
+            : document == Document::Registration
+                ? QStringLiteral("Отчёт о регистрации на этот раз не отправлялся: ФН уже зарегистрирован.")
+                : QStringLiteral("Отчёт об изменении параметров регистрации на этот раз не отправлялся: ФН "
+                                 "уже принял отправленный ранее.");
+        QVERIFY2(shown.contains(notThisTime), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("Чтобы отправить его")), qPrintable(shown));
     }
     else
     {
@@ -537,6 +542,8 @@ void TestFiscalAnswers::reportCutOffByUsbLoss()
     const quint32 number = rig->sim->state().archive.last().number;
     QVERIFY2(shown.contains(QStringLiteral("но ФН его принял (ФД № %1)").arg(number)),
              qPrintable(shown + labelStatus->text()));
+    QVERIFY2(shown.contains(QStringLiteral(" на этот раз не отправлялся: ФН уже")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("Чтобы отправить его")), qPrintable(shown));
     QVERIFY2(madeOnce(), qPrintable(shown));
     const QStringList asked = rig->commandsSince(commandsBefore);
     QVERIFY2(!asked.isEmpty() && asked.first() == QStringLiteral("5C:200"), qPrintable(asked.join(' ')));
