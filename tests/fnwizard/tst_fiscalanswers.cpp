@@ -57,6 +57,34 @@ struct FastWaits : PageWaits
 // only the loss ends the report (a busy machine included).
 constexpr int PulledOutWaitMs = 10000;
 constexpr quint8 UsbInterface = 2;
+// The sending page of a document and the wizard's buttons beside it, as a visit looks at them.
+struct SendingView
+{
+    SendingView(OperationRig& rig, Document document)
+        : page(FiscalRoad::sendingPage(rig, document)), success(page->findChild<QWidget*>("labelSuccess")),
+          labelStatus(page->findChild<QLabel*>("labelStatusFN")),
+          back(rig.wizard->button(QWizard::BackButton)), toStart(rig.wizard->button(QWizard::CustomButton2))
+    {
+    }
+    // The visit has ended: a result or an error shown, and the way from the start offered.
+    bool ended() const
+    {
+        return (success->isVisible() || !FiscalRoad::errorText(page).isEmpty()) && toStart->isEnabled();
+    }
+    QWizardPage* page;
+    QWidget* success;
+    QLabel* labelStatus;
+    QAbstractButton* back;
+    QAbstractButton* toStart;
+};
+
+// One document made since before, and registrations spent as it spends them.
+bool madeOnce(OperationRig& rig, const regsim::RegisterState& before, int registrations)
+{
+    const regsim::RegisterState now = rig.sim->state();
+    return rig.sim->documentLog().size() == 1 && now.archive.size() - before.archive.size() == 1 &&
+           int(now.registrationsMade) - int(before.registrationsMade) == registrations;
+}
 } // namespace
 
 class TestFiscalAnswers : public QObject
@@ -264,28 +292,14 @@ void TestFiscalAnswers::unknownFateNeverResent()
     armLoss(*rig->sim, loss);
     rig->sim->clearDocumentLog();
     QVERIFY(FiscalRoad::reachSendingPage(*rig, document));
-    QWizardPage* page = FiscalRoad::sendingPage(*rig, document);
-    auto* labelStatus = page->findChild<QLabel*>("labelStatusFN");
-    QWidget* success = page->findChild<QWidget*>("labelSuccess");
-    QAbstractButton* back = rig->wizard->button(QWizard::BackButton);
-    QAbstractButton* toStart = rig->wizard->button(QWizard::CustomButton2);
-    // The visit has ended: a result or an error shown, and the way from the start offered.
+    const SendingView view(*rig, document);
+    QWizardPage* page = view.page;
+    QLabel* labelStatus = view.labelStatus;
+    QWidget* success = view.success;
+    QAbstractButton* back = view.back;
     auto visitEnded = [&]()
-    {
-        return QTest::qWaitFor(
-            [&]() {
-                return (success->isVisible() || !FiscalRoad::errorText(page).isEmpty()) &&
-                       toStart->isEnabled();
-            },
-            4 * FastWaits::NoAnswerMs + 10000);
-    };
-    // One document made, and registrations spent once.
-    auto madeOnce = [&]()
-    {
-        const regsim::RegisterState now = rig->sim->state();
-        return rig->sim->documentLog().size() == 1 && now.archive.size() - before.archive.size() == 1 &&
-               int(now.registrationsMade) - int(before.registrationsMade) == (closing ? 0 : 1);
-    };
+    { return QTest::qWaitFor([&]() { return view.ended(); }, 4 * FastWaits::NoAnswerMs + 10000); };
+    auto madeOnce = [&]() { return ::madeOnce(*rig, before, closing ? 0 : 1); };
     const QString unknown =
         closing ? QStringLiteral("Закрыт ли ФН, неизвестно") : QStringLiteral("Принят ли он ФН, неизвестно");
     const QString notResent = closing ? QStringLiteral("Повторно закрытие не отправляется")
@@ -502,19 +516,13 @@ void TestFiscalAnswers::reportCutOffByUsbLoss()
     QTRY_COMPARE_WITH_TIMEOUT(rig->sim->documentLog().size(), 1, PulledOutWaitMs);
     loseRegister(*rig->reg);
 
-    QWizardPage* page = FiscalRoad::sendingPage(*rig, document);
-    QWidget* success = page->findChild<QWidget*>("labelSuccess");
-    auto* labelStatus = page->findChild<QLabel*>("labelStatusFN");
-    QAbstractButton* back = rig->wizard->button(QWizard::BackButton);
-    QAbstractButton* toStart = rig->wizard->button(QWizard::CustomButton2);
-    auto visitEnded = [&]()
-    { return (success->isVisible() || !FiscalRoad::errorText(page).isEmpty()) && toStart->isEnabled(); };
-    auto madeOnce = [&]()
-    {
-        const regsim::RegisterState now = rig->sim->state();
-        return rig->sim->documentLog().size() == 1 && now.archive.size() - before.archive.size() == 1 &&
-               int(now.registrationsMade) - int(before.registrationsMade) == 1;
-    };
+    const SendingView view(*rig, document);
+    QWizardPage* page = view.page;
+    QWidget* success = view.success;
+    QLabel* labelStatus = view.labelStatus;
+    QAbstractButton* back = view.back;
+    auto visitEnded = [&]() { return view.ended(); };
+    auto madeOnce = [&]() { return ::madeOnce(*rig, before, 1); };
     // Told before the page's own wait could run out.
     QTRY_VERIFY_WITH_TIMEOUT(visitEnded(), PulledOutWaitMs / 2);
     QString shown = FiscalRoad::errorText(page);
