@@ -123,9 +123,6 @@ public:
     QStringList selectedDevice() const;
     QString equipment() const { return qstrEquipment; }
     quint8 boundInterface() const { return quint8Interface; }
-    // The register was lost under the bound link, which looks for it again by itself; the
-    // layer's commands are written off as "restoring" meanwhile.
-    bool isRestoringLink() const { return boolRestoring; }
     QString lastError() const { return qstrLastError; }
     // What the operation page says when the link finds no register with the identifier.
     static QString notFoundText(const QString& identifier, quint8 quint8Type);
