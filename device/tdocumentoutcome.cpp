@@ -5,7 +5,10 @@
 #include "tgetsettings.h"
 #include "tprotocol.h"
 
+#include "tsettingssaver.h"
+
 #include <QDateTime>
+#include <QTimer>
 
 namespace
 {
@@ -17,6 +20,10 @@ TUnknownDocuments memoryOf(FiscalDocument::Kind kind)
 {
     return TUnknownDocuments(TOutcomeWords::storeKey(kind));
 }
+
+// Whether the person was told that documents under way cannot be kept, since the last write that
+// went through: once, whichever page sends.
+bool toldNotKept = false;
 } // namespace
 
 TDocumentOutcome::TDocumentOutcome(Kind kind, quint16 quint16Session, QObject* parent)
@@ -25,7 +32,11 @@ TDocumentOutcome::TDocumentOutcome(Kind kind, quint16 quint16Session, QObject* p
     qRegisterMetaType<FiscalDocument::Fate>();
 }
 
-TDocumentOutcome::~TDocumentOutcome() = default;
+TDocumentOutcome::~TDocumentOutcome()
+{
+    // The program ends with its document under way: the record stays for the next start.
+    releaseClaim();
+}
 
 bool TDocumentOutcome::tellsReadFailure(quint16 quint16AnswerSession) const
 {
@@ -42,7 +53,7 @@ bool TDocumentOutcome::isUnknown(const QString& qstrNumberFN) const
     if (qstrNumberFN.isEmpty())
         return isUnknown();
     TUnknownDocuments::Record record;
-    return memoryOf(kindOf).take(qstrNumberFN, record);
+    return memoryOf(kindOf).find(qstrNumberFN, record);
 }
 
 void TDocumentOutcome::attach(TProtocol& document, TGetSettings& get, quint16 quint16DocSession)
@@ -226,6 +237,7 @@ TOutcomeWords::Facts TDocumentOutcome::facts() const
     f.quint32Made = quint32Made;
     f.qint64SentAt = qint64SentAt;
     f.qstrNotKept = qstrNotKept;
+    f.boolEnded = boolEnded;
     return f;
 }
 
@@ -257,6 +269,9 @@ void TDocumentOutcome::slotCompleted()
 {
     if (step != Step::Sent)
         return;
+    // The answer proves it made: its record goes (a receipt's lines keep it until the close).
+    if (!(receipt() && partNow == Part::Portion))
+        forgetAhead();
     const QQueue<quint16> after = afterReads();
     if (after.isEmpty())
     {
@@ -287,6 +302,7 @@ void TDocumentOutcome::slotRefused(quint16 quint16Error)
         // The register refused it, or no link carried it: nothing was made, and the error, shown
         // as every error is (the connection's box says to wait for the link), ends the work.
         step = Step::Idle;
+        refusedAhead();
         emit signalRefused();
         return;
     }
@@ -387,7 +403,7 @@ void TDocumentOutcome::slotSessionCompleted(quint16 quint16AnswerSession)
             return;
         }
         TUnknownDocuments::Record kept;
-        if (memoryOf(kindOf).take(objNow.numberFN(), kept))
+        if (memoryOf(kindOf).find(objNow.numberFN(), kept))
         {
             // A document of this kind sent to this ФН is kept unknown (from another page, or
             // before this run): what was just read tells its fate first.
@@ -484,8 +500,9 @@ void TDocumentOutcome::emitDocument()
     step = Step::Sent;
     quint16LostCode = 0;
     quint32Made = 0;
-    qstrNotKept.clear();
     qint64SentAt = QDateTime::currentSecsSinceEpoch();
+    boolEnded = false;
+    keepAhead();
     boolSending = true;
     boolSendFailed = false;
     if (funcDocument)
@@ -495,8 +512,78 @@ void TDocumentOutcome::emitDocument()
     {
         // No link took it: it never reached the register, and the error shown ends the work.
         step = Step::Idle;
+        refusedAhead();
         emit signalRefused();
     }
+}
+
+TUnknownDocuments::Record TDocumentOutcome::record() const
+{
+    TUnknownDocuments::Record record;
+    record.intKind = int(kindOf);
+    record.intPart = int(partNow);
+    record.quint16Lost = quint16LostCode;
+    record.dSum = dSum;
+    record.qint64SentAt = qint64SentAt;
+    record.objBefore = objBefore;
+    return record;
+}
+
+void TDocumentOutcome::keepAhead()
+{
+    // Before the frame goes: should the program end before the answer, the next start finds the
+    // document and asks the ФН before anything else goes. A full disk does not stop the document.
+    TUnknownDocuments::Record ahead = record();
+    ahead.boolUnderWay = true;
+    const QString number = objBefore.numberFN();
+    TUnknownDocuments memory = memoryOf(kindOf);
+    if (boolClaimed && qstrClaimed != number)
+        releaseClaim();
+    memory.claim(number);
+    boolClaimed = true;
+    qstrClaimed = number;
+    qstrNotKept = memory.keep(number, ahead);
+    if (qstrNotKept.isEmpty())
+    {
+        toldNotKept = false;
+        return;
+    }
+    qCWarning(lcProtocol) << "a document under way could not be written:" << qstrNotKept;
+    if (toldNotKept)
+        return;
+    // Told once until a write goes through again; the document goes meanwhile.
+    toldNotKept = true;
+    const QString text = TOutcomeWords::notKeptAhead(facts());
+    QObject* owner = parent();
+    QTimer::singleShot(0, this, [text, owner]() { TSettingsSaver::tell(text, owner); });
+}
+
+void TDocumentOutcome::forgetAhead()
+{
+    if (!boolClaimed)
+        return;
+    const QString failure = memoryOf(kindOf).forget(qstrClaimed);
+    if (!failure.isEmpty())
+        qCWarning(lcProtocol) << "a settled document could not be written:" << failure;
+    releaseClaim();
+}
+
+void TDocumentOutcome::refusedAhead()
+{
+    // Lines that went into a receipt open before this part are still in the ФН: the record stays
+    // until the receipt's close or cancellation is answered.
+    if (receipt() && objBefore.boolStatus && objBefore.objStatus.quint8OpenDocument == openKind())
+        return;
+    forgetAhead();
+}
+
+void TDocumentOutcome::releaseClaim()
+{
+    if (!boolClaimed)
+        return;
+    memoryOf(kindOf).release(qstrClaimed);
+    boolClaimed = false;
+    qstrClaimed.clear();
 }
 
 void TDocumentOutcome::lost(quint16 quint16Code)
@@ -504,14 +591,9 @@ void TDocumentOutcome::lost(quint16 quint16Code)
     // No answer, a damaged one or the link gone: the document may have been made. Kept before the
     // ФН is asked, so that neither a failed read nor a restart lets it go again unasked.
     quint16LostCode = quint16Code;
-    TUnknownDocuments::Record record;
-    record.intKind = int(kindOf);
-    record.intPart = int(partNow);
-    record.quint16Lost = quint16Code;
-    record.dSum = dSum;
-    record.qint64SentAt = qint64SentAt;
-    record.objBefore = objBefore;
-    qstrNotKept = memoryOf(kindOf).keep(objBefore.numberFN(), record);
+    // Its record turns from this run's own into an unknown fate.
+    releaseClaim();
+    qstrNotKept = memoryOf(kindOf).keep(objBefore.numberFN(), record());
     if (!qstrNotKept.isEmpty())
         qCWarning(lcProtocol) << "an unknown fate could not be written:" << qstrNotKept;
     question(Question::Lost, nullptr);
@@ -520,8 +602,12 @@ void TDocumentOutcome::lost(quint16 quint16Code)
 bool TDocumentOutcome::takeKept(const QString& numberFN)
 {
     TUnknownDocuments::Record record;
-    if (!memoryOf(kindOf).take(numberFN, record))
+    // Without the ФН's number the question was about the one kept, when there is only one.
+    const bool found =
+        numberFN.isEmpty() ? memoryOf(kindOf).findOnly(record) : memoryOf(kindOf).find(numberFN, record);
+    if (!found)
         return false;
+    boolEnded = record.boolUnderWay;
     objBefore = record.objBefore;
     dSum = record.dSum;
     quint16LostCode = record.quint16Lost;
@@ -601,7 +687,8 @@ void TDocumentOutcome::settle()
     const Question why = questionNow;
     // A document of an earlier press or visit: not the one this press asked for.
     const bool earlier = why == Question::BeforeProceeding || why == Question::Opening;
-    if (objNow.boolStatus && !takeKept(objNow.numberFN()))
+    const bool kept = takeKept(objNow.numberFN());
+    if (objNow.boolStatus && !kept)
     {
         // Nothing unknown was sent to this ФН (the one asked about was another's): what the press
         // wanted goes, measured from what was just read.
@@ -623,7 +710,8 @@ void TDocumentOutcome::settle()
                            : fate == Fate::NotMade ? "not made"
                            : fate == Fate::Open    ? "open"
                                                    : "unknown");
-    const bool ownWords = earlier && namesEarlier();
+    // One that was under way when the program ended is named by every kind, with when it went.
+    const bool ownWords = (earlier && namesEarlier()) || boolEnded;
     QString text;
     bool accepted = false;
     switch (fate)

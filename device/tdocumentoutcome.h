@@ -9,7 +9,9 @@
 // number, for a receipt the shift's receipts too, for a cash document the register's counter of
 // them), or handed in by a page that read it already. Only the register's own refusal (a code
 // below 0x1000) means that nothing was made; any other end (no answer, a damaged one, the link
-// gone) leaves the fate unknown, and the ФН is asked at once. While the fate stays unknown (the
+// gone) leaves the fate unknown, and the ФН is asked at once. Its record is written before its
+// frame goes, so that a program that ends before the answer asks the ФН at its next start, as
+// after a lost answer; the answer that proves the fate clears it. While the fate stays unknown (the
 // ФН could not be read either) every further press asks the ФН first and sends only when the
 // answer proves that nothing was made; else it says again what is known and sends nothing. An
 // unknown fate is kept in the program's settings store (TUnknownDocuments) with what was read
@@ -77,8 +79,6 @@ public:
     void askAgain();
     // The page's own wait ran out: what the outcome waits for will not come.
     void giveUp(quint16 quint16Code);
-    // The page was left: a held document is no longer held.
-    void releaseHold() { boolHeld = false; }
 
     Kind kind() const { return kindOf; }
     // nakopa's one sending page sends a registration or a re-registration.
@@ -93,8 +93,6 @@ public:
     const Mark& found() const { return objNow; }
     // Everything known of the last document told, for a page's own words.
     TOutcomeWords::Facts facts() const;
-    // The ФД number of the document when it is known to be made (0: not known).
-    quint32 madeNumber() const { return quint32Made; }
 
 signals:
     void signalGetSettings(quint16 quint16Session, QQueue<quint16>& qque);
@@ -192,6 +190,14 @@ private:
     void deliver(const Emitter& tell);
     // Takes the kept record of the document sent to this ФН as the one to judge; false when none.
     bool takeKept(const QString& qstrNumberFN);
+    // The document of this press as it is kept.
+    TUnknownDocuments::Record record() const;
+    // Its record written before it goes, cleared by the answer that proves its fate, and this
+    // run's claim on it let go.
+    void keepAhead();
+    void forgetAhead();
+    void refusedAhead();
+    void releaseClaim();
 
     Kind kindOf;
     quint16 quint16Session;
@@ -220,6 +226,11 @@ private:
     qint64 qint64SentAt = 0;
     // Why the kept record of an unknown fate could not be written; empty when it was.
     QString qstrNotKept;
+    // The record this outcome wrote ahead of its document and holds as its own.
+    bool boolClaimed = false;
+    QString qstrClaimed;
+    // The document judged was under way when the program ended.
+    bool boolEnded = false;
     // While the document's error is being handled: what is told waits for the error's box.
     bool boolHolding = false;
     QList<Emitter> qlistHeld;

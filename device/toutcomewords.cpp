@@ -156,6 +156,23 @@ QString sentAt(qint64 seconds)
     return at.toString(QStringLiteral(" dd.MM.yyyy в hh:mm"));
 }
 
+// The document itself, so that a number checked by hand is not taken for another document made
+// later under it: "кассовый чек на сумму 50.74 от 07:29".
+QString described(const TOutcomeWords::Facts& f)
+{
+    QString text = QString::fromUtf8(textsOf(f.kind).named);
+    // A name that starts with an abbreviation (ФН) keeps its capitals.
+    if (text.size() > 1 && text.at(1).isLower())
+        text[0] = text.at(0).toLower();
+    if (cash(f.kind) || receipt(f.kind))
+        text += QStringLiteral(" на сумму ") + money(f.dSum);
+    if (f.qint64SentAt != 0)
+        text += QStringLiteral(" от ") + QDateTime::fromSecsSinceEpoch(f.qint64SentAt, Qt::UTC)
+                                             .toLocalTime()
+                                             .toString(QStringLiteral("hh:mm"));
+    return text;
+}
+
 // How the person can see for themselves what became of it.
 QString howToCheck(const TOutcomeWords::Facts& f)
 {
@@ -164,8 +181,9 @@ QString howToCheck(const TOutcomeWords::Facts& f)
                    ? QStringLiteral(" счётчик ККТ (до отправки: %1)").arg(f.objBefore.quint32Count)
                    : QStringLiteral(" счётчик ККТ");
     if (f.objBefore.boolStatus)
-        return QStringLiteral(", есть ли в ФН документ № %1")
-            .arg(f.objBefore.objStatus.quint32LastDocumentNumber + 1);
+        return QStringLiteral(", есть ли в ФН документ № %1 — %2")
+            .arg(f.objBefore.objStatus.quint32LastDocumentNumber + 1)
+            .arg(described(f));
     return QStringLiteral(" последний документ ФН");
 }
 } // namespace
@@ -259,9 +277,11 @@ QString TOutcomeWords::unknown(const Facts& f)
         else if (!cash(f.kind) && f.objBefore.boolStatus)
             check = QStringLiteral(" Последний документ ФН до отправки: ФД № %1.")
                         .arg(f.objBefore.objStatus.quint32LastDocumentNumber);
+        // Named with its kind, sum and time: a document made later may take the same number.
         if (receipt(f.kind) && f.part == Part::Whole && f.objBefore.boolStatus)
-            check += QStringLiteral(" Если в ФН есть документ № %1, %2 оформлен.")
+            check += QStringLiteral(" Если документ № %1 в ФН — %2, %3 оформлен.")
                          .arg(f.objBefore.objStatus.quint32LastDocumentNumber + 1)
+                         .arg(described(f))
                          .arg(noun(f.kind));
         text =
             QStringLiteral("Ответ ККТ не получен, и узнать, оформлен ли документ, не удалось. ") +
@@ -281,6 +301,17 @@ QString TOutcomeWords::unknown(const Facts& f)
     return text;
 }
 
+QString TOutcomeWords::notKeptAhead(const Facts& f)
+{
+    return f.qstrNotKept + (f.qstrNotKept.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) +
+           QStringLiteral(
+               " Документы отправляются, но сведения о них не сохраняются: если программа "
+               "завершится до ответа ККТ на документ, после перезапуска она не будет знать о нём и "
+               "может отправить его снова. Прежде чем отправлять документ повторно после такого "
+               "завершения, проверьте%1.")
+               .arg(howToCheck(f));
+}
+
 QString TOutcomeWords::notSent(const Facts& f)
 {
     return QStringLiteral("Документ не отправлен: ") + readFailure(f.quint16ReadFailure);
@@ -295,6 +326,7 @@ QString TOutcomeWords::earlier(const Facts& f, Fate fate)
         QString::fromUtf8(texts.named) +
         (texts.neuter ? QStringLiteral(", отправленное") : QStringLiteral(", отправленный")) +
         (f.qint64SentAt != 0 ? sentAt(f.qint64SentAt) : QStringLiteral(" ранее")) + sum +
+        (f.boolEnded ? QStringLiteral(" (программа завершилась до ответа ККТ на него)") : QString()) +
         QStringLiteral(": ");
     QString what;
     switch (fate)

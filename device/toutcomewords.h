@@ -31,6 +31,8 @@ public:
         qint64 qint64SentAt = 0;
         // Why the memory of it could not be written; empty when the store holds it.
         QString qstrNotKept;
+        // It was under way when the program ended: kept before it went, never answered.
+        bool boolEnded = false;
     };
 
     // Its key in the store of unknown fates.
@@ -47,6 +49,9 @@ public:
     // Neither its answer nor the ФН told: what was read before, how to check, and that it is not
     // sent again.
     static QString unknown(const Facts& facts);
+    // Its record could not be written before it went: it goes all the same, and a program that
+    // ended before its answer would not know of it after a restart.
+    static QString notKeptAhead(const Facts& facts);
     // The read before it failed: it was not sent.
     static QString notSent(const Facts& facts);
     // A document kept from an earlier visit or run, settled at a press that asked for another:

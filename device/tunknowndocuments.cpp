@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
-#include <QSettings>
+#include <QSet>
 
 namespace
 {
@@ -25,7 +25,15 @@ QString application()
                                              : QString::fromUtf8(profile.storeApplication);
 }
 
-// The keys as earlier versions wrote them; the later ones are simply absent from their records.
+// The records claimed by a living outcome in this run, as "kind key/ФН number".
+QSet<QString>& claimed()
+{
+    static QSet<QString> set;
+    return set;
+}
+
+// The keys as earlier versions wrote them; the later ones are simply absent from their records
+// (an older reader ignores "underWay" and takes such a record for an unknown fate, as it is).
 QJsonObject toJson(const TUnknownDocuments::Record& record)
 {
     const TDocumentMark& mark = record.objBefore;
@@ -37,6 +45,8 @@ QJsonObject toJson(const TUnknownDocuments::Record& record)
         o.insert(QStringLiteral("part"), record.intPart);
     if (record.qint64SentAt != 0)
         o.insert(QStringLiteral("sentAt"), double(record.qint64SentAt));
+    if (record.boolUnderWay)
+        o.insert(QStringLiteral("underWay"), true);
     if (mark.boolStatus)
     {
         o.insert(QStringLiteral("phase"), int(mark.objStatus.quint8Phase));
@@ -64,6 +74,7 @@ TUnknownDocuments::Record fromJson(const QJsonObject& o, const QString& numberFN
     record.quint16Lost = quint16(o.value(QStringLiteral("lost")).toInt());
     record.dSum = o.value(QStringLiteral("sum")).toDouble();
     record.qint64SentAt = qint64(o.value(QStringLiteral("sentAt")).toDouble());
+    record.boolUnderWay = o.value(QStringLiteral("underWay")).toBool();
     TDocumentMark& mark = record.objBefore;
     if (o.contains(QStringLiteral("phase")))
     {
@@ -116,22 +127,35 @@ QString TUnknownDocuments::write(const QJsonObject& qjsonAll)
 
 bool TUnknownDocuments::any() const
 {
-    return !all().value(qstrKey).toObject().isEmpty();
+    const QJsonObject kind = all().value(qstrKey).toObject();
+    for (auto it = kind.begin(); it != kind.end(); ++it)
+        if (!claimed().contains(qstrKey + QLatin1Char('/') + it.key()))
+            return true;
+    return false;
 }
 
-QString TUnknownDocuments::anyNumberFN() const
+bool TUnknownDocuments::find(const QString& qstrNumberFN, Record& record) const
 {
     const QJsonObject kind = all().value(qstrKey).toObject();
-    return kind.isEmpty() ? QString() : kind.begin().key();
-}
-
-bool TUnknownDocuments::take(const QString& qstrNumberFN, Record& record) const
-{
-    const QJsonObject kind = all().value(qstrKey).toObject();
-    if (!kind.contains(qstrNumberFN))
+    if (!kind.contains(qstrNumberFN) || claimed().contains(qstrKey + QLatin1Char('/') + qstrNumberFN))
         return false;
     record = fromJson(kind.value(qstrNumberFN).toObject(), qstrNumberFN);
     return true;
+}
+
+bool TUnknownDocuments::findOnly(Record& record) const
+{
+    const QJsonObject kind = all().value(qstrKey).toObject();
+    QString only;
+    for (auto it = kind.begin(); it != kind.end(); ++it)
+    {
+        if (claimed().contains(qstrKey + QLatin1Char('/') + it.key()))
+            continue;
+        if (!only.isNull())
+            return false;
+        only = it.key();
+    }
+    return !only.isNull() && find(only, record);
 }
 
 QString TUnknownDocuments::keep(const QString& qstrNumberFN, const Record& record)
@@ -157,7 +181,12 @@ QString TUnknownDocuments::forget(const QString& qstrNumberFN)
     return write(everything);
 }
 
-QString TUnknownDocuments::fileName()
+void TUnknownDocuments::claim(const QString& qstrNumberFN)
 {
-    return QSettings(organization(), application()).fileName();
+    claimed().insert(qstrKey + QLatin1Char('/') + qstrNumberFN);
+}
+
+void TUnknownDocuments::release(const QString& qstrNumberFN)
+{
+    claimed().remove(qstrKey + QLatin1Char('/') + qstrNumberFN);
 }

@@ -7,6 +7,9 @@
 #include "regsimrig.h"
 #include "tregistrationfnreport.h"
 
+#include "settingskeys.h"
+
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTextCodec>
 #include <QtTest>
@@ -133,6 +136,10 @@ void TestRegistrationReport::initTestCase()
 
 void TestRegistrationReport::init()
 {
+    // The page's outcome is joined to no answer here, so a report of an earlier row stays kept as
+    // under way, as after a program that ended before the answer: each row is a register of its own.
+    QSettings(QString(SettingsKeys::NakopaOrganization), QString(SettingsKeys::NakopaApplication))
+        .remove(SettingsKeys::UnknownDocuments);
     regsim::RegisterState state = regsim::RegisterState::fiscalDefaults();
     state.factoryNumber = NumberCR;
     state.phase = 1;

@@ -26,6 +26,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -77,6 +78,8 @@ private slots:
     void unknownFateNeverResent();
     void unknownFateOutlivesRestart_data();
     void unknownFateOutlivesRestart();
+    void endedInFlight_data();
+    void endedInFlight();
 
 private:
     TDocument* documentOf(int owner);
@@ -755,6 +758,132 @@ void TestReportsRegsim::unknownFateOutlivesRestart()
     QVERIFY(rig->documents(23).isEmpty() && rig->documents(93).isEmpty());
     QCOMPARE(
         after.archive.size() + int(after.depositCount) - before.archive.size() - int(before.depositCount), 1);
+}
+
+void TestReportsRegsim::endedInFlight_data()
+{
+    QTest::addColumn<QString>("itemText");
+    QTest::addColumn<quint16>("type");
+    // Whether the ФН is silent at first after the restart, and answers only at a later press.
+    QTest::addColumn<bool>("silentFirst");
+    // What the ФН's answer tells (%1: the ФН's last document).
+    QTest::addColumn<QString>("made");
+    const struct
+    {
+        const char* name;
+        const char* item;
+        quint16 type;
+        const char* made;
+    } documents[] = {{"open shift", "Открытие смены", 2, "документ принят ФН (ФД № %1): смена открыта"},
+                     {"close shift", "Закрытие смены", 8, "документ принят ФН (ФД № %1): смена закрыта"},
+                     {"cash in", "Внесение наличных", 93, "внесение наличных № 3 принято ККТ: 1000.50"},
+                     {"cash out", "Изъятие наличных", 94, "изъятие наличных № 1 принято ККТ: 1000.50"},
+                     {"report on settlements", "Отчёт о текущем состоянии расчетов", 23,
+                      "документ принят ФН (ФД № %1). Повторно он не отправляется."}};
+    for (const auto& document : documents)
+        for (bool silent : {false, true})
+            QTest::addRow("%s, %s", document.name, silent ? "the ФН silent, then answers" : "the ФН answers")
+                << QString::fromUtf8(document.item) << document.type << silent
+                << QString::fromUtf8(document.made);
+}
+
+void TestReportsRegsim::endedInFlight()
+{
+    // The program ends (a crash, a kill, a power cut) after the document's frame reached the
+    // register and before its answer. Its record was on disk before the frame went: started again,
+    // the program asks the ФН before anything goes, says what became of the document and that the
+    // program ended while it was under way, and the register never gets it twice.
+    QFETCH(QString, itemText);
+    QFETCH(quint16, type);
+    QFETCH(bool, silentFirst);
+    QFETCH(QString, made);
+    const bool openShift = type == 2;
+    sim->modifyState(
+        [openShift](regsim::RegisterState& s)
+        {
+            s.shiftOpen = !openShift;
+            s.shiftNumber = openShift ? 0 : 1;
+            s.drawerCash = 500000;
+            s.depositCount = 2;
+        });
+    const regsim::RegisterState before = sim->state();
+    regsim::FaultSpec held;
+    held.command = 0x53;
+    held.lostAnswer = true;
+    sim->armFault(held);
+    const QString file = store().fileName();
+    QByteArray onDisk;
+    {
+        ErrorBoxes errors;
+        sendFrom(itemText, 1000.50);
+        // The moment the register has the frame, another process reads the settings file.
+        QTRY_VERIFY_WITH_TIMEOUT(!rig->reg.sent(0x53).isEmpty(), 10000);
+        QProcess cat;
+        cat.start(QStringLiteral("cat"), {file});
+        QVERIFY(cat.waitForFinished(5000));
+        onDisk = cat.readAllStandardOutput();
+        QCOMPARE(errors.count(), 0);
+        // Ended with the document under way: nothing of the program's close path runs.
+        stack = nullptr;
+        rig->stack.reset();
+    }
+    QVERIFY2(onDisk.contains("unknownDocuments") && onDisk.contains("underWay"), onDisk.constData());
+
+    QVERIFY(rig->join());
+    stack = rig->stack.get();
+    stack->show();
+    stack->protocolLayer()->setAnswerTimeout(400);
+    sim->clearFaults();
+    auto silence = [this]()
+    {
+        for (int parameter : {200, 206, 301, 303})
+        {
+            regsim::FaultSpec read;
+            read.command = 0x5C;
+            read.parameter = parameter;
+            read.silent = true;
+            read.times = 0;
+            sim->armFault(read);
+        }
+    };
+    ErrorBoxes errors;
+    auto told = [&](int boxesBefore, const QString& part)
+    {
+        return QTest::qWaitFor(
+            [&]()
+            {
+                return errors.count() > boxesBefore &&
+                       errors.boxes.last().text.contains(withLastNumber(part), Qt::CaseInsensitive) &&
+                       rig->idle() && !stack->commandDialog()->isVisible();
+            },
+            15000);
+    };
+    const QString ended = QStringLiteral("программа завершилась до ответа ККТ на него");
+    if (silentFirst)
+    {
+        silence();
+        QPushButton* ok = sendFrom(itemText, 1000.50);
+        QVERIFY2(told(0, QStringLiteral("узнать, оформлен ли документ, не удалось")),
+                 qPrintable(errors.texts()));
+        QVERIFY2(errors.boxes.last().text.contains(ended), qPrintable(errors.texts()));
+        sim->clearFaults();
+        if (ok)
+            QTRY_VERIFY(ok->isEnabled());
+        QTRY_VERIFY(!stack->targetCalculationReport()->requestLock()->isLocked());
+        stack->slotGoToMainPage();
+    }
+    const int boxes = errors.count();
+    sendFrom(itemText, 1000.50);
+    QVERIFY2(told(boxes, made), qPrintable(errors.texts()));
+    QVERIFY2(errors.boxes.last().text.contains(ended), qPrintable(errors.texts()));
+    QVERIFY(rig->waitIdle());
+    // Made once, and nothing went after the restart.
+    const regsim::RegisterState after = sim->state();
+    QVERIFY(rig->reg.sent(0x53).isEmpty());
+    QCOMPARE(after.archive.size() + int(after.depositCount) + int(after.withdrawalCount) -
+                 before.archive.size() - int(before.depositCount) - int(before.withdrawalCount),
+             1);
+    QVERIFY(!store().contains(SettingsKeys::UnknownDocuments));
 }
 
 QTEST_MAIN(TestReportsRegsim)

@@ -31,6 +31,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -232,6 +233,8 @@ private slots:
     void portions_data() { rows(); }
     void portions() { lostAndAsked(Document::Portions); }
 
+    void endedInFlight_data();
+    void endedInFlight();
     void fnAskedUnderTheBox_data();
     void fnAskedUnderTheBox();
     void unknownFateOnAFullDisk_data();
@@ -433,6 +436,113 @@ void TestReceiptFate::lostAndAsked(Document document)
     QVERIFY2(once(), qPrintable(errors.texts()));
     QVERIFY(!store().contains(SettingsKeys::UnknownDocuments));
     shoot("known");
+}
+
+void TestReceiptFate::endedInFlight_data()
+{
+    QTest::addColumn<Document>("document");
+    // Whether the ФН is silent when the page opens after the restart, and answers only later.
+    QTest::addColumn<bool>("silentFirst");
+    const QPair<const char*, Document> documents[] = {{"sale", Document::Sale},
+                                                      {"correction", Document::Correction},
+                                                      {"sale in portions", Document::Portions}};
+    for (const auto& document : documents)
+        for (bool silent : {false, true})
+            QTest::addRow("%s, %s", document.first, silent ? "the ФН silent, then answers" : "the ФН answers")
+                << document.second << silent;
+}
+
+void TestReceiptFate::endedInFlight()
+{
+    // The program ends (a crash, a kill, a power cut) after the close reached the register and
+    // before its answer. Its record was on disk before the frame went: started again, the page
+    // asks the ФН as it opens, says the receipt was made and that the program ended while it was
+    // under way, and the sale entered again does not go: one receipt, each line carried once.
+    QFETCH(Document, document);
+    QFETCH(bool, silentFirst);
+    if (document == Document::Portions)
+        store().setValue("PortionPrintSales", 2);
+    ErrorBoxes errors;
+    FateTill till(document);
+    QVERIFY(till.join());
+    QVERIFY(till.open());
+    till.addLine(fillBread);
+    QVERIFY(till.settled());
+    till.addLine(fillMilk);
+    QVERIFY(till.settled());
+    const int before = till.kept();
+    const int sent = till.documentsSent();
+    regsim::FaultSpec held;
+    held.command = 0x53;
+    held.lostAnswer = true;
+    till.sim->armFault(held);
+    till.payAll();
+    // The moment the register has the close, another process reads the settings file.
+    QTRY_VERIFY_WITH_TIMEOUT(till.documentsSent() == sent + 1, 10000);
+    QProcess cat;
+    cat.start(QStringLiteral("cat"), {store().fileName()});
+    QVERIFY(cat.waitForFinished(5000));
+    const QByteArray onDisk = cat.readAllStandardOutput();
+    QVERIFY2(onDisk.contains("unknownDocuments") && onDisk.contains("underWay"), onDisk.constData());
+    QCOMPARE(errors.count(), 0);
+
+    // Ended with the close under way, and started again on the same store.
+    QVERIFY(till.restart());
+    till.sim->clearFaults();
+    const QString ended = QStringLiteral("программа завершилась до ответа ККТ на него");
+    auto told = [&](int boxesBefore, const QString& part)
+    {
+        return QTest::qWaitFor(
+            [&]()
+            {
+                for (int i = boxesBefore; i < errors.count(); ++i)
+                    if (errors.boxes.at(i).text.contains(part))
+                        return till.idle() && (!till.lock || !till.lock->isLocked());
+                return false;
+            },
+            20000);
+    };
+    if (silentFirst)
+    {
+        for (int parameter : {200, 206})
+        {
+            regsim::FaultSpec read;
+            read.command = 0x5C;
+            read.parameter = parameter;
+            read.silent = true;
+            read.times = 0;
+            till.sim->armFault(read);
+        }
+        till.open(3000);
+        QVERIFY2(told(0, QStringLiteral("узнать, оформлен ли документ, не удалось")),
+                 qPrintable(errors.texts()));
+        QVERIFY2(errors.boxes.last().text.contains(ended), qPrintable(errors.texts()));
+        till.sim->clearFaults();
+        till.stack->slotGoToMainPage();
+    }
+    const int boxes = errors.count();
+    const quint32 number = till.sim->state().archive.last().number;
+    QVERIFY(till.open());
+    QVERIFY2(
+        told(boxes, QStringLiteral("документ принят ФН (ФД № %1). Повторно он не отправляется.").arg(number)),
+        qPrintable(errors.texts()));
+    QVERIFY2(errors.boxes.last().text.contains(ended) &&
+                 errors.boxes.last().text.contains(QStringLiteral("на сумму 300.00")),
+             qPrintable(errors.texts()));
+    QCOMPARE(till.table()->rowCount(), 0);
+    // The sale entered again goes as a new one only if the person closes it: nothing went yet.
+    QCOMPARE(till.documentsSent(), sent + 1);
+    QCOMPARE(till.kept(), before + 1);
+    QCOMPARE(till.carried(Bread), 1);
+    QCOMPARE(till.carried(Milk), 1);
+    QVERIFY(!store().contains(SettingsKeys::UnknownDocuments));
+    // On a real display with KD_SHOTS_DIR set: the page and the box as the person sees them.
+    if (!silentFirst && document == Document::Sale)
+    {
+        till.stack->resize(900, 700);
+        saveShot(till.stack.get(), QStringLiteral("ended-in-flight.png"));
+        saveBoxShot(errors.boxes.last(), QStringLiteral("ended-in-flight-box.png"));
+    }
 }
 
 void TestReceiptFate::fnAskedUnderTheBox_data()
