@@ -1,5 +1,6 @@
 #include "tsettingssaver.h"
 
+#include "protocollog.h"
 #include "settingskeys.h"
 #include "terror.h"
 #include "tuserfile.h"
@@ -129,6 +130,7 @@ LeavingTexts leavingTexts(TSettingsSaver::Leaving leaving)
                 "нажмите «Отмена», освободите место на диске или устраните другую причину и установите "
                 "обновление снова."};
     case TSettingsSaver::Leaving::Close:
+    case TSettingsSaver::Leaving::Signal:
         break;
     }
     return {"Закрыть без сохранения",
@@ -189,6 +191,12 @@ bool TSettingsSaver::settleBeforeLeaving(Leaving leaving, QObject* owner)
     }
     if (unsaved.isEmpty())
         return true;
+    if (leaving == Leaving::Signal)
+    {
+        for (const QString& lost : qAsConst(unsaved))
+            qCWarning(lcProtocol).noquote() << "ended from outside with settings unsaved:" << lost;
+        return true;
+    }
     const LeavingTexts texts = leavingTexts(leaving);
     bool goOn = false;
     TError::Box box;

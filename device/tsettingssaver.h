@@ -65,7 +65,10 @@ public:
         // kassadesk hands the register over to nakopa and ends.
         HandOver,
         // kassadesk starts the installer of its new version and ends.
-        Install
+        Install,
+        // The program is ended from outside (a signal): nobody is there to answer a box, so what
+        // still cannot be saved is only logged, and the program goes on to its end.
+        Signal
     };
     // Before the window goes: what waits, in every settings file, is tried once more. What still
     // cannot be saved is told in one box owned by `owner`, naming each file, why, and the changes

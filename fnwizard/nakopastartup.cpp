@@ -1,6 +1,7 @@
 #include "nakopastartup.h"
 
 #include "nakopawizard.h"
+#include "tendsignals.h"
 #include "terror.h"
 #include "tnakopahandover.h"
 #include "trussianui.h"
@@ -35,6 +36,15 @@ int runNakopa(QApplication& application, const QStringList& arguments)
         handOver.applyTo(wizard);
         // Closing or finishing the wizard ends the program.
         QObject::connect(&wizard, &QDialog::finished, &application, &QCoreApplication::quit);
+        // A log-out, `kill` or Ctrl+C ends it as closing its window does.
+        TEndSignals ends;
+        QObject::connect(&ends, &TEndSignals::signalEnd, &wizard,
+                         [&wizard]()
+                         {
+                             wizard.endFromOutside();
+                             // Every loop ends, a box's opened meanwhile too.
+                             QCoreApplication::exit(0);
+                         });
         wizard.show();
         wizard.addWindowMenuItems();
         // A caller that passed a part of the register's description: said over the first page.

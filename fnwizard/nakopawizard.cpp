@@ -29,6 +29,7 @@
 #include "setupdialog.h"
 #include "startpage1.h"
 #include "tdocumentoutcome.h"
+#include "tendsignals.h"
 #include "tofdtcprelay.h"
 #include "tsettingssaver.h"
 #include "twindowmenu.h"
@@ -611,9 +612,17 @@ void nakopaWizard::slotStartReadInformation()
 
 void nakopaWizard::done(int result)
 {
-    if (!TSettingsSaver::settleBeforeLeaving(TSettingsSaver::Leaving::Close, this))
+    if (!TSettingsSaver::settleBeforeLeaving(
+            boolEndingFromOutside ? TSettingsSaver::Leaving::Signal : TSettingsSaver::Leaving::Close, this))
         return;
     QWizard::done(result);
+}
+
+void nakopaWizard::endFromOutside()
+{
+    boolEndingFromOutside = true;
+    TEndSignals::closeBoxes();
+    reject();
 }
 
 void nakopaWizard::slotRejected()

@@ -160,6 +160,11 @@ protected:
     // first, and the person may stay.
     void done(int result) override;
 
+public:
+    // Ended from outside (a signal): closed as when the person closes it, but no box waits for
+    // an answer (what cannot be saved is logged): every box open is closed first.
+    void endFromOutside();
+
 private:
     QWizardPage* makePage(int id);
     // Builds the pages of the step that `id` belongs to in place of their stand-ins, with what
@@ -213,6 +218,7 @@ private:
     // The wizard answered the register's last pause with abort itself, with this status: the
     // register's "user break" that follows is no user's.
     bool boolPauseAbortedHere = false;
+    bool boolEndingFromOutside = false;
     quint8 quint8AbortedStatus = 0;
     // While the layer drops the commands of an earlier connection.
     bool boolDroppingOldCommands = false;

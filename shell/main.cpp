@@ -6,6 +6,7 @@
 #include "programinfo.h"
 #include "tbackupstore.h"
 #include "tecdsaverifier.h"
+#include "tendsignals.h"
 #include "tfontsahead.h"
 #include "tmessageboxpresenter.h"
 #include "tproviderstore.h"
@@ -85,6 +86,15 @@ int main(int argc, char* argv[])
     MainStackedWidget::setPagesAfterExposure(true);
     fonts.wait();
     MainWindow window;
+    // A log-out, `kill` or Ctrl+C ends the program as closing its window does.
+    TEndSignals ends;
+    QObject::connect(&ends, &TEndSignals::signalEnd, &window,
+                     [&window]()
+                     {
+                         window.endFromOutside();
+                         // Every loop ends, a box's opened meanwhile too.
+                         QCoreApplication::exit(0);
+                     });
 
     window.setWindowTitle(QCoreApplication::applicationName());
     window.show();

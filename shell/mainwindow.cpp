@@ -5,6 +5,7 @@
 #include "settingskeys.h"
 #include "tafterexposure.h"
 #include "tdevicechangenotifier.h"
+#include "tendsignals.h"
 #include "tsettingssaver.h"
 
 #include <QAction>
@@ -98,8 +99,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
     saveGeometrySettings();
     // What could not be saved during the run is tried once more; what still cannot be is told
     // while the window is up, and the person may stay to make room.
-    if (!TSettingsSaver::settleBeforeLeaving(TSettingsSaver::Leaving::Close, this))
+    if (!TSettingsSaver::settleBeforeLeaving(
+            boolEndingFromOutside ? TSettingsSaver::Leaving::Signal : TSettingsSaver::Leaving::Close, this))
     {
+void MainWindow::endFromOutside()
+{
+    boolEndingFromOutside = true;
+    TEndSignals::closeBoxes();
+    close();
+}
+
         event->ignore();
         return;
     }

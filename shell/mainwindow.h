@@ -36,6 +36,10 @@ public:
     // A saved tool bar state longer than this is not the program's own.
     static constexpr int MaxStateBytes = 64 * 1024;
 
+    // Ended from outside (a signal): the window closes as when the person closes it, but no box
+    // waits for an answer (what cannot be saved is logged): every box open is closed first.
+    void endFromOutside();
+
     MainStackedWidget* stack() const { return pMainStacked; }
     TDeviceChangeNotifier* deviceChangeNotifier() const { return pDeviceChange; }
 
@@ -56,6 +60,7 @@ private:
     MainStackedWidget* pMainStacked = nullptr;
     TDeviceChangeNotifier* pDeviceChange = nullptr;
     bool boolShownOnce = false;
+    bool boolEndingFromOutside = false;
 };
 
 #endif // MAINWINDOW_H

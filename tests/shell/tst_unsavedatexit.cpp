@@ -11,6 +11,7 @@
 #include "mainstackedwidget.h"
 #include "mainwindow.h"
 #include "nakopawizard.h"
+#include "tendsignals.h"
 #include "terror.h"
 #include "tsettingssaver.h"
 
@@ -18,6 +19,10 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -103,6 +108,8 @@ private slots:
     void cleanup();
     void toldBeforeTheWindowGoes_data();
     void toldBeforeTheWindowGoes();
+    void endedFromOutside_data();
+    void endedFromOutside();
 
 private:
     QTemporaryDir tmp;
@@ -128,41 +135,46 @@ void TestUnsavedAtExit::cleanup()
         TSettingsSaver::save(QStringLiteral("Quorvane"), application, {}, TSettingsSaver::OnFailure::Wait);
 }
 
+static QVector<QPair<const char*, Exit>> exitCases()
+{
+    return {
+        {"kassadesk resized",
+         {kassadesk, [](QWidget* window) { window->resize(700, 500); }, Kassadesk, "size", QSize(700, 500),
+          "размер и положение окна"}},
+        {"settlement address typed",
+         {kassadesk,
+          [](QWidget* window)
+          {
+              FormProgramSettings* page = static_cast<MainWindow*>(window)->stack()->getProgramSettingsPage();
+              page->slotProgramSettings();
+              auto* edit = child<QLineEdit>(page, "lineEditAddress1");
+              QTest::keyClicks(edit, QStringLiteral("A"));
+              QTest::keyClicks(edit, QStringLiteral("BCD"));
+          },
+          Kassadesk, "Address1", "ABCD", "адрес расчетов"}},
+        {"nakopa's interface chosen",
+         {nakopa,
+          [](QWidget* window)
+          {
+              QWizardPage* page =
+                  static_cast<nakopaWizard*>(window)->builtPage(nakopaWizard::CommunicationInterfacePage);
+              page->initializePage();
+              child<QRadioButton>(page, "radioButtonUSB")->click();
+          },
+          Nakopa, "interface", 2, "интерфейс подключения ККТ"}},
+    };
+}
+
 void TestUnsavedAtExit::toldBeforeTheWindowGoes_data()
 {
     QTest::addColumn<Exit>("exit");
     QTest::addColumn<bool>("goOn");
-    const Exit cases[] = {
-        {kassadesk, [](QWidget* window) { window->resize(700, 500); }, Kassadesk, "size", QSize(700, 500),
-         "размер и положение окна"},
-        {kassadesk,
-         [](QWidget* window)
-         {
-             FormProgramSettings* page = static_cast<MainWindow*>(window)->stack()->getProgramSettingsPage();
-             page->slotProgramSettings();
-             auto* edit = child<QLineEdit>(page, "lineEditAddress1");
-             QTest::keyClicks(edit, QStringLiteral("A"));
-             QTest::keyClicks(edit, QStringLiteral("BCD"));
-         },
-         Kassadesk, "Address1", "ABCD", "адрес расчетов"},
-        {nakopa,
-         [](QWidget* window)
-         {
-             QWizardPage* page =
-                 static_cast<nakopaWizard*>(window)->builtPage(nakopaWizard::CommunicationInterfacePage);
-             page->initializePage();
-             child<QRadioButton>(page, "radioButtonUSB")->click();
-         },
-         Nakopa, "interface", 2, "интерфейс подключения ККТ"},
-    };
-    const char* const names[] = {"kassadesk resized", "settlement address typed",
-                                 "nakopa's interface chosen"};
-    for (int i = 0; i < 3; ++i)
+    for (const auto& exit : exitCases())
     {
-        QTest::newRow(qPrintable(QStringLiteral("%1, closed without saving").arg(names[i])))
-            << cases[i] << true;
-        QTest::newRow(qPrintable(QStringLiteral("%1, stays, room made, closed").arg(names[i])))
-            << cases[i] << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, closed without saving").arg(exit.first)))
+            << exit.second << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1, stays, room made, closed").arg(exit.first)))
+            << exit.second << false;
     }
 }
 
@@ -215,6 +227,65 @@ void TestUnsavedAtExit::toldBeforeTheWindowGoes()
     QCOMPARE(person.boxes.size(), before + 1);
     QVERIFY(!window->isVisible());
     QCOMPARE(onDisk(exit.application, exit.key), exit.expected);
+}
+
+void TestUnsavedAtExit::endedFromOutside_data()
+{
+    QTest::addColumn<Exit>("exit");
+    QTest::addColumn<int>("signalNumber");
+    // Whether the disk has room again when the signal comes.
+    QTest::addColumn<bool>("room");
+    for (const auto& exit : exitCases())
+        for (bool room : {true, false})
+            QTest::newRow(qPrintable(QStringLiteral("%1, SIGTERM, %2")
+                                         .arg(exit.first, room ? QStringLiteral("room again")
+                                                               : QStringLiteral("disk still full"))))
+                << exit.second << int(SIGTERM) << room;
+    const Exit resized = exitCases().first().second;
+    QTest::newRow("kassadesk resized, SIGINT, room again") << resized << int(SIGINT) << true;
+    QTest::newRow("kassadesk resized, SIGHUP, room again") << resized << int(SIGHUP) << true;
+}
+
+void TestUnsavedAtExit::endedFromOutside()
+{
+    // The program is ended by a signal while a change waits on a full disk: the window goes as
+    // when the person closes it, the change is tried once more (written when there is room), and
+    // no box waits for an answer nobody will give.
+    QFETCH(Exit, exit);
+    QFETCH(int, signalNumber);
+    QFETCH(bool, room);
+    FullDisk disk;
+    MOUNT_FULL_DISK_OR_SKIP(disk, tmp.filePath(QStringLiteral("config/Quorvane")));
+    store().setValue(QStringLiteral("Update"), 1);
+    QSettings(QStringLiteral("Quorvane"), Nakopa).setValue(QStringLiteral("dateSync"), false);
+    QVERIFY(disk.fill());
+
+    Person person;
+    person.goOn = false;
+    std::unique_ptr<QWidget> window(exit.open());
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    exit.change(window.get());
+    const int before = person.boxes.size();
+    if (room)
+        disk.free();
+
+    TEndSignals ends;
+    QVERIFY(ends.isInstalled());
+    QSignalSpy ended(&ends, &TEndSignals::signalEnd);
+    connect(&ends, &TEndSignals::signalEnd, window.get(),
+            [&window]()
+            {
+                if (auto* main = qobject_cast<MainWindow*>(window.get()))
+                    main->endFromOutside();
+                else
+                    static_cast<nakopaWizard*>(window.get())->endFromOutside();
+            });
+    QVERIFY(::kill(::getpid(), signalNumber) == 0);
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(ended.first().first().toInt(), signalNumber);
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(person.boxes.size(), before);
+    QCOMPARE(onDisk(exit.application, exit.key), room ? exit.expected : QVariant());
 }
 
 QTEST_MAIN(TestUnsavedAtExit)
