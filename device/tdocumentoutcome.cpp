@@ -250,6 +250,13 @@ void TDocumentOutcome::documentError(quint16 quint16Error)
     boolHolding = true;
     slotRefused(quint16Error);
     boolHolding = false;
+    if (step == Step::Asking && questionNow == Question::Lost)
+    {
+        // The ФН is being asked, and the wait says so: a box now would stand under the wait, its
+        // button dead until the reads end. It comes once, with the fate.
+        quint16ErrorWithFate = quint16Error;
+        return;
+    }
     emit signalError(quint16Error);
     const QList<Emitter> held = qlistHeld;
     qlistHeld.clear();
@@ -260,9 +267,20 @@ void TDocumentOutcome::documentError(quint16 quint16Error)
 void TDocumentOutcome::deliver(const Emitter& tell)
 {
     if (boolHolding)
+    {
         qlistHeld << tell;
-    else
-        tell();
+        return;
+    }
+    if (quint16ErrorWithFate != 0)
+    {
+        // The error's box first; the fate joins it (a box waits for its button in a loop of its own).
+        const quint16 error = quint16ErrorWithFate;
+        quint16ErrorWithFate = 0;
+        QTimer::singleShot(0, this, tell);
+        emit signalError(error);
+        return;
+    }
+    tell();
 }
 
 void TDocumentOutcome::slotCompleted()
@@ -596,6 +614,7 @@ void TDocumentOutcome::lost(quint16 quint16Code)
     qstrNotKept = memoryOf(kindOf).keep(objBefore.numberFN(), record());
     if (!qstrNotKept.isEmpty())
         qCWarning(lcProtocol) << "an unknown fate could not be written:" << qstrNotKept;
+    emit signalChecking();
     question(Question::Lost, nullptr);
 }
 

@@ -108,6 +108,9 @@ signals:
     void signalHeld(QString qstrText);
     // The ФН is being asked about a document kept unknown, before anything else goes.
     void signalAsking();
+    // The document's answer was lost and the ФН is being asked what became of it: the wait says
+    // so (TOutcomeWords::checking); the document's error comes with the answer, in one box.
+    void signalChecking();
     // The register refused the document, or it never went: nothing was made.
     void signalRefused();
     // The work of a press has ended; nothing more comes of it.
@@ -234,6 +237,8 @@ private:
     // While the document's error is being handled: what is told waits for the error's box.
     bool boolHolding = false;
     QList<Emitter> qlistHeld;
+    // The error of a document whose lost answer sent the ФН a question: told with the fate.
+    quint16 quint16ErrorWithFate = 0;
 };
 
 #endif // TDOCUMENTOUTCOME_H

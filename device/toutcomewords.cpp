@@ -232,6 +232,11 @@ QString TOutcomeWords::heldOpenBody(const Facts& f, bool boolDoubtful)
                                  "повторно не передаются) или отмените кнопкой «Отмена чека».");
 }
 
+QString TOutcomeWords::checking()
+{
+    return QStringLiteral("Ответ ККТ не получен. Проверка состояния ФН…");
+}
+
 QString TOutcomeWords::readFailure(quint16 code)
 {
     if (code == 0)

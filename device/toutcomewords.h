@@ -58,6 +58,9 @@ public:
     // which one it was, and for a made one that the one now asked for has not gone.
     static QString earlier(const Facts& facts, FiscalDocument::Fate fate);
 
+    // The wait while the ФН is asked about a document whose answer was lost.
+    static QString checking();
+
     // Why the ФН could not tell, in one sentence.
     static QString readFailure(quint16 quint16Code);
 };

@@ -23,9 +23,20 @@ TDialogCommandIsExecuted::TDialogCommandIsExecuted(QWidget* parent)
     pIndicator = new QProgressIndicator(this);
     horizontal->addWidget(pIndicator);
     vertical->addLayout(horizontal);
-    auto* label = new QLabel(QStringLiteral("Пожалуйста, подождите..."), this);
-    label->setObjectName(QStringLiteral("label"));
-    vertical->addWidget(label);
+    pLabel = new QLabel(QStringLiteral("Пожалуйста, подождите..."), this);
+    pLabel->setObjectName(QStringLiteral("label"));
+    vertical->addWidget(pLabel);
+}
+
+void TDialogCommandIsExecuted::setNote(const QString& qstrNote)
+{
+    pLabel->setText(qstrNote);
+    adjustSize();
+}
+
+QString TDialogCommandIsExecuted::note() const
+{
+    return pLabel->text();
 }
 
 // The spinner turns only while the dialog is on screen: a hidden dialog lives as long as the
@@ -39,6 +50,8 @@ void TDialogCommandIsExecuted::showEvent(QShowEvent* event)
 void TDialogCommandIsExecuted::hideEvent(QHideEvent* event)
 {
     pIndicator->stopAnimation();
+    if (pLabel->text() != QStringLiteral("Пожалуйста, подождите..."))
+        setNote(QStringLiteral("Пожалуйста, подождите..."));
     QDialog::hideEvent(event);
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QLabel;
 class QProgressIndicator;
 
 class TDialogCommandIsExecuted : public QDialog
@@ -31,6 +32,9 @@ public:
     // Asked when the spell of silence has passed: true keeps the dialog for another spell.
     void setKeepOpen(std::function<bool()> keepOpen) { fnKeepOpen = std::move(keepOpen); }
     int timeoutInterval() const { return intTimeout; }
+    // Words in place of the plain wait's, until the dialog closes.
+    void setNote(const QString& qstrNote);
+    QString note() const;
     QProgressIndicator* indicator() const { return pIndicator; }
 
 protected:
@@ -43,6 +47,7 @@ private:
     int intTimeout = DefaultTimeout;
     std::function<bool()> fnKeepOpen;
     QProgressIndicator* pIndicator = nullptr;
+    QLabel* pLabel = nullptr;
 };
 
 #endif // TDIALOGCOMMANDISEXECUTED_H

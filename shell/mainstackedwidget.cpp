@@ -784,3 +784,10 @@ void MainStackedWidget::slotSetNewBaudRate(int intIndex)
         return;
     objInterfaceSwitcher.rs232Thread()->setBaudRate(rates[intIndex]);
 }
+    // The wait says what it waits for while the ФН is asked after a lost answer.
+    connect(outcome, &TDocumentOutcome::signalChecking, this,
+            [this]()
+            {
+                pDialogCommandIsExecuted->setNote(TOutcomeWords::checking());
+                slotCommandIsExecuted();
+            });

@@ -20,6 +20,7 @@
 #include "tactionlabel.h"
 #include "tdialogcommandisexecuted.h"
 #include "tdocument.h"
+#include "toutcomewords.h"
 #include "trequestlock.h"
 
 #include <QDialogButtonBox>
@@ -80,6 +81,8 @@ private slots:
     void unknownFateOutlivesRestart();
     void endedInFlight_data();
     void endedInFlight();
+    void fnAskedBehindTheWait_data();
+    void fnAskedBehindTheWait();
 
 private:
     TDocument* documentOf(int owner);
@@ -884,6 +887,61 @@ void TestReportsRegsim::endedInFlight()
                  before.archive.size() - int(before.depositCount) - int(before.withdrawalCount),
              1);
     QVERIFY(!store().contains(SettingsKeys::UnknownDocuments));
+}
+
+void TestReportsRegsim::fnAskedBehindTheWait_data()
+{
+    QTest::addColumn<QString>("itemText");
+    QTest::newRow("cash in") << QStringLiteral("Внесение наличных");
+    QTest::newRow("open shift") << QStringLiteral("Открытие смены");
+    QTest::newRow("report on settlements") << QStringLiteral("Отчёт о текущем состоянии расчетов");
+}
+
+void TestReportsRegsim::fnAskedBehindTheWait()
+{
+    // The document's answer is lost and the ФН does not answer either. While the ФН is asked the
+    // wait says so, and no box stands under it (its button would do nothing until the reads end):
+    // the box comes once, when the fate is known, with the error and the fate in it.
+    QFETCH(QString, itemText);
+    const bool openShift = itemText == QStringLiteral("Открытие смены");
+    sim->modifyState(
+        [openShift](regsim::RegisterState& s)
+        {
+            s.shiftOpen = !openShift;
+            s.shiftNumber = openShift ? 0 : 1;
+        });
+    stack->protocolLayer()->setAnswerTimeout(400);
+    armLoss(*sim, Loss::LostThenSilentRead, {200, 206, 301});
+    ErrorBoxes errors;
+    bool waitOverBox = false;
+    // Held open as a person who does not click yet would: the fate joins it.
+    errors.holdOpen(
+        [&]()
+        {
+            if (stack->commandDialog()->isVisible())
+                waitOverBox = true;
+            return errors.boxes.last().text.contains(
+                QStringLiteral("узнать, оформлен ли документ, не удалось"));
+        });
+    QStringList notes;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this,
+            [&]()
+            {
+                if (errors.count() == 0 && stack->commandDialog()->isVisible() &&
+                    !notes.contains(stack->commandDialog()->note()))
+                    notes << stack->commandDialog()->note();
+            });
+    probe.start(5);
+    sendFrom(itemText, 1000.50);
+    QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 1 && !errors.isOpen() && rig->idle(), 20000);
+    QVERIFY2(notes.contains(TOutcomeWords::checking()), qPrintable(notes.join(QStringLiteral(" | "))));
+    QVERIFY(!waitOverBox);
+    QCOMPARE(errors.count(), 1);
+    const QString box = errors.boxes.first().text;
+    QVERIFY2(box.contains(TError::codeLine(0x1011)) &&
+                 box.contains(QStringLiteral("узнать, оформлен ли документ, не удалось")),
+             qPrintable(box));
 }
 
 QTEST_MAIN(TestReportsRegsim)
