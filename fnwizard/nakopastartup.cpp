@@ -51,7 +51,17 @@ int runNakopa(QApplication& application, const QStringList& arguments)
         }
 
         exitCode = application.exec();
-        handOver.startCaller();
+        // The person closed nakopa expecting kassadesk back: when it cannot come, say why
+        // before nakopa ends, rather than leave the screen empty without a word.
+        QString failure;
+        if (!handOver.startCaller(&failure) && !failure.isEmpty())
+        {
+            TError::Box box;
+            box.title = QStringLiteral("Возврат в kassadesk");
+            box.text = failure;
+            box.plainText = true;
+            TError::present(box);
+        }
     }
     return exitCode;
 }

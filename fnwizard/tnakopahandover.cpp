@@ -44,7 +44,7 @@ bool TNakopaHandOver::namesCompanion(const QString& argument)
            argument.compare(name + QStringLiteral(".exe"), Qt::CaseInsensitive) == 0;
 }
 
-bool TNakopaHandOver::startCaller() const
+bool TNakopaHandOver::startCaller(QString* qstrError) const
 {
     if (qslArguments.isEmpty())
         return false;
@@ -59,6 +59,8 @@ bool TNakopaHandOver::startCaller() const
     if (!TProcessLauncher::startDetached(program, QStringList(), &error))
     {
         qCWarning(lcHandOver).noquote() << error;
+        if (qstrError)
+            *qstrError = QStringLiteral("Не удалось запустить kassadesk: ") + error;
         return false;
     }
     return true;

@@ -22,8 +22,9 @@ public:
     QString problem() const;
     void applyTo(nakopaWizard& wizard) const;
     // Starts kassadesk from nakopa's own folder when argument 1 names it, detached and without
-    // a shell; any other first argument starts nothing. True when kassadesk was started.
-    bool startCaller() const;
+    // a shell; any other first argument starts nothing. True when kassadesk was started; when it
+    // could not be, the reason in words goes to qstrError.
+    bool startCaller(QString* qstrError = nullptr) const;
 
     // "kassadesk" or "kassadesk.exe", in any case.
     static bool namesCompanion(const QString& argument);

@@ -608,16 +608,20 @@ void MainStackedWidget::slotServiceFN()
             abandonCommands();
             objInterfaceSwitcher.setNoInterface();
 
+            QString reason;
             if (TProcessLauncher::startDetached(TProcessLauncher::programPath(QStringLiteral("nakopa")),
-                                                arguments))
+                                                arguments, &reason))
             {
                 QCoreApplication::exit(0);
                 return;
             }
-            // nakopa did not start: take the register back (its link's thread connects) and say so.
+            // nakopa did not start: take the register back (its link's thread connects) and say
+            // so, with the system's reason.
             if (type != InterfaceType::None)
                 objInterfaceSwitcher.connectByType(type, identifier);
-            slotError(QString::fromUtf8(HandOverFailed));
+            endOfWork();
+            objError.showError(QString::fromUtf8(HandOverFailed),
+                               QStringLiteral("Не удалось запустить nakopa: ") + reason);
         });
 }
 

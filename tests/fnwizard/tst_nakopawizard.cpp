@@ -1,6 +1,7 @@
 // The wizard frame offscreen: its pages and buttons, the reports it passes to the current page
 // or to a box, the window menu, and the program's start and end with and without a hand-over.
 #include "../shell/signalcount.h"
+#include "brokenprograms.h"
 #include "errorboxes.h"
 #include "nakopastartup.h"
 #include "nakopavariants.h"
@@ -90,6 +91,8 @@ private slots:
     void buttonsInRussianUnderC();
     void startsCompanionOnly_data();
     void startsCompanionOnly();
+    void closingTellsWhenKassadeskCannotStart_data();
+    void closingTellsWhenKassadeskCannotStart();
 
 private:
     QTemporaryDir tmp;
@@ -531,6 +534,36 @@ void TestNakopaWizard::startsCompanionOnly()
     QCOMPARE(TNakopaHandOver(arguments).startCaller(), started);
     if (started)
         QTRY_VERIFY(QFile::exists(record));
+}
+
+void TestNakopaWizard::closingTellsWhenKassadeskCannotStart_data()
+{
+    addBrokenProgramRows();
+}
+
+// nakopa closed by the person who expects kassadesk back: when it cannot come, a box says why
+// before nakopa ends.
+void TestNakopaWizard::closingTellsWhenKassadeskCannotStart()
+{
+    QFETCH(QString, kind);
+    const BrokenProgram kassadesk = makeBrokenProgram(tmp.path(), QStringLiteral("kassadesk"), kind);
+    TProcessLauncher::setProgramPath(QStringLiteral("kassadesk"), kassadesk.path);
+    ErrorBoxes boxes;
+    int boxesWhileOpen = -1;
+    QTimer::singleShot(0, this,
+                       [&]()
+                       {
+                           nakopaWizard* wizard = shownWizard();
+                           if (!wizard)
+                               return QCoreApplication::exit(7);
+                           boxesWhileOpen = boxes.count();
+                           wizard->reject();
+                       });
+    QCOMPARE(runNakopa(*qApp, {QStringLiteral("kassadesk")}), 0);
+    QCOMPARE(boxesWhileOpen, 0);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Не удалось запустить kassadesk: ") + kassadesk.reason);
+    TProcessLauncher::setProgramPath(QStringLiteral("kassadesk"), QString());
 }
 
 QTEST_MAIN(TestNakopaWizard)
