@@ -3,7 +3,9 @@
 #include "nakopawizard.h"
 #include "terror.h"
 #include "tnakopahandover.h"
+#include "tprogramstart.h"
 #include "trussianui.h"
+#include "tupnotice.h"
 
 #include <QApplication>
 
@@ -37,6 +39,9 @@ int runNakopa(QApplication& application, const QStringList& arguments)
         QObject::connect(&wizard, &QDialog::finished, &application, &QCoreApplication::quit);
         wizard.show();
         wizard.addWindowMenuItems();
+        // Shown, and the handed-over register's join under way: kassadesk, if it handed over,
+        // may go.
+        TUpNotice::tell();
         // A caller that passed a part of the register's description: said over the first page.
         const QString problem = handOver.problem();
         if (!problem.isEmpty())
@@ -51,16 +56,29 @@ int runNakopa(QApplication& application, const QStringList& arguments)
         }
 
         exitCode = application.exec();
-        // The person closed nakopa expecting kassadesk back: when it cannot come, say why
-        // before nakopa ends, rather than leave the screen empty without a word.
-        QString failure;
-        if (!handOver.startCaller(&failure) && !failure.isEmpty())
+        // The person closed nakopa expecting kassadesk back: nakopa ends once kassadesk is up,
+        // and when it cannot come, a box says why before nakopa ends rather than leave the
+        // screen empty without a word.
+        if (TProgramStart* start = handOver.startCaller(&application))
         {
-            TError::Box box;
-            box.title = QStringLiteral("Возврат в kassadesk");
-            box.text = failure;
-            box.plainText = true;
-            TError::present(box);
+            QString failure;
+            QObject::connect(start, &TProgramStart::signalUp, &application, &QCoreApplication::quit);
+            QObject::connect(start, &TProgramStart::signalFailed, &application,
+                             [&failure](const QString& reason)
+                             {
+                                 failure = reason;
+                                 QCoreApplication::quit();
+                             });
+            application.exec();
+            delete start;
+            if (!failure.isEmpty())
+            {
+                TError::Box box;
+                box.title = QStringLiteral("Возврат в kassadesk");
+                box.text = failure;
+                box.plainText = true;
+                TError::present(box);
+            }
         }
     }
     return exitCode;

@@ -9,6 +9,7 @@
 #include "recordingpage.h"
 #include "tnakopahandover.h"
 #include "tprocesslauncher.h"
+#include "tprogramstart.h"
 #include "twindowmenu.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 namespace
 {
@@ -531,9 +534,14 @@ void TestNakopaWizard::startsCompanionOnly()
     const QString record = tmp.filePath(QStringLiteral("companion-%1").arg(QTest::currentDataTag()));
     qputenv("KD_RECORDARGS_FILE", QFile::encodeName(record));
     TProcessLauncher::setProgramPath(QStringLiteral("kassadesk"), QStringLiteral(KD_RECORDARGS));
-    QCOMPARE(TNakopaHandOver(arguments).startCaller(), started);
+    std::unique_ptr<TProgramStart> start(TNakopaHandOver(arguments).startCaller(nullptr));
+    QCOMPARE(start != nullptr, started);
     if (started)
-        QTRY_VERIFY(QFile::exists(record));
+    {
+        QSignalSpy up(start.get(), &TProgramStart::signalUp);
+        QVERIFY(up.wait());
+        QVERIFY(QFile::exists(record));
+    }
 }
 
 void TestNakopaWizard::closingTellsWhenKassadeskCannotStart_data()

@@ -1,12 +1,15 @@
 // Starting our other programs and opening web addresses from outside values.
+#include "brokenprograms.h"
 #include "coredumps.h"
 #include "tprocesslauncher.h"
+#include "tprogramstart.h"
 #include "turlopener.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +46,8 @@ private slots:
     void startRefuses();
     void startsWhileOtherThreadsAllocate();
     void startedProgramInheritsNothing();
+    void startTellsWhetherUp_data();
+    void startTellsWhetherUp();
 
     void webUrl_data();
     void webUrl();
@@ -283,6 +288,45 @@ void TestPlatformLaunchers::startsWhileOtherThreadsAllocate()
     QVERIFY2(ended, qPrintable(QString("a start hung after %1 of %2").arg(started.load()).arg(Starts)));
     QVERIFY(!failed);
     QTRY_VERIFY(QFile::exists(record));
+}
+
+void TestPlatformLaunchers::startTellsWhetherUp_data()
+{
+    addBrokenProgramRows();
+    QTest::newRow("says it is up") << "up";
+    QTest::newRow("says nothing") << "silent";
+}
+
+// The program that hands over learns, once, whether the other came up, and if not, why.
+void TestPlatformLaunchers::startTellsWhetherUp()
+{
+    QFETCH(QString, kind);
+    BrokenProgram program{KD_RECORDARGS, QString()};
+    if (kind == "silent")
+    {
+        program = {qtmp.filePath("silent"), "программа не сообщила о запуске за 2 с"};
+        QFile script(program.path);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 60\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    }
+    else if (kind != "up")
+        program = makeBrokenProgram(qtmp.path(), "nakopa", kind);
+    qputenv("KD_RECORDARGS_FILE", QFile::encodeName(qtmp.filePath("up-args")));
+    TProgramStart::setUpTimeout(1500);
+    TProgramStart start("nakopa");
+    QSignalSpy up(&start, &TProgramStart::signalUp);
+    QSignalSpy failed(&start, &TProgramStart::signalFailed);
+    start.start(program.path, {"kassadesk"});
+    // Never from within the call.
+    QCOMPARE(up.count() + failed.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(up.count() + failed.count(), 1, 20000);
+    TProgramStart::setUpTimeout(15000);
+    if (kind == "up")
+        QCOMPARE(up.count(), 1);
+    else
+        QCOMPARE(failed.first().first().toString(), "Не удалось запустить nakopa: " + program.reason);
 }
 
 void TestPlatformLaunchers::webUrl_data()

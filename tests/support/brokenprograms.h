@@ -19,7 +19,7 @@ struct BrokenProgram
 inline void addBrokenProgramRows()
 {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"missing", "not executable", "interpreter missing"})
+    for (const char* kind : {"missing", "not executable", "interpreter missing", "ends at once"})
         QTest::newRow(kind) << QString::fromLatin1(kind);
 }
 
@@ -33,8 +33,12 @@ inline BrokenProgram makeBrokenProgram(const QString& folder, const QString& nam
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
     {
-        file.write(kind == QLatin1String("not executable") ? "#!/bin/sh\nexit 0\n"
-                                                           : "#!/no/such/interpreter\nexit 0\n");
+        if (kind == QLatin1String("ends at once"))
+            file.write("#!/bin/sh\necho 'qt.qpa.xcb: could not connect to display :99' >&2\n"
+                       "echo 'Aborted' >&2\nexit 1\n");
+        else
+            file.write(kind == QLatin1String("not executable") ? "#!/bin/sh\nexit 0\n"
+                                                               : "#!/no/such/interpreter\nexit 0\n");
         file.close();
     }
     if (kind == QLatin1String("not executable"))
@@ -43,6 +47,10 @@ inline BrokenProgram makeBrokenProgram(const QString& folder, const QString& nam
         return {path, QStringLiteral("файл не является исполняемым: ") + path};
     }
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Started, but gone before its window (no display), its first error line the reason.
+    if (kind == QLatin1String("ends at once"))
+        return {path, QStringLiteral("программа завершилась сразу после запуска: "
+                                     "qt.qpa.xcb: could not connect to display :99")};
     return {path,
             QStringLiteral("программа не запустилась: ") + path +
                 QStringLiteral(" (нет программы, которая должна его выполнить, или нужной ей библиотеки)")};
