@@ -110,10 +110,15 @@ int spawn(const QString& program, const QStringList& arguments, const QString& f
     posix_spawnattr_setsigmask(&attributes, &mask);
     sigfillset(&mask);
     posix_spawnattr_setsigdefault(&attributes, &mask);
+    int kept = STDERR_FILENO;
     if (options.standardError >= 0)
+    {
+        // In this order: the descriptor given must not be 3 itself (callers move it higher).
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, ++kept);
         posix_spawn_file_actions_adddup2(&actions, options.standardError, STDERR_FILENO);
+    }
     // A descriptor this program inherited without close-on-exec would live as long as the other.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawn_file_actions_addclosefrom_np(&actions, kept + 1);
     posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
 
     const int error = ::posix_spawn(pid, argv.front(), &actions, &attributes, argv.data(), envp.data());

@@ -17,7 +17,8 @@ public:
     {
         // "NAME=value" entries added to (or replacing those of) the program's own environment.
         QStringList environment;
-        // Given to the started program as its standard error; -1 keeps ours.
+        // Given to the started program as its standard error; -1 keeps ours. Ours then stays
+        // open as its descriptor 3 (the only one above 2), for it to take back (TUpNotice).
         int standardError = -1;
     };
 

@@ -87,6 +87,10 @@ void TProgramStart::start(const QString& program, const QStringList& arguments)
         return refuse(QString::fromLocal8Bit(::strerror(errno)));
     // Only our end waits for nothing; the program's standard error stays as programs expect it.
     ::fcntl(channel[0], F_SETFL, ::fcntl(channel[0], F_GETFL) | O_NONBLOCK);
+    // Above 3, where the launcher keeps our own standard error for the program.
+    const int writeEnd = ::fcntl(channel[1], F_DUPFD_CLOEXEC, 10);
+    ::close(channel[1]);
+    channel[1] = writeEnd;
     errorPipe = channel[0];
     errorNotifier = std::make_unique<QSocketNotifier>(errorPipe, QSocketNotifier::Read);
     connect(errorNotifier.get(), &QSocketNotifier::activated, this, &TProgramStart::readStandardError);

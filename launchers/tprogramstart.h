@@ -6,7 +6,8 @@
 // window is shown and its join of the register is under way (TUpNotice). Ending before that, or
 // saying nothing within the bound, is a failed start, told with the reason in words: the
 // system's, or the first line the program wrote to its standard error (no display, for one).
-// Its standard error passes on to ours meanwhile.
+// Its standard error passes on to ours until then; once up, it takes back our standard error,
+// which it holds as descriptor 3 meanwhile, and writes there itself.
 
 #include <QObject>
 #include <QSocketNotifier>

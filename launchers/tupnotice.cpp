@@ -29,7 +29,12 @@ void TUpNotice::take()
     qunsetenv(TProgramStart::NoticeVariable);
 #ifndef Q_OS_WIN
     if (!socketPath().isEmpty())
+    {
         ::signal(SIGPIPE, SIG_IGN);
+        // Not for whatever this program starts before it is up.
+        if (::fcntl(3, F_GETFD) >= 0)
+            ::fcntl(3, F_SETFD, FD_CLOEXEC);
+    }
 #endif
 }
 
@@ -50,5 +55,13 @@ void TUpNotice::tell()
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
         (void)::send(fd, "up\n", 3, MSG_NOSIGNAL);
     ::close(fd);
+    // The standard error the starter had, kept as descriptor 3: ours from now on, wherever it
+    // goes (the terminal, a log), whether the starter lives or not.
+    if (::fcntl(3, F_GETFD) >= 0)
+    {
+        ::dup2(3, STDERR_FILENO);
+        ::close(3);
+    }
+    ::signal(SIGPIPE, SIG_DFL);
 #endif
 }
