@@ -382,6 +382,12 @@ void TError::slotError(QString qstrText)
     show(BoxIcon::Critical, errorTitle(), "<h3>" + qstrText + "</h3>");
 }
 
+void TError::showError(const QString& qstrHeading, const QString& qstrDetails)
+{
+    show(BoxIcon::Critical, errorTitle(),
+         "<h3>" + qstrHeading + "</h3>" + qstrDetails.toHtmlEscaped().replace('\n', QStringLiteral("<br>")));
+}
+
 void TError::slotError(QString qstrText, quint16 quint16Error)
 {
     breakIfDocumentStopped(quint16Error);

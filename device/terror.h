@@ -108,6 +108,10 @@ public:
     void setAction(quint16 code, const QString& text, std::function<void()> action,
                    const QString& closeText = QString());
 
+    // An error in its heading with the details under it, as plain text (a system's reason, a
+    // path).
+    void showError(const QString& qstrHeading, const QString& qstrDetails);
+
     // The lines that some codes take from the answer data; empty for all others.
     QString detailLines(quint16 code, const QByteArray& answer) const;
 

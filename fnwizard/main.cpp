@@ -6,6 +6,7 @@
 #include "programinfo.h"
 #include "tmessageboxpresenter.h"
 #include "tofdlist.h"
+#include "tupnotice.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
     mapLargeBlocks();
     // Before anything is read: what the register holds never reaches a core file.
     refuseCoreDumps();
+    TUpNotice::take();
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("nakopa: the fiscal storage (ФН) wizard for the fiscal cash register (ККТ). "

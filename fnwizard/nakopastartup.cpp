@@ -4,7 +4,9 @@
 #include "tendsignals.h"
 #include "terror.h"
 #include "tnakopahandover.h"
+#include "tprogramstart.h"
 #include "trussianui.h"
+#include "tupnotice.h"
 
 #include <QApplication>
 
@@ -47,6 +49,9 @@ int runNakopa(QApplication& application, const QStringList& arguments)
                          });
         wizard.show();
         wizard.addWindowMenuItems();
+        // Shown, and the handed-over register's join under way: kassadesk, if it handed over,
+        // may go.
+        TUpNotice::tell();
         // A caller that passed a part of the register's description: said over the first page.
         const QString problem = handOver.problem();
         if (!problem.isEmpty())
@@ -61,7 +66,30 @@ int runNakopa(QApplication& application, const QStringList& arguments)
         }
 
         exitCode = application.exec();
-        handOver.startCaller();
+        // The person closed nakopa expecting kassadesk back: nakopa ends once kassadesk is up,
+        // and when it cannot come, a box says why before nakopa ends rather than leave the
+        // screen empty without a word.
+        if (TProgramStart* start = handOver.startCaller(&application))
+        {
+            QString failure;
+            QObject::connect(start, &TProgramStart::signalUp, &application, &QCoreApplication::quit);
+            QObject::connect(start, &TProgramStart::signalFailed, &application,
+                             [&failure](const QString& reason)
+                             {
+                                 failure = reason;
+                                 QCoreApplication::quit();
+                             });
+            application.exec();
+            delete start;
+            if (!failure.isEmpty())
+            {
+                TError::Box box;
+                box.title = QStringLiteral("Возврат в kassadesk");
+                box.text = failure;
+                box.plainText = true;
+                TError::present(box);
+            }
+        }
     }
     return exitCode;
 }

@@ -2,6 +2,7 @@
 
 #include "nakopawizard.h"
 #include "tprocesslauncher.h"
+#include "tprogramstart.h"
 
 #include <QLoggingCategory>
 
@@ -44,22 +45,19 @@ bool TNakopaHandOver::namesCompanion(const QString& argument)
            argument.compare(name + QStringLiteral(".exe"), Qt::CaseInsensitive) == 0;
 }
 
-bool TNakopaHandOver::startCaller() const
+TProgramStart* TNakopaHandOver::startCaller(QObject* parent) const
 {
     if (qslArguments.isEmpty())
-        return false;
+        return nullptr;
     // The first argument only says who called; it is never run as given.
     if (!namesCompanion(qslArguments.first()))
     {
         qCWarning(lcHandOver) << "not starting" << qslArguments.first();
-        return false;
+        return nullptr;
     }
-    QString error;
-    const QString program = TProcessLauncher::programPath(QString::fromLatin1(Companion));
-    if (!TProcessLauncher::startDetached(program, QStringList(), &error))
-    {
-        qCWarning(lcHandOver).noquote() << error;
-        return false;
-    }
-    return true;
+    auto* start = new TProgramStart(QString::fromLatin1(Companion), parent);
+    QObject::connect(start, &TProgramStart::signalFailed, start,
+                     [](const QString& reason) { qCWarning(lcHandOver).noquote() << reason; });
+    start->start(TProcessLauncher::programPath(QString::fromLatin1(Companion)), QStringList());
+    return start;
 }

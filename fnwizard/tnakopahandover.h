@@ -8,6 +8,8 @@
 #include <QStringList>
 
 class nakopaWizard;
+class QObject;
+class TProgramStart;
 
 class TNakopaHandOver
 {
@@ -21,9 +23,10 @@ public:
     // four: nothing is handed over, and why; empty otherwise.
     QString problem() const;
     void applyTo(nakopaWizard& wizard) const;
-    // Starts kassadesk from nakopa's own folder when argument 1 names it, detached and without
-    // a shell; any other first argument starts nothing. True when kassadesk was started.
-    bool startCaller() const;
+    // Starts kassadesk from nakopa's own folder when argument 1 names it, without a shell; any
+    // other first argument starts nothing (null). The start, owned by parent, tells whether
+    // kassadesk came up or why not.
+    TProgramStart* startCaller(QObject* parent) const;
 
     // "kassadesk" or "kassadesk.exe", in any case.
     static bool namesCompanion(const QString& argument);

@@ -11,13 +11,16 @@
 #endif
 
 #ifndef Q_OS_WIN
+#include "tchildreaper.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/wait.h>
+#include <spawn.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 #endif
 
 namespace
@@ -29,104 +32,99 @@ QHash<QString, QString>& overrides()
 }
 
 #ifndef Q_OS_WIN
-// What the two children tell the program through the pipe; a record fits one atomic write.
-struct SpawnRecord
+// The system's reason for a refused start, in the words the person reads whatever the system's
+// language; the less usual ones keep the system's own text.
+QString startFailure(int error)
 {
-    char kind; // 'p': the started program's id; 'e': errno of a failed start
-    qint64 value;
-};
-
-void tell(int fd, char kind, qint64 value)
-{
-    const SpawnRecord record{kind, value};
-    while (::write(fd, &record, sizeof record) < 0 && errno == EINTR)
+    switch (error)
     {
+    case ENOENT:
+        // The file itself was there a moment before: what is missing is what runs it.
+        return QStringLiteral("нет программы, которая должна его выполнить, или нужной ей библиотеки");
+    case ENOEXEC:
+        return QStringLiteral("файл не является программой этой системы");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет права на запуск");
+    case ETXTBSY:
+        return QStringLiteral("файл программы сейчас открыт на запись");
+    case ENOMEM:
+    case EAGAIN:
+        return QStringLiteral("системе не хватает памяти или процессов");
+    case E2BIG:
+        return QStringLiteral("слишком длинная командная строка");
+    default:
+        return QString::fromLocal8Bit(::strerror(error)) + QStringLiteral(", код %1").arg(error);
     }
 }
 
-// Started through two forks so that the program is nobody's child and leaves no zombie. Every
-// allocation happens before the first fork: a child of a threaded process may only make
-// async-signal-safe calls, and one that allocates can hang for good on a lock another thread held
-// at the fork (QProcess::startDetached allocates there, and under the address sanitizer it did).
-bool spawnDetached(const QString& program, const QStringList& arguments, const QString& folder, qint64* pid,
-                   int* error)
+// The C library's spawn, not a fork of our own: nothing of this process (its heap, its locks) is
+// touched between the clone and the exec. Every allocation happens here, before the spawn.
+int spawn(const QString& program, const QStringList& arguments, const QString& folder,
+          const TProcessLauncher::Options& options, pid_t* pid)
 {
-    const QByteArray path = QFile::encodeName(program);
-    const QByteArray directory = QFile::encodeName(folder);
-    QList<QByteArray> encoded{path};
+    QList<QByteArray> encoded{QFile::encodeName(program)};
     for (const QString& argument : arguments)
         encoded << QFile::encodeName(argument);
     std::vector<char*> argv;
-    argv.reserve(size_t(encoded.size()) + 1);
     for (QByteArray& argument : encoded)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    int channel[2];
-    if (::pipe2(channel, O_CLOEXEC) != 0)
+    QList<QByteArray> environment;
+    QList<QByteArray> replaced;
+    for (const QString& entry : options.environment)
     {
-        *error = errno;
-        return false;
+        environment << entry.toLocal8Bit();
+        replaced << environment.last().left(environment.last().indexOf('=') + 1);
     }
-    const pid_t child = ::fork();
-    if (child == 0)
+    for (char** entry = environ; entry && *entry; ++entry)
     {
-        ::close(channel[0]);
-        ::setsid();
-        const pid_t grandchild = ::fork();
-        if (grandchild == 0)
-        {
-            // What the program ignores or blocks would pass to the started one.
-            sigset_t none;
-            sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            ::signal(SIGPIPE, SIG_DFL);
-            if (::chdir(directory.constData()) == 0)
-                ::execv(path.constData(), argv.data());
-            tell(channel[1], 'e', errno);
-            ::_exit(127);
-        }
-        if (grandchild < 0)
-            tell(channel[1], 'e', errno);
-        else
-            tell(channel[1], 'p', grandchild);
-        ::_exit(0);
+        const QByteArray line(*entry);
+        const QByteArray name = line.left(line.indexOf('=') + 1);
+        if (!replaced.contains(name))
+            environment << line;
     }
-    ::close(channel[1]);
-    if (child < 0)
+    std::vector<char*> envp;
+    for (QByteArray& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const QByteArray directory = QFile::encodeName(folder);
+
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_init(&actions);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef POSIX_SPAWN_SETSID
+    // A session of its own: our terminal's signals and our end do not reach it.
+    flags |= POSIX_SPAWN_SETSID;
+#else
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attributes, 0);
+#endif
+    posix_spawnattr_setflags(&attributes, flags);
+    // What this program blocks or ignores (its starter's choice, or its own) is not the other's.
+    sigset_t mask;
+    sigemptyset(&mask);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    sigfillset(&mask);
+    posix_spawnattr_setsigdefault(&attributes, &mask);
+    int kept = STDERR_FILENO;
+    if (options.standardError >= 0)
     {
-        *error = errno;
-        ::close(channel[0]);
-        return false;
+        // In this order: the descriptor given must not be 3 itself (callers move it higher).
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, ++kept);
+        posix_spawn_file_actions_adddup2(&actions, options.standardError, STDERR_FILENO);
     }
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR)
-    {
-    }
-    // Read to the end: the pipe closes when the started program's exec succeeds.
-    qint64 started = 0;
-    int failure = 0;
-    SpawnRecord record;
-    for (;;)
-    {
-        const ssize_t got = ::read(channel[0], &record, sizeof record);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got != ssize_t(sizeof record))
-            break;
-        if (record.kind == 'p')
-            started = record.value;
-        else
-            failure = int(record.value);
-    }
-    ::close(channel[0]);
-    if (failure != 0 || started <= 0)
-    {
-        *error = failure != 0 ? failure : ECHILD;
-        return false;
-    }
-    if (pid)
-        *pid = started;
-    return true;
+    // A descriptor this program inherited without close-on-exec would live as long as the other.
+    posix_spawn_file_actions_addclosefrom_np(&actions, kept + 1);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
+
+    const int error = ::posix_spawn(pid, argv.front(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return error;
 }
 #endif
 } // namespace
@@ -159,6 +157,12 @@ void TProcessLauncher::setProgramPath(const QString& qstrBaseName, const QString
 bool TProcessLauncher::startDetached(const QString& qstrProgram, const QStringList& qslArguments,
                                      QString* qstrError, qint64* pid)
 {
+    return start(qstrProgram, qslArguments, Options(), qstrError, pid);
+}
+
+bool TProcessLauncher::start(const QString& qstrProgram, const QStringList& qslArguments,
+                             const Options& options, QString* qstrError, qint64* pid)
+{
     auto fail = [qstrError](const QString& reason)
     {
         if (qstrError)
@@ -174,6 +178,7 @@ bool TProcessLauncher::startDetached(const QString& qstrProgram, const QStringLi
         return fail(QStringLiteral("файл не является исполняемым: %1").arg(qstrProgram));
 
 #ifdef Q_OS_WIN
+    Q_UNUSED(options);
     QProcess process;
     process.setProgram(info.absoluteFilePath());
     process.setArguments(qslArguments);
@@ -181,10 +186,14 @@ bool TProcessLauncher::startDetached(const QString& qstrProgram, const QStringLi
     if (!process.startDetached(pid))
         return fail(QStringLiteral("программа не запустилась: %1").arg(qstrProgram));
 #else
-    int error = 0;
-    if (!spawnDetached(info.absoluteFilePath(), qslArguments, info.absolutePath(), pid, &error))
-        return fail(QStringLiteral("программа не запустилась: %1 (%2)")
-                        .arg(qstrProgram, QString::fromLocal8Bit(::strerror(error))));
+    pid_t started = 0;
+    const int error = spawn(info.absoluteFilePath(), qslArguments, info.absolutePath(), options, &started);
+    if (error != 0)
+        return fail(
+            QStringLiteral("программа не запустилась: %1 (%2)").arg(qstrProgram, startFailure(error)));
+    TChildReaper::watch(started);
+    if (pid)
+        *pid = started;
 #endif
     return true;
 }

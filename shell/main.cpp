@@ -11,6 +11,7 @@
 #include "tmessageboxpresenter.h"
 #include "tproviderstore.h"
 #include "trussianui.h"
+#include "tupnotice.h"
 #include "updateconfig.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
 {
     // Before anything is read: the register's e-mail password never reaches a core file.
     refuseCoreDumps();
+    TUpNotice::take();
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("kassadesk: the control panel for the fiscal cash register (ККТ) over RS-232, USB, "
@@ -107,5 +109,7 @@ int main(int argc, char* argv[])
     // Asked for only now: an X server without a window manager refuses the focus of a window not
     // yet on the screen (BadMatch), and Qt prints that.
     window.activateWindow();
+    // The window is up and the saved register's join under way: nakopa, if it handed over, may go.
+    TUpNotice::tell();
     return application.exec();
 }

@@ -15,6 +15,7 @@
 #include "tdocumentoutcome.h"
 #include "tmailsender.h"
 #include "tprocesslauncher.h"
+#include "tprogramstart.h"
 #include "tsettingssaver.h"
 #include "tstackwiring.h"
 #include "ttaskpanel.h"
@@ -583,6 +584,9 @@ void MainStackedWidget::slotGetDocumentationServer(quint16 quint16Session, QStri
 
 void MainStackedWidget::slotServiceFN()
 {
+    // A hand-over already waits for nakopa to come up.
+    if (findChild<TProgramStart*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
     const InterfaceType type = objInterfaceSwitcher.interfaceType();
     QStringList arguments{TProcessLauncher::executableName(QStringLiteral("kassadesk"))};
     if (type != InterfaceType::None)
@@ -608,16 +612,21 @@ void MainStackedWidget::slotServiceFN()
             abandonCommands();
             objInterfaceSwitcher.setNoInterface();
 
-            if (TProcessLauncher::startDetached(TProcessLauncher::programPath(QStringLiteral("nakopa")),
-                                                arguments))
-            {
-                QCoreApplication::exit(0);
-                return;
-            }
-            // nakopa did not start: take the register back (its link's thread connects) and say so.
-            if (type != InterfaceType::None)
-                objInterfaceSwitcher.connectByType(type, identifier);
-            slotError(QString::fromUtf8(HandOverFailed));
+            // kassadesk goes only once nakopa is up; until then the window stays.
+            auto* start = new TProgramStart(QStringLiteral("nakopa"), this);
+            connect(start, &TProgramStart::signalUp, this, []() { QCoreApplication::exit(0); });
+            connect(start, &TProgramStart::signalFailed, this,
+                    [this, start, type, identifier](const QString& reason)
+                    {
+                        start->deleteLater();
+                        // nakopa did not come up: take the register back (its link's thread
+                        // connects) and say so, with the reason.
+                        if (type != InterfaceType::None)
+                            objInterfaceSwitcher.connectByType(type, identifier);
+                        endOfWork();
+                        objError.showError(QString::fromUtf8(HandOverFailed), reason);
+                    });
+            start->start(TProcessLauncher::programPath(QStringLiteral("nakopa")), arguments);
         });
 }
 

@@ -13,9 +13,13 @@ bool refuseCoreDumps()
 {
     bool refused = true;
 #if defined(Q_OS_UNIX)
-    // Hard limit too: nothing later in the program can raise it again.
-    const rlimit none = {0, 0};
-    refused = ::setrlimit(RLIMIT_CORE, &none) == 0;
+    // The soft limit only: a hard limit of 0 would pass to every program we start (nakopa, the
+    // installer), which could then never allow a core file of their own. Not being dumpable is
+    // what holds here, and that ends at the other program's start.
+    rlimit core = {0, 0};
+    refused = ::getrlimit(RLIMIT_CORE, &core) == 0;
+    core.rlim_cur = 0;
+    refused = ::setrlimit(RLIMIT_CORE, &core) == 0 && refused;
 #endif
 #if defined(Q_OS_LINUX)
     // Also covers a core piped to a system handler, which ignores the limit.

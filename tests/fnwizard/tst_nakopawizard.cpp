@@ -1,6 +1,7 @@
 // The wizard frame offscreen: its pages and buttons, the reports it passes to the current page
 // or to a box, the window menu, and the program's start and end with and without a hand-over.
 #include "../shell/signalcount.h"
+#include "brokenprograms.h"
 #include "errorboxes.h"
 #include "nakopastartup.h"
 #include "nakopavariants.h"
@@ -8,6 +9,7 @@
 #include "recordingpage.h"
 #include "tnakopahandover.h"
 #include "tprocesslauncher.h"
+#include "tprogramstart.h"
 #include "twindowmenu.h"
 
 #include <QAbstractButton>
@@ -21,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 namespace
 {
@@ -90,6 +94,8 @@ private slots:
     void buttonsInRussianUnderC();
     void startsCompanionOnly_data();
     void startsCompanionOnly();
+    void closingTellsWhenKassadeskCannotStart_data();
+    void closingTellsWhenKassadeskCannotStart();
 
 private:
     QTemporaryDir tmp;
@@ -528,9 +534,44 @@ void TestNakopaWizard::startsCompanionOnly()
     const QString record = tmp.filePath(QStringLiteral("companion-%1").arg(QTest::currentDataTag()));
     qputenv("KD_RECORDARGS_FILE", QFile::encodeName(record));
     TProcessLauncher::setProgramPath(QStringLiteral("kassadesk"), QStringLiteral(KD_RECORDARGS));
-    QCOMPARE(TNakopaHandOver(arguments).startCaller(), started);
+    std::unique_ptr<TProgramStart> start(TNakopaHandOver(arguments).startCaller(nullptr));
+    QCOMPARE(start != nullptr, started);
     if (started)
-        QTRY_VERIFY(QFile::exists(record));
+    {
+        QSignalSpy up(start.get(), &TProgramStart::signalUp);
+        QVERIFY(up.wait());
+        QVERIFY(QFile::exists(record));
+    }
+}
+
+void TestNakopaWizard::closingTellsWhenKassadeskCannotStart_data()
+{
+    addBrokenProgramRows();
+}
+
+// nakopa closed by the person who expects kassadesk back: when it cannot come, a box says why
+// before nakopa ends.
+void TestNakopaWizard::closingTellsWhenKassadeskCannotStart()
+{
+    QFETCH(QString, kind);
+    const BrokenProgram kassadesk = makeBrokenProgram(tmp.path(), QStringLiteral("kassadesk"), kind);
+    TProcessLauncher::setProgramPath(QStringLiteral("kassadesk"), kassadesk.path);
+    ErrorBoxes boxes;
+    int boxesWhileOpen = -1;
+    QTimer::singleShot(0, this,
+                       [&]()
+                       {
+                           nakopaWizard* wizard = shownWizard();
+                           if (!wizard)
+                               return QCoreApplication::exit(7);
+                           boxesWhileOpen = boxes.count();
+                           wizard->reject();
+                       });
+    QCOMPARE(runNakopa(*qApp, {QStringLiteral("kassadesk")}), 0);
+    QCOMPARE(boxesWhileOpen, 0);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.boxes.first().text, QStringLiteral("Не удалось запустить kassadesk: ") + kassadesk.reason);
+    TProcessLauncher::setProgramPath(QStringLiteral("kassadesk"), QString());
 }
 
 QTEST_MAIN(TestNakopaWizard)

@@ -1,11 +1,15 @@
 // Starting our other programs and opening web addresses from outside values.
+#include "brokenprograms.h"
+#include "coredumps.h"
 #include "tprocesslauncher.h"
+#include "tprogramstart.h"
 #include "turlopener.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +17,10 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 // Collects the addresses that the desktop would have opened.
 class UrlRecorder : public QObject
@@ -37,6 +45,9 @@ private slots:
     void startRefuses_data();
     void startRefuses();
     void startsWhileOtherThreadsAllocate();
+    void startedProgramInheritsNothing();
+    void startTellsWhetherUp_data();
+    void startTellsWhetherUp();
 
     void webUrl_data();
     void webUrl();
@@ -127,23 +138,97 @@ void TestPlatformLaunchers::startPassesArgumentsUnchanged()
 void TestPlatformLaunchers::startRefuses_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::newRow("relative name") << "kd_recordargs";
-    QTest::newRow("missing") << qtmp.filePath("nakopa");
-    QTest::newRow("not executable") << qtmp.filePath("plain.txt");
-    QTest::newRow("folder") << qtmp.path();
-    QTest::newRow("empty") << QString();
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("relative name") << "kd_recordargs"
+                                   << "не указан полный путь к программе: kd_recordargs";
+    QTest::newRow("missing") << qtmp.filePath("nakopa") << "программа не найдена: " + qtmp.filePath("nakopa");
+    QTest::newRow("not executable") << qtmp.filePath("plain.txt")
+                                    << "файл не является исполняемым: " + qtmp.filePath("plain.txt");
+    QTest::newRow("folder") << qtmp.path() << "программа не найдена: " + qtmp.path();
+    QTest::newRow("empty") << QString() << "не указан полный путь к программе: ";
+    // The system's own reason, in words whatever the system's language.
+    QTest::newRow("interpreter missing")
+        << qtmp.filePath("orphan.sh")
+        << "программа не запустилась: " + qtmp.filePath("orphan.sh") +
+               " (нет программы, которая должна его выполнить, или нужной ей библиотеки)";
+    QTest::newRow("not a program") << qtmp.filePath("garbage")
+                                   << "программа не запустилась: " + qtmp.filePath("garbage") +
+                                          " (файл не является программой этой системы)";
 }
 
 void TestPlatformLaunchers::startRefuses()
 {
     QFETCH(QString, program);
-    QFile plain(qtmp.filePath("plain.txt"));
-    QVERIFY(plain.open(QIODevice::WriteOnly));
-    plain.write("#!/bin/sh\ntouch pwned\n");
-    plain.close();
+    QFETCH(QString, reason);
+    auto write = [this](const char* name, const QByteArray& text, bool executable)
+    {
+        QFile file(qtmp.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        if (executable)
+            QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+    };
+    write("plain.txt", "#!/bin/sh\ntouch pwned\n", false);
+    write("orphan.sh", "#!/no/such/interpreter\ntouch pwned\n", true);
+    write("garbage", QByteArray(64, '\x01'), true);
     QString error;
     QVERIFY(!TProcessLauncher::startDetached(program, {"kassadesk"}, &error));
-    QVERIFY(!error.isEmpty());
+    QCOMPARE(error, reason);
+}
+
+// What the starter holds by chance (a pipe without close-on-exec, an ignored interrupt, a blocked
+// signal, the core-dump opt-out) stays with it: the started program begins clean, as our child.
+void TestPlatformLaunchers::startedProgramInheritsNothing()
+{
+    QVERIFY(refuseCoreDumps());
+    int leaked[2];
+    QVERIFY(::pipe(leaked) == 0);
+    struct sigaction ignore = {}, interrupt = {};
+    ignore.sa_handler = SIG_IGN;
+    QVERIFY(::sigaction(SIGINT, &ignore, &interrupt) == 0);
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    QVERIFY(::pthread_sigmask(SIG_BLOCK, &blocked, &before) == 0);
+
+    const QString record = qtmp.filePath("inherited");
+    QString error;
+    qint64 pid = 0;
+    const bool started = TProcessLauncher::startDetached(KD_INHERITPROBE, {record}, &error, &pid);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ::sigaction(SIGINT, &interrupt, nullptr);
+    ::close(leaked[0]);
+    ::close(leaked[1]);
+    QVERIFY2(started, qPrintable(error));
+
+    QTRY_VERIFY(QFile::exists(record));
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QMap<QString, QString> seen;
+    for (const QByteArray& line : file.readAll().split('\n'))
+    {
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            seen.insert(QString::fromLatin1(line.left(colon)),
+                        QString::fromLatin1(line.mid(colon + 1)).trimmed());
+    }
+    QCOMPARE(seen.value("fds", "?"), QString());
+    // Signal n is bit n - 1. The C library keeps 32 and 33 for itself (no program can block,
+    // ignore or catch them through it) and its spawn leaves them ignored: only the others count.
+    auto programs = [&seen](const char* name)
+    {
+        bool ok = false;
+        const quint64 set = seen.value(name).toULongLong(&ok, 16);
+        return ok ? set & ~(quint64(3) << 31) : ~quint64(0);
+    };
+    QCOMPARE(programs("blocked"), quint64(0));
+    QCOMPARE(programs("ignored"), quint64(0));
+    // Its own opt-out is the started program's choice: it may raise the limit.
+    QVERIFY2(seen.value("corehard") != "0", qPrintable(seen.value("corehard")));
+    // A child of ours, reaped once it has ended: no zombie is left.
+    QCOMPARE(seen.value("parent"), QString::number(QCoreApplication::applicationPid()));
+    QTRY_VERIFY(!QFile::exists(QString("/proc/%1").arg(pid)));
 }
 
 // A child of a threaded process that allocates before it runs the program can hang for good on a
@@ -203,6 +288,45 @@ void TestPlatformLaunchers::startsWhileOtherThreadsAllocate()
     QVERIFY2(ended, qPrintable(QString("a start hung after %1 of %2").arg(started.load()).arg(Starts)));
     QVERIFY(!failed);
     QTRY_VERIFY(QFile::exists(record));
+}
+
+void TestPlatformLaunchers::startTellsWhetherUp_data()
+{
+    addBrokenProgramRows();
+    QTest::newRow("says it is up") << "up";
+    QTest::newRow("says nothing") << "silent";
+}
+
+// The program that hands over learns, once, whether the other came up, and if not, why.
+void TestPlatformLaunchers::startTellsWhetherUp()
+{
+    QFETCH(QString, kind);
+    BrokenProgram program{KD_RECORDARGS, QString()};
+    if (kind == "silent")
+    {
+        program = {qtmp.filePath("silent"), "программа не сообщила о запуске за 2 с"};
+        QFile script(program.path);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 60\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    }
+    else if (kind != "up")
+        program = makeBrokenProgram(qtmp.path(), "nakopa", kind);
+    qputenv("KD_RECORDARGS_FILE", QFile::encodeName(qtmp.filePath("up-args")));
+    TProgramStart::setUpTimeout(1500);
+    TProgramStart start("nakopa");
+    QSignalSpy up(&start, &TProgramStart::signalUp);
+    QSignalSpy failed(&start, &TProgramStart::signalFailed);
+    start.start(program.path, {"kassadesk"});
+    // Never from within the call.
+    QCOMPARE(up.count() + failed.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(up.count() + failed.count(), 1, 20000);
+    TProgramStart::setUpTimeout(15000);
+    if (kind == "up")
+        QCOMPARE(up.count(), 1);
+    else
+        QCOMPARE(failed.first().first().toString(), "Не удалось запустить nakopa: " + program.reason);
 }
 
 void TestPlatformLaunchers::webUrl_data()

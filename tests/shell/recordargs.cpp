@@ -1,10 +1,30 @@
 // Stand-in for a program that the shell starts: writes its arguments, each followed by a NUL byte,
-// to the file named by KD_RECORDARGS_FILE, then exits. A test reads the file to see exactly what
-// arrived, byte for byte, without any shell in between.
+// to the file named by KD_RECORDARGS_FILE, says it is up when its starter waits for that, then
+// exits. A test reads the file to see exactly what arrived, byte for byte, without any shell in
+// between.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+// As our programs do once their window is up (TUpNotice).
+static void sayUp()
+{
+    const char* path = std::getenv("KD_UP_NOTICE");
+    sockaddr_un address = {};
+    if (!path || std::strlen(path) >= sizeof address.sun_path)
+        return;
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        (void)::send(fd, "up\n", 3, MSG_NOSIGNAL);
+    if (fd >= 0)
+        ::close(fd);
+}
 
 int main(int argc, char** argv)
 {
@@ -19,5 +39,6 @@ int main(int argc, char** argv)
     std::fclose(tmp);
     // Appear complete or not at all.
     std::rename((std::string(path) + ".part").c_str(), path);
+    sayUp();
     return 0;
 }

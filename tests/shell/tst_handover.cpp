@@ -176,7 +176,9 @@ void TestHandOver::failedHandOverTakesRegisterBack()
     QTRY_COMPARE_WITH_TIMEOUT(gBoxes.size(), 1, 10000);
     QVERIFY(connectionSettled(stack));
     QVERIFY2(watch.finish(), qPrintable(watch.report()));
-    QCOMPARE(gBoxes.first().text, QString("<h3>Ошибка запуска сервисной программы</h3>"));
+    QCOMPARE(gBoxes.first().text, "<h3>Ошибка запуска сервисной программы</h3>Не удалось запустить nakopa: "
+                                  "программа не найдена: " +
+                                      qtmp.filePath("no-such-nakopa"));
     QCOMPARE(stack.getTypeInterface(), quint8(1));
     QCOMPARE(connected.count(), 1);
     QVERIFY(stack.interfaceSwitcher()->rs232Thread()->isOpen());

@@ -1,5 +1,6 @@
 // The page stack against a protocol layer with a fake link behind it: progress, pauses, errors,
 // notifications, the documentation address and the hand-over to nakopa.
+#include "brokenprograms.h"
 #include "fakelink.h"
 #include "formprogramsettings.h"
 #include "lsrecords.h"
@@ -115,6 +116,7 @@ private slots:
     void identificationAsksFactoryNumber();
     void documentsReadSettingsPageRequisites();
     void handOverUnconnected();
+    void handOverFailureKeepsRoute_data();
     void handOverFailureKeepsRoute();
 
     void lockHeldUntilWorkEnds();
@@ -538,15 +540,24 @@ void TestMainStackedWidget::handOverUnconnected()
     TProcessLauncher::setProgramPath("nakopa", QString());
 }
 
+void TestMainStackedWidget::handOverFailureKeepsRoute_data()
+{
+    addBrokenProgramRows();
+}
+
 void TestMainStackedWidget::handOverFailureKeepsRoute()
 {
-    TProcessLauncher::setProgramPath("nakopa", qtmp.filePath("no-such-nakopa"));
+    QFETCH(QString, kind);
+    const BrokenProgram nakopa = makeBrokenProgram(qtmp.path(), "nakopa", kind);
+    TProcessLauncher::setProgramPath("nakopa", nakopa.path);
     MainStackedWidget stack;
     QVERIFY(startInterface(stack));
     // The hand-over goes on once the layer is idle, from the window's own loop.
     stack.slotServiceFN();
     QTRY_COMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.first().text, QString("<h3>Ошибка запуска сервисной программы</h3>"));
+    // The system's reason under the heading.
+    QCOMPARE(boxes.first().text, "<h3>Ошибка запуска сервисной программы</h3>Не удалось запустить nakopa: " +
+                                     nakopa.reason.toHtmlEscaped());
     // Still the program as it was: a command gives exactly one "not connected".
     QByteArray data("\x0A\x00", 2);
     stack.protocolLayer()->slotCommand(0x10, data, 1);

@@ -1,7 +1,7 @@
 #!/bin/bash
 # A program that holds secrets (the register's e-mail password) opts out of core dumps as it
-# starts: read back from the running program once its window is up. Its core file limit is 0,
-# and it is not dumpable: the kernel then gives its /proc files to root rather than to the user
+# starts: read back from the running program once its window is up. Its core file limit is 0
+# (the soft one: the hard one stays for the programs it starts), and it is not dumpable: the kernel then gives its /proc files to root rather than to the user
 # it runs as. That shows only for a user other than root, so as root the program runs as nobody.
 # Usage: nocoredumps_xvfb.sh <program> <window title>
 set -u
@@ -50,8 +50,13 @@ if [ "$owner" = "$uid" ]; then
   echo "the program is dumpable"
   status=1
 fi
-if [ "$core" != "0 0" ]; then
+if [ "${core% *}" != 0 ]; then
   echo "the program may write a core file"
+  status=1
+fi
+# Only its own limit: the programs it starts may raise theirs again.
+if [ "${core#* }" = 0 ] && [ "$(ulimit -H -c)" != 0 ]; then
+  echo "the program lowered the hard limit, which every program it starts inherits"
   status=1
 fi
 if ! kill "$pid" 2>/dev/null; then
