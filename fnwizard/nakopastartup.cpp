@@ -81,7 +81,10 @@ int runNakopa(QApplication& application, const QStringList& arguments)
                              });
             application.exec();
             delete start;
-            if (!failure.isEmpty())
+            // Ended from outside, nobody is there to answer a box.
+            if (!failure.isEmpty() && wizard.endedFromOutside())
+                qCWarning(lcHandOver).noquote() << failure;
+            else if (!failure.isEmpty())
             {
                 TError::Box box;
                 box.title = QStringLiteral("Возврат в kassadesk");

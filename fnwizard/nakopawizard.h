@@ -164,6 +164,7 @@ public:
     // Ended from outside (a signal): closed as when the person closes it, but no box waits for
     // an answer (what cannot be saved is logged): every box open is closed first.
     void endFromOutside();
+    bool endedFromOutside() const { return boolEndingFromOutside; }
 
 private:
     QWizardPage* makePage(int id);

@@ -5,7 +5,11 @@
 // connected over RS-232 or USB, the register's port, equipment name and identifier; nakopa
 // then opens at the operation page for that register and starts kassadesk again at its end.
 
+#include <QLoggingCategory>
 #include <QStringList>
+
+// The hand-over back to kassadesk ("nakopa.handover").
+Q_DECLARE_LOGGING_CATEGORY(lcHandOver)
 
 class nakopaWizard;
 class QObject;

@@ -665,6 +665,13 @@ void MainStackedWidget::routeErrors(TDocumentOutcome* outcome, TProtocol* docume
     disconnect(document, qOverload<quint16>(&TProtocol::signalError), this,
                qOverload<quint16>(&MainStackedWidget::slotError));
     connect(outcome, &TDocumentOutcome::signalError, this, qOverload<quint16>(&MainStackedWidget::slotError));
+    // The wait says what it waits for while the ФН is asked after a lost answer.
+    connect(outcome, &TDocumentOutcome::signalChecking, this,
+            [this]()
+            {
+                pDialogCommandIsExecuted->setNote(TOutcomeWords::checking());
+                slotCommandIsExecuted();
+            });
 }
 
 void MainStackedWidget::abandonCommands()
@@ -793,10 +800,3 @@ void MainStackedWidget::slotSetNewBaudRate(int intIndex)
         return;
     objInterfaceSwitcher.rs232Thread()->setBaudRate(rates[intIndex]);
 }
-    // The wait says what it waits for while the ФН is asked after a lost answer.
-    connect(outcome, &TDocumentOutcome::signalChecking, this,
-            [this]()
-            {
-                pDialogCommandIsExecuted->setNote(TOutcomeWords::checking());
-                slotCommandIsExecuted();
-            });

@@ -94,6 +94,13 @@ void MainWindow::showEvent(QShowEvent* event)
                              });
 }
 
+void MainWindow::endFromOutside()
+{
+    boolEndingFromOutside = true;
+    TEndSignals::closeBoxes();
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     saveGeometrySettings();
@@ -102,13 +109,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (!TSettingsSaver::settleBeforeLeaving(
             boolEndingFromOutside ? TSettingsSaver::Leaving::Signal : TSettingsSaver::Leaving::Close, this))
     {
-void MainWindow::endFromOutside()
-{
-    boolEndingFromOutside = true;
-    TEndSignals::closeBoxes();
-    close();
-}
-
         event->ignore();
         return;
     }
