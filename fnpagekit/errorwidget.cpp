@@ -5,10 +5,16 @@
 errorWidget::errorWidget(QWidget* parent) : QWidget(parent), ui(new Ui::errorWidget)
 {
     ui->setupUi(this);
-    const QString red = QStringLiteral("color: rgb(255, 0, 0)");
-    ui->labelTitle->setStyleSheet(red);
-    ui->labelError->setStyleSheet(red);
-    ui->frame->setStyleSheet(red);
+    setLook(true);
+}
+
+void errorWidget::setLook(bool boolError)
+{
+    const QString colour = boolError ? QStringLiteral("color: rgb(255, 0, 0)") : QString();
+    ui->labelTitle->setText(boolError ? QStringLiteral("Ошибка") : QStringLiteral("Сведения о документе"));
+    ui->labelTitle->setStyleSheet(colour);
+    ui->labelError->setStyleSheet(colour);
+    ui->frame->setStyleSheet(colour);
 }
 
 errorWidget::~errorWidget()
@@ -18,6 +24,14 @@ errorWidget::~errorWidget()
 
 void errorWidget::viewError(const QString& text)
 {
+    setLook(true);
+    ui->labelError->setText(text);
+    show();
+}
+
+void errorWidget::viewNotice(const QString& text)
+{
+    setLook(false);
     ui->labelError->setText(text);
     show();
 }

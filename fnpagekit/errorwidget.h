@@ -1,7 +1,8 @@
 #ifndef ERRORWIDGET_H
 #define ERRORWIDGET_H
 
-// A working page's error panel: the failed command's message in red.
+// A working page's error panel: the failed command's message in red under «Ошибка»; or, for what
+// is no failure (a document found made at an earlier visit), the same panel under a plain heading.
 
 #include <QWidget>
 
@@ -19,9 +20,12 @@ public:
 
     // Sets the message, then shows the panel.
     void viewError(const QString& text);
+    void viewNotice(const QString& text);
     QString errorText() const;
 
 private:
+    void setLook(bool boolError);
+
     Ui::errorWidget* ui;
 };
 

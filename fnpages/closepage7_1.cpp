@@ -340,8 +340,9 @@ void ClosePage7_1::slotTold(TDocumentOutcome::Fate fate, const QString& qstrText
     }
     ui->waitWidget->stop();
     if (fate == TDocumentOutcome::Fate::Made)
-        // An earlier closing closed it: this visit sent nothing, and nothing is left to send.
-        ui->error->viewError(
+        // An earlier closing closed it: this visit sent nothing, and nothing is left to send. No
+        // error: the ФН is closed as the person wanted.
+        ui->error->viewNotice(
             qstrText + QStringLiteral("\nЗакрытие ФН на этот раз не отправлялось: ФН уже закрыт.") + state);
     else if (fate == TDocumentOutcome::Fate::NotMade)
         ui->error->viewError(qstrText + state +

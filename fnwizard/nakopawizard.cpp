@@ -252,6 +252,12 @@ nakopaWizard::nakopaWizard(QWidget* parent)
     connect(&objUSBThread, &TInterfaceThread::sendConnectionLost, this, [this]() { linkLost(InterfaceUSB); });
     connect(&objUSBThread, &TInterfaceThread::sendConnectionRestored, this,
             [this]() { linkRestored(InterfaceUSB); });
+    // The same for a serial line that went away (a USB adapter pulled out) and came back.
+    objRS232Thread.setRejoinAfterLoss(true);
+    connect(&objRS232Thread, &TInterfaceThread::sendConnectionLost, this,
+            [this]() { linkLost(InterfaceRS232); });
+    connect(&objRS232Thread, &TInterfaceThread::sendConnectionRestored, this,
+            [this]() { linkRestored(InterfaceRS232); });
 
     setOption(QWizard::NoBackButtonOnStartPage, true);
     setOption(QWizard::NoBackButtonOnLastPage, true);

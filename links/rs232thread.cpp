@@ -551,6 +551,8 @@ void RS232Thread::run()
             lossReported = true;
             postInbox();
             emit sendConnectionLost();
+            // Where the owner asked for it, the register is looked for again from the next pass.
+            rejoinAfterLoss();
         }
         // One read a pass: what it leaves is seen by the next pass's wait at once.
         qbaAnswer = readable ? serialPort.readSome(readRoom()) : QByteArray();

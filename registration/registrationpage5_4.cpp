@@ -293,7 +293,8 @@ void RegistrationPage5_4::slotTold(TDocumentOutcome::Fate fate, const QString& q
                     QStringLiteral(" на этот раз не отправлялся: ФН уже принял отправленный ранее. Если "
                                    "нужно изменить параметры регистрации ещё раз, нажмите «Назад», затем "
                                    "«Далее».");
-            ui->error->viewError(qstrText + QLatin1Char('\n') + reportName() + notSent + state);
+            // Proved made: no error, though this visit sent nothing.
+            ui->error->viewNotice(qstrText + QLatin1Char('\n') + reportName() + notSent + state);
             offerWays(true, true);
             return;
         }

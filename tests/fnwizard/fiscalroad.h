@@ -99,6 +99,11 @@ inline QString errorText(QWizardPage* page)
     QWidget* error = page->findChild<QWidget*>("error");
     return error->isVisible() ? error->findChild<QLabel*>("labelError")->text() : QString();
 }
+// The heading of the page's error panel: «Ошибка», or a plain one for what is no failure.
+inline QString panelHeading(QWizardPage* page)
+{
+    return page->findChild<QWidget*>("error")->findChild<QLabel*>("labelTitle")->text();
+}
 } // namespace FiscalRoad
 
 #endif // FISCALROAD_H

@@ -56,6 +56,7 @@ struct FastWaits : PageWaits
 // For the USB register pulled out: the waits well above what the loss takes to be told, so that
 // only the loss ends the report (a busy machine included).
 constexpr int PulledOutWaitMs = 10000;
+constexpr quint8 Rs232Interface = 1;
 constexpr quint8 UsbInterface = 2;
 // The sending page of a document and the wizard's buttons beside it, as a visit looks at them.
 struct SendingView
@@ -102,8 +103,8 @@ private slots:
     void unknownFateNeverResent();
     void unknownFateOutlivesRestart();
     void unreadValidityNotShown();
-    void reportCutOffByUsbLoss_data();
-    void reportCutOffByUsbLoss();
+    void reportCutOffByLinkLoss_data();
+    void reportCutOffByLinkLoss();
 
 private:
     QTemporaryDir tmp;
@@ -355,6 +356,8 @@ void TestFiscalAnswers::unknownFateNeverResent()
                                  "уже принял отправленный ранее.");
         QVERIFY2(shown.contains(notThisTime), qPrintable(shown));
         QVERIFY2(!shown.contains(QStringLiteral("Чтобы отправить его")), qPrintable(shown));
+        // Proved made: not shown as an error.
+        QCOMPARE(FiscalRoad::panelHeading(page), QStringLiteral("Сведения о документе"));
     }
     else
     {
@@ -418,6 +421,7 @@ void TestFiscalAnswers::unknownFateOutlivesRestart()
              qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("сделано регистраций: %1").arg(after.registrationsMade)),
              qPrintable(shown));
+    QCOMPARE(FiscalRoad::panelHeading(page), QStringLiteral("Сведения о документе"));
     QCOMPARE(after.archive.size() - before.archive.size(), 1);
     QCOMPARE(int(after.registrationsMade) - int(before.registrationsMade), 1);
     QStringList asked = rig->commandsSince(commandsBefore);
@@ -484,27 +488,33 @@ void TestFiscalAnswers::unreadValidityNotShown()
     saveShot(rig->wizard.get(), QStringLiteral("validity-unread.png"));
 }
 
-void TestFiscalAnswers::reportCutOffByUsbLoss_data()
+void TestFiscalAnswers::reportCutOffByLinkLoss_data()
 {
+    QTest::addColumn<RigLine>("line");
     QTest::addColumn<Document>("document");
-    QTest::newRow("registration") << Document::Registration;
-    QTest::newRow("re-registration") << Document::Reregistration;
+    QTest::newRow("USB, registration") << RigLine::UsbSocket << Document::Registration;
+    QTest::newRow("USB, re-registration") << RigLine::UsbSocket << Document::Reregistration;
+    // The serial line goes away (a USB adapter pulled out) and comes back.
+    QTest::newRow("RS-232, registration") << RigLine::Pty << Document::Registration;
+    QTest::newRow("RS-232, re-registration") << RigLine::Pty << Document::Reregistration;
 }
 
-void TestFiscalAnswers::reportCutOffByUsbLoss()
+void TestFiscalAnswers::reportCutOffByLinkLoss()
 {
     // The register carries the report out, and is pulled out before its answer comes back. The
     // page says at once that the link was cut with the report's fate unknown (not that the
     // register did not answer); the link finds the register again by itself once it is back, and
     // the next press asks the ФН and tells the report as taken. It reaches the ФН once,
     // registrations are spent once.
+    QFETCH(RigLine, line);
     QFETCH(Document, document);
     PageWaits waits(PulledOutWaitMs);
     ErrorBoxes boxes;
-    const QString why = rig->plug(RigLine::UsbSocket, FiscalRoad::stateFor(document));
+    const QString why = rig->plug(line, FiscalRoad::stateFor(document));
     QVERIFY2(why.isEmpty(), qPrintable(why));
     QVERIFY(rig->openAndSettle());
-    QCOMPARE(rig->wizard->boundInterface(), UsbInterface);
+    const quint8 bound = line == RigLine::Pty ? Rs232Interface : UsbInterface;
+    QCOMPARE(rig->wizard->boundInterface(), bound);
     rig->wizard->protocolLayer()->setAnswerTimeout(PulledOutWaitMs);
     const regsim::RegisterState before = rig->sim->state();
     regsim::FaultSpec cut;
@@ -537,7 +547,10 @@ void TestFiscalAnswers::reportCutOffByUsbLoss()
 
     const QString error = bringBack(*rig->reg, Ports());
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QTRY_COMPARE_WITH_TIMEOUT(rig->wizard->boundInterface(), UsbInterface, 15000);
+    // The new line is listed as the system lists a port that comes back.
+    if (line == RigLine::Pty)
+        OperationRig::ports() << rig->reg->pty->slavePath();
+    QTRY_COMPARE_WITH_TIMEOUT(rig->wizard->boundInterface(), bound, 15000);
 
     // The next press asks the ФН first and sends nothing.
     QVERIFY(back->isVisible() && back->isEnabled());

@@ -354,6 +354,14 @@ void TestReceiptFate::lostAndAsked(Document document)
     }
     QVERIFY2(told(0, unknown), qPrintable(errors.texts()));
     QVERIFY2(errors.boxes.last().text.contains(notResent), qPrintable(errors.texts()));
+    // The advice to check by hand names the document by its kind and sum besides its number: a
+    // document made later (a report, say) may take that number when this one was never made.
+    if (document != Document::Portions && way != Way::LinkCut)
+        QVERIFY2(errors.boxes.last().text.contains(QStringLiteral(" в ФН — %1 на сумму 300.00 от ")
+                                                       .arg(document == Document::Correction
+                                                                ? QStringLiteral("чек коррекции")
+                                                                : QStringLiteral("кассовый чек"))),
+                 qPrintable(errors.texts()));
     QVERIFY2(once(), qPrintable(errors.texts()));
     // The lines stay, and the page says above them that the document's fate is not known.
     QCOMPARE(till.table()->rowCount(), 2);
