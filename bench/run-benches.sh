@@ -27,6 +27,8 @@ QT_QPA_PLATFORM=offscreen "$build/bench/pages/bench_pages" | tee -a "$out"
 # kassadesk after a damaged answer to a fiscal document: how soon the ФН is asked.
 QT_QPA_PLATFORM=offscreen "$build/bench/fiscalcheck/bench_fiscalcheck" | tee -a "$out"
 bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/startup/bench_startup" | tee -a "$out"
+# kassadesk's window thread after its first paint: the longest stretch between two turns of its loop.
+bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/firstpaint/bench_firstpaint" | tee -a "$out"
 # kassadesk over simulated USB: the register's loss told, its idle wake-ups.
 bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/usblink/bench_usblink" | tee -a "$out"
 echo
@@ -42,7 +44,9 @@ echo "  wake-ups a second."
 echo "- paced rows: the program's processor time over its floor's, pass by pair of passes: the floor is the bare"
 echo "  client behind the two thread hops a link on its own thread makes, sleeping through a frame as the links do,"
 echo "  its window thread woken once an exchange in one run of its event loop: what the design must spend;"
-echo "- kassadesk's start: its main window painted over a bare window's whose widgets are raster ones too."
+echo "- kassadesk's start: its main window painted over a bare window's whose widgets are raster ones too;"
+echo "  after its first paint: the longest stretch of the window thread's processor time between two turns of"
+echo "  its event loop until it is idle, in ms, beside a bare window's with the same splash and size."
 echo "A row judged with its spread (\"figure IQR\" in its measured column: the interquartile range of its pairs' ratios"
 echo "or of its passes' shares) says \"unsure\" instead of a verdict where that range crosses the bound."
 echo "Rows whose goal is \"- (information ...)\" decide nothing: the floor against bare, the program against bare,"
