@@ -24,6 +24,52 @@ constexpr int IdleWaitMaxMs = 50;
 constexpr int LookAfterWorkMs = 1000;
 // After a loss the loop only waits for stop() (or a request that serves a new connect).
 constexpr int IdleWaitLostMs = 1000;
+
+// How soon after a frame is written the register's answer begins to come, as its recent answers
+// did: the loop asks for the first bytes then, not from the first millisecond on while the frame
+// and the answer are still on the line (each ask a status and a count request that find nothing).
+// The shortest of the recent ones stands, so a longer one (a command the register works on) does
+// not make the next short answer wait.
+class AnswerLead
+{
+public:
+    // The frame has just been written.
+    void written()
+    {
+        clock.start();
+        open = true;
+    }
+    // The first bytes of its answer were read.
+    void answered()
+    {
+        if (!open)
+            return;
+        open = false;
+        leads[next] = clock.nsecsElapsed() / 1000;
+        next = (next + 1) % Kept;
+        kept = qMin(kept + 1, Kept);
+    }
+    // Microseconds until the answer of the frame written is due to begin; 0 when unknown or due.
+    qint64 dueInUs() const
+    {
+        if (!open || kept == 0)
+            return 0;
+        qint64 shortest = leads[0];
+        for (int i = 1; i < kept; ++i)
+            shortest = qMin(shortest, leads[i]);
+        return qBound<qint64>(0, qMin<qint64>(shortest, MaxLeadUs) - clock.nsecsElapsed() / 1000, MaxLeadUs);
+    }
+
+private:
+    static constexpr int Kept = 8;
+    // Longer than this the answer's start is not waited for in one sleep: polled as before.
+    static constexpr qint64 MaxLeadUs = 50000;
+    QElapsedTimer clock;
+    bool open = false;
+    qint64 leads[Kept] = {};
+    int next = 0;
+    int kept = 0;
+};
 } // namespace
 
 USBThread::USBThread(QObject* parent) : TInterfaceThread(parent) {}
@@ -324,6 +370,7 @@ void USBThread::run()
     bool reportHeld = false;
     QDeadlineTimer reportDue;
     FramePace framePace;
+    AnswerLead answerLead;
     // A fresh loop has reported nothing yet.
     quint8LastStatus = NoStatusYet;
     intIoErrors = 0;
@@ -379,7 +426,10 @@ void USBThread::run()
         if (pending)
         {
             if (writeCommand() >= 0)
+            {
                 active = true;
+                answerLead.written();
+            }
             else if (usb.isOpen() && !stuckReported(generation))
             {
                 // The frame stays pending, but the protocol layer's answer clock must run so
@@ -392,7 +442,10 @@ void USBThread::run()
         // While a frame comes its status is not asked: the answer under way tells all it would,
         // and a code for a pause rides on the request after the frame.
         const bool frameUnderWay = heldFrame.underWay();
-        if (frameUnderWay)
+        // Just written, with its answer not due to begin yet at the register's recent pace: the
+        // status and the count are asked once it is, before the read, not now for nothing.
+        const bool answerNotDue = active && answerLead.dueInUs() > 0;
+        if (frameUnderWay || answerNotDue)
             intNotice = NoNotice;
         else
             statusStep();
@@ -401,7 +454,7 @@ void USBThread::run()
         // asks once all the same, for what an earlier connection left unread.
         const bool nothingToRead =
             looked && !pending && !boolAnswerDue && heldFrame.atBoundary() && quint8LastStatus == 0;
-        const bool answered = !nothingToRead && answerStep();
+        const bool answered = !nothingToRead && !answerNotDue && answerStep();
         looked = true;
         // Told in their order only after the pass's transfers, a few microseconds later, and
         // posted together: the GUI thread wakes once for the frame sent, the status and the
@@ -427,7 +480,10 @@ void USBThread::run()
         // waited for.
         const bool midFrame = heldFrame.keep(answered ? qbaAnswer : QByteArray()) && !heldFrame.overdue();
         if (answered)
+        {
             framePace.add(qbaAnswer.size(), !frameUnderWay, !heldFrame.atBoundary());
+            answerLead.answered();
+        }
         if (!midFrame)
             handUp(heldFrame.release(), !reportHeld);
         if (answered)
@@ -468,9 +524,12 @@ void USBThread::run()
             continue;
         }
         // Something is expected: polled promptly again, even after a quiet spell; a held report
-        // goes once its hold runs out.
+        // goes once its hold runs out. An answer not yet due to begin is slept for until it is.
         idleMs = qMin(idleMs, IdleWaitMaxMs);
-        idleWait(reportHeld ? int(qBound<qint64>(0, reportDue.remainingTime(), idleMs)) : idleMs);
+        qint64 waitUs = qMax<qint64>(qint64(idleMs) * 1000, answerLead.dueInUs());
+        if (reportHeld)
+            waitUs = qBound<qint64>(0, reportDue.remainingTimeNSecs() / 1000, waitUs);
+        idleWaitUs(waitUs);
         idleMs = qMin(idleMs * 2, IdleWaitMaxMs);
     }
 }

@@ -84,7 +84,7 @@ int main(int argc, char* argv[])
     // Qt's own dialogs and the calendars in Russian, whatever the system's language.
     TRussianUi::install(application);
 
-    // The window comes up with its main page; the other pages are built right after.
+    // The window comes up with its main page; the other pages follow one a turn of the event loop.
     MainStackedWidget::setPagesAfterExposure(true);
     fonts.wait();
     MainWindow window;

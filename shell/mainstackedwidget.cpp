@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QIcon>
+#include <QTimer>
 
 const TPageRegistry& MainStackedWidget::pageRegistry()
 {
@@ -102,9 +103,6 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
 
     createPages();
 
-    if (!boolPagesAfterExposure)
-        createPopup();
-
     objDocumentStack.setOwnerId(OwnerId::PageStack);
     objDocumentReceipt.setOwnerId(OwnerId::Receipt);
     objDocumentMultiAgents.setOwnerId(OwnerId::MultiAgentsReceipt);
@@ -118,8 +116,6 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
     // The wait shown is the wait kept: while the layer waits for an answer the dialog stays, and
     // the answer or the layer's own time-out closes it.
     pDialogCommandIsExecuted->setKeepOpen([this]() { return objProtocolLayer.isBusy(); });
-    if (!boolPagesAfterExposure)
-        createPauseDialog();
 
     // A control that waits for its request may come back only once nothing is in the layer's hands.
     TWorkMonitor::instance()->setIdleCheck(
@@ -150,9 +146,24 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalNotConnected, this,
             &MainStackedWidget::slotInterfaceNotConnected);
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalConnectFR, this,
-            &MainStackedWidget::signalConnectFR);
+            [this]()
+            {
+                // A register joined while the stack is still being built: the background ОФД
+                // exchange, whose row may not have run yet, hears of it once the stack is whole.
+                if (pWiring)
+                    boolJoinedWhileBuilding = true;
+                else
+                    emit signalConnectFR();
+            });
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalDisconnectFR, this,
-            &MainStackedWidget::signalDisconnectFR);
+            [this]()
+            {
+                // Parted before the exchange heard of the join: it hears of neither.
+                if (boolJoinedWhileBuilding)
+                    boolJoinedWhileBuilding = false;
+                else
+                    emit signalDisconnectFR();
+            });
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalLinkParted, this,
             &MainStackedWidget::closeLinkDialogs);
     connect(&objInterfaceSwitcher, &TInterfaceSwitcher::signalSettingsNotSaved, this,
@@ -164,17 +175,18 @@ MainStackedWidget::MainStackedWidget(QWidget* parent)
                     pItemInterface->setIcon(qstrName.isEmpty() ? QIcon() : QIcon(qstrName));
             });
 
+    pWiring = std::make_unique<TStackWiring>(*this);
     if (!boolPagesAfterExposure)
     {
-        finishBuild();
+        completeBuild();
         return;
     }
-    // The main page is whole at once; the other pages, whose building is most of the start-up,
-    // follow as soon as the window is on screen (completeBuild), or when first asked for.
-    pTaskPanel->fill(this);
+    // The main page is whole at once, its items joined: an item clicked before its page is
+    // built builds it then. The other pages, whose building is most of the start-up, follow
+    // once the window is on screen (buildInTurns), or when first asked for.
+    pTaskPanel->build(this);
     setTaskPanelItems(pTaskPanel->interfaceItem(), pTaskPanel->initFNItem(), pTaskPanel->firmwareUpdateItem(),
                       pTaskPanel->aboutProgramItem());
-    fnPendingBuild = [this]() { finishBuild(); };
 }
 
 bool MainStackedWidget::boolPagesAfterExposure = false;
@@ -198,23 +210,144 @@ void MainStackedWidget::createPauseDialog()
     connect(pDialogErrorCR, &TDialogErrorCR::sendRetry, this, &MainStackedWidget::slotRetry);
 }
 
-void MainStackedWidget::finishBuild()
+QWidget* MainStackedWidget::page(int index) const
 {
-    // Built at once unless the window is to come up first: the pages, the popup, the pause dialog.
-    if (count() == 1)
-        addPages();
+    auto* self = const_cast<MainStackedWidget*>(this);
+    if (pWiring && index > MainPage && index < count())
+    {
+        if (boolBuilding)
+            // Asked for while another page is being built or joined: this one alone, joined in
+            // its own row later.
+            self->buildPage(index);
+        else
+            self->wireThrough(index);
+    }
+    return widget(index);
+}
+
+bool MainStackedWidget::isPageBuilt(int index) const
+{
+    return index >= 0 && index < count() && !qvecPlaceholders.value(index);
+}
+
+void MainStackedWidget::completeBuild() const
+{
+    const_cast<MainStackedWidget*>(this)->wireThrough(-1);
+}
+
+TDialogErrorCR* MainStackedWidget::pauseDialog() const
+{
+    if (!pDialogErrorCR)
+        const_cast<MainStackedWidget*>(this)->createPauseDialog();
+    return pDialogErrorCR;
+}
+
+OSDPretty* MainStackedWidget::popup() const
+{
+    if (!pOSDPretty)
+        const_cast<MainStackedWidget*>(this)->createPopup();
+    return pOSDPretty;
+}
+
+QWidget* MainStackedWidget::buildPage(int index)
+{
+    QWidget* placeholder = qvecPlaceholders.value(index);
+    if (!placeholder)
+        return widget(index);
+    qvecPlaceholders[index] = nullptr;
+    const TPageEntry* entry = pageRegistry().entry(index);
+    // An index no library fills holds its place with an empty widget.
+    QWidget* built = entry ? entry->create() : new QWidget;
+    built->setObjectName(QString::fromLatin1(PageNames[index]));
+    // The stack keeps the page in front where it is; the new page comes in hidden.
+    removeWidget(placeholder);
+    insertWidget(index, built);
+    delete placeholder;
+    return built;
+}
+
+void MainStackedWidget::wireThrough(int index)
+{
+    if (!pWiring || boolBuilding)
+        return;
+    boolBuilding = true;
+    if (index < 0)
+    {
+        if (!pOSDPretty)
+            createPopup();
+        if (!pDialogErrorCR)
+            createPauseDialog();
+        pWiring->wire();
+    }
+    else
+    {
+        pWiring->wireThrough(index);
+        // A page without a row of its own.
+        buildPage(index);
+    }
+    boolBuilding = false;
+    if (pWiring->isDone())
+        finishBuild();
+}
+
+void MainStackedWidget::buildInTurns(std::function<void()> whenBuilt)
+{
+    fnWhenBuilt = std::move(whenBuilt);
+    if (!pWiring)
+    {
+        finishBuild();
+        return;
+    }
+    if (boolTurnsStarted)
+        return;
+    boolTurnsStarted = true;
+    QTimer::singleShot(0, this, &MainStackedWidget::buildNextPiece);
+}
+
+void MainStackedWidget::buildNextPiece()
+{
+    if (!pWiring)
+        return;
+    // One piece a turn, the largest a page of its own: the person's clicks and the window's
+    // paints are taken between them.
+    boolBuilding = true;
     if (!pOSDPretty)
         createPopup();
-    if (!pDialogErrorCR)
+    else if (!pDialogErrorCR)
         createPauseDialog();
+    else
+        pWiring->wireNext();
+    boolBuilding = false;
+    if (pWiring->isDone())
+    {
+        finishBuild();
+        return;
+    }
+    QTimer::singleShot(0, this, &MainStackedWidget::buildNextPiece);
+}
 
-    // The wiring, in its fixed order.
-    TStackWiring(*this).wire();
-
-    setCurrentIndex(MainPage);
-
-    if ((SettingsKeys::updateMode() & 1) == 0)
-        emit signalFindAppUpdate();
+void MainStackedWidget::finishBuild()
+{
+    // Once, after the last row.
+    if (pWiring)
+    {
+        pWiring.reset();
+        if (!boolTurnsStarted)
+            setCurrentIndex(MainPage);
+        if ((SettingsKeys::updateMode() & 1) == 0)
+            emit signalFindAppUpdate();
+        if (boolJoinedWhileBuilding)
+        {
+            boolJoinedWhileBuilding = false;
+            emit signalConnectFR();
+        }
+    }
+    if (fnWhenBuilt)
+    {
+        const std::function<void()> whenBuilt = std::move(fnWhenBuilt);
+        fnWhenBuilt = nullptr;
+        whenBuilt();
+    }
 }
 
 MainStackedWidget::~MainStackedWidget()
@@ -238,24 +371,22 @@ void MainStackedWidget::createPages()
 
     pTaskPanel = static_cast<TTaskPanel*>(pageRegistry().entry(MainPage)->create());
     addWidget(pTaskPanel);
-
-    if (!boolPagesAfterExposure)
-        addPages();
+    // The suppliers button is enabled only with its dialog known before the page is built.
+    FormProgramSettings::setProvidersDialogFactory([](QWidget* parent)
+                                                   { return new TDialogProviders(parent); });
+    addPages();
 }
 
 void MainStackedWidget::addPages()
 {
-    // The suppliers button is enabled only with its dialog known before the page is built.
-    FormProgramSettings::setProvidersDialogFactory([](QWidget* parent)
-                                                   { return new TDialogProviders(parent); });
-    const TPageRegistry& pages = pageRegistry();
+    // Every page keeps its index from the start; a page built later takes its place.
+    qvecPlaceholders.fill(nullptr, pageCount());
     for (int index = 1; index < pageCount(); ++index)
     {
-        const TPageEntry* entry = pages.entry(index);
-        // An index no library fills holds its place with an empty widget.
-        QWidget* page = entry ? entry->create() : new QWidget;
-        page->setObjectName(QString::fromLatin1(PageNames[index]));
-        addWidget(page);
+        qvecPlaceholders[index] = new QWidget;
+        addWidget(qvecPlaceholders[index]);
+        if (!boolPagesAfterExposure)
+            buildPage(index);
     }
 }
 
@@ -359,7 +490,7 @@ void MainStackedWidget::slotNoEvents(quint16)
 
 void MainStackedWidget::slotErrorExecuted(quint8 quint8Status)
 {
-    completeBuild();
+    pauseDialog();
     pDialogCommandIsExecuted->closeDialog();
     // A pause read before its link was parted has no command left to continue or abort.
     if (pDialogErrorCR->isVisible() || objInterfaceSwitcher.interfaceType() == InterfaceType::None)
@@ -441,7 +572,7 @@ void MainStackedWidget::slotInterfaceNotConnected(QByteArray&)
 
 void MainStackedWidget::slotOSD(QString& qstrText)
 {
-    completeBuild();
+    popup();
     pOSDPretty->ShowMessage(QCoreApplication::applicationName(), qstrText,
                             QImage(QStringLiteral(":/main/Kassadesk48.png")));
     pOSDPretty->show();

@@ -60,11 +60,15 @@
 #include <QQueue>
 #include <QString>
 
+#include <QVector>
+
 #include <functional>
+#include <memory>
 
 class OSDPretty;
 class TDialogCommandIsExecuted;
 class TDialogErrorCR;
+class TStackWiring;
 class TTaskPanel;
 
 class MainStackedWidget : public TPageStack
@@ -92,30 +96,25 @@ public:
     explicit MainStackedWidget(QWidget* parent = nullptr);
     ~MainStackedWidget() override;
 
-    // Inline, so that pages and document objects can use it without linking the shell.
     FormProgramSettings* getProgramSettingsPage() const
     {
         return static_cast<FormProgramSettings*>(page(ProgramSettingsPage));
     }
-    QWidget* page(int index) const
-    {
-        completeBuild();
-        return widget(index);
-    }
+    // The page at this index, built (and joined) first when it was not yet.
+    QWidget* page(int index) const;
 
-    // For the program itself: stacks built after this hold only the main page (with its items)
-    // until completeBuild(), which the main window calls once it is on screen. Off by default.
+    // For the program itself: stacks built after this hold only the main page (with its items and
+    // the connection state) until the window is on screen; the rest follows in pieces between
+    // events (buildInTurns), or at once when asked for. Off by default.
     static void setPagesAfterExposure(bool on);
-    // Builds the pages not shown at start and makes the wiring, once; nothing when all is built.
-    void completeBuild() const
-    {
-        if (!fnPendingBuild)
-            return;
-        const std::function<void()> build = std::move(fnPendingBuild);
-        fnPendingBuild = nullptr;
-        build();
-    }
-    bool isBuilt() const { return !fnPendingBuild; }
+    // Builds what is left, one page (or dialog, or wiring row) per turn of the event loop, so
+    // that the window answers meanwhile; then calls whenBuilt (at once when all is built).
+    void buildInTurns(std::function<void()> whenBuilt);
+    // Builds the pages not built yet and makes the rest of the wiring, at once.
+    void completeBuild() const;
+    bool isBuilt() const { return !pWiring; }
+    // Whether the page at this index has been built (the others hold their place empty).
+    bool isPageBuilt(int index) const;
 
     // Interface state: the links, and which one the layer is joined to. The saved connection,
     // if any, joined off the GUI thread while the window runs (TInterfaceSwitcher).
@@ -149,16 +148,8 @@ public:
 
     TCommonProtocolLayer* protocolLayer() { return &objProtocolLayer; }
     TDialogCommandIsExecuted* commandDialog() const { return pDialogCommandIsExecuted; }
-    TDialogErrorCR* pauseDialog() const
-    {
-        completeBuild();
-        return pDialogErrorCR;
-    }
-    OSDPretty* popup() const
-    {
-        completeBuild();
-        return pOSDPretty;
-    }
+    TDialogErrorCR* pauseDialog() const;
+    OSDPretty* popup() const;
 
     // The e-mail account as last read from the register (parameters 70 to 76).
     using EmailAccount = TMailSender::Account;
@@ -246,7 +237,13 @@ private:
     void createPages();
     // The pages after the main page, in stack order.
     void addPages();
-    // What follows the pages: the wiring, the main page in front, the update check.
+    // In place of its placeholder; the page itself when built already.
+    QWidget* buildPage(int index);
+    // Wiring rows through the page's own (building their pages); all of them for -1.
+    void wireThrough(int index);
+    // One piece of the build; the next follows in the next turn of the event loop.
+    void buildNextPiece();
+    // After the last row: the update check, then what waited for the whole stack.
     void finishBuild();
     void createPopup();
     // With its two joins to the stack.
@@ -327,8 +324,17 @@ private:
     QList<TProtocol*> qlistCommands;
 
     static bool boolPagesAfterExposure;
-    // Set while the pages not shown at start wait to be built.
-    mutable std::function<void()> fnPendingBuild;
+    // The wiring still to be made while the stack is built in pieces; null once all is built.
+    // Its rows run in their fixed order, each building its page first.
+    std::unique_ptr<TStackWiring> pWiring;
+    // The empty widgets that hold the places of pages not yet built.
+    QVector<QWidget*> qvecPlaceholders;
+    // Set while a piece of the build runs: a page asked for meanwhile is built alone.
+    bool boolBuilding = false;
+    bool boolTurnsStarted = false;
+    // A register joined before the stack was whole, not yet told to the background exchange.
+    bool boolJoinedWhileBuilding = false;
+    std::function<void()> fnWhenBuilt;
 };
 
 #endif // MAINSTACKEDWIDGET_H

@@ -84,13 +84,20 @@ void MainWindow::showEvent(QShowEvent* event)
         pMainStacked->startSavedConnection();
         return;
     }
-    // The pages the main page leads to are built once the window is on screen; the saved
-    // register is joined after them, as with a stack built whole.
+    // The pages the main page leads to are built once the window is on screen, one a turn of the
+    // event loop so that the window answers meanwhile; the saved register is joined after them,
+    // as with a stack built whole.
+    // A register the person joined meanwhile (the window answers while the pages come) is kept.
     TAfterExposure::schedule(windowHandle(),
                              [this]()
                              {
-                                 pMainStacked->completeBuild();
-                                 pMainStacked->startSavedConnection();
+                                 pMainStacked->buildInTurns(
+                                     [this]()
+                                     {
+                                         if (pMainStacked->getTypeInterface() == 0 &&
+                                             !pMainStacked->interfaceSwitcher()->isConnecting())
+                                             pMainStacked->startSavedConnection();
+                                     });
                              });
 }
 

@@ -4,25 +4,11 @@
 #include "tdialogserialnumber.h"
 
 #include <algorithm>
-#include <vector>
 
-namespace
-{
-using Function = void (TStackWiring::*)();
-
-struct Row
-{
-    int order;
-    // A task's row, or else the page's.
-    Function function = nullptr;
-    const TPageEntry* page = nullptr;
-};
-} // namespace
-
-void TStackWiring::wire()
+TStackWiring::TStackWiring(MainStackedWidget& stack) : s(stack)
 {
     // The shell's own rows, placed among the pages' by their order.
-    std::vector<Row> rows = {
+    rows = {
         {0, &TStackWiring::connectStatusSignals}, {10, &TStackWiring::buildTaskPanel},
         {50, &TStackWiring::connectShiftReport},  {160, &TStackWiring::connectSendMessage},
         {220, &TStackWiring::connectTestCR},      {260, &TStackWiring::connectCalculationReport},
@@ -33,19 +19,48 @@ void TStackWiring::wire()
         if (entry.index != MainStackedWidget::MainPage)
             rows.push_back({entry.order, nullptr, &entry});
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.order < b.order; });
-    for (const Row& row : rows)
+}
+
+void TStackWiring::wire()
+{
+    while (wireNext())
     {
-        if (row.function)
-        {
-            (this->*row.function)();
-            continue;
-        }
-        // The page's own joins (with the command triples of the objects it brings in), then its common ones.
-        QWidget* page = s.page(row.page->index);
-        if (row.page->join)
-            row.page->join(page, s);
-        s.connectPageSignals(page);
     }
+}
+
+bool TStackWiring::wireNext()
+{
+    if (isDone())
+        return false;
+    // Counted as run before it runs: a row that asks for a page does not run itself again.
+    run(rows[next++]);
+    return true;
+}
+
+void TStackWiring::wireThrough(int intPageIndex)
+{
+    const auto own =
+        std::find_if(rows.begin() + std::ptrdiff_t(next), rows.end(),
+                     [intPageIndex](const Row& row) { return row.page && row.page->index == intPageIndex; });
+    if (own == rows.end())
+        return;
+    const std::size_t last = std::size_t(own - rows.begin());
+    while (next <= last)
+        run(rows[next++]);
+}
+
+void TStackWiring::run(const Row& row)
+{
+    if (row.function)
+    {
+        (this->*row.function)();
+        return;
+    }
+    // The page's own joins (with the command triples of the objects it brings in), then its common ones.
+    QWidget* page = s.buildPage(row.page->index);
+    if (row.page->join)
+        row.page->join(page, s);
+    s.connectPageSignals(page);
 }
 
 void TStackWiring::buildTaskPanel()

@@ -61,14 +61,23 @@ void TTaskPanel::joinPageItem(MainStackedWidget* stack, TActionLabel* item, int 
         [stack, item, intIndex]()
         {
             const TPageEntry* entry = MainStackedWidget::pageRegistry().entry(intIndex);
-            auto* target = qobject_cast<TBaseWidget*>(stack->page(intIndex));
-            if (!entry || !target)
+            if (!entry)
+            {
                 item->setEnabled(false);
-            else if (entry->open)
-                QObject::connect(item, &QAbstractButton::clicked, target,
-                                 [open = entry->open, target]() { open(target); });
-            else
-                QObject::connect(item, &QAbstractButton::clicked, target, &TBaseWidget::slotGoToPage);
+                return;
+            }
+            // The page is found when clicked: one not built yet is built (and joined) then.
+            QObject::connect(item, &QAbstractButton::clicked, stack,
+                             [stack, intIndex, open = entry->open]()
+                             {
+                                 auto* target = qobject_cast<TBaseWidget*>(stack->page(intIndex));
+                                 if (!target)
+                                     return;
+                                 if (open)
+                                     open(target);
+                                 else
+                                     target->slotGoToPage();
+                             });
         });
 }
 
@@ -76,7 +85,15 @@ void TTaskPanel::joinTaskItem(MainStackedWidget* stack, TActionLabel* item, void
 {
     qvecJoins.append(
         [stack, item, start]()
-        { QObject::connect(item, &QAbstractButton::clicked, stack, [stack, start]() { start(stack); }); });
+        {
+            QObject::connect(item, &QAbstractButton::clicked, stack,
+                             [stack, start]()
+                             {
+                                 // A task clicked before the stack is whole: its joins are made first.
+                                 stack->completeBuild();
+                                 start(stack);
+                             });
+        });
 }
 
 void TTaskPanel::fill(MainStackedWidget* stack)

@@ -40,6 +40,8 @@ public:
     // 2 (the setting's box ticked) hides all but the inspector's box and the set-up box.
     void applyInspectorMode(int intState);
     TActionBox* actionBox(const char* name) const;
+    // The item of a box by its label; null when there is none.
+    TActionLabel* item(TaskBox box, const char* label) const;
 
     QAbstractButton* interfaceItem() const { return pItemInterface; }
     QAbstractButton* initFNItem() const { return pItemInitFN; }
@@ -49,13 +51,11 @@ public:
 private:
     // The joins are kept until join(): each reaches its page, task or slot only then.
     // An item that opens its page through the page's entry in the registry: its opening slot
-    // (the page reads the register first) or else the page's own slotGoToPage(); disabled when
-    // the page at that index is not built.
+    // (the page reads the register first) or else the page's own slotGoToPage(); the page is
+    // found (and built, if it was not yet) when clicked. Disabled when no page has that index.
     void joinPageItem(MainStackedWidget* stack, TActionLabel* item, int intIndex);
     // An item that starts one of the program's own tasks.
     void joinTaskItem(MainStackedWidget* stack, TActionLabel* item, void (*start)(QWidget* stack));
-    // The item of a box by its label; null when there is none.
-    TActionLabel* item(TaskBox box, const char* label) const;
 
     Ui::TTaskPanel* ui;
     MainStackedWidget* pStack = nullptr;

@@ -28,7 +28,10 @@ namespace bench
 // The answers' pieces on the paced line: a 16550's receive trigger of 14 bytes less a few, about
 // a millisecond of a 115,200-baud line each.
 constexpr int LinePieceBytes = 11;
-constexpr const char* PacedShareGoal = "<= 5 (% of one core at the line's pace)";
+// A share of a core is told, not judged: on a shared machine the floors themselves take from 5 to
+// 15 % of a core under load, so an absolute bound judges the load; the ratio to the floor decides.
+constexpr const char* PacedShareGoal =
+    "- (information: % of one core at the line's pace; the ratio to the floor decides)";
 constexpr const char* PacedFloorGoal = "<= 1.3x (the program's processor time over its floor's)";
 
 // Nanoseconds the thread has run (user and kernel), from its schedstat; 0 when unknown.

@@ -656,8 +656,6 @@ inline void countedFigure(const char* name, const std::string& measured, const s
 // yardstick of the links' rows on every transport, since a person's register talks at this
 // rate at best over RS-232 and the program must keep up with it on any link.
 constexpr double LineBaud = 115200;
-// The share of one core the program's own work may take to keep up with that line.
-constexpr const char* ShareGoal = "<= 5 % of one core";
 // The counted pass hands each answer over whole and at once, its threads on one processor: what it
 // reads is less than a person's machine spends on a real line, whose rows (pacedline.h) decide.
 constexpr const char* ShareInformation =
@@ -680,9 +678,10 @@ inline double lineSeconds(double bytes)
 // The share of one core (in percent) that the measured case's own work needs to keep up with a
 // 115,200-baud line: the processor time of a typical exchange (or document), of the window's
 // thread and the link's together (countTotal), over the time the exchange's bytes take on that
-// line (`bytes` an exchange, request and answer). The processor time decides: it counts only the
-// threads' own running, which a load moves little; the verdict reads it as printed.
-inline void shareFigure(const char* name, const CountTally& m, double bytes, const char* goal = ShareGoal)
+// line (`bytes` an exchange, request and answer). Told only: an absolute share judges the
+// machine's load as much as the program; the ratios to the floors decide.
+inline void shareFigure(const char* name, const CountTally& m, double bytes,
+                        const char* goal = ShareInformation)
 {
     const double cpu = counted(CpuTime) ? countTotal(m, CpuTime) : -1;
     const double line = lineSeconds(bytes);

@@ -241,6 +241,55 @@ private slots:
         QTRY_VERIFY(!link.isRunning());
     }
 
+    // An exchange on a paced line costs the transfers the register's USB protocol needs: the
+    // write, and a status request and a count request before each read, in that order. The first
+    // bytes of an answer are waited for at the pace the register answered the frames before, not
+    // asked for from the first millisecond on while the answer is still on the line. Counted, not
+    // timed: a loop held back by a busy machine asks less, not more.
+    void pacedExchangeAsksWhatTheProtocolNeeds()
+    {
+        stub.addDevice("00000111");
+        stub.sim(0)->setLinePieceBytes(11);
+        USBThread link;
+        makeLink(link);
+        QCOMPARE(link.connectToDevice(QStringLiteral("00000111")), 0);
+        LayerHarness rig;
+        joinLink(rig.layer, link);
+        QByteArray req10 = QByteArray::fromHex("0a00");
+        // One after the other, as a page's reads go: each sent once the one before is answered.
+        auto exchanges = [&](int count)
+        {
+            const int before = rig.answers.size();
+            for (int i = 0; i < count; ++i)
+                rig.layer.slotCommand(0x5C, req10, 0);
+            return QTest::qWaitFor([&] { return rig.answers.size() == before + count; }, 10000);
+        };
+        // The register's pace is learnt from the first answers.
+        QVERIFY(exchanges(3));
+        const UsbStubControls::Transfers start = stub.transfersOf(0);
+        constexpr int Exchanges = 12;
+        QVERIFY(exchanges(Exchanges));
+        const UsbStubControls::Transfers asked = stub.transfersOf(0) - start;
+        QVERIFY(rig.errors.isEmpty());
+        for (const LayerAnswer& answer : qAsConst(rig.answers))
+            QCOMPARE(answer.data, parameter10("00000111"));
+        const QString seen = QStringLiteral("%1 exchanges: %2 writes, %3 status requests, %4 count "
+                                            "requests, %5 reads")
+                                 .arg(Exchanges)
+                                 .arg(asked.writes)
+                                 .arg(asked.status)
+                                 .arg(asked.counts)
+                                 .arg(asked.reads);
+        QCOMPARE(asked.writes, Exchanges);
+        QVERIFY2(asked.reads >= Exchanges, qPrintable(seen));
+        // A count request finds bytes to read, but for one exchange in six whose answer came late.
+        QVERIFY2(asked.counts <= asked.reads + Exchanges / 6, qPrintable(seen));
+        // A status request before each read, and one after the answer that finds the register idle.
+        QVERIFY2(asked.status <= asked.reads + Exchanges + Exchanges / 6, qPrintable(seen));
+        link.stop();
+        QTRY_VERIFY(!link.isRunning());
+    }
+
     // The report of a frame written (sent, with what the register's status tells alongside) waits
     // for the answer's first bytes when they come within moments, as on the other links: the
     // window's thread is woken once an exchange, not once for the report and once more for the

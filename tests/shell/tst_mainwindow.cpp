@@ -1,16 +1,22 @@
-// The main window: its remembered place, the hidden tool bar, the way home, device changes.
+// The main window: its remembered place, the hidden tool bar, the way home, device changes, and
+// the pages built after it is up.
+#include "fakelink.h"
 #include "mainstackedwidget.h"
 #include "maintoolbar.h"
 #include "mainwindow.h"
 #include "programstore.h"
+#include "regsimrig.h"
 #include "tactionlabel.h"
 #include "tbasewidget.h"
 #include "tdevicechangenotifier.h"
+#include "terror.h"
 #include "tinterfaceswitcher.h"
 #include "ttaskpanel.h"
 #include "usbthread.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -21,6 +27,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -49,6 +56,8 @@ private slots:
     void programWidePointers();
     void absentSavedRegisterIsToldOnceTheWindowIsUp();
     void pagesFollowOnceTheWindowIsUp();
+    void eachItemOpensItsPageRightAfterTheStart_data();
+    void eachItemOpensItsPageRightAfterTheStart();
     void pagesAreBuiltAtFirstUseBeforeTheWindowIsUp_data();
     void pagesAreBuiltAtFirstUseBeforeTheWindowIsUp();
     void geometryFitsTheScreens_data();
@@ -287,7 +296,42 @@ TActionLabel* taskItem(MainStackedWidget* stack, const QString& text)
     return nullptr;
 }
 
-void verifyWholeStack(MainStackedWidget* stack)
+// The pages built so far (the main page not counted).
+int builtPages(MainStackedWidget* stack)
+{
+    int built = 0;
+    for (int i = 1; i < stack->count(); ++i)
+        built += qobject_cast<TBaseWidget*>(stack->widget(i)) ? 1 : 0;
+    return built;
+}
+
+// Counts the pages built in each turn of the window thread's event loop until the stack is
+// whole: a call queued anew at every turn looks at what the turn before it built.
+struct TurnProbe : QObject
+{
+    explicit TurnProbe(MainStackedWidget* stack) : stack(stack), last(builtPages(stack)) { queue(); }
+    void queue()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this]()
+            {
+                const int built = builtPages(stack);
+                mostInOneTurn = qMax(mostInOneTurn, built - last);
+                last = built;
+                ++turns;
+                if (!stack->isBuilt())
+                    queue();
+            },
+            Qt::QueuedConnection);
+    }
+    MainStackedWidget* stack;
+    int last;
+    int mostInOneTurn = 0;
+    int turns = 0;
+};
+
+void verifyWholeStack(MainStackedWidget* stack, int current = MainStackedWidget::MainPage)
 {
     QVERIFY(stack->isBuilt());
     QCOMPARE(stack->count(), MainStackedWidget::pageCount());
@@ -296,7 +340,7 @@ void verifyWholeStack(MainStackedWidget* stack)
         QCOMPARE(stack->widget(i)->objectName(), QString::fromLatin1(MainStackedWidget::PageNames[i]));
         QCOMPARE(stack->widget(i)->parentWidget(), static_cast<QWidget*>(stack));
     }
-    QCOMPARE(stack->currentIndex(), int(MainStackedWidget::MainPage));
+    QCOMPARE(stack->currentIndex(), current);
 }
 } // namespace
 
@@ -305,8 +349,8 @@ void TestMainWindow::pagesFollowOnceTheWindowIsUp()
     PagesAfterExposure program;
     MainWindow window;
     MainStackedWidget* stack = window.stack();
-    // Before the window is up: the main page with all its items, nothing joined yet.
-    QCOMPARE(stack->count(), 1);
+    // Before the window is up: the main page with all its items, no other page built yet.
+    QCOMPARE(builtPages(stack), 0);
     QVERIFY(!stack->isBuilt());
     TActionLabel* copy = taskItem(stack, QStringLiteral("Копия документа"));
     QVERIFY(copy);
@@ -329,11 +373,15 @@ void TestMainWindow::pagesFollowOnceTheWindowIsUp()
     recorder.stack = stack;
     window.createWinId();
     window.windowHandle()->installEventFilter(&recorder);
+    TurnProbe turns(stack);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(stack->isBuilt());
     QVERIFY(recorder.exposures > 0);
     QVERIFY(!recorder.builtAtFirst);
+    // The pages came one a turn of the event loop, the window's events taken between them.
+    QVERIFY2(turns.mostInOneTurn <= 1, qPrintable(QString::number(turns.mostInOneTurn)));
+    QVERIFY(turns.turns >= MainStackedWidget::pageCount() - 1);
     verifyWholeStack(stack);
     // The items reach the pages built after them.
     QVERIFY(copy->isEnabled());
@@ -343,6 +391,69 @@ void TestMainWindow::pagesFollowOnceTheWindowIsUp()
     QCOMPARE(stack->currentIndex(), int(MainStackedWidget::MainPage));
     taskItem(stack, QStringLiteral("Настройки"))->click();
     QCOMPARE(stack->currentIndex(), int(MainStackedWidget::ProgramSettingsPage));
+}
+
+void TestMainWindow::eachItemOpensItsPageRightAfterTheStart_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("index");
+    for (const TPageEntry& entry : MainStackedWidget::pageRegistry().entries())
+        if (entry.box != TaskBox::None && entry.label)
+            QTest::newRow(entry.name) << int(entry.box) << QString::fromUtf8(entry.label) << entry.index;
+    // The one task that opens a page.
+    QTest::newRow("settings task") << int(TaskBox::Setup) << QStringLiteral("Настройки")
+                                   << int(MainStackedWidget::ProgramSettingsPage);
+}
+
+void TestMainWindow::eachItemOpensItsPageRightAfterTheStart()
+{
+    QFETCH(int, box);
+    QFETCH(QString, label);
+    QFETCH(int, index);
+    PagesAfterExposure program;
+    // A register on a link of the program's own, joined before the window is up, so that the
+    // pages that read it first have their answers.
+    FakeLink link;
+    SimulatedRegister reg(link);
+    // An agent of every kind, so that the agent pages have their cashier dialog.
+    reg.registerCore()->modifyState([](regsim::RegisterState& state) { state.agentKinds = 0x7F; });
+    link.setDeviceList({QStringLiteral("fake"), QStringLiteral("Fake register"), QStringLiteral("00000001")});
+    QStringList boxes;
+    TError::setPresenter([&boxes](const TError::Box& box) { boxes << box.text; });
+    {
+        MainWindow window;
+        MainStackedWidget* stack = window.stack();
+        stack->interfaceSwitcher()->setLink(InterfaceType::RS232, &link);
+        stack->connectByType(quint8(InterfaceType::RS232), QStringLiteral("00000001"));
+        QTRY_COMPARE(stack->getTypeInterface(), quint8(InterfaceType::RS232));
+        TActionLabel* item = stack->taskPanel()->item(TaskBox(box), label.toUtf8().constData());
+        QVERIFY(item);
+        // A page that asks the person something first (a receipt's cashier) is answered.
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, this,
+                []()
+                {
+                    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                        dialog->accept();
+                });
+        answerer.start(20);
+        window.show();
+        // Clicked at once: the page is not built yet, and nothing of the click is lost.
+        QVERIFY(!stack->isBuilt());
+        QVERIFY(item->isEnabled());
+        item->click();
+        QTRY_COMPARE_WITH_TIMEOUT(stack->currentIndex(), index, 10000);
+        QCOMPARE(stack->widget(index)->objectName(),
+                 QString::fromLatin1(MainStackedWidget::PageNames[index]));
+        QVERIFY(stack->widget(index)->isVisible());
+        QTRY_VERIFY(stack->isBuilt());
+        verifyWholeStack(stack, index);
+        // The register joined meanwhile is kept once the stack is whole.
+        QCOMPARE(stack->getTypeInterface(), quint8(InterfaceType::RS232));
+    }
+    TError::setPresenter(nullptr);
+    QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('\n'))));
 }
 
 void TestMainWindow::pagesAreBuiltAtFirstUseBeforeTheWindowIsUp_data()
@@ -360,26 +471,35 @@ void TestMainWindow::pagesAreBuiltAtFirstUseBeforeTheWindowIsUp()
     MainWindow window;
     MainStackedWidget* stack = window.stack();
     QVERIFY(!stack->isBuilt());
-    // Asked for before the window is up, a member is there: the rest of the stack is built with it.
+    // Asked for before the window is up, a member is there, built alone (a page with the rows
+    // of the wiring up to its own); the rest follows once the window is up.
     if (use == QLatin1String("page"))
     {
         FormProgramSettings* settings = stack->getProgramSettingsPage();
         QVERIFY(settings);
         QCOMPARE(settings->objectName(), QStringLiteral("programSettingsPage"));
+        QVERIFY(builtPages(stack) < MainStackedWidget::pageCount() - 1);
     }
-    else if (use == QLatin1String("popup"))
-        QVERIFY(stack->popup());
     else
-        QVERIFY(stack->pauseDialog());
-    verifyWholeStack(stack);
-    QVERIFY(stack->popup() && stack->pauseDialog());
-    // Showing the window later builds nothing twice.
-    QWidget* settings = stack->widget(MainStackedWidget::ProgramSettingsPage);
+    {
+        if (use == QLatin1String("popup"))
+            QVERIFY(stack->popup());
+        else
+            QVERIFY(stack->pauseDialog());
+        QCOMPARE(builtPages(stack), 0);
+    }
+    QVERIFY(!stack->isBuilt());
+    QWidget* settings = stack->getProgramSettingsPage();
+    auto* popup = stack->popup();
+    auto* pause = stack->pauseDialog();
+    // Showing the window builds the rest, nothing twice.
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCoreApplication::processEvents();
-    QCOMPARE(stack->count(), MainStackedWidget::pageCount());
+    QTRY_VERIFY(stack->isBuilt());
+    verifyWholeStack(stack);
     QCOMPARE(stack->widget(MainStackedWidget::ProgramSettingsPage), settings);
+    QCOMPARE(stack->popup(), popup);
+    QCOMPARE(stack->pauseDialog(), pause);
     taskItem(stack, QStringLiteral("Копия документа"))->click();
     QCOMPARE(stack->currentIndex(), int(MainStackedWidget::PrintBufferDocumentFNPage));
 }

@@ -23,6 +23,7 @@ struct UsbStubControls
     int (*openHandles)(int) = nullptr;
     int (*setDfuMode)(int, int) = nullptr;
     int (*setNode)(int, int) = nullptr;
+    int (*transfers)(int, int*, int) = nullptr;
 
     // Empty when every control was found, else the reason.
     QString load()
@@ -41,8 +42,9 @@ struct UsbStubControls
         openHandles = reinterpret_cast<int (*)(int)>(dlsym(lib, "regsim_usb_open_handles"));
         setDfuMode = reinterpret_cast<int (*)(int, int)>(dlsym(lib, "regsim_usb_set_dfu_mode"));
         setNode = reinterpret_cast<int (*)(int, int)>(dlsym(lib, "regsim_usb_set_node"));
+        transfers = reinterpret_cast<int (*)(int, int*, int)>(dlsym(lib, "regsim_usb_transfers"));
         if (addDevice && unplug && replug && core && reset && statusRequests && openHandles && setDfuMode &&
-            setNode)
+            setNode && transfers)
             return QString();
         reset = nullptr;
         return QStringLiteral("the libusb-0.1 on the library path is not the simulator's stand-in; put "
@@ -55,6 +57,24 @@ struct UsbStubControls
             reset();
     }
     regsim::RegisterSimulator* sim(int index) { return static_cast<regsim::RegisterSimulator*>(core(index)); }
+    // The transfers the register served: writes, status requests, count requests, bulk reads.
+    struct Transfers
+    {
+        int writes = 0;
+        int status = 0;
+        int counts = 0;
+        int reads = 0;
+        Transfers operator-(const Transfers& o) const
+        {
+            return {writes - o.writes, status - o.status, counts - o.counts, reads - o.reads};
+        }
+    };
+    Transfers transfersOf(int index)
+    {
+        int n[4] = {0, 0, 0, 0};
+        transfers(index, n, 4);
+        return {n[0], n[1], n[2], n[3]};
+    }
     // The wValue of every status request the register got so far.
     QVector<int> wValues(int index)
     {

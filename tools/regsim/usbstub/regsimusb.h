@@ -33,6 +33,10 @@ extern "C"
     // REGSIM_USB_STATUS_HISTORY only: copies at most max values into out and returns how many
     // are kept.
     KD_REGSIM_USB_EXPORT int regsim_usb_status_requests(int index, int* out, int max);
+    // The transfers the device has served, in the order write, status request, count request,
+    // bulk read (the count requests and reads whatever they found): copies at most max of the
+    // four into out and returns 4, or -1 for a bad index.
+    KD_REGSIM_USB_EXPORT int regsim_usb_transfers(int index, int* out, int max);
     // on != 0: the device offers a DFU-mode interface (class FE/01/02) as the register's boot
     // loader does, with the same ids; it still answers like the register, so a scan that probes
     // it would list it. 0 or -1 for a bad index.

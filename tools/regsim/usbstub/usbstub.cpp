@@ -64,6 +64,8 @@ struct StubDevice
     int handles = 0;
     // The newest status requests only: a link polls for as long as it is connected.
     std::deque<int> statusRequests;
+    // Writes, status requests, count requests and bulk reads served.
+    int transfers[4] = {0, 0, 0, 0};
     struct usb_device device;
     // A DFU-mode interface, offered while the device plays the register's boot loader.
     struct usb_config_descriptor dfuConfig;
@@ -424,6 +426,7 @@ extern "C"
             return kErrNoDevice;
         if ((ep & 0xFF) != 0x02 || size < 0 || (size > 0 && !bytes))
             return kErrInvalid;
+        ++d->transfers[0];
         if (UsbRemote* remote = remoteOf(dev))
             return remote->call(regsim::usbwire::Write, 0, 0, bytes, size, nullptr, 0);
         d->session->feed(QByteArray(bytes, size), now());
@@ -442,6 +445,7 @@ extern "C"
             StubDevice* d = deviceOf(dev);
             if (!d || !d->plugged)
                 return kErrNoDevice;
+            ++d->transfers[3];
             remote = remoteOf(dev);
         }
         if (remote)
@@ -500,6 +504,8 @@ extern "C"
             return kErrNoDevice;
         if ((requesttype & 0xFF) != 0xC1 || size < 0 || (size > 0 && !bytes))
             return kErrInvalid;
+        if (request == 0xFD || request == 0xFE)
+            ++d->transfers[request == 0xFD ? 1 : 2];
         if (UsbRemote* remote = remoteOf(dev))
         {
             if (request == 0xFD)
@@ -702,6 +708,17 @@ extern "C"
         for (int i = 0; i < max && i < int(d->statusRequests.size()); ++i)
             out[i] = d->statusRequests[size_t(i)];
         return int(d->statusRequests.size());
+    }
+
+    int regsim_usb_transfers(int index, int* out, int max)
+    {
+        Lock lock(g_mutex);
+        StubDevice* d = deviceAt(index);
+        if (!d)
+            return -1;
+        for (int i = 0; i < max && i < 4; ++i)
+            out[i] = d->transfers[i];
+        return 4;
     }
 
     int regsim_usb_set_dfu_mode(int index, int on)
