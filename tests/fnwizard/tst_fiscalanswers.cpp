@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -105,6 +106,8 @@ private slots:
     void unreadValidityNotShown();
     void reportCutOffByLinkLoss_data();
     void reportCutOffByLinkLoss();
+    void endedInFlight_data();
+    void endedInFlight();
 
 private:
     QTemporaryDir tmp;
@@ -568,6 +571,92 @@ void TestFiscalAnswers::reportCutOffByLinkLoss()
     QVERIFY2(madeOnce(), qPrintable(shown));
     const QStringList asked = rig->commandsSince(commandsBefore);
     QVERIFY2(!asked.isEmpty() && asked.first() == QStringLiteral("5C:200"), qPrintable(asked.join(' ')));
+    QVERIFY2(!asked.contains(QStringLiteral("53")) && !asked.contains(QStringLiteral("57")),
+             qPrintable(asked.join(' ')));
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestFiscalAnswers::endedInFlight_data()
+{
+    QTest::addColumn<Document>("document");
+    // Whether the ФН is silent at the first visit after the restart, and answers at the next.
+    QTest::addColumn<bool>("silentFirst");
+    QTest::newRow("registration, the ФН answers") << Document::Registration << false;
+    QTest::newRow("registration, the ФН silent, then answers") << Document::Registration << true;
+    QTest::newRow("re-registration, the ФН answers") << Document::Reregistration << false;
+}
+
+void TestFiscalAnswers::endedInFlight()
+{
+    // nakopa ends (a crash, a kill, a power cut) after the report reached the register and before
+    // its answer. The report's record was on disk before its frame went: started again, the
+    // sending page asks the ФН before anything goes, names the report as taken and says the
+    // program ended while it was under way; no registration is spent twice.
+    QFETCH(Document, document);
+    QFETCH(bool, silentFirst);
+    FastWaits fast;
+    ErrorBoxes boxes;
+    QVERIFY(rig->readOutAt(RigLine::Pty, FiscalRoad::stateFor(document)));
+    rig->wizard->protocolLayer()->setAnswerTimeout(FastWaits::LayerMs);
+    const regsim::RegisterState before = rig->sim->state();
+    regsim::FaultSpec held;
+    held.command = 0x53;
+    held.lostAnswer = true;
+    rig->sim->armFault(held);
+    rig->sim->clearDocumentLog();
+    QVERIFY(FiscalRoad::reachSendingPage(*rig, document));
+    QTRY_COMPARE_WITH_TIMEOUT(rig->sim->documentLog().size(), 1, 10000);
+    // The moment the register has the report, another process reads nakopa's settings file.
+    QProcess cat;
+    cat.start(QStringLiteral("cat"),
+              {QSettings(SettingsKeys::NakopaOrganization, SettingsKeys::NakopaApplication).fileName()});
+    QVERIFY(cat.waitForFinished(5000));
+    const QByteArray onDisk = cat.readAllStandardOutput();
+    QVERIFY2(onDisk.contains("unknownDocuments") && onDisk.contains("underWay"), onDisk.constData());
+
+    // Ended with the report under way, and started again.
+    rig->wizard.reset();
+    rig->sim->clearFaults();
+    QVERIFY(rig->openAndSettle());
+    rig->wizard->protocolLayer()->setAnswerTimeout(FastWaits::LayerMs);
+    const int commandsBefore = rig->sim->commandLog().size();
+    const QString ended = QStringLiteral("программа завершилась до ответа ККТ на него");
+    // The ФН holds a registration now: the way in is a re-registration's.
+    auto visit = [&]()
+    {
+        if (!FiscalRoad::reachSendingPage(*rig, Document::Reregistration))
+            return QStringLiteral("the sending page was not reached");
+        QWizardPage* page = FiscalRoad::sendingPage(*rig, Document::Reregistration);
+        QWidget* success = page->findChild<QWidget*>("labelSuccess");
+        if (!QTest::qWaitFor([&]() { return success->isVisible() || !FiscalRoad::errorText(page).isEmpty(); },
+                             4 * FastWaits::NoAnswerMs + 10000))
+            return QStringLiteral("the visit did not end");
+        return success->isVisible() ? QStringLiteral("sent") : FiscalRoad::errorText(page);
+    };
+    if (silentFirst)
+    {
+        for (int parameter : {200, 202})
+        {
+            regsim::FaultSpec read;
+            read.command = 0x5C;
+            read.parameter = parameter;
+            read.silent = true;
+            read.times = 0;
+            rig->sim->armFault(read);
+        }
+        const QString shown = visit();
+        QVERIFY2(shown.contains(QStringLiteral("неизвестно")) && shown.contains(ended), qPrintable(shown));
+        rig->sim->clearFaults();
+        rig->wizard->back();
+    }
+    const QString shown = visit();
+    const regsim::RegisterState after = rig->sim->state();
+    QVERIFY2(shown.contains(QStringLiteral("но ФН его принял (ФД № %1)").arg(after.archive.last().number)),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(ended), qPrintable(shown));
+    QCOMPARE(after.archive.size() - before.archive.size(), 1);
+    QCOMPARE(int(after.registrationsMade) - int(before.registrationsMade), 1);
+    const QStringList asked = rig->commandsSince(commandsBefore);
     QVERIFY2(!asked.contains(QStringLiteral("53")) && !asked.contains(QStringLiteral("57")),
              qPrintable(asked.join(' ')));
     QCOMPARE(boxes.count(), 0);

@@ -58,6 +58,27 @@ LS::TGoods goods(const QString& name, double price, double quantity, quint8 vat)
     return g;
 }
 
+// The documents a press on a page or an item sends, and what the ФН's answer proves of each once
+// its own answer was lost (%1: its ФД number).
+struct PressedDocument
+{
+    const char* name;
+    const char* item;
+    quint16 type;
+    const char* made;
+};
+
+const PressedDocument (&pressedDocuments())[5]
+{
+    static const PressedDocument documents[] = {
+        {"open shift", "Открытие смены", 2, "Документ принят ФН (ФД № %1): смена открыта."},
+        {"close shift", "Закрытие смены", 8, "Документ принят ФН (ФД № %1): смена закрыта."},
+        {"cash in", "Внесение наличных", 93, "Внесение наличных № 3 принято ККТ: 1000.50."},
+        {"cash out", "Изъятие наличных", 94, "Изъятие наличных № 1 принято ККТ: 1000.50."},
+        {"report on settlements", "Отчёт о текущем состоянии расчетов", 23,
+         "Документ принят ФН (ФД № %1). Повторно он не отправляется."}};
+    return documents;
+}
 } // namespace
 
 class TestReportsRegsim : public QObject
@@ -575,19 +596,7 @@ void TestReportsRegsim::unknownFateNeverResent_data()
     QTest::addColumn<Again>("again");
     // What the person is told once the ФН has said the document is there. %1: its ФД number.
     QTest::addColumn<QString>("made");
-    const struct
-    {
-        const char* name;
-        const char* item;
-        quint16 type;
-        const char* made;
-    } documents[] = {{"open shift", "Открытие смены", 2, "Документ принят ФН (ФД № %1): смена открыта."},
-                     {"close shift", "Закрытие смены", 8, "Документ принят ФН (ФД № %1): смена закрыта."},
-                     {"cash in", "Внесение наличных", 93, "Внесение наличных № 3 принято ККТ: 1000.50."},
-                     {"cash out", "Изъятие наличных", 94, "Изъятие наличных № 1 принято ККТ: 1000.50."},
-                     {"report on settlements", "Отчёт о текущем состоянии расчетов", 23,
-                      "Документ принят ФН (ФД № %1). Повторно он не отправляется."}};
-    for (const auto& document : documents)
+    for (const auto& document : pressedDocuments())
         for (const auto& loss : lossRows())
             for (const auto& again : againRows())
                 QTest::addRow("%s, %s, %s", document.name, loss.first, again.first)
@@ -769,21 +778,10 @@ void TestReportsRegsim::endedInFlight_data()
     QTest::addColumn<quint16>("type");
     // Whether the ФН is silent at first after the restart, and answers only at a later press.
     QTest::addColumn<bool>("silentFirst");
-    // What the ФН's answer tells (%1: the ФН's last document).
+    // What the ФН's answer tells (%1: the ФН's last document), after the document's name: its
+    // first letter lower-cased there, so compared without case.
     QTest::addColumn<QString>("made");
-    const struct
-    {
-        const char* name;
-        const char* item;
-        quint16 type;
-        const char* made;
-    } documents[] = {{"open shift", "Открытие смены", 2, "документ принят ФН (ФД № %1): смена открыта"},
-                     {"close shift", "Закрытие смены", 8, "документ принят ФН (ФД № %1): смена закрыта"},
-                     {"cash in", "Внесение наличных", 93, "внесение наличных № 3 принято ККТ: 1000.50"},
-                     {"cash out", "Изъятие наличных", 94, "изъятие наличных № 1 принято ККТ: 1000.50"},
-                     {"report on settlements", "Отчёт о текущем состоянии расчетов", 23,
-                      "документ принят ФН (ФД № %1). Повторно он не отправляется."}};
-    for (const auto& document : documents)
+    for (const auto& document : pressedDocuments())
         for (bool silent : {false, true})
             QTest::addRow("%s, %s", document.name, silent ? "the ФН silent, then answers" : "the ФН answers")
                 << QString::fromUtf8(document.item) << document.type << silent
