@@ -7,6 +7,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 
 FormDocumentPage::FormDocumentPage(TDocumentOutcome::Kind kind, quint16 quint16Session, QWidget* parent)
     : TBaseWidget(parent), pRequestLock(new TRequestLock(this)),
@@ -57,6 +58,16 @@ void FormDocumentPage::holdOk()
     pOk->setEnabled(false);
     pOk->setToolTip(
         QStringLiteral("Кнопка недоступна: документ уже принят ФН, повторно он не отправляется."));
+}
+
+void FormDocumentPage::showEvent(QShowEvent* event)
+{
+    TBaseWidget::showEvent(event);
+    // A document of this page's kind whose fate is kept unknown (its answer was lost, or the
+    // program ended while it was under way) is asked about and told as the page opens, before
+    // anything is pressed; the page's buttons wait meanwhile.
+    if (!event->spontaneous() && !pOutcome->isBusy() && pOutcome->isUnknown() && pRequestLock->tryLock())
+        pOutcome->check(nullptr);
 }
 
 void FormDocumentPage::hideEvent(QHideEvent* event)

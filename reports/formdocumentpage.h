@@ -43,6 +43,7 @@ protected:
     // What OK does: the page reads its form and sends.
     virtual void submit() = 0;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void holdOk();

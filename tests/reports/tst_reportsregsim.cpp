@@ -860,10 +860,19 @@ void TestReportsRegsim::endedInFlight()
             15000);
     };
     const QString ended = QStringLiteral("программа завершилась до ответа ККТ на него");
+    // Opening the page is enough: the ФН is asked before anything is pressed (the report, which has
+    // no page, asks at its click).
+    auto open = [&]() -> QPushButton*
+    {
+        stack->slotGoToMainPage();
+        if (!rig->click(itemText) || stack->currentIndex() == int(MainStackedWidget::MainPage))
+            return nullptr;
+        return okButton(stack->currentWidget(), "buttonBox");
+    };
     if (silentFirst)
     {
         silence();
-        QPushButton* ok = sendFrom(itemText, 1000.50);
+        QPushButton* ok = open();
         QVERIFY2(told(0, QStringLiteral("узнать, оформлен ли документ, не удалось")),
                  qPrintable(errors.texts()));
         QVERIFY2(errors.boxes.last().text.contains(ended), qPrintable(errors.texts()));
@@ -871,10 +880,9 @@ void TestReportsRegsim::endedInFlight()
         if (ok)
             QTRY_VERIFY(ok->isEnabled());
         QTRY_VERIFY(!stack->targetCalculationReport()->requestLock()->isLocked());
-        stack->slotGoToMainPage();
     }
     const int boxes = errors.count();
-    sendFrom(itemText, 1000.50);
+    open();
     QVERIFY2(told(boxes, made), qPrintable(errors.texts()));
     QVERIFY2(errors.boxes.last().text.contains(ended), qPrintable(errors.texts()));
     QVERIFY(rig->waitIdle());
