@@ -26,6 +26,8 @@ QT_QPA_PLATFORM=offscreen "$build/bench/fnwizard/bench_fnwizard" | tee -a "$out"
 QT_QPA_PLATFORM=offscreen "$build/bench/pages/bench_pages" | tee -a "$out"
 # kassadesk after a damaged answer to a fiscal document: how soon the ФН is asked.
 QT_QPA_PLATFORM=offscreen "$build/bench/fiscalcheck/bench_fiscalcheck" | tee -a "$out"
+# kassadesk's fiscal document with its record written ahead: press to frame on a paced line.
+QT_QPA_PLATFORM=offscreen "$build/bench/recordahead/bench_recordahead" | tee -a "$out"
 bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/startup/bench_startup" | tee -a "$out"
 # kassadesk's window thread after its first paint: the longest stretch between two turns of its loop.
 bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/firstpaint/bench_firstpaint" | tee -a "$out"
