@@ -49,6 +49,7 @@ const char* const Goal =
 const QString Item = bench::reportItem();
 constexpr quint8 FiscalDocument = 0x53;
 constexpr int WaitMs = 60000;
+constexpr double NoTimeLeft = 99;
 
 struct Pass
 {
@@ -199,17 +200,24 @@ int main(int argc, char** argv)
         bench::failed(Name, "the settings file never held the record as the frame came");
         return 0;
     }
-    std::vector<double> without;
+    // A pair whose write alone took as long as its whole pass (a slow sync beside a quick one) has
+    // no time left without the record: it counts against the bound, as NoTimeLeft, rather than being
+    // left out (a finite number, so that the quartiles stay numbers).
+    std::vector<double> without, ratios;
+    int spent = 0;
     for (size_t i = 0; i < m.size() && i < k.size(); ++i)
+    {
         without.push_back(m[i] - k[i]);
-    const std::vector<double> ratios = bench::pairedRatios(m, without);
+        ratios.push_back(without.back() > 0 ? m[i] / without.back() : NoTimeLeft);
+        spent += without.back() > 0 ? 0 : 1;
+    }
     const std::string disk = QStorageInfo(home.path()).fileSystemType().toStdString();
-    char measured[256];
+    char measured[448];
     std::snprintf(measured, sizeof measured,
                   "press to frame %s, the record on disk as the frame came in %d of %zu; its clearing after "
-                  "the answer %s",
+                  "the answer %s; pairs whose write alone took the whole pass (counted as %.0fx) %d",
                   bench::withSpread(m, 1e3, "ms").c_str(), recorded, passes.size(),
-                  bench::withSpread(writes.forget, 1e3, "ms", "%.3f").c_str());
+                  bench::withSpread(writes.forget, 1e3, "ms", "%.3f").c_str(), NoTimeLeft, spent);
     char baseline[320];
     std::snprintf(
         baseline, sizeof baseline,
