@@ -26,6 +26,8 @@ QT_QPA_PLATFORM=offscreen "$build/bench/fnwizard/bench_fnwizard" | tee -a "$out"
 QT_QPA_PLATFORM=offscreen "$build/bench/pages/bench_pages" | tee -a "$out"
 # kassadesk after a damaged answer to a fiscal document: how soon the ФН is asked.
 QT_QPA_PLATFORM=offscreen "$build/bench/fiscalcheck/bench_fiscalcheck" | tee -a "$out"
+# kassadesk's fiscal document with its record written ahead: press to frame on a paced line.
+QT_QPA_PLATFORM=offscreen "$build/bench/recordahead/bench_recordahead" | tee -a "$out"
 bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/startup/bench_startup" | tee -a "$out"
 # kassadesk's window thread after its first paint: the longest stretch between two turns of its loop.
 bash "$here/tests/support/xvfb.sh" 1280x1024x24 "$build/bench/firstpaint/bench_firstpaint" | tee -a "$out"
@@ -40,8 +42,8 @@ echo "  an absolute share judges the machine's load; the ratios to the floors de
 echo "  \"time above the line's own\" = the round trip (or document) less the bare client's on the same line"
 echo "  and register, in ms (the median of paired differences; told, not judged, a document of a bulk read);"
 echo "- start-up, memory, codec, DFU: measured / baseline; stalls: the longest stall / 100 ms; the ФН check after"
-echo "  a damaged answer: the worst time from the answer to the check, in s; idle rows:"
-echo "  wake-ups a second."
+echo "  a damaged answer: the worst time from the answer to the check, in s; a document's record written ahead:"
+echo "  press to frame over the same less the record's synced write, pair by pair; idle rows: wake-ups a second."
 echo "- paced rows: the program's processor time over its floor's, pass by pair of passes: the floor is the bare"
 echo "  client behind the two thread hops a link on its own thread makes, sleeping through a frame as the links do,"
 echo "  its window thread woken once an exchange in one run of its event loop: what the design must spend;"

@@ -6,9 +6,12 @@
 // the same report answered well: from the report to the status read that names it in the popup.
 // The answer time-out stays the program's own (20 s): the layer must not wait it out.
 
+#include "benchhome.h"
 #include "benchstats.h"
+#include "commandclock.h"
 #include "errorboxes.h"
 #include "programstore.h"
+#include "stackbench.h"
 #include "stackregsim.h"
 
 #include "osdpretty.h"
@@ -17,12 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace
@@ -31,57 +29,11 @@ const char* const Name = "report on settlements: from a damaged answer to the Ф
 const char* const Goal =
     "<= 2 s above the good answer's median: the person learns what the ФН holds soon, not after the 20 s "
     "answer time-out";
-const QString Item = QStringLiteral("Отчёт о текущем состоянии расчетов");
+const QString Item = bench::reportItem();
 constexpr quint8 FiscalDocument = 0x53;
 constexpr int WaitMs = 60000;
 
-// Stamps each command as it reaches the register, from a thread of its own, so that the window's
-// thread, the one measured, is not the one that watches.
-class CommandClock
-{
-public:
-    explicit CommandClock(regsim::RegisterSimulator* sim) : sim(sim), watcher([this] { run(); }) {}
-    ~CommandClock()
-    {
-        stop = true;
-        watcher.join();
-    }
-    CommandClock(const CommandClock&) = delete;
-    CommandClock& operator=(const CommandClock&) = delete;
-
-    struct Arrival
-    {
-        quint8 command;
-        double at;
-    };
-    std::vector<Arrival> arrivals()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return seen;
-    }
-
-private:
-    void run()
-    {
-        while (!stop)
-        {
-            const auto log = sim->commandLog();
-            const double now = bench::nowSeconds();
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                for (int i = int(seen.size()); i < log.size(); ++i)
-                    seen.push_back({log.at(i).command, now});
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
-
-    regsim::RegisterSimulator* sim;
-    std::mutex mutex;
-    std::vector<Arrival> seen;
-    std::atomic<bool> stop{false};
-    std::thread watcher;
-};
+using bench::CommandClock;
 
 // One report, its answer damaged or good: seconds from its arrival to the next request, the
 // ФН's status read (the same command that was read before the report); negative on a failure.
@@ -89,17 +41,8 @@ double oneReport(StackRegsim& rig, bool damaged)
 {
     regsim::RegisterSimulator* sim = rig.sim;
     MainStackedWidget* stack = rig.stack.get();
-    // The task free again: the report before has ended, however it was told.
-    const auto free = [&rig, stack]
-    {
-        return rig.item(Item) && rig.item(Item)->isEnabled() && rig.idle() &&
-               !stack->targetCalculationReport()->requestLock()->isLocked();
-    };
-    if (!QTest::qWaitFor(free, WaitMs))
-    {
-        std::fprintf(stderr, "the report's task stayed busy after the one before\n");
+    if (!bench::waitReportFree(rig, WaitMs))
         return -1;
-    }
     sim->modifyState(
         [](regsim::RegisterState& s)
         {
@@ -174,26 +117,14 @@ double oneReport(StackRegsim& rig, bool damaged)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    if (!home.isValid())
+    if (!bench::useHome(home))
         return 1;
-    const QByteArray homePath = home.path().toLocal8Bit();
-    // Nothing the bench runs may reach the real home.
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        setenv(name, homePath.constData(), 1);
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(kassadesk);
-    useTemporaryProgramStore(home.path());
-    store().setValue("Update", 1);
 
     StackRegsim rig(Wire::WiFiTcp);
-    if (!rig.join())
-    {
-        bench::failed(Name, "the stack did not join the register simulator");
+    if (!bench::joinStack(rig, home, Name))
         return 0;
-    }
-    rig.stack->show();
     const int timeout = rig.stack->protocolLayer()->answerTimeout();
 
     std::vector<double> m, b;
