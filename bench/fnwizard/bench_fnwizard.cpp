@@ -17,6 +17,7 @@
 // document view: a run ends once the last text is on the screen.
 
 #include "archivestate.h"
+#include "archivetext.h"
 #include "bareclients.h"
 #include "benchstats.h"
 #include "frameparser.h"
@@ -33,6 +34,8 @@
 #include "regsimtags.h"
 #include "serverthread.h"
 #include "stallwatch.h"
+#include "tagdecoders.h"
+#include "tarchivereadadapter.h"
 
 #include "sendpage6_1.h"
 #include "threadcounts.h"
@@ -50,6 +53,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QThread>
 #include <QTimer>
 
@@ -223,9 +227,113 @@ template <class Client> double bareRun(Client& client)
     return (bench::nowSeconds() - start) / Documents;
 }
 
-// The floor's pass: the same reads across the hops, in one run of the window's loop.
-double bareRun(bench::HopClient& floor)
+// What page 20 must do with each document, done by the floor on the window's thread: the answer
+// decoded and the document's text formatted by the page's own code, and the text put into a plain
+// text view, shown, in one change.
+class FloorDocuments
 {
+public:
+    FloorDocuments()
+    {
+        view.setReadOnly(true);
+        view.setLineWrapMode(QPlainTextEdit::NoWrap);
+        view.resize(600, 400);
+        view.show();
+        const auto sale = [this](const QString& title, bool correction)
+        {
+            return [this, title, correction](time_t at, quint32 number, quint32 sign, quint8 kind, double sum)
+            { text = ArchiveText::receipt(title, correction, at, number, sign, kind, sum); };
+        };
+        QObject::connect(&adapter, &TArchiveReadAdapter::signalReceipt,
+                         sale(QStringLiteral("КАССОВЫЙ ЧЕК"), false));
+        QObject::connect(&adapter, &TArchiveReadAdapter::signalBSO, sale(QStringLiteral("БСО"), false));
+        QObject::connect(&adapter, &TArchiveReadAdapter::signalCorrectionReceipt,
+                         sale(QStringLiteral("ЧЕК КОРРЕКЦИИ"), true));
+        QObject::connect(&adapter, &TArchiveReadAdapter::signalCorrectionBSO,
+                         sale(QStringLiteral("БСО КОРРЕКЦИИ"), true));
+        QObject::connect(&adapter, &TArchiveReadAdapter::signalRegisrationReport,
+                         [this](time_t at, quint32 number, quint32 sign, QString& inn, QString& rn,
+                                quint8 tax, quint8 mode)
+                         { text = ArchiveText::registration(at, number, sign, inn, rn, tax, mode); });
+        QObject::connect(&adapter, &TArchiveReadAdapter::signalReRegisrationReport,
+                         [this](time_t at, quint32 number, quint32 sign, QString& inn, QString& rn,
+                                quint8 tax, quint8 mode, quint8 reason) {
+                             text = ArchiveText::reRegistration(at, number, sign, inn, rn, tax, mode, reason);
+                         });
+    }
+
+    // False when the answer is no document.
+    bool show(const QByteArray& answer)
+    {
+        FrameParser frame;
+        if (frame.parse(answer) != 1)
+            return false;
+        QByteArray data = frame.answerData();
+        data.chop(2);
+        const TagDecoders::ArchiveDocument document = TagDecoders::decodeArchiveDocument(data, record);
+        const LS::TReadArchiveDocumentData& d = record;
+        text.clear();
+        switch (document.quint16Type)
+        {
+        case 1:
+            adapter.slotRegisrationReport(record);
+            break;
+        case 11:
+            adapter.slotReRegisrationReport(record);
+            break;
+        case 3:
+            adapter.slotReceipt(record);
+            break;
+        case 4:
+            adapter.slotBSO(record);
+            break;
+        case 31:
+            adapter.slotCorrectionReceipt(record);
+            break;
+        case 41:
+            adapter.slotCorrectionBSO(record);
+            break;
+        case 2:
+        case 5:
+            text = ArchiveText::shiftReport(document.quint16Type == 2 ? QStringLiteral("ОТЧЁТ ОБ ОТКР. СМ.")
+                                                                      : QStringLiteral("ОТЧ. О ЗАКР. СМ."),
+                                            d.ttDocumentDateTime, d.quint32NFD, d.quint32FP,
+                                            d.quint32NumberShift);
+            break;
+        case 6:
+            text = ArchiveText::closeFNReport(d.ttDocumentDateTime, d.quint32NFD, d.quint32FP, d.qstrINN,
+                                              d.qstrRN);
+            break;
+        case 21:
+            text =
+                ArchiveText::calculationReport(d.ttDocumentDateTime, d.quint32NFD, d.quint32FP,
+                                               d.quint32QuantityNotTransmitted, d.ttDateTimeNotTransmitted);
+            break;
+        default:
+            return false;
+        }
+        if (document.boolConfirmation)
+            text += ArchiveText::confirmation(d.ttDocumentDateTimeOFD, d.qstrFPO, d.quint32NFDOFD);
+        QTextCursor end(view.document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(text);
+        return true;
+    }
+    void clear() { view.clear(); }
+
+private:
+    QPlainTextEdit view;
+    TArchiveReadAdapter adapter;
+    LS::TReadArchiveDocumentData record;
+    QString text;
+};
+
+// The floor's pass: the same reads across the hops, in one run of the window's loop, each document
+// decoded, formatted and shown as the page must.
+double bareRun(bench::HopClient& floor, FloorDocuments& documents)
+{
+    documents.clear();
+    floor.onAnswer = [&documents](const QByteArray& answer) { return documents.show(answer); };
     return floor.pass(int(Documents), [](int i) { return readFrame(quint32(i) + 1); });
 }
 
@@ -275,8 +383,10 @@ bool archiveCases(const char* name, WizardCase& measured, bench::BareClient& bar
                   std::vector<bench::CountTally>& counts, double& documentBytes)
 {
     bench::HopClient floor(wake, &bare);
-    const std::vector<std::function<double()>> cases{
-        [&] { return measured.run(); }, [&] { return bareRun(bare); }, [&] { return bareRun(floor); }};
+    FloorDocuments documents;
+    const std::vector<std::function<double()>> cases{[&] { return measured.run(); },
+                                                     [&] { return bareRun(bare); },
+                                                     [&] { return bareRun(floor, documents); }};
     if (bench::underCallgrind())
     {
         bench::countRowInstructions(name, cases);
@@ -304,9 +414,10 @@ void pacedCase(const char* name, WizardCase& measured, bench::BareClient& bare, 
     sim.setLinePieceBytes(bench::LinePieceBytes);
     bareSim.setLinePieceBytes(bench::LinePieceBytes);
     bench::HopClient floor(wake, &bare);
+    FloorDocuments documents;
     bench::pacedRow(
         name, {linkThread}, [&] { return measured.run(); }, [&] { return bareRun(bare); },
-        [&] { return bareRun(floor); }, PacedRepetitions, int(Documents));
+        [&] { return bareRun(floor, documents); }, PacedRepetitions, int(Documents));
     sim.setLinePieceBytes(0);
     bareSim.setLinePieceBytes(0);
 }
