@@ -46,6 +46,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSemaphore>
@@ -54,6 +55,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
@@ -228,8 +230,9 @@ template <class Client> double bareRun(Client& client)
 }
 
 // What page 20 must do with each document, done by the floor on the window's thread: the answer
-// decoded and the document's text formatted by the page's own code, and the text put into a plain
-// text view, shown, in one change.
+// decoded and the document's text formatted by the page's own code; once the last has come, the
+// read's text built aside and put into a plain text view, shown, in one change, as the page shows
+// it. (A change to the shown view for each document cost the floor more than twice the page.)
 class FloorDocuments
 {
 public:
@@ -314,22 +317,40 @@ public:
         }
         if (document.boolConfirmation)
             text += ArchiveText::confirmation(d.ttDocumentDateTimeOFD, d.qstrFPO, d.quint32NFDOFD);
-        QTextCursor end(view.document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(text);
+        read += text;
+        if (++shown == int(Documents))
+            showRead();
         return true;
     }
-    void clear() { view.clear(); }
+    void clear()
+    {
+        read.clear();
+        shown = 0;
+    }
 
 private:
+    void showRead()
+    {
+        auto* aside = new QTextDocument(&view);
+        aside->setDocumentLayout(new QPlainTextDocumentLayout(aside));
+        aside->setUndoRedoEnabled(false);
+        QTextCursor(aside).insertText(read);
+        QTextDocument* before = view.document();
+        view.setDocument(aside);
+        if (before->parent() == &view)
+            delete before;
+    }
+
     QPlainTextEdit view;
     TArchiveReadAdapter adapter;
     LS::TReadArchiveDocumentData record;
     QString text;
+    QString read;
+    int shown = 0;
 };
 
 // The floor's pass: the same reads across the hops, in one run of the window's loop, each document
-// decoded, formatted and shown as the page must.
+// decoded and formatted, and the read shown, as the page must.
 double bareRun(bench::HopClient& floor, FloorDocuments& documents)
 {
     documents.clear();
