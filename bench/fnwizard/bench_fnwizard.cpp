@@ -8,7 +8,7 @@
 // document's time above the line's own (the bare client's); the same reads on a paced line
 // (pacedline.h) decide the share, and the page's processor time there against its floor's: the bare client
 // behind the two thread hops that a link on its own thread makes, sleeping through a frame as the links do.
-// Unpaced, the floor shows nothing, so the page against it is information only. The work of the window's
+// Unpaced, the page against the floor is information only. The work of the window's
 // thread and of the link's (or the floor's) is counted document by document beside the times, and the
 // instructions under callgrind where the processor has no counters (see threadcounts.h and
 // instructioncount.h). Then page 14 sending 7 messages to a fast ОФД server on loopback, against the same
@@ -389,7 +389,7 @@ void report(const char* name, const std::vector<std::vector<double>>& f,
     bench::countedFigure((what + ", page against the floor").c_str(), rate(f[0]), rate(f[2]),
                          bench::pairedRatio(f[2], f[0]), {},
                          "- (information: what the page adds above the hops, to find waste; the floor "
-                         "shows nothing)",
+                         "decodes, formats and shows the documents as the page must)",
                          bench::Sense::Rate, counts[0], counts[2]);
 }
 
