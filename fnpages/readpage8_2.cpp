@@ -999,9 +999,19 @@ void ReadPage8_2::slotFilter()
         qlistPrint.append(listing.number);
         shown.append(i);
     }
-    showText(QString());
+    if (shown.isEmpty())
+    {
+        showText(QString());
+        showButtons();
+        return;
+    }
+    objShowStep.stop();
+    // What an earlier showing left half built aside.
+    if (!pSpareDocument->isEmpty())
+        pSpareDocument->clear();
     qvecShown = shown;
     intShowNext = 0;
+    boolAside = true;
     // The first piece at once: a short text is whole when the filter returns.
     showNextPiece();
     showButtons();
@@ -1014,10 +1024,19 @@ void ReadPage8_2::showNextPiece()
     QString piece;
     while (intShowNext < qvecShown.size() && piece.size() < PieceChars)
         piece += qlistDocuments.at(qvecShown.at(intShowNext++)).text;
-    // Appended as the whole text would have been set: the blocks are the same.
-    QTextCursor end(ui->labelDocuments->document());
+    // Appended as the whole text would have been set: the blocks are the same. The text is
+    // built in the document not shown and goes into the view in one change: a shown document
+    // follows its view at every piece, and the view showed the empty text before it.
+    QTextCursor end(boolAside ? pSpareDocument : ui->labelDocuments->document());
     end.movePosition(QTextCursor::End);
     end.insertText(piece);
+    // Only what is beyond a screenful many times over follows in the view, a piece a turn:
+    // putting a whole archive's text in at once would lay out all its lines there and then.
+    if (boolAside && (textShown() || pSpareDocument->characterCount() >= AsideChars))
+    {
+        boolAside = false;
+        putSpareInView();
+    }
     if (!textShown())
         objShowStep.start();
 }
@@ -1027,11 +1046,17 @@ void ReadPage8_2::showText(const QString& text)
     objShowStep.stop();
     qvecShown.clear();
     intShowNext = 0;
-    // The text goes into the document not shown, and the two change places: a shown document
+    boolAside = false;
+    pSpareDocument->setPlainText(text);
+    putSpareInView();
+}
+
+void ReadPage8_2::putSpareInView()
+{
+    // The text went into the document not shown, and the two change places: a shown document
     // lays out and follows its view at every change, which for a whole archive costs several
     // times what a detached one takes for the whole text at once.
     QTextDocument* shown = ui->labelDocuments->document();
-    pSpareDocument->setPlainText(text);
     ui->labelDocuments->setDocument(pSpareDocument);
     // Emptying a whole archive's text at once stands the window still as long as building it:
     // a long one is emptied piece by piece, and a fresh document is the spare meanwhile.

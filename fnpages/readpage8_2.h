@@ -66,8 +66,8 @@ public:
     bool answersPauses() const override { return true; }
 
     int state() const { return intState; }
-    // The filtered text is all in the document view; a long one goes in piece by piece, the
-    // window's thread free between the pieces.
+    // The filtered text is all in the document view; it is built aside and shown in one change,
+    // and only a very long one's rest goes in piece by piece, the window's thread free between.
     bool textShown() const { return intShowNext >= qvecShown.size(); }
     // Nothing of an earlier run is left to free: its documents and the text they were shown in.
     bool earlierRunFreed() const { return qlistFreeing.isEmpty() && qlistEmptying.isEmpty(); }
@@ -151,6 +151,9 @@ private:
     QString stoppedText(int stopped) const;
     // Shows the text in the document view at once, ending a piecewise showing.
     void showText(const QString& text);
+    // The spare document, its text built, takes the view's place in one change; the one shown
+    // before becomes the spare, emptied.
+    void putSpareInView();
     // The next piece of the filtered documents into the view; the step is timed again while
     // documents are left.
     void showNextPiece();
@@ -236,6 +239,10 @@ private:
     // The documents read that the filter let through, by index, and the next of them to show.
     QVector<int> qvecShown;
     int intShowNext = 0;
+    // The pieces still go into the spare document, which the view takes once it is whole or
+    // holds AsideChars.
+    bool boolAside = false;
+    static constexpr int AsideChars = 8 * PieceChars;
     QTimer objShowStep;
     // Documents once shown that are emptied piece by piece before they go.
     QList<QTextDocument*> qlistEmptying;

@@ -8,7 +8,7 @@
 // document's time above the line's own (the bare client's); the same reads on a paced line
 // (pacedline.h) decide the share, and the page's processor time there against its floor's: the bare client
 // behind the two thread hops that a link on its own thread makes, sleeping through a frame as the links do.
-// Unpaced, the floor shows nothing, so the page against it is information only. The work of the window's
+// Unpaced, the page against the floor is information only. The work of the window's
 // thread and of the link's (or the floor's) is counted document by document beside the times, and the
 // instructions under callgrind where the processor has no counters (see threadcounts.h and
 // instructioncount.h). Then page 14 sending 7 messages to a fast ОФД server on loopback, against the same
@@ -17,6 +17,7 @@
 // document view: a run ends once the last text is on the screen.
 
 #include "archivestate.h"
+#include "archivetext.h"
 #include "bareclients.h"
 #include "benchstats.h"
 #include "frameparser.h"
@@ -33,6 +34,8 @@
 #include "regsimtags.h"
 #include "serverthread.h"
 #include "stallwatch.h"
+#include "tagdecoders.h"
+#include "tarchivereadadapter.h"
 
 #include "sendpage6_1.h"
 #include "threadcounts.h"
@@ -43,6 +46,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSemaphore>
@@ -50,6 +54,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
@@ -223,9 +229,132 @@ template <class Client> double bareRun(Client& client)
     return (bench::nowSeconds() - start) / Documents;
 }
 
-// The floor's pass: the same reads across the hops, in one run of the window's loop.
-double bareRun(bench::HopClient& floor)
+// What page 20 must do with each document, done by the floor on the window's thread: the answer
+// decoded and the document's text formatted by the page's own code; once the last has come, the
+// read's text built aside and put into a plain text view, shown, in one change, as the page shows
+// it. (A change to the shown view for each document cost the floor more than twice the page.)
+class FloorDocuments
 {
+public:
+    FloorDocuments()
+    {
+        view.setReadOnly(true);
+        view.setLineWrapMode(QPlainTextEdit::NoWrap);
+        view.resize(600, 400);
+        view.show();
+        const auto sale = [this](const QString& title, bool correction)
+        {
+            return [this, title, correction](time_t at, quint32 number, quint32 sign, quint8 kind, double sum)
+            { text = ArchiveText::receipt(title, correction, at, number, sign, kind, sum); };
+        };
+        QObject::connect(&adapter, &TArchiveReadAdapter::signalReceipt,
+                         sale(QStringLiteral("КАССОВЫЙ ЧЕК"), false));
+        QObject::connect(&adapter, &TArchiveReadAdapter::signalBSO, sale(QStringLiteral("БСО"), false));
+        QObject::connect(&adapter, &TArchiveReadAdapter::signalCorrectionReceipt,
+                         sale(QStringLiteral("ЧЕК КОРРЕКЦИИ"), true));
+        QObject::connect(&adapter, &TArchiveReadAdapter::signalCorrectionBSO,
+                         sale(QStringLiteral("БСО КОРРЕКЦИИ"), true));
+        QObject::connect(&adapter, &TArchiveReadAdapter::signalRegisrationReport,
+                         [this](time_t at, quint32 number, quint32 sign, QString& inn, QString& rn,
+                                quint8 tax, quint8 mode)
+                         { text = ArchiveText::registration(at, number, sign, inn, rn, tax, mode); });
+        QObject::connect(&adapter, &TArchiveReadAdapter::signalReRegisrationReport,
+                         [this](time_t at, quint32 number, quint32 sign, QString& inn, QString& rn,
+                                quint8 tax, quint8 mode, quint8 reason) {
+                             text = ArchiveText::reRegistration(at, number, sign, inn, rn, tax, mode, reason);
+                         });
+    }
+
+    // False when the answer is no document.
+    bool show(const QByteArray& answer)
+    {
+        FrameParser frame;
+        if (frame.parse(answer) != 1)
+            return false;
+        QByteArray data = frame.answerData();
+        data.chop(2);
+        const TagDecoders::ArchiveDocument document = TagDecoders::decodeArchiveDocument(data, record);
+        const LS::TReadArchiveDocumentData& d = record;
+        text.clear();
+        switch (document.quint16Type)
+        {
+        case 1:
+            adapter.slotRegisrationReport(record);
+            break;
+        case 11:
+            adapter.slotReRegisrationReport(record);
+            break;
+        case 3:
+            adapter.slotReceipt(record);
+            break;
+        case 4:
+            adapter.slotBSO(record);
+            break;
+        case 31:
+            adapter.slotCorrectionReceipt(record);
+            break;
+        case 41:
+            adapter.slotCorrectionBSO(record);
+            break;
+        case 2:
+        case 5:
+            text = ArchiveText::shiftReport(document.quint16Type == 2 ? QStringLiteral("ОТЧЁТ ОБ ОТКР. СМ.")
+                                                                      : QStringLiteral("ОТЧ. О ЗАКР. СМ."),
+                                            d.ttDocumentDateTime, d.quint32NFD, d.quint32FP,
+                                            d.quint32NumberShift);
+            break;
+        case 6:
+            text = ArchiveText::closeFNReport(d.ttDocumentDateTime, d.quint32NFD, d.quint32FP, d.qstrINN,
+                                              d.qstrRN);
+            break;
+        case 21:
+            text =
+                ArchiveText::calculationReport(d.ttDocumentDateTime, d.quint32NFD, d.quint32FP,
+                                               d.quint32QuantityNotTransmitted, d.ttDateTimeNotTransmitted);
+            break;
+        default:
+            return false;
+        }
+        if (document.boolConfirmation)
+            text += ArchiveText::confirmation(d.ttDocumentDateTimeOFD, d.qstrFPO, d.quint32NFDOFD);
+        read += text;
+        if (++shown == int(Documents))
+            showRead();
+        return true;
+    }
+    void clear()
+    {
+        read.clear();
+        shown = 0;
+    }
+
+private:
+    void showRead()
+    {
+        auto* aside = new QTextDocument(&view);
+        aside->setDocumentLayout(new QPlainTextDocumentLayout(aside));
+        aside->setUndoRedoEnabled(false);
+        QTextCursor(aside).insertText(read);
+        QTextDocument* before = view.document();
+        view.setDocument(aside);
+        if (before->parent() == &view)
+            delete before;
+    }
+
+    QPlainTextEdit view;
+    TArchiveReadAdapter adapter;
+    LS::TReadArchiveDocumentData record;
+    QString text;
+    QString read;
+    int shown = 0;
+};
+
+// The floor's pass: the same reads across the hops, in one run of the window's loop, each document
+// decoded and formatted, and the read shown, as the page must.
+double bareRun(bench::HopClient& floor, FloorDocuments& documents)
+{
+    documents.clear();
+    floor.onAnswer = [&documents](const QByteArray& answer) { return documents.show(answer); };
     return floor.pass(int(Documents), [](int i) { return readFrame(quint32(i) + 1); });
 }
 
@@ -260,7 +389,7 @@ void report(const char* name, const std::vector<std::vector<double>>& f,
     bench::countedFigure((what + ", page against the floor").c_str(), rate(f[0]), rate(f[2]),
                          bench::pairedRatio(f[2], f[0]), {},
                          "- (information: what the page adds above the hops, to find waste; the floor "
-                         "shows nothing)",
+                         "decodes, formats and shows the documents as the page must)",
                          bench::Sense::Rate, counts[0], counts[2]);
 }
 
@@ -275,8 +404,10 @@ bool archiveCases(const char* name, WizardCase& measured, bench::BareClient& bar
                   std::vector<bench::CountTally>& counts, double& documentBytes)
 {
     bench::HopClient floor(wake, &bare);
-    const std::vector<std::function<double()>> cases{
-        [&] { return measured.run(); }, [&] { return bareRun(bare); }, [&] { return bareRun(floor); }};
+    FloorDocuments documents;
+    const std::vector<std::function<double()>> cases{[&] { return measured.run(); },
+                                                     [&] { return bareRun(bare); },
+                                                     [&] { return bareRun(floor, documents); }};
     if (bench::underCallgrind())
     {
         bench::countRowInstructions(name, cases);
@@ -304,9 +435,10 @@ void pacedCase(const char* name, WizardCase& measured, bench::BareClient& bare, 
     sim.setLinePieceBytes(bench::LinePieceBytes);
     bareSim.setLinePieceBytes(bench::LinePieceBytes);
     bench::HopClient floor(wake, &bare);
+    FloorDocuments documents;
     bench::pacedRow(
         name, {linkThread}, [&] { return measured.run(); }, [&] { return bareRun(bare); },
-        [&] { return bareRun(floor); }, PacedRepetitions, int(Documents));
+        [&] { return bareRun(floor, documents); }, PacedRepetitions, int(Documents));
     sim.setLinePieceBytes(0);
     bareSim.setLinePieceBytes(0);
 }

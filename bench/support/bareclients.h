@@ -10,6 +10,7 @@
 #include "frameparser.h"
 #include "threadcounts.h"
 #include "tlibraryusb.h"
+#include "tusb.h"
 
 #include <QAbstractEventDispatcher>
 #include <QByteArray>
@@ -50,6 +51,7 @@ public:
     // a 115,200-baud line takes to bring it, as the links sleep through it, not read piece by piece.
     int exchange(const QByteArray& frame, bool restThroughFrame = false)
     {
+        asLink = restThroughFrame;
         if (!send(frame))
             return -1;
         parser.reset();
@@ -79,6 +81,9 @@ protected:
     virtual QByteArray receive() = 0;
     FrameParser parser;
     QByteArray received;
+    // The exchange is a floor's, made as a link must make it (the USB register's status and count
+    // asked before a read), not a plain client's.
+    bool asLink = false;
 
 private:
     // The RS-232 link's sleep: for a rest of two pieces or more, the rest's line time and the
@@ -233,8 +238,18 @@ protected:
     }
     QByteArray receive() override
     {
-        // One bulk read that waits for what comes (a short packet ends it), as a plain client of
-        // the library reads: asking the count in a loop would spin a core while the line is slow.
+        // As a link, the register's status and the count of its bytes are asked before the read,
+        // once each, as its USB protocol wants them. Then one bulk read that waits for what comes
+        // (a short packet ends it), as a plain client of the library reads: asking the count in a
+        // loop would spin a core while the line is slow.
+        if (asLink)
+        {
+            char status[2] = {0, 0};
+            char count[2] = {0, 0};
+            if (control(handle, TUSB::RequestType, TUSB::RequestStatus, 0, 0, status, 2, 1000) < 0 ||
+                control(handle, TUSB::RequestType, TUSB::RequestCount, 0, 0, count, 2, 1000) < 0)
+                return QByteArray();
+        }
         QByteArray bytes(4096, '\0');
         claim(handle, 0);
         const int got = bulkRead(handle, 0x81, bytes.data(), bytes.size(), 1000);
@@ -306,6 +321,10 @@ public:
     // Main thread: `count` exchanges, the frames `frameAt(0)` to `frameAt(count - 1)`, across the
     // hops in one run of the event loop; each one's end is told to the counting pass
     // (exchangeEnded). Seconds an exchange, negative when one failed.
+    // Main thread, when set: the page's work on each answer, before the next frame goes; false
+    // fails the pass.
+    std::function<bool(const QByteArray&)> onAnswer;
+
     double pass(int count, const std::function<QByteArray(int)>& frameAt)
     {
         next = frameAt;
@@ -367,7 +386,7 @@ private:
     void answered(int r, const QByteArray& bytes)
     {
         received = bytes;
-        if (r != 1)
+        if (r != 1 || (onAnswer && !onAnswer(bytes)))
         {
             failed = true;
             loop.quit();

@@ -86,11 +86,16 @@ private slots:
     void endTextFollowsTheFilter_data();
     void endTextFollowsTheFilter();
     void paintsOnlyFromTheEventLoop();
+    void showsAReadInOneChange_data();
+    void showsAReadInOneChange();
     void largeReadKeepsTheWindowLive();
 
 private:
     // Page 20 entered by number, without a clock write; the documents are then given to it.
     void enterReadPage(ArchiveWizard& w, quint32 last = 100);
+    // Gives page 20 document `n`: each `shiftEvery`th a shift opening report, the others receipts.
+    // Its text is added to `all`, a receipt's to `receipts` too.
+    void giveDocument(ArchiveWizard& w, quint32 n, quint32 shiftEvery, QString& all, QString& receipts);
     QTableWidget* table(ArchiveWizard& w) { return w.page20->findChild<QTableWidget*>("tableWidget"); }
     QString shownText(ArchiveWizard& w)
     {
@@ -357,6 +362,26 @@ void TestArchivePages::enterReadPage(ArchiveWizard& w, quint32 last)
     QCOMPARE(w.wizard.currentId(), 20);
     // Entered before the fields were set; "Обновить" would do the same.
     w.page20->initializePage();
+}
+
+void TestArchivePages::giveDocument(ArchiveWizard& w, quint32 n, quint32 shiftEvery, QString& all,
+                                    QString& receipts)
+{
+    const time_t at = registerTime(2020, 3, 5, 14, 7) + time_t(n * 60);
+    if (n % shiftEvery)
+    {
+        w.page20->slotReceipt(at, n, 7000 + n, 1, 1.5);
+        const QString text =
+            ArchiveText::receipt(QStringLiteral("КАССОВЫЙ ЧЕК"), false, at, n, 7000 + n, 1, 1.5);
+        all += text;
+        receipts += text;
+    }
+    else
+    {
+        w.page20->slotOpenShiftReport(at, n, 7000 + n, n / shiftEvery);
+        all +=
+            ArchiveText::shiftReport(QStringLiteral("ОТЧЁТ ОБ ОТКР. СМ."), at, n, 7000 + n, n / shiftEvery);
+    }
 }
 
 void TestArchivePages::filterRows_data()
@@ -627,6 +652,55 @@ void TestArchivePages::paintsOnlyFromTheEventLoop()
     QTRY_VERIFY(painted.paints > 0);
 }
 
+void TestArchivePages::showsAReadInOneChange_data()
+{
+    QTest::addColumn<quint32>("documents");
+    QTest::newRow("one document") << 1u;
+    QTest::newRow("more than a piece of text") << 400u;
+}
+
+void TestArchivePages::showsAReadInOneChange()
+{
+    // The view's text changes once for a read's documents, once for a filter over them: built
+    // aside, not emptied first and then filled piece by piece in front of the person.
+    QFETCH(quint32, documents);
+    ArchiveWizard w;
+    enterReadPage(w, documents);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.wizard));
+    auto* view = w.page20->findChild<QPlainTextEdit*>("labelDocuments");
+    QSignalSpy changes(view, &QPlainTextEdit::textChanged);
+    QString expected;
+    QString receiptsOnly;
+    for (quint32 n = 1; n <= documents; ++n)
+    {
+        giveDocument(w, n, 4, expected, receiptsOnly);
+        w.page20->slotReadCompleted();
+        // Nothing is shown while documents arrive.
+        if (n < documents)
+            QCOMPARE(changes.count(), 0);
+    }
+    if (documents > 1)
+        QVERIFY(expected.size() > ReadPage8_2::PieceChars);
+    QTRY_VERIFY(w.page20->textShown());
+    QCOMPARE(shownText(w), expected);
+    QCOMPARE(changes.count(), 1);
+
+    changes.clear();
+    table(w)->item(18, 0)->setCheckState(Qt::Unchecked);
+    w.page20->slotFilter();
+    QTRY_VERIFY(w.page20->textShown());
+    QCOMPARE(shownText(w), receiptsOnly);
+    QCOMPARE(changes.count(), 1);
+
+    // Nothing let through: the view empties, once.
+    changes.clear();
+    table(w)->item(0, 0)->setCheckState(Qt::Unchecked);
+    w.page20->slotFilter();
+    QVERIFY(w.page20->textShown());
+    QCOMPARE(shownText(w), QString());
+    QCOMPARE(changes.count(), 1);
+}
+
 void TestArchivePages::largeReadKeepsTheWindowLive()
 {
     // Ten thousand documents: the end of the read and a filter over it show the text without
@@ -642,21 +716,7 @@ void TestArchivePages::largeReadKeepsTheWindowLive()
     QList<quint32> printed;
     const auto give = [&](quint32 n)
     {
-        const time_t at = registerTime(2020, 3, 5, 14, 7) + time_t(n * 60);
-        if (n % 10)
-        {
-            w.page20->slotReceipt(at, n, 7000 + n, 1, 1.5);
-            const QString text =
-                ArchiveText::receipt(QStringLiteral("КАССОВЫЙ ЧЕК"), false, at, n, 7000 + n, 1, 1.5);
-            expected += text;
-            receiptsOnly += text;
-        }
-        else
-        {
-            w.page20->slotOpenShiftReport(at, n, 7000 + n, n / 10);
-            expected +=
-                ArchiveText::shiftReport(QStringLiteral("ОТЧЁТ ОБ ОТКР. СМ."), at, n, 7000 + n, n / 10);
-        }
+        giveDocument(w, n, 10, expected, receiptsOnly);
         printed.append(n);
         w.page20->slotReadCompleted();
     };
