@@ -429,6 +429,12 @@ void TDocumentOutcome::slotSessionCompleted(quint16 quint16AnswerSession)
             funcProceed = [this]() { goAhead(); };
             dPendingSum = dSum;
             partPending = partNow;
+            // Lines alone read less than the kept one's fate may need: the question reads it all.
+            if (receipt() && !objNow.boolShift)
+            {
+                read(Step::Asking, fateReads());
+                return;
+            }
             settle();
             return;
         }
@@ -464,8 +470,9 @@ void TDocumentOutcome::slotSessionCompleted(quint16 quint16AnswerSession)
 QQueue<quint16> TDocumentOutcome::beforeReads() const
 {
     QQueue<quint16> parameters;
-    // The shift's receipts tell a receipt from any other document that moved the ФН's number.
-    if (receipt())
+    // The shift's receipts tell a receipt from any other document that moved the ФН's number:
+    // only where the receipt may close (lines alone or a cancellation are judged without them).
+    if (receipt() && (partNow == Part::Whole || partNow == Part::Close))
         parameters.enqueue(ParameterShiftFN);
     parameters.enqueue(ParameterStatusFN);
     if (cash())
@@ -493,8 +500,13 @@ QQueue<quint16> TDocumentOutcome::afterReads() const
 
 QQueue<quint16> TDocumentOutcome::fateReads() const
 {
+    // Asked about a kept receipt, its part is known only from its record: all it may need.
     if (receipt())
-        return beforeReads();
+    {
+        QQueue<quint16> parameters;
+        parameters << ParameterShiftFN << ParameterStatusFN;
+        return parameters;
+    }
     QQueue<quint16> parameters = afterReads();
     if (wizardDocument())
         parameters.enqueue(ParameterStatusFN);
