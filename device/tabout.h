@@ -4,6 +4,7 @@
 // Identification of the register (command 0x45): factory number, model, maker, firmware
 // version and build. The links' device probes decode the same answer without the layer.
 
+#include "readonlycommands.h"
 #include "tprotocol.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ class TAbout : public TProtocol
 {
     Q_OBJECT
 public:
-    static constexpr quint8 Command = 0x45;
+    static constexpr quint8 Command = ReadOnlyCommands::About;
     // The answer's full length; a shorter one is decoded as far as it goes.
     static constexpr int AnswerSize = 84;
 

@@ -3,10 +3,7 @@
 #include "deviceprofile.h"
 #include "errorcodes.h"
 #include "protocollog.h"
-#include "tabout.h"
-#include "tdocumentfn.h"
-#include "tgetsettings.h"
-#include "treadmessageforofd.h"
+#include "readonlycommands.h"
 
 #include <limits>
 
@@ -49,13 +46,16 @@ bool TCommonProtocolLayer::mayChangeRegister(const QByteArray& qbaFrame)
     if (qbaFrame.size() < 4)
         return true;
     const quint8 command = quint8(qbaFrame.at(3));
-    if (command == TAbout::Command || command == TGetSettings::Command ||
-        command == TReadMessageForOFD::Command)
-        return false;
-    if (command != DocumentCommand || qbaFrame.size() < 6)
+    for (quint8 reading : ReadOnlyCommands::Commands)
+        if (command == reading)
+            return false;
+    if (command != ReadOnlyCommands::DocumentCommand || qbaFrame.size() < 6)
         return true;
     const quint16 type = quint16(quint8(qbaFrame.at(4)) | quint8(qbaFrame.at(5)) << 8);
-    return type != DocumentType::ReadArchiveDocument && type != DocumentType::FindByDate;
+    for (quint16 reading : ReadOnlyCommands::DocumentTypes)
+        if (type == reading)
+            return false;
+    return true;
 }
 
 void TCommonProtocolLayer::frameWithheld()

@@ -19,8 +19,8 @@
 // - the link went away, or no link is there (InterfaceNotConnected). Where the code says that
 //   the commands were not carried out, the command with the register ends with another, which
 //   leaves its fate open, unless the link proved that its frame never went (linkParted), or it
-//   only reads (mayChangeRegister): carried out or not, it changed nothing, and it is told as
-//   the commands that never went.
+//   only reads (mayChangeRegister, by the codes in readonlycommands.h): carried out or not, it
+//   changed nothing, and it is told as the commands that never went.
 //
 // With the profile's lateAnswerCompletes (nakopa) a silent register does not end its command
 // at the time-out: the layer reports NoAnswer through signalError and keeps the command with

@@ -4,6 +4,7 @@
 // Base of every fiscal document command (0x53): builds the tag list item by item, sends it,
 // and holds the owner id that ties an answer to the page that asked.
 
+#include "readonlycommands.h"
 #include "tprotocol.h"
 
 #include <QByteArray>
@@ -25,9 +26,9 @@ constexpr quint16 PrintArchiveRegistration = 83;
 constexpr quint16 AgentReceipt = 84;
 constexpr quint16 BankAgentReceipt = 85;
 constexpr quint16 PrintBufferDocument = 86;
-constexpr quint16 ReadArchiveDocument = 87;
+constexpr quint16 ReadArchiveDocument = ReadOnlyCommands::ReadArchiveDocument;
 // nakopa's search of the archive by date.
-constexpr quint16 FindByDate = 88;
+constexpr quint16 FindByDate = ReadOnlyCommands::FindByDate;
 constexpr quint16 MultiAgentsReceipt = 89;
 constexpr quint16 ShiftReport = 92;
 constexpr quint16 InputCash = 93;
@@ -38,7 +39,7 @@ constexpr quint16 AgentCorrection = 97;
 constexpr quint16 BankAgentCorrection = 98;
 } // namespace DocumentType
 
-constexpr quint8 DocumentCommand = 0x53;
+constexpr quint8 DocumentCommand = ReadOnlyCommands::DocumentCommand;
 
 // Program-wide: the type of the document begun last and the owner whose answer is awaited.
 quint16 lastDocumentType();

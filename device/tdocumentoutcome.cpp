@@ -12,13 +12,9 @@
 
 namespace
 {
-constexpr quint16 ParameterStatusFN = 200;
-constexpr quint16 ParameterValidityFN = 202;
-constexpr quint16 ParameterShiftFN = 206;
-
 TUnknownDocuments memoryOf(FiscalDocument::Kind kind)
 {
-    return TUnknownDocuments(TOutcomeWords::storeKey(kind));
+    return TUnknownDocuments(QString::fromLatin1(FiscalKinds::rule(kind).key));
 }
 
 // Whether the person was told that documents under way cannot be kept, since the last write that
@@ -77,12 +73,13 @@ void TDocumentOutcome::attach(TProtocol& document, TGetSettings& get, quint16 qu
             qOverload<quint16, QQueue<quint16>&>(&TGetSettings::slotGetSettings));
     // Only the records this kind of document reads.
     connect(&get, &TGetSettings::signalGetStatusFN, this, &TDocumentOutcome::slotGetStatusFN);
-    if (kindOf == Kind::Registration || kindOf == Kind::Reregistration)
+    const FiscalKinds::Rule& rule = FiscalKinds::rule(kindOf);
+    if (rule.readsValidity)
         connect(&get, &TGetSettings::signalGetValidityFN, this, &TDocumentOutcome::slotGetValidityFN);
-    if (shift() || receipt())
+    if (rule.shiftAfter || FiscalKinds::isReceipt(kindOf))
         connect(&get, &TGetSettings::signalGetCurrentShiftParametersFN, this,
                 &TDocumentOutcome::slotGetCurrentShiftParametersFN);
-    if (cash())
+    if (FiscalKinds::isCash(kindOf))
         connect(&get, &TGetSettings::signalOperationCounter, this, &TDocumentOutcome::slotOperationCounter);
     connect(&get, &TProtocol::signalSessionCompleted, this, &TDocumentOutcome::slotSessionCompleted);
     connect(&get, &TGetSettings::signalReadRefused, this, &TDocumentOutcome::slotReadRefused);
@@ -99,11 +96,11 @@ void TDocumentOutcome::send(const Emitter& emitter, double dNewSum, Part part)
 {
     if (step != Step::Idle)
         return;
-    if (boolHeld)
+    if (boolProvedMade)
     {
         // Proved made after a lost answer: this press only says so; a new one is asked for apart.
         finish();
-        emit signalHeld(TOutcomeWords::made(facts()));
+        emit signalProvedMade(TOutcomeWords::made(facts()));
         return;
     }
     funcDocument = emitter;
@@ -120,7 +117,7 @@ void TDocumentOutcome::send(const Emitter& emitter, double dNewSum, Part part)
     dSum = dNewSum;
     partNow = part;
     // What the document moves, read first: the baseline should its answer be lost.
-    read(Step::Before, beforeReads());
+    read(Step::Before, FiscalKinds::beforeReads(kindOf, part));
 }
 
 void TDocumentOutcome::goAhead()
@@ -135,10 +132,10 @@ void TDocumentOutcome::send(const Emitter& emitter, const Mark& before, Part par
 {
     if (step != Step::Idle)
         return;
-    if (boolHeld)
+    if (boolProvedMade)
     {
         finish();
-        emit signalHeld(TOutcomeWords::made(facts()));
+        emit signalProvedMade(TOutcomeWords::made(facts()));
         return;
     }
     funcDocument = emitter;
@@ -159,7 +156,7 @@ void TDocumentOutcome::send(const Emitter& emitter, const Mark& before, Part par
 
 void TDocumentOutcome::sendAnother(const Emitter& emitter, double dNewSum)
 {
-    boolHeld = false;
+    boolProvedMade = false;
     send(emitter, dNewSum);
 }
 
@@ -195,7 +192,7 @@ void TDocumentOutcome::question(Question why, const Emitter& proceed)
     questionNow = why;
     funcProceed = proceed;
     emit signalAsking();
-    read(Step::Asking, fateReads());
+    read(Step::Asking, FiscalKinds::fateReads(kindOf));
 }
 
 void TDocumentOutcome::giveUp(quint16 quint16Code)
@@ -247,9 +244,9 @@ void TDocumentOutcome::documentError(quint16 quint16Error)
 {
     // Told once the ФН has been asked: a modal box must not hold the question up. What the ФН
     // told at once (no link to ask it through) follows the error it comes of.
-    boolHolding = true;
+    boolErrorBeingTold = true;
     slotRefused(quint16Error);
-    boolHolding = false;
+    boolErrorBeingTold = false;
     if (step == Step::Asking && questionNow == Question::Lost)
     {
         // The ФН is being asked, and the wait says so: a box now would stand under the wait, its
@@ -258,17 +255,17 @@ void TDocumentOutcome::documentError(quint16 quint16Error)
         return;
     }
     emit signalError(quint16Error);
-    const QList<Emitter> held = qlistHeld;
-    qlistHeld.clear();
-    for (const Emitter& tell : held)
+    const QList<Emitter> after = qlistTellsAfterError;
+    qlistTellsAfterError.clear();
+    for (const Emitter& tell : after)
         tell();
 }
 
 void TDocumentOutcome::deliver(const Emitter& tell)
 {
-    if (boolHolding)
+    if (boolErrorBeingTold)
     {
-        qlistHeld << tell;
+        qlistTellsAfterError << tell;
         return;
     }
     if (quint16ErrorWithFate != 0)
@@ -288,9 +285,9 @@ void TDocumentOutcome::slotCompleted()
     if (step != Step::Sent)
         return;
     // The answer proves it made: its record goes (a receipt's lines keep it until the close).
-    if (!(receipt() && partNow == Part::Portion))
+    if (partNow != Part::Portion)
         forgetAhead();
-    const QQueue<quint16> after = afterReads();
+    const QQueue<quint16> after = FiscalKinds::afterReads(kindOf);
     if (after.isEmpty())
     {
         // The page goes on from here and reads what it shows itself.
@@ -355,8 +352,8 @@ void TDocumentOutcome::slotGetCurrentShiftParametersFN(quint16 quint16AnswerSess
 void TDocumentOutcome::slotOperationCounter(quint16 quint16AnswerSession, quint16 quint16Number,
                                             quint32 quint32Value)
 {
-    if (quint16AnswerSession != quint16Session || quint16Number != counterNumber() || step == Step::Idle ||
-        step == Step::Sent)
+    if (quint16AnswerSession != quint16Session || quint16Number != FiscalKinds::rule(kindOf).counter ||
+        step == Step::Idle || step == Step::Sent)
         return;
     objNow.quint32Count = quint32Value;
     objNow.boolCount = true;
@@ -410,7 +407,7 @@ void TDocumentOutcome::slotSessionCompleted(quint16 quint16AnswerSession)
     {
     case Step::Before:
     {
-        const bool complete = objNow.boolStatus && (!cash() || objNow.boolCount);
+        const bool complete = objNow.boolStatus && (!FiscalKinds::isCash(kindOf) || objNow.boolCount);
         if (!complete)
         {
             // Without what the document moves a lost answer could never be told: nothing goes.
@@ -429,6 +426,12 @@ void TDocumentOutcome::slotSessionCompleted(quint16 quint16AnswerSession)
             funcProceed = [this]() { goAhead(); };
             dPendingSum = dSum;
             partPending = partNow;
+            // Lines alone read less than the kept one's fate may need: the question reads it all.
+            if (FiscalKinds::beforeReads(kindOf, partNow) != FiscalKinds::beforeReads(kindOf, Part::Whole))
+            {
+                read(Step::Asking, FiscalKinds::fateReads(kindOf));
+                return;
+            }
             settle();
             return;
         }
@@ -443,11 +446,11 @@ void TDocumentOutcome::slotSessionCompleted(quint16 quint16AnswerSession)
         break;
     case Step::Asking:
         // A registered ФН tells the registrations made apart; read when the phase says so.
-        if ((kindOf == Kind::Registration || kindOf == Kind::Reregistration) && objNow.boolStatus &&
+        if (FiscalKinds::rule(kindOf).readsValidity && objNow.boolStatus &&
             objNow.objStatus.quint8Phase >= LS::PhaseFN::Fiscal && !objNow.boolValidity && !boolReadRefused)
         {
             QQueue<quint16> validity;
-            validity.enqueue(ParameterValidityFN);
+            validity.enqueue(FiscalKinds::ParameterValidityFN);
             emit signalGetSettings(quint16Session, validity);
             return;
         }
@@ -460,48 +463,6 @@ void TDocumentOutcome::slotSessionCompleted(quint16 quint16AnswerSession)
 }
 
 // ---- the steps
-
-QQueue<quint16> TDocumentOutcome::beforeReads() const
-{
-    QQueue<quint16> parameters;
-    // The shift's receipts tell a receipt from any other document that moved the ФН's number.
-    if (receipt())
-        parameters.enqueue(ParameterShiftFN);
-    parameters.enqueue(ParameterStatusFN);
-    if (cash())
-        parameters.enqueue(counterNumber());
-    return parameters;
-}
-
-QQueue<quint16> TDocumentOutcome::afterReads() const
-{
-    QQueue<quint16> parameters;
-    // nakopa's pages and the receipt pages read what they show after the answer themselves.
-    if (wizardDocument() || receipt())
-        return parameters;
-    if (cash())
-    {
-        parameters.enqueue(counterNumber());
-        return parameters;
-    }
-    parameters.enqueue(ParameterStatusFN);
-    // The shift's own number is in the shift record.
-    if (shift())
-        parameters.enqueue(ParameterShiftFN);
-    return parameters;
-}
-
-QQueue<quint16> TDocumentOutcome::fateReads() const
-{
-    if (receipt())
-        return beforeReads();
-    QQueue<quint16> parameters = afterReads();
-    if (wizardDocument())
-        parameters.enqueue(ParameterStatusFN);
-    else if (cash())
-        parameters.prepend(ParameterStatusFN);
-    return parameters;
-}
 
 void TDocumentOutcome::read(Step next, const QQueue<quint16>& parameters)
 {
@@ -590,7 +551,7 @@ void TDocumentOutcome::refusedAhead()
 {
     // Lines that went into a receipt open before this part are still in the ФН: the record stays
     // until the receipt's close or cancellation is answered.
-    if (receipt() && objBefore.boolStatus && objBefore.objStatus.quint8OpenDocument == openKind())
+    if (objBefore.boolStatus && FiscalKinds::keptOpen(kindOf, objBefore.objStatus.quint8OpenDocument))
         return;
     forgetAhead();
 }
@@ -632,70 +593,11 @@ bool TDocumentOutcome::takeKept(const QString& numberFN)
     quint16LostCode = record.quint16Lost;
     qint64SentAt = record.qint64SentAt;
     partNow = Part(record.intPart);
-    // nakopa's registration and re-registration share one record: the kept one is judged.
-    if ((kindOf == Kind::Registration || kindOf == Kind::Reregistration) &&
-        (record.intKind == int(Kind::Registration) || record.intKind == int(Kind::Reregistration)))
-        kindOf = Kind(record.intKind);
+    // Kinds that share one record (nakopa's registration and re-registration): the kept one is judged.
+    const Kind kept = Kind(record.intKind);
+    if (kept != kindOf && qstrcmp(FiscalKinds::rule(kept).key, FiscalKinds::rule(kindOf).key) == 0)
+        kindOf = kept;
     return true;
-}
-
-TDocumentOutcome::Fate TDocumentOutcome::judge() const
-{
-    const Mark& now = objNow;
-    const Mark& before = objBefore;
-    if (!now.boolStatus)
-        return Fate::Unknown;
-    switch (kindOf)
-    {
-    case Kind::OpenShift:
-        return now.objStatus.quint8Shift != 0 ? Fate::Made : Fate::NotMade;
-    case Kind::CloseShift:
-        return now.objStatus.quint8Shift == 0 ? Fate::Made : Fate::NotMade;
-    case Kind::InputCash:
-    case Kind::OutputCash:
-        if (!now.boolCount || !before.boolCount)
-            return Fate::Unknown;
-        return now.quint32Count > before.quint32Count ? Fate::Made : Fate::NotMade;
-    case Kind::CalculationReport:
-        if (!before.boolStatus)
-            return Fate::Unknown;
-        return now.objStatus.quint32LastDocumentNumber > before.objStatus.quint32LastDocumentNumber
-                   ? Fate::Made
-                   : Fate::NotMade;
-    case Kind::Registration:
-    case Kind::Reregistration:
-        // Before its registration the ФН is not in its fiscal phase; a re-registration counts.
-        if (before.boolStatus && before.objStatus.quint8Phase < LS::PhaseFN::Fiscal)
-            return now.objStatus.quint8Phase >= LS::PhaseFN::Fiscal ? Fate::Made : Fate::NotMade;
-        if (!before.boolValidity || !now.boolValidity || now.objStatus.quint8Phase < LS::PhaseFN::Fiscal)
-            return Fate::Unknown;
-        return now.objValidity.quint8RegistrationsMade > before.objValidity.quint8RegistrationsMade
-                   ? Fate::Made
-                   : Fate::NotMade;
-    case Kind::CloseFN:
-        return now.objStatus.quint8Phase == LS::PhaseFN::PostFiscal ? Fate::Made : Fate::NotMade;
-    case Kind::Receipt:
-    case Kind::Correction:
-    {
-        const bool open = now.objStatus.quint8OpenDocument == openKind();
-        if (partNow == Part::Cancel)
-            return now.objStatus.quint8OpenDocument == 0 ? Fate::Made : Fate::Open;
-        // Not closed: the ФН holds the receipt with whatever lines reached it.
-        if (open)
-            return Fate::Open;
-        if (partNow == Part::Portion || !before.boolStatus)
-            return partNow == Part::Portion ? Fate::NotMade : Fate::Unknown;
-        if (now.objStatus.quint32LastDocumentNumber == before.objStatus.quint32LastDocumentNumber)
-            return Fate::NotMade;
-        // Another document moved the number: the shift's receipts did not.
-        if (before.boolShift && now.boolShift &&
-            before.objShift.quint16ShiftNumber == now.objShift.quint16ShiftNumber &&
-            before.objShift.quint16ReceiptNumber == now.objShift.quint16ReceiptNumber)
-            return Fate::NotMade;
-        return Fate::Made;
-    }
-    }
-    return Fate::Unknown;
 }
 
 void TDocumentOutcome::settle()
@@ -717,7 +619,7 @@ void TDocumentOutcome::settle()
             finish();
         return;
     }
-    const Fate fate = judge();
+    const Fate fate = FiscalKinds::judge(kindOf, partNow, objBefore, objNow);
     if (fate != Fate::Unknown)
     {
         const QString failure = memoryOf(kindOf).forget(objNow.numberFN());
@@ -730,7 +632,7 @@ void TDocumentOutcome::settle()
                            : fate == Fate::Open    ? "open"
                                                    : "unknown");
     // One that was under way when the program ended is named by every kind, with when it went.
-    const bool ownWords = (earlier && namesEarlier()) || boolEnded;
+    const bool ownWords = (earlier && FiscalKinds::namesEarlier(kindOf)) || boolEnded;
     QString text;
     bool accepted = false;
     switch (fate)
@@ -742,8 +644,8 @@ void TDocumentOutcome::settle()
         // The first document after the one before it is this one: nothing else went between.
         quint32Made = before != 0 && now > before ? before + 1 : now;
         // Cash and the report may well be wanted again: a further press asks for it apart.
-        boolHeld = cash() || kindOf == Kind::CalculationReport;
-        accepted = why == Question::Lost && !wizardDocument() && !receipt();
+        boolProvedMade = FiscalKinds::rule(kindOf).keepsProved;
+        accepted = why == Question::Lost && !FiscalKinds::pageReadsAfter(kindOf);
         text = ownWords ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::made(facts());
         break;
     }
@@ -758,7 +660,7 @@ void TDocumentOutcome::settle()
         break;
     case Fate::Open:
         text =
-            ownWords ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::heldOpen(facts(), doubtful());
+            ownWords ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::keptOpen(facts(), doubtful());
         break;
     case Fate::Unknown:
         text = ownWords ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::unknown(facts());

@@ -18,8 +18,8 @@
 // before the document, so that neither leaving the page nor a restart lets a second one slip.
 //
 // A document that may well be wanted twice (cash, the report) and that the ФН proved made after
-// its answer was lost is held: the next press says so and sends nothing; the page offers the way
-// to send a new one (sendAnother). Shift documents are held by their pages.
+// its answer was lost is kept from a second press: the next press says so and sends nothing; the page offers
+// the way to send a new one (sendAnother). Shift documents are kept from a second press by their pages.
 //
 // The program joins each outcome once (attach) to its document's command object and to the
 // parameter reads; the document's errors then come through the outcome (signalError), after it
@@ -27,6 +27,7 @@
 // Everything runs on the GUI thread.
 
 #include "fiscaldocument.h"
+#include "fiscalkinds.h"
 #include "tdocumentmark.h"
 #include "toutcomewords.h"
 #include "tunknowndocuments.h"
@@ -63,11 +64,12 @@ public:
     void attach(TProtocol& document, TGetSettings& getSettings, quint16 quint16DocumentSession = 0);
 
     // A press: reads what the document moves, then emitter() sends it; while an earlier one's
-    // fate is unknown, asks the ФН first; while a proved one is held, only says so.
+    // fate is unknown, asks the ФН first; while a proved one is kept from a second press, only
+    // says so.
     void send(const Emitter& emitter, double dSum = 0.0, Part part = Part::Whole);
     // The same with what the page read before the document (nothing more is read first).
     void send(const Emitter& emitter, const Mark& before, Part part = Part::Whole);
-    // A new document although the last one is held (the person asked for it).
+    // A new document although the last one was proved made (the person asked for it).
     void sendAnother(const Emitter& emitter, double dSum = 0.0);
     // Before a page's own steps: when a document's fate is kept unknown, asks the ФН and
     // proceed()s only when it proves that document was not made (at once when none is kept).
@@ -86,7 +88,7 @@ public:
     // A document of this kind is kept with its fate unknown (for any ФН, or for this one).
     bool isUnknown() const;
     bool isUnknown(const QString& qstrNumberFN) const;
-    bool isHeld() const { return boolHeld; }
+    bool isProvedMade() const { return boolProvedMade; }
     // From a press until the person has been told.
     bool isBusy() const { return step != Step::Idle; }
     // What the last read found.
@@ -100,12 +102,12 @@ signals:
     // number to name).
     void signalAccepted(QString qstrText);
     // What became of a document whose answer was lost, or what a press found while it was
-    // unknown or held. boolEarlier: the document was sent at an earlier press or visit (or
+    // unknown or proved made. boolEarlier: the document was sent at an earlier press or visit (or
     // before a restart), not the one this press asked for; nothing of this press has gone.
     void signalTold(FiscalDocument::Fate fate, QString qstrText, bool boolEarlier);
-    // A press while the last document is held (proved made after a lost answer): nothing was
-    // sent; the text says what the ФН holds.
-    void signalHeld(QString qstrText);
+    // A press while the last document is proved made after a lost answer: nothing was sent; the
+    // text says what the ФН holds.
+    void signalProvedMade(QString qstrText);
     // The ФН is being asked about a document kept unknown, before anything else goes.
     void signalAsking();
     // The document's answer was lost and the ФН is being asked what became of it: the wait says
@@ -154,29 +156,13 @@ private:
         // The page asks again about the document it still holds.
         Again
     };
-    bool cash() const { return kindOf == Kind::InputCash || kindOf == Kind::OutputCash; }
-    bool shift() const { return kindOf == Kind::OpenShift || kindOf == Kind::CloseShift; }
-    bool receipt() const { return kindOf == Kind::Receipt || kindOf == Kind::Correction; }
-    // nakopa's documents: their pages read before them and go on after an answer themselves.
-    bool wizardDocument() const
-    {
-        return kindOf == Kind::Registration || kindOf == Kind::Reregistration || kindOf == Kind::CloseFN;
-    }
-    // Documents whose pages name an earlier one in its own words (it is not on the page any more).
-    bool namesEarlier() const { return wizardDocument() || receipt(); }
-    quint16 counterNumber() const { return kindOf == Kind::InputCash ? 301 : 303; }
-    quint8 openKind() const { return kindOf == Kind::Correction ? 20 : 4; }
-    // A receipt held open after lines went into it that was open already: the ФН does not say
+    // A receipt kept open after lines went into it that was open already: the ФН does not say
     // whether they reached it.
     bool doubtful() const
     {
-        return objBefore.objStatus.quint8OpenDocument == openKind() &&
+        return FiscalKinds::keptOpen(kindOf, objBefore.objStatus.quint8OpenDocument) &&
                (partNow == Part::Whole || partNow == Part::Portion);
     }
-    // The reads before the document, after its answer, and to learn its fate.
-    QQueue<quint16> beforeReads() const;
-    QQueue<quint16> afterReads() const;
-    QQueue<quint16> fateReads() const;
     void read(Step next, const QQueue<quint16>& parameters);
     void question(Question why, const Emitter& proceed);
     // The question when a document is kept unknown; else proceed() at once.
@@ -186,7 +172,6 @@ private:
     void goAhead();
     void lost(quint16 quint16Code);
     void settle();
-    Fate judge() const;
     void finish();
     void documentError(quint16 quint16Error);
     // Tells now, or once the document's error has been told when it is being handled.
@@ -221,8 +206,8 @@ private:
     quint16 quint16LostCode = 0;
     quint16 quint16ReadFailure = 0;
     bool boolReadRefused = false;
-    // A proved document after a lost answer (cash, the report): the next press only says so.
-    bool boolHeld = false;
+    // Proved made after a lost answer (cash, the report): the next press only says so.
+    bool boolProvedMade = false;
     Mark objBefore;
     Mark objNow;
     quint32 quint32Made = 0;
@@ -234,9 +219,9 @@ private:
     QString qstrClaimed;
     // The document judged was under way when the program ended.
     bool boolEnded = false;
-    // While the document's error is being handled: what is told waits for the error's box.
-    bool boolHolding = false;
-    QList<Emitter> qlistHeld;
+    // While the document's error is being told: what is told besides waits for the error's box.
+    bool boolErrorBeingTold = false;
+    QList<Emitter> qlistTellsAfterError;
     // The error of a document whose lost answer sent the ФН a question: told with the fate.
     quint16 quint16ErrorWithFate = 0;
 };

@@ -8,6 +8,7 @@
 // The table is the union of what both programs read; each connects only to its own signals.
 
 #include "lsrecords.h"
+#include "readonlycommands.h"
 #include "tprotocol.h"
 
 #include <QQueue>
@@ -20,7 +21,7 @@ class TGetSettings : public TProtocol
 {
     Q_OBJECT
 public:
-    static constexpr quint8 Command = 0x5C;
+    static constexpr quint8 Command = ReadOnlyCommands::GetSettings;
 
     enum class Encoding
     {

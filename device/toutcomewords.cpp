@@ -1,6 +1,7 @@
 #include "toutcomewords.h"
 
 #include "errorcodes.h"
+#include "fiscalkinds.h"
 #include "lmathf.h"
 
 #include <QDateTime>
@@ -17,7 +18,6 @@ namespace
 struct KindTexts
 {
     Kind kind;
-    const char* key;
     // The kind named in a sentence of its own, and whether it reads as neuter ("принято").
     const char* named;
     bool neuter;
@@ -31,43 +31,40 @@ struct KindTexts
 };
 
 const KindTexts Table[] = {
-    {Kind::OpenShift, "openShift", "Отчёт об открытии смены", false, "документ",
+    {Kind::OpenShift, "Отчёт об открытии смены", false, "документ",
      "Отчёт об открытии смены{shift} принят ФН, ФД № {last}", "Смена открыта",
      "Документ принят ФН{fd}: смена открыта. Повторно он не отправляется.",
      "Документ не принят ФН: смена не открыта, последний документ № {last}. Его можно отправить снова."},
-    {Kind::CloseShift, "closeShift", "Отчёт о закрытии смены", false, "документ",
+    {Kind::CloseShift, "Отчёт о закрытии смены", false, "документ",
      "Отчёт о закрытии смены{shift} принят ФН, ФД № {last}", "Смена закрыта",
      "Документ принят ФН{fd}: смена закрыта. Повторно он не отправляется.",
      "Документ не принят ФН: смена не закрыта, последний документ № {last}. Его можно отправить снова."},
-    {Kind::InputCash, "inputCash", "Внесение наличных", true, "документ",
-     "Внесение наличных № {count} принято ККТ: {sum}", "Внесение наличных принято ККТ: {sum}",
-     "{accepted}. Повторно не отправляется.",
+    {Kind::InputCash, "Внесение наличных", true, "документ", "Внесение наличных № {count} принято ККТ: {sum}",
+     "Внесение наличных принято ККТ: {sum}", "{accepted}. Повторно не отправляется.",
      "Документ не оформлен: счётчик ККТ не изменился ({count}). Его можно отправить снова."},
-    {Kind::OutputCash, "outputCash", "Изъятие наличных", true, "документ",
-     "Изъятие наличных № {count} принято ККТ: {sum}", "Изъятие наличных принято ККТ: {sum}",
-     "{accepted}. Повторно не отправляется.",
+    {Kind::OutputCash, "Изъятие наличных", true, "документ", "Изъятие наличных № {count} принято ККТ: {sum}",
+     "Изъятие наличных принято ККТ: {sum}", "{accepted}. Повторно не отправляется.",
      "Документ не оформлен: счётчик ККТ не изменился ({count}). Его можно отправить снова."},
-    {Kind::CalculationReport, "calculationReport", "Отчёт о текущем состоянии расчетов", false, "документ",
+    {Kind::CalculationReport, "Отчёт о текущем состоянии расчетов", false, "документ",
      "Отчёт о текущем состоянии расчетов принят ФН, ФД № {last}",
      "Отчёт о текущем состоянии расчетов принят ФН", "Документ принят ФН{fd}. Повторно он не отправляется.",
      "Документ не принят ФН: последний документ № {last}. Его можно отправить снова."},
-    {Kind::Registration, "registration", "Отчёт о регистрации", false, "отчёт", "", "",
+    {Kind::Registration, "Отчёт о регистрации", false, "отчёт", "", "",
      "Ответ ККТ на отчёт не получен, но ФН его принял{fd}: регистрация выполнена. Повторно он не "
      "отправляется.",
      "{lost}, и ФН его не принял: регистрация не выполнена."},
-    {Kind::Reregistration, "registration", "Отчёт об изменении параметров регистрации", false, "отчёт", "",
-     "",
+    {Kind::Reregistration, "Отчёт об изменении параметров регистрации", false, "отчёт", "", "",
      "Ответ ККТ на отчёт не получен, но ФН его принял{fd}: изменение параметров регистрации выполнено. "
      "Повторно он не отправляется.",
      "{lost}, и ФН его не принял: изменение параметров регистрации не выполнено."},
-    {Kind::CloseFN, "closeFN", "Отчёт о закрытии ФН", false, "закрытие ФН", "", "",
+    {Kind::CloseFN, "Отчёт о закрытии ФН", false, "закрытие ФН", "", "",
      "Ответ ККТ на закрытие ФН не получен, но ФН закрыт{fd}. Повторно закрытие не отправляется.",
      "{lost}, и ФН не закрыт."},
-    {Kind::Receipt, "receipt", "Кассовый чек", false, "чек", "Кассовый чек{receipt} принят ФН, ФД № {last}",
+    {Kind::Receipt, "Кассовый чек", false, "чек", "Кассовый чек{receipt} принят ФН, ФД № {last}",
      "Кассовый чек принят ФН", "Документ принят ФН{fd}. Повторно он не отправляется.",
      "Документ не принят ФН: открытого чека нет, последний документ № {last}. Строки остались на "
      "странице, чек можно закрыть снова."},
-    {Kind::Correction, "correction", "Чек коррекции", false, "чек коррекции",
+    {Kind::Correction, "Чек коррекции", false, "чек коррекции",
      "Чек коррекции{receipt} принят ФН, ФД № {last}", "Чек коррекции принят ФН",
      "Документ принят ФН{fd}. Повторно он не отправляется.",
      "Документ не принят ФН: открытого чека коррекции нет, последний документ № {last}. Строки остались "
@@ -84,17 +81,17 @@ const KindTexts& textsOf(Kind kind)
 
 bool cash(Kind kind)
 {
-    return kind == Kind::InputCash || kind == Kind::OutputCash;
+    return FiscalKinds::isCash(kind);
 }
 
 bool receipt(Kind kind)
 {
-    return kind == Kind::Receipt || kind == Kind::Correction;
+    return FiscalKinds::isReceipt(kind);
 }
 
 bool wizardDocument(Kind kind)
 {
-    return kind == Kind::Registration || kind == Kind::Reregistration || kind == Kind::CloseFN;
+    return FiscalKinds::rule(kind).nakopa;
 }
 
 QString money(double dAmount)
@@ -188,11 +185,6 @@ QString howToCheck(const TOutcomeWords::Facts& f)
 }
 } // namespace
 
-QString TOutcomeWords::storeKey(Kind kind)
-{
-    return QString::fromLatin1(textsOf(kind).key);
-}
-
 QString TOutcomeWords::accepted(const Facts& f)
 {
     const KindTexts& texts = textsOf(f.kind);
@@ -216,12 +208,12 @@ QString TOutcomeWords::notMade(const Facts& f)
     return fill(textsOf(f.kind).notMade, f);
 }
 
-QString TOutcomeWords::heldOpen(const Facts& f, bool boolDoubtful)
+QString TOutcomeWords::keptOpen(const Facts& f, bool boolDoubtful)
 {
-    return QStringLiteral("Чек не закрыт: ") + heldOpenBody(f, boolDoubtful);
+    return QStringLiteral("Чек не закрыт: ") + keptOpenBody(f, boolDoubtful);
 }
 
-QString TOutcomeWords::heldOpenBody(const Facts& f, bool boolDoubtful)
+QString TOutcomeWords::keptOpenBody(const Facts& f, bool boolDoubtful)
 {
     const QString text = QStringLiteral("ФН держит открытый %1").arg(noun(f.kind));
     if (boolDoubtful)
@@ -346,7 +338,7 @@ QString TOutcomeWords::earlier(const Facts& f, Fate fate)
                                : notMade(f);
         break;
     case Fate::Open:
-        what = QStringLiteral("чек не закрыт: ") + heldOpenBody(f, true);
+        what = QStringLiteral("чек не закрыт: ") + keptOpenBody(f, true);
         break;
     case Fate::Unknown:
         what = unknown(f);

@@ -35,17 +35,14 @@ public:
         bool boolEnded = false;
     };
 
-    // Its key in the store of unknown fates.
-    static QString storeKey(FiscalDocument::Kind kind);
-
     // The register answered it: a line naming it, for the popup.
     static QString accepted(const Facts& facts);
     // Its answer was lost, and the ФН shows that it was made, or was not.
     static QString made(const Facts& facts);
     static QString notMade(const Facts& facts);
     // A receipt's document that the ФН holds open; doubtful when some lines may not have reached it.
-    static QString heldOpen(const Facts& facts, bool boolDoubtful);
-    static QString heldOpenBody(const Facts& facts, bool boolDoubtful);
+    static QString keptOpen(const Facts& facts, bool boolDoubtful);
+    static QString keptOpenBody(const Facts& facts, bool boolDoubtful);
     // Neither its answer nor the ФН told: what was read before, how to check, and that it is not
     // sent again.
     static QString unknown(const Facts& facts);

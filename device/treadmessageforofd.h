@@ -4,13 +4,14 @@
 // Asks the register for the next message that its ФН keeps for the ОФД (command 0xA1).
 // Sent in the background, so without the command-in-progress dialog.
 
+#include "readonlycommands.h"
 #include "tprotocol.h"
 
 class TReadMessageForOFD : public TProtocol
 {
     Q_OBJECT
 public:
-    static constexpr quint8 Command = 0xA1;
+    static constexpr quint8 Command = ReadOnlyCommands::ReadMessageForOFD;
     // Document number, date and the message flag come before the message itself.
     static constexpr int HeaderSize = 10;
 

@@ -1,5 +1,6 @@
 #include "treceiptsheet.h"
 
+#include "fiscalkinds.h"
 #include "lmathf.h"
 #include "settingskeys.h"
 #include "tbasewidget.h"
@@ -17,13 +18,6 @@
 #include <QObject>
 #include <QStackedWidget>
 #include <QTableWidget>
-
-namespace
-{
-constexpr quint8 ReceiptOpen = 4;
-// The ФН reports an open correction as its own kind, not as a receipt.
-constexpr quint8 CorrectionOpen = 20;
-} // namespace
 
 using FiscalDocument::Fate;
 using FiscalDocument::Part;
@@ -218,7 +212,6 @@ void TReceiptSheet::status(quint16 quint16Session, const LS::TStatusFN& obj)
     {
         quint8OpenDocument = obj.quint8OpenDocument;
         quint8Phase = obj.quint8Phase;
-        quint32LastDocument = obj.quint32LastDocumentNumber;
         TDocumentMark mark;
         mark.boolStatus = true;
         mark.objStatus = obj;
@@ -243,7 +236,6 @@ void TReceiptSheet::status(quint16 quint16Session, const LS::TStatusFN& obj)
     else if (quint16Session == s.afterPortion)
     {
         quint8OpenDocument = obj.quint8OpenDocument;
-        quint32LastDocument = obj.quint32LastDocumentNumber;
         updateTotal();
         applyButtonRules();
         emit pPage->signalCompleted();
@@ -587,7 +579,7 @@ void TReceiptSheet::applyButtonRules()
     if (pLock->isLocked())
         return;
     w.cancelGoods->setEnabled(rows);
-    w.payment->setEnabled(quint8OpenDocument == (boolCorrection ? CorrectionOpen : ReceiptOpen) || rows);
+    w.payment->setEnabled(FiscalKinds::keptOpen(pOutcome->kind(), quint8OpenDocument) || rows);
     w.cancelCheck->setEnabled(quint8OpenDocument != 0);
 }
 
@@ -672,8 +664,6 @@ void TReceiptSheet::settleLoss(Fate fate)
         // The lines keep their marks: none goes again until the ФН has told.
         return;
     }
-    if (now.boolStatus)
-        quint32LastDocument = now.objStatus.quint32LastDocumentNumber;
     documentSettled();
 }
 
@@ -699,15 +689,13 @@ void TReceiptSheet::settleBreak(const LS::TStatusFN& obj)
     // The register broke the document off and said so: what it kept open holds the lines of the
     // document that opened it; a portion refused so went back to unsent with that refusal.
     boolBreak = false;
-    const bool held = obj.quint8OpenDocument == (boolCorrection ? CorrectionOpen : ReceiptOpen);
     quint8OpenDocument = obj.quint8OpenDocument;
-    quint32LastDocument = obj.quint32LastDocumentNumber;
-    if (held)
+    if (FiscalKinds::keptOpen(pOutcome->kind(), obj.quint8OpenDocument))
     {
         if (whole == Whole::Receipt)
             markAll(qvecWholeRows, Accepted);
         returnInFlight();
-        tell(TOutcomeWords::heldOpen(pOutcome->facts(), false));
+        tell(TOutcomeWords::keptOpen(pOutcome->facts(), false));
     }
     else
     {
@@ -719,7 +707,6 @@ void TReceiptSheet::settleBreak(const LS::TStatusFN& obj)
 void TReceiptSheet::accepted(const LS::TStatusFN& obj)
 {
     quint8OpenDocument = obj.quint8OpenDocument;
-    quint32LastDocument = obj.quint32LastDocumentNumber;
     QString qstrText;
     if (whole != Whole::Nothing)
     {

@@ -303,8 +303,6 @@ private:
     Whole whole = Whole::Nothing;
     // The rows that the whole receipt in flight carries.
     QVector<int> qvecWholeRows;
-    // The number of the last fiscal document, from the latest status read.
-    quint32 quint32LastDocument = 0;
     // The ФН's number, from the opening's status read: the kept fate asked about is this ФН's.
     QString qstrNumberFN;
     // The ФН's shift record as read after the last whole document, if it was.

@@ -19,7 +19,7 @@ FormDocumentPage::FormDocumentPage(TDocumentOutcome::Kind kind, quint16 quint16S
     // The work the document started ends here: the dialog closes and the buttons come back.
     connect(pOutcome, &TDocumentOutcome::signalDone, this, &TBaseWidget::signalCompleted);
     // Said once more at a press, with the way to a new document should one be wanted.
-    connect(pOutcome, &TDocumentOutcome::signalHeld, this,
+    connect(pOutcome, &TDocumentOutcome::signalProvedMade, this,
             [this](const QString& qstrText)
             {
                 TError::Box box = TError::informationBox(qstrText, parentWidget());

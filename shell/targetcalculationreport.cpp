@@ -11,7 +11,7 @@ TargetCalculationReport::TargetCalculationReport(QObject* parent)
             [this](TDocumentOutcome::Fate, QString qstrText) { emit signalInformation(qstrText); });
     connect(&objOutcome, &TDocumentOutcome::signalDone, this, &TBaseTarget::signalCompleted);
     // Said once more at a click, with the way to a new report should one be wanted.
-    connect(&objOutcome, &TDocumentOutcome::signalHeld, this,
+    connect(&objOutcome, &TDocumentOutcome::signalProvedMade, this,
             [this](const QString& qstrText)
             {
                 TError::Box box = TError::informationBox(qstrText);

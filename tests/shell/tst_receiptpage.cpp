@@ -309,11 +309,15 @@ void TestReceiptPage::portionsGoOnce()
     QCOMPARE(till.linesSent(Cheese), 1);
     QCOMPARE(till.linesSent(QStringLiteral("Пакет")), 1);
     QCOMPARE(till.receipts().size(), 3);
+    // A line needs only the ФН's state before it: the shift record judges a receipt's close alone.
+    QVERIFY(!till.parametersRead().contains(206));
 
     // The close carries no line.
+    till.sim->clearCommandLog();
     till.pay(1000.00);
     QVERIFY(till.settled());
     QCOMPARE(till.receipts().size(), 4);
+    QCOMPARE(till.parametersRead().mid(0, 2), (QList<quint16>{206, 200}));
     QVERIFY(!till.receipts().last().contains(text(1030, Bread)));
     QVERIFY(till.receipts().last().contains(hex(1054, "01")));
     QCOMPARE(till.linesSent(Bread), 1);
