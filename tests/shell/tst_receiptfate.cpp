@@ -661,7 +661,18 @@ void TestReceiptFate::unknownFateOnAFullDisk()
         till.payAll();
     else
         cashIn();
-    QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= 2 && till.idle(), 15000);
+    // The lost answer's box, and the fate joining it, once the ФН's reads have ended.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        till.idle() && !errors.boxes.isEmpty() &&
+            errors.boxes.last().text.contains(QStringLiteral("узнать, оформлен ли документ, не удалось")),
+        15000);
+    // Before that, once, as the document went: a program ending before its answer would not know
+    // of it after a restart.
+    int toldAhead = 0;
+    for (const TError::Box& box : errors.boxes)
+        toldAhead +=
+            box.text.contains(QStringLiteral("Документы отправляются, но сведения о них не сохраняются"));
+    QCOMPARE(toldAhead, 1);
     const QString told = errors.boxes.last().text;
     for (const QString& part : {QStringLiteral("узнать, оформлен ли документ, не удалось"),
                                 QStringLiteral("Недостаточно места на диске"),
