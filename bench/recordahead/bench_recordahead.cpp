@@ -23,9 +23,9 @@
 #include "stackregsim.h"
 
 #include "fiscaldocument.h"
+#include "fiscalkinds.h"
 #include "osdpretty.h"
 #include "tdocumentmark.h"
-#include "toutcomewords.h"
 #include "tunknowndocuments.h"
 
 #include <QApplication>
@@ -138,7 +138,8 @@ struct Writes
 // ahead, negative on a failure.
 double oneRecord(regsim::RegisterSimulator* sim, Writes& writes)
 {
-    TUnknownDocuments memory(TOutcomeWords::storeKey(FiscalDocument::Kind::CalculationReport));
+    TUnknownDocuments memory(
+        QString::fromLatin1(FiscalKinds::rule(FiscalDocument::Kind::CalculationReport).key));
     const TUnknownDocuments::Record record = reportRecord(sim);
     const QString number = record.objBefore.numberFN();
     const double start = bench::nowSeconds();
