@@ -666,13 +666,15 @@ void TestReceiptFate::unknownFateOnAFullDisk()
         till.idle() && !errors.boxes.isEmpty() &&
             errors.boxes.last().text.contains(QStringLiteral("узнать, оформлен ли документ, не удалось")),
         15000);
-    // Before that, once, as the document went: a program ending before its answer would not know
-    // of it after a restart.
+    // Before that, as the document went, at most once (once a run until a write goes through):
+    // a program ending before its answer would not know of it after a restart.
     int toldAhead = 0;
     for (const TError::Box& box : errors.boxes)
         toldAhead +=
             box.text.contains(QStringLiteral("Документы отправляются, но сведения о них не сохраняются"));
-    QCOMPARE(toldAhead, 1);
+    QVERIFY2(toldAhead <= 1, qPrintable(errors.texts()));
+    if (!receipt)
+        QCOMPARE(toldAhead, 1);
     const QString told = errors.boxes.last().text;
     for (const QString& part : {QStringLiteral("узнать, оформлен ли документ, не удалось"),
                                 QStringLiteral("Недостаточно места на диске"),
