@@ -635,15 +635,7 @@ void TestFiscalAnswers::endedInFlight()
     };
     if (silentFirst)
     {
-        for (int parameter : {200, 202})
-        {
-            regsim::FaultSpec read;
-            read.command = 0x5C;
-            read.parameter = parameter;
-            read.silent = true;
-            read.times = 0;
-            rig->sim->armFault(read);
-        }
+        armSilentReads(*rig->sim, {200, 202});
         const QString shown = visit();
         QVERIFY2(shown.contains(QStringLiteral("неизвестно")) && shown.contains(ended), qPrintable(shown));
         rig->sim->clearFaults();

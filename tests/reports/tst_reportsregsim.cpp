@@ -835,18 +835,6 @@ void TestReportsRegsim::endedInFlight()
     stack->show();
     stack->protocolLayer()->setAnswerTimeout(400);
     sim->clearFaults();
-    auto silence = [this]()
-    {
-        for (int parameter : {200, 206, 301, 303})
-        {
-            regsim::FaultSpec read;
-            read.command = 0x5C;
-            read.parameter = parameter;
-            read.silent = true;
-            read.times = 0;
-            sim->armFault(read);
-        }
-    };
     ErrorBoxes errors;
     auto told = [&](int boxesBefore, const QString& part)
     {
@@ -871,7 +859,7 @@ void TestReportsRegsim::endedInFlight()
     };
     if (silentFirst)
     {
-        silence();
+        armSilentReads(*sim, {200, 206, 301, 303});
         QPushButton* ok = open();
         QVERIFY2(told(0, QStringLiteral("узнать, оформлен ли документ, не удалось")),
                  qPrintable(errors.texts()));

@@ -512,15 +512,7 @@ void TestReceiptFate::endedInFlight()
     };
     if (silentFirst)
     {
-        for (int parameter : {200, 206})
-        {
-            regsim::FaultSpec read;
-            read.command = 0x5C;
-            read.parameter = parameter;
-            read.silent = true;
-            read.times = 0;
-            till.sim->armFault(read);
-        }
+        armSilentReads(*till.sim, {200, 206});
         till.open(3000);
         QVERIFY2(told(0, QStringLiteral("узнать, оформлен ли документ, не удалось")),
                  qPrintable(errors.texts()));

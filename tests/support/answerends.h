@@ -109,6 +109,21 @@ inline QVector<QPair<const char*, Again>> againRows()
 
 // Arms the loss for the next document: its answer, and every read after it (of these parameters
 // only, when given) until clearFaults().
+// The reads of these parameters go unanswered from now on, until the faults are cleared: a ФН
+// that cannot be asked.
+inline void armSilentReads(regsim::RegisterSimulator& sim, const QVector<int>& parameters)
+{
+    for (int parameter : parameters)
+    {
+        regsim::FaultSpec read;
+        read.command = 0x5C;
+        read.parameter = parameter;
+        read.silent = true;
+        read.times = 0;
+        sim.armFault(read);
+    }
+}
+
 inline void armLoss(regsim::RegisterSimulator& sim, Loss loss, const QVector<int>& parameters = {-1})
 {
     regsim::FaultSpec answer;
