@@ -155,6 +155,17 @@ struct FateTill : CashierTill
         field<QPushButton>(page, "pushButtonProduct")->click();
         QTRY_VERIFY(goods.shown == 1);
     }
+    // Joined, the page open and the two lines of every case entered and settled: true when so.
+    bool twoLines()
+    {
+        if (!join() || !open())
+            return false;
+        addLine(fillBread);
+        if (!settled())
+            return false;
+        addLine(fillMilk);
+        return settled();
+    }
     void payAll()
     {
         ModalAnswer<TDialogPayment> payment(
@@ -283,12 +294,7 @@ void TestReceiptFate::lostAndAsked(Document document)
         store().setValue("PortionPrintSales", 2);
     ErrorBoxes errors;
     FateTill till(document);
-    QVERIFY(till.join());
-    QVERIFY(till.open());
-    till.addLine(fillBread);
-    QVERIFY(till.settled());
-    till.addLine(fillMilk);
-    QVERIFY(till.settled());
+    QVERIFY(till.twoLines());
     QCOMPARE(till.table()->rowCount(), 2);
     const int before = till.kept();
     const int sent = till.documentsSent();
@@ -472,12 +478,7 @@ void TestReceiptFate::endedInFlight()
         store().setValue("PortionPrintSales", 2);
     ErrorBoxes errors;
     FateTill till(document);
-    QVERIFY(till.join());
-    QVERIFY(till.open());
-    till.addLine(fillBread);
-    QVERIFY(till.settled());
-    till.addLine(fillMilk);
-    QVERIFY(till.settled());
+    QVERIFY(till.twoLines());
     const int before = till.kept();
     const int sent = till.documentsSent();
     regsim::FaultSpec held;

@@ -88,6 +88,21 @@ QWidget* nakopa()
     return wizard;
 }
 
+// Both programs' stores hold a setting of their own, then the disk is filled: true when so.
+bool seededThenFull(FullDisk& disk)
+{
+    store().setValue(QStringLiteral("Update"), 1);
+    QSettings(QStringLiteral("Quorvane"), Nakopa).setValue(QStringLiteral("dateSync"), false);
+    return disk.fill();
+}
+
+// The program's window, shown and exposed; null when it never was.
+std::unique_ptr<QWidget> exposed(const Exit& exit)
+{
+    std::unique_ptr<QWidget> window(exit.open());
+    return QTest::qWaitForWindowExposed(window.get()) ? std::move(window) : nullptr;
+}
+
 template <typename T> T* child(QWidget* parent, const char* name)
 {
     T* widget = parent->findChild<T*>(QString::fromLatin1(name));
@@ -184,14 +199,12 @@ void TestUnsavedAtExit::toldBeforeTheWindowGoes()
     QFETCH(bool, goOn);
     FullDisk disk;
     MOUNT_FULL_DISK_OR_SKIP(disk, tmp.filePath(QStringLiteral("config/Quorvane")));
-    store().setValue(QStringLiteral("Update"), 1);
-    QSettings(QStringLiteral("Quorvane"), Nakopa).setValue(QStringLiteral("dateSync"), false);
-    QVERIFY(disk.fill());
+    QVERIFY(seededThenFull(disk));
 
     Person person;
     person.goOn = goOn;
-    std::unique_ptr<QWidget> window(exit.open());
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    std::unique_ptr<QWidget> window = exposed(exit);
+    QVERIFY(window);
     person.window = window.get();
     exit.change(window.get());
     const int before = person.boxes.size();
@@ -256,14 +269,12 @@ void TestUnsavedAtExit::endedFromOutside()
     QFETCH(bool, room);
     FullDisk disk;
     MOUNT_FULL_DISK_OR_SKIP(disk, tmp.filePath(QStringLiteral("config/Quorvane")));
-    store().setValue(QStringLiteral("Update"), 1);
-    QSettings(QStringLiteral("Quorvane"), Nakopa).setValue(QStringLiteral("dateSync"), false);
-    QVERIFY(disk.fill());
+    QVERIFY(seededThenFull(disk));
 
     Person person;
     person.goOn = false;
-    std::unique_ptr<QWidget> window(exit.open());
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    std::unique_ptr<QWidget> window = exposed(exit);
+    QVERIFY(window);
     exit.change(window.get());
     const int before = person.boxes.size();
     if (room)
