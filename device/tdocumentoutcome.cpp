@@ -663,7 +663,9 @@ void TDocumentOutcome::settle()
             ownWords ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::keptOpen(facts(), doubtful());
         break;
     case Fate::Unknown:
-        text = ownWords ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::unknown(facts());
+        // Unnamed, the words of a lost answer would be taken for this press's own document, which
+        // never went: one of an earlier press or run is always named.
+        text = ownWords || earlier ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::unknown(facts());
         break;
     }
     const TOutcomeWords::Facts told = facts();

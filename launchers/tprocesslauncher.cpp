@@ -114,7 +114,8 @@ int spawn(const QString& program, const QStringList& arguments, const QString& f
     if (options.standardError >= 0)
     {
         // In this order: the descriptor given must not be 3 itself (callers move it higher).
-        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, ++kept);
+        if (options.keepOwnStandardError)
+            posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, ++kept);
         posix_spawn_file_actions_adddup2(&actions, options.standardError, STDERR_FILENO);
     }
     // A descriptor this program inherited without close-on-exec would live as long as the other.

@@ -20,6 +20,8 @@ public:
         // Given to the started program as its standard error; -1 keeps ours. Ours then stays
         // open as its descriptor 3 (the only one above 2), for it to take back (TUpNotice).
         int standardError = -1;
+        // False: ours is not kept for it (a program of another maker never takes it back).
+        bool keepOwnStandardError = true;
     };
 
     // "nakopa.exe" on Windows, "nakopa" elsewhere.

@@ -23,6 +23,7 @@ const char* const TProgramStart::NoticeVariable = "KD_UP_NOTICE";
 namespace
 {
 int gUpTimeoutMs = 15000;
+int gSettleMs = 3000;
 // The first line of the program's standard error is told as its reason; a longer one is cut.
 constexpr int FirstLineLimit = 300;
 } // namespace
@@ -32,7 +33,13 @@ void TProgramStart::setUpTimeout(int ms)
     gUpTimeoutMs = ms;
 }
 
-TProgramStart::TProgramStart(const QString& name, QObject* parent) : QObject(parent), qstrName(name)
+void TProgramStart::setSettleTime(int ms)
+{
+    gSettleMs = ms;
+}
+
+TProgramStart::TProgramStart(const QString& name, QObject* parent, UpWhen when)
+    : QObject(parent), qstrName(name), upWhen(when)
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &TProgramStart::timedOut);
@@ -58,6 +65,13 @@ void TProgramStart::start(const QString& program, const QStringList& arguments)
 #else
     auto refuse = [this](const QString& reason)
     { QTimer::singleShot(0, this, [this, reason]() { finish(false, reason); }); };
+    if (upWhen == UpWhen::ItSettles)
+    {
+        if (!startSettling(program, arguments, &error))
+            return refuse(error);
+        timer.start(gSettleMs);
+        return;
+    }
 
     // A folder only we may enter, where our own runtime files go when the path fits a socket's.
     QByteArray base = qgetenv("XDG_RUNTIME_DIR");
@@ -105,6 +119,52 @@ void TProgramStart::start(const QString& program, const QStringList& arguments)
     if (!started)
         return refuse(error);
     timer.start(gUpTimeoutMs);
+#endif
+}
+
+bool TProgramStart::startSettling(const QString& program, const QStringList& arguments, QString* error)
+{
+#ifndef Q_OS_WIN
+    errorPipe = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (errorPipe < 0)
+    {
+        QByteArray name = QFile::encodeName(QDir::tempPath()) + "/kd-start-XXXXXX";
+        errorPipe = ::mkostemp(name.data(), O_CLOEXEC);
+        if (errorPipe >= 0)
+            ::unlink(name.constData());
+    }
+    connect(TChildReaper::instance(), &TChildReaper::signalEnded, this, &TProgramStart::ended);
+    TProcessLauncher::Options options;
+    // Without a file of ours it keeps our standard error, and an end is told by its status alone.
+    options.standardError = errorPipe;
+    options.keepOwnStandardError = false;
+    return TProcessLauncher::start(program, arguments, options, error, &pid);
+#else
+    Q_UNUSED(program);
+    Q_UNUSED(arguments);
+    Q_UNUSED(error);
+    return false;
+#endif
+}
+
+void TProgramStart::readErrorFile()
+{
+#ifndef Q_OS_WIN
+    if (errorPipe < 0)
+        return;
+    char buffer[4096];
+    const ssize_t got = ::pread(errorPipe, buffer, sizeof buffer, 0);
+    if (got <= 0)
+        return;
+    // Passed on, as our own programs' is while they start.
+    for (ssize_t written = 0, part; written < got; written += part)
+        if ((part = ::write(STDERR_FILENO, buffer + written, size_t(got - written))) <= 0)
+            break;
+    firstLine = QByteArray(buffer, int(got));
+    const int end = firstLine.indexOf('\n');
+    if (end >= 0)
+        firstLine.truncate(end);
+    firstLine.truncate(FirstLineLimit);
 #endif
 }
 
@@ -177,14 +237,23 @@ void TProgramStart::ended(qint64 endedPid, int status)
 #ifndef Q_OS_WIN
     if (endedPid != pid || done)
         return;
-    // What it said, and wrote, before it ended counts first.
-    acceptNotices();
-    for (QSocketNotifier* notifier : qAsConst(notices))
-        if (!done)
-            readNotice(int(notifier->socket()));
-    if (done)
-        return;
-    readStandardError();
+    if (upWhen == UpWhen::ItSettles)
+    {
+        readErrorFile();
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return finish(true);
+    }
+    else
+    {
+        // What it said, and wrote, before it ended counts first.
+        acceptNotices();
+        for (QSocketNotifier* notifier : qAsConst(notices))
+            if (!done)
+                readNotice(int(notifier->socket()));
+        if (done)
+            return;
+        readStandardError();
+    }
     const QString line = QString::fromLocal8Bit(firstLine).trimmed();
     QString reason;
     if (!line.isEmpty())
@@ -204,6 +273,9 @@ void TProgramStart::ended(qint64 endedPid, int status)
 
 void TProgramStart::timedOut()
 {
+    // Still running after the settle time: it is under way.
+    if (upWhen == UpWhen::ItSettles)
+        return finish(true);
 #ifndef Q_OS_WIN
     // Up later, it would take the register from under us: it goes, we stay.
     if (pid > 0)

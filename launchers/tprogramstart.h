@@ -8,6 +8,12 @@
 // system's, or the first line the program wrote to its standard error (no display, for one).
 // Its standard error passes on to ours until then; once up, it takes back our standard error,
 // which it holds as descriptor 3 meanwhile, and writes there itself.
+//
+// A program of another maker (the installer) says nothing. It counts as up once it has run for
+// the settle time (3 s) without ending, or when it ends within it with status 0 (its work done, or
+// handed on to a program of its own); ending otherwise within that time, or not starting at all,
+// is a failed start told as above. Its standard error goes to a file of ours that has no name,
+// read for that first line: a pipe would break under it once we have quit.
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -23,9 +29,20 @@ public:
     static const char* const NoticeVariable;
     // Test seam: how long the program has to say it is up (15 s).
     static void setUpTimeout(int ms);
+    // Test seam: how long another maker's program must run to count as up (3 s).
+    static void setSettleTime(int ms);
 
-    // qstrName names the program in the messages ("nakopa").
-    explicit TProgramStart(const QString& qstrName, QObject* parent = nullptr);
+    enum class UpWhen
+    {
+        // Our own programs say so (TUpNotice).
+        ItSaysSo,
+        // Another maker's program: it has run for the settle time, or ended well within it.
+        ItSettles,
+    };
+
+    // qstrName names the program in the messages ("nakopa", "программу обновления").
+    explicit TProgramStart(const QString& qstrName, QObject* parent = nullptr,
+                           UpWhen upWhen = UpWhen::ItSaysSo);
     ~TProgramStart() override;
 
     // One of the two signals follows, from the event loop, never from within.
@@ -44,8 +61,12 @@ private:
     void timedOut();
     void finish(bool up, const QString& reason = QString());
     void closeNotices();
+    bool startSettling(const QString& qstrProgram, const QStringList& qslArguments, QString* qstrError);
+    // The first line of the settling program's standard error, read from the start of its file.
+    void readErrorFile();
 
     QString qstrName;
+    UpWhen upWhen;
     qint64 pid = 0;
     bool done = false;
     // The socket the program says "up" on, in a folder of our own, and its connections.
@@ -53,7 +74,8 @@ private:
     int listener = -1;
     std::unique_ptr<QSocketNotifier> listenerNotifier;
     QList<QSocketNotifier*> notices;
-    // Our end of the program's standard error; its first line.
+    // Our end of the program's standard error (a pipe, or the settling program's file); its
+    // first line.
     int errorPipe = -1;
     std::unique_ptr<QSocketNotifier> errorNotifier;
     QByteArray firstLine;

@@ -4,7 +4,7 @@
 #include "settingskeys.h"
 #include "terror.h"
 #include "tinstallerverifier.h"
-#include "tprocesslauncher.h"
+#include "tprogramstart.h"
 #include "tsettingssaver.h"
 #include "tuserfile.h"
 #include "updatehelpers.h"
@@ -242,7 +242,8 @@ void FormDownloader::finished()
     }
     emit downloadFinished(qstrUrlId, filePath());
     installUpdate();
-    if (!boolInstallDeclined)
+    // While the installer starts, the window tells so; it stays should the start fail.
+    if (!boolInstallDeclined && !pInstallerStart)
         hide();
 }
 
@@ -256,19 +257,42 @@ void FormDownloader::openDownload()
     // The program ends once the installer runs: settings it could not save are told first.
     if (!TSettingsSaver::settleBeforeLeaving(TSettingsSaver::Leaving::Install, this))
         return;
+    if (pInstallerStart)
+        return;
     const QString path = QFileInfo(filePath()).absoluteFilePath();
-    // Executable for the user alone, and only once the signature holds.
-    const bool started =
-        QFileInfo(path).isFile() && TInstallerVerifier::verifyFile(path, qbaInstallerSignature) &&
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
-        TProcessLauncher::startDetached(path, {});
-    if (!started)
+    // Executable for the user alone, and only once the signature holds. A file that has gone is
+    // told by the start itself, with its path.
+    if (QFileInfo(path).isFile() &&
+        !(TInstallerVerifier::verifyFile(path, qbaInstallerSignature) &&
+          QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)))
     {
         showError(QString::fromUtf8(StartFailed));
         return;
     }
-    // The installer goes on alone; the program leaves.
-    QCoreApplication::exit(0);
+    // The program leaves only once the installer runs; until then the window stays.
+    auto* start =
+        new TProgramStart(QStringLiteral("программу обновления"), this, TProgramStart::UpWhen::ItSettles);
+    pInstallerStart = start;
+    ui->openButton->setEnabled(false);
+    connect(start, &TProgramStart::signalUp, this, []() { QCoreApplication::exit(0); });
+    connect(start, &TProgramStart::signalFailed, this,
+            [this, start](const QString& reason)
+            {
+                start->deleteLater();
+                pInstallerStart = nullptr;
+                offerOpen();
+                showNormal();
+                showError(QString::fromUtf8(StartFailed), reason);
+            });
+    start->start(path, {});
+}
+
+void FormDownloader::offerOpen()
+{
+    boolInstallDeclined = true;
+    ui->openButton->setEnabled(true);
+    ui->openButton->show();
+    ui->timeLabel->setText(QStringLiteral("Нажмите кнопку \"Открыть\" для применения обновлений"));
 }
 
 void FormDownloader::installUpdate()
@@ -292,10 +316,7 @@ void FormDownloader::installUpdate()
         openDownload();
         return;
     }
-    boolInstallDeclined = true;
-    ui->openButton->setEnabled(true);
-    ui->openButton->show();
-    ui->timeLabel->setText(QStringLiteral("Нажмите кнопку \"Открыть\" для применения обновлений"));
+    offerOpen();
 }
 
 void FormDownloader::cancelDownload()
@@ -386,12 +407,12 @@ void FormDownloader::closeEvent(QCloseEvent* event)
     cancelDownload();
 }
 
-void FormDownloader::showError(const QString& qstrText)
+void FormDownloader::showError(const QString& qstrText, const QString& qstrDetails)
 {
     TError::Box box;
     box.icon = TError::BoxIcon::Critical;
     box.title = QStringLiteral("Ошибка");
-    box.text = heading(qstrText);
+    box.text = heading(qstrText) + qstrDetails.toHtmlEscaped();
     box.owner = this;
     TError::present(box);
 }

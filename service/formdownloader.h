@@ -4,7 +4,8 @@
 // The window that downloads the program's installer once the user agreed to an update: progress,
 // sizes and time remaining, the file kept in the download folder, then the offer to leave the
 // program and start the installer. Only a file whose signature the installer verifier accepts is
-// ever started, by its absolute path, without arguments.
+// ever started, by its absolute path, without arguments; the program leaves once it runs
+// (TProgramStart), and stays, telling why, when it does not.
 
 #include <QByteArray>
 #include <QFile>
@@ -22,6 +23,7 @@ class FormDownloader;
 }
 
 class QAuthenticator;
+class TProgramStart;
 class QNetworkAccessManager;
 
 class FormDownloader : public QWidget
@@ -77,7 +79,9 @@ private:
     // Lets the current reply go: nothing it still delivers reaches the file.
     void dropReply();
     void restartPart();
-    void showError(const QString& qstrText);
+    void showError(const QString& qstrText, const QString& qstrDetails = QString());
+    // "Открыть" offered again, after the question was declined or the installer did not run.
+    void offerOpen();
 
     Ui::FormDownloader* ui;
     QString qstrUrlId;
@@ -102,6 +106,8 @@ private:
     // While the cancel question is open, the end of the transfer waits for its answer.
     bool boolConfirmingCancel = false;
     bool boolFinishPending = false;
+    // The installer's start, until it has run or failed.
+    QPointer<TProgramStart> pInstallerStart;
 };
 
 #endif // FORMDOWNLOADER_H

@@ -48,6 +48,8 @@ private slots:
     void startedProgramInheritsNothing();
     void startTellsWhetherUp_data();
     void startTellsWhetherUp();
+    void settlingStartTellsWhetherItRuns_data();
+    void settlingStartTellsWhetherItRuns();
 
     void webUrl_data();
     void webUrl();
@@ -327,6 +329,65 @@ void TestPlatformLaunchers::startTellsWhetherUp()
         QCOMPARE(up.count(), 1);
     else
         QCOMPARE(failed.first().first().toString(), "Не удалось запустить nakopa: " + program.reason);
+}
+
+void TestPlatformLaunchers::settlingStartTellsWhetherItRuns_data()
+{
+    addBrokenProgramRows();
+    QTest::newRow("runs on") << "runs on";
+    QTest::newRow("ends well at once") << "ends well";
+}
+
+// Another maker's program (the installer) says nothing: up once it has run a while, or ended
+// well; told with its reason when it cannot start or ends at once with an error. One that runs on
+// is left running, with none of our descriptors.
+void TestPlatformLaunchers::settlingStartTellsWhetherItRuns()
+{
+    QFETCH(QString, kind);
+    BrokenProgram program;
+    const QString alive = qtmp.filePath("alive");
+    QFile::remove(alive);
+    if (kind == "runs on" || kind == "ends well")
+    {
+        program.path = qtmp.filePath("setup");
+        QFile script(program.path);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(kind == "runs on"
+                         ? "#!/bin/sh\necho $$ > '" + QFile::encodeName(alive) + "'\nexec sleep 60\n"
+                         : QByteArray("#!/bin/sh\necho done >&2\nexit 0\n"));
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    }
+    else
+        program = makeBrokenProgram(qtmp.path(), "setup", kind);
+    TProgramStart::setSettleTime(1500);
+    TProgramStart start("программу обновления", nullptr, TProgramStart::UpWhen::ItSettles);
+    QSignalSpy up(&start, &TProgramStart::signalUp);
+    QSignalSpy failed(&start, &TProgramStart::signalFailed);
+    start.start(program.path, {});
+    QCOMPARE(up.count() + failed.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(up.count() + failed.count(), 1, 20000);
+    TProgramStart::setSettleTime(3000);
+    if (!program.reason.isEmpty())
+    {
+        QCOMPARE(failed.first().first().toString(),
+                 "Не удалось запустить программу обновления: " + program.reason);
+        return;
+    }
+    QCOMPARE(up.count(), 1);
+    if (kind != "runs on")
+        return;
+    // Still there, not stopped at the end of the wait, with the standard three descriptors only.
+    QFile record(alive);
+    QTRY_VERIFY(record.size() > 0);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(record.readAll().trimmed().toLongLong());
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid, 0), 0);
+    const QStringList descriptors = QDir(QString("/proc/%1/fd").arg(pid))
+                                        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    ::kill(pid, SIGTERM);
+    QCOMPARE(descriptors, (QStringList{"0", "1", "2"}));
 }
 
 void TestPlatformLaunchers::webUrl_data()

@@ -104,6 +104,8 @@ private slots:
     void endedInFlight();
     void fnAskedBehindTheWait_data();
     void fnAskedBehindTheWait();
+    void readBeforeCut_data();
+    void readBeforeCut();
 
 private:
     TDocument* documentOf(int owner);
@@ -936,6 +938,84 @@ void TestReportsRegsim::fnAskedBehindTheWait()
     QVERIFY2(box.contains(TError::codeLine(0x1011)) &&
                  box.contains(QStringLiteral("узнать, оформлен ли документ, не удалось")),
              qPrintable(box));
+}
+
+void TestReportsRegsim::readBeforeCut_data()
+{
+    // Whether the register is gone for good or only its connection is cut (it is joined again).
+    QTest::addColumn<bool>("killed");
+    // Whether a report of an earlier run is kept with its fate unknown: the press asks about it.
+    QTest::addColumn<bool>("earlier");
+    QTest::newRow("register killed") << true << false;
+    QTest::newRow("connection cut") << false << false;
+    QTest::newRow("register killed, an earlier report unknown") << true << true;
+}
+
+void TestReportsRegsim::readBeforeCut()
+{
+    // The read the report is measured from (or the question about an earlier one) loses its
+    // answer, and the register goes while the program waits for it: this press sent nothing, and
+    // no word says that its report lost its answer, now or at the next press. An earlier report
+    // still unknown is told as that one, named.
+    QFETCH(bool, killed);
+    QFETCH(bool, earlier);
+    const QString report = QStringLiteral("Отчёт о текущем состоянии расчетов");
+    const QString unknown = QStringLiteral("узнать, оформлен ли документ, не удалось");
+    if (earlier)
+    {
+        armLoss(*sim, Loss::LostThenSilentRead, {200});
+        stack->protocolLayer()->setAnswerTimeout(400);
+        {
+            ErrorBoxes errors;
+            QVERIFY(rig->click(report));
+            QTRY_VERIFY_WITH_TIMEOUT(errors.count() == 2 && rig->idle(), 15000);
+            QVERIFY2(errors.boxes.last().text.contains(unknown), qPrintable(errors.texts()));
+        }
+        // Closed and started again on the same register.
+        stack = nullptr;
+        rig->stack.reset();
+        sim->clearFaults();
+        QVERIFY(rig->join());
+        stack = rig->stack.get();
+        stack->show();
+    }
+    const int reportsBefore = rig->reg.sent(0x53).size();
+    regsim::FaultSpec read;
+    read.command = 0x5C;
+    read.parameter = 200;
+    read.lostAnswer = true;
+    sim->armFault(read);
+    const int readsBefore = rig->reg.sent(0x5C).size();
+    ErrorBoxes errors;
+    QVERIFY(rig->click(report));
+    QTRY_VERIFY_WITH_TIMEOUT(rig->reg.sent(0x5C).size() > readsBefore, 10000);
+    if (killed)
+        rig->reg.tcp.reset();
+    else
+        rig->reg.tcp->dropConnections();
+    TRequestLock* lock = stack->targetCalculationReport()->requestLock();
+    QTRY_VERIFY_WITH_TIMEOUT(errors.count() > 0 && !lock->isLocked(), 15000);
+    QCOMPARE(rig->reg.sent(0x53).size(), reportsBefore);
+    QCOMPARE(store().contains(SettingsKeys::UnknownDocuments), earlier);
+    if (earlier)
+    {
+        const QString told = errors.boxes.last().text;
+        QVERIFY2(told.contains(report + QStringLiteral(", отправленный")) && told.contains(unknown) &&
+                     !told.startsWith(QStringLiteral("Ответ ККТ")),
+                 qPrintable(errors.texts()));
+        return;
+    }
+    QVERIFY2(!errors.texts().contains(unknown), qPrintable(errors.texts()));
+    if (killed)
+        return;
+    // Joined again, the next press sends the report at once, asking nothing first.
+    QTRY_VERIFY_WITH_TIMEOUT(stack->getTypeInterface() == interfaceType(Wire::WiFiTcp) && rig->idle(), 15000);
+    const int boxes = errors.count();
+    QVERIFY(rig->click(report));
+    QTRY_COMPARE_WITH_TIMEOUT(rig->reg.sent(0x53).size(), 1, 15000);
+    QTRY_VERIFY(!lock->isLocked());
+    QVERIFY2(!errors.texts().contains(unknown), qPrintable(errors.texts()));
+    QCOMPARE(errors.count(), boxes);
 }
 
 QTEST_MAIN(TestReportsRegsim)

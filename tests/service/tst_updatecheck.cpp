@@ -3,6 +3,7 @@
 // signed installer (a shell script leaving a marker, signed with a key made at test time).
 
 #include "boxanswerer.h"
+#include "brokenprograms.h"
 #include "errorboxes.h"
 #include "formdownloader.h"
 #include "httpsserver.h"
@@ -11,6 +12,7 @@
 #include "screenshots.h"
 #include "signingkey.h"
 #include "tecdsaverifier.h"
+#include "tprogramstart.h"
 #include "updatemanifest.h"
 #include "updater.h"
 
@@ -55,6 +57,8 @@ private slots:
     void cutBodyNeverCompletes();
     void cancelHidesAndNoQuestionFollows();
     void failedRenameNeverStarts();
+    void installerThatCannotRunIsTold_data();
+    void installerThatCannotRunIsTold();
     // Last: it runs the application's event loop to its end.
     void updateRunsTheSignedInstaller();
 
@@ -507,6 +511,75 @@ void TestUpdateCheck::failedRenameNeverStarts()
     QCOMPARE(downloaded.count(), 0);
     QVERIFY(!window(manifestUrl)->isVisible());
     QVERIFY(QDir().rmdir(blocked));
+    QVERIFY(!QFile::exists(markerPath()));
+}
+
+void TestUpdateCheck::installerThatCannotRunIsTold_data()
+{
+    // Not one that is not executable: the program itself makes the installer so before it starts
+    // it (the launchers' test has that case).
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"missing", "interpreter missing", "ends at once"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// A signed installer that cannot run, or ends at once with an error, is told with its reason and
+// the program stays, its download window offering "Открыть" again; it never quits meanwhile.
+void TestUpdateCheck::installerThatCannotRunIsTold()
+{
+    QFETCH(QString, kind);
+    const BrokenProgram broken = makeBrokenProgram(tmp.path(), QStringLiteral("broken-setup.sh"), kind);
+    HttpsTestServer::Route route;
+    QByteArray brokenSignature = signature;
+    if (kind != QLatin1String("missing"))
+    {
+        QFile file(broken.path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        route.body = file.readAll();
+        brokenSignature = maker.sign(broken.path);
+        QVERIFY(!brokenSignature.isEmpty());
+    }
+    serveUpdate(route, brokenSignature);
+    FormDownloader* download = window(manifestUrl);
+    const bool missing = kind == QLatin1String("missing");
+    ErrorBoxes errors;
+    // A missing one: declined at first, gone when "Открыть" is pressed.
+    BoxAnswerer answerer(
+        missing ? QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::Cancel, QMessageBox::Ok}
+                : QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::Ok});
+    TProgramStart::setSettleTime(5000);
+    check(manifestUrl);
+    if (missing)
+    {
+        auto* open = download->findChild<QPushButton*>(QStringLiteral("openButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(open->isVisible(), 20000);
+        QVERIFY(QFile::remove(download->filePath()));
+        open->click();
+    }
+    // An event loop the program's own quit would end with 0.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&]()
+                     {
+                         if (errors.count() > 0)
+                             loop.exit(7);
+                     });
+    poll.start(20);
+    QTimer::singleShot(30000, &loop, [&loop]() { loop.exit(9); });
+    const int code = loop.exec();
+    TProgramStart::setSettleTime(3000);
+    QCOMPARE(code, 7);
+    QCOMPARE(errors.count(), 1);
+    const QString reason = missing ? QStringLiteral("программа не найдена: ") + download->filePath()
+                                   : QString(broken.reason).replace(broken.path, download->filePath());
+    QCOMPARE(errors.boxes.first().text,
+             QStringLiteral("<h3>Ошибка запуска программы обновления</h3>Не удалось запустить программу "
+                            "обновления: ") +
+                 reason.toHtmlEscaped());
+    QTRY_VERIFY(download->isVisible());
+    auto* open = download->findChild<QPushButton*>(QStringLiteral("openButton"));
+    QVERIFY(open->isVisible() && open->isEnabled());
     QVERIFY(!QFile::exists(markerPath()));
 }
 
