@@ -208,6 +208,22 @@ QString TOutcomeWords::notMade(const Facts& f)
     return fill(textsOf(f.kind).notMade, f);
 }
 
+QString TOutcomeWords::found(const Facts& f, Fate fate, bool boolDoubtful)
+{
+    switch (fate)
+    {
+    case Fate::Made:
+        return made(f);
+    case Fate::NotMade:
+        return notMade(f);
+    case Fate::Open:
+        return keptOpen(f, boolDoubtful);
+    case Fate::Unknown:
+        break;
+    }
+    return unknown(f);
+}
+
 QString TOutcomeWords::keptOpen(const Facts& f, bool boolDoubtful)
 {
     return QStringLiteral("Чек не закрыт: ") + keptOpenBody(f, boolDoubtful);

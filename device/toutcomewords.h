@@ -43,6 +43,8 @@ public:
     // A receipt's document that the ФН holds open; doubtful when some lines may not have reached it.
     static QString keptOpen(const Facts& facts, bool boolDoubtful);
     static QString keptOpenBody(const Facts& facts, bool boolDoubtful);
+    // What the ФН showed of it after its answer was lost, by its fate (one of the four above and below).
+    static QString found(const Facts& facts, FiscalDocument::Fate fate, bool boolDoubtful);
     // Neither its answer nor the ФН told: what was read before, how to check, and that it is not
     // sent again.
     static QString unknown(const Facts& facts);
