@@ -59,6 +59,25 @@ public:
 
     // The wait while the ФН is asked about a document whose answer was lost.
     static QString checking();
+    // A receipt page's notice while a document of its kind is kept unknown.
+    static QString stillUnknown(FiscalDocument::Kind kind);
+
+    // nakopa's pages, which show the wait and the fate of their one document themselves.
+    // Why the ФН is asked: an earlier document's answer was never received, this one's did not
+    // come in time, or it was lost another way.
+    enum class Asked
+    {
+        Earlier,
+        NoAnswer,
+        Lost
+    };
+    // The page's wait while the ФН is asked.
+    static QString asking(FiscalDocument::Kind kind, Asked why);
+    // An earlier document of kind made was proved made, so the page's own of kind wanted was not
+    // sent: whether the person has anything left to send.
+    static QString notSentAfterEarlier(FiscalDocument::Kind made, FiscalDocument::Kind wanted);
+    // The ФН proved it not made: the way to send it again.
+    static QString sendAgain(FiscalDocument::Kind kind);
 
     // Why the ФН could not tell, in one sentence.
     static QString readFailure(quint16 quint16Code);

@@ -272,7 +272,6 @@ private:
     void tell(const QString& qstrText) const;
     // The notice above the lines while a document's fate is kept unknown.
     void showFate();
-    QString noun() const;
     QVector<int> unsentRows() const;
     void markAll(const QVector<int>& rows, Mark mark);
 
