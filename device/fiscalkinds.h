@@ -34,7 +34,8 @@ struct Rule
     bool readsValidity;
     // nakopa's: its page reads before it, goes on after the answer itself, and has words of its own.
     bool nakopa;
-    // Proved made after a lost answer, it is kept from a second press: it may well be wanted twice.
+    // Proved made after a lost answer, the outcome keeps it from a second press and offers a new
+    // one apart: it may well be wanted twice. Any other is kept from a second press by its page.
     bool keepsProved;
 };
 

@@ -17,6 +17,22 @@ TUnknownDocuments memoryOf(FiscalDocument::Kind kind)
     return TUnknownDocuments(QString::fromLatin1(FiscalKinds::rule(kind).key));
 }
 
+const char* fateWord(FiscalDocument::Fate fate)
+{
+    switch (fate)
+    {
+    case FiscalDocument::Fate::Made:
+        return "made";
+    case FiscalDocument::Fate::NotMade:
+        return "not made";
+    case FiscalDocument::Fate::Open:
+        return "open";
+    case FiscalDocument::Fate::Unknown:
+        break;
+    }
+    return "unknown";
+}
+
 // Whether the person was told that documents under way cannot be kept, since the last write that
 // went through: once, whichever page sends.
 bool toldNotKept = false;
@@ -606,8 +622,6 @@ void TDocumentOutcome::settle()
     const Emitter proceed = funcProceed;
     funcProceed = nullptr;
     const Question why = questionNow;
-    // A document of an earlier press or visit: not the one this press asked for.
-    const bool earlier = why == Question::BeforeProceeding || why == Question::Opening;
     const bool kept = takeKept(objNow.numberFN());
     if (objNow.boolStatus && !kept)
     {
@@ -626,14 +640,7 @@ void TDocumentOutcome::settle()
         if (!failure.isEmpty())
             qCWarning(lcProtocol) << "a settled fate could not be written:" << failure;
     }
-    qCInfo(lcProtocol) << "fate of" << int(kindOf)
-                       << (fate == Fate::Made      ? "made"
-                           : fate == Fate::NotMade ? "not made"
-                           : fate == Fate::Open    ? "open"
-                                                   : "unknown");
-    // One that was under way when the program ended is named by every kind, with when it went.
-    const bool ownWords = (earlier && FiscalKinds::namesEarlier(kindOf)) || boolEnded;
-    QString text;
+    qCInfo(lcProtocol) << "fate of" << int(kindOf) << fateWord(fate);
     bool accepted = false;
     switch (fate)
     {
@@ -646,7 +653,6 @@ void TDocumentOutcome::settle()
         // Cash and the report may well be wanted again: a further press asks for it apart.
         boolProvedMade = FiscalKinds::rule(kindOf).keepsProved;
         accepted = why == Question::Lost && !FiscalKinds::pageReadsAfter(kindOf);
-        text = ownWords ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::made(facts());
         break;
     }
     case Fate::NotMade:
@@ -656,19 +662,26 @@ void TDocumentOutcome::settle()
             proceed();
             return;
         }
-        text = ownWords ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::notMade(facts());
         break;
     case Fate::Open:
-        text =
-            ownWords ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::keptOpen(facts(), doubtful());
-        break;
     case Fate::Unknown:
-        // Unnamed, the words of a lost answer would be taken for this press's own document, which
-        // never went: one of an earlier press or run is always named.
-        text = ownWords || earlier ? TOutcomeWords::earlier(facts(), fate) : TOutcomeWords::unknown(facts());
         break;
     }
+    tellFate(fate, why, accepted, proceed);
+}
+
+void TDocumentOutcome::tellFate(Fate fate, Question why, bool accepted, const Emitter& proceed)
+{
+    // A document of an earlier press or visit: not the one this press asked for.
+    const bool earlier = why == Question::BeforeProceeding || why == Question::Opening;
+    // One that was under way when the program ended is named by every kind, with when it went.
+    const bool ownWords = (earlier && FiscalKinds::namesEarlier(kindOf)) || boolEnded;
+    // Unnamed, the words of a lost answer would be taken for this press's own document, which
+    // never went: an unknown one of an earlier press or run is always named.
+    const bool named = ownWords || (earlier && fate == Fate::Unknown);
     const TOutcomeWords::Facts told = facts();
+    const QString text =
+        named ? TOutcomeWords::earlier(told, fate) : TOutcomeWords::found(told, fate, doubtful());
     // A page opens after it has been told, unless the register did not answer at all: its own
     // reads would only fail the same way, a box each.
     const bool open = why == Question::Opening && proceed &&

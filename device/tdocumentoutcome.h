@@ -88,7 +88,6 @@ public:
     // A document of this kind is kept with its fate unknown (for any ФН, or for this one).
     bool isUnknown() const;
     bool isUnknown(const QString& qstrNumberFN) const;
-    bool isProvedMade() const { return boolProvedMade; }
     // From a press until the person has been told.
     bool isBusy() const { return step != Step::Idle; }
     // What the last read found.
@@ -171,7 +170,9 @@ private:
     // The document of this press goes, measured from what was just read.
     void goAhead();
     void lost(quint16 quint16Code);
+    // The ФН has told (or could not): the fate is judged, acted on, then told.
     void settle();
+    void tellFate(Fate fate, Question why, bool boolAccepted, const Emitter& proceed);
     void finish();
     void documentError(quint16 quint16Error);
     // Tells now, or once the document's error has been told when it is being handled.

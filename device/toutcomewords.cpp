@@ -79,6 +79,51 @@ const KindTexts& textsOf(Kind kind)
     return Table[0];
 }
 
+// What nakopa's pages say of their one document beyond what every kind says.
+struct PageTexts
+{
+    Kind kind;
+    // "Ответ ККТ на …, отправленный ранее, не был получен", agreeing with lostWhat.
+    const char* earlierLost;
+    // An unknown fate: what is not known, and why it is not sent again.
+    const char* unknownWhat;
+    const char* unknownNotAgain;
+    // An earlier one of this kind was proved made: this visit's was not sent.
+    const char* alreadyMade;
+    // Proved not made: the way to send it again.
+    const char* again;
+};
+
+const PageTexts PageTable[] = {
+    {Kind::Registration, "Ответ ККТ на отчёт, отправленный ранее, не был получен",
+     ". Принят ли он ФН, неизвестно:\n",
+     "\nПовторно отчёт не отправляется: на этой странице программа сначала спросит ФН и отправит отчёт, "
+     "только если ФН его не принял («Назад», затем «Далее»).",
+     "Отчёт о регистрации на этот раз не отправлялся: ФН уже зарегистрирован.",
+     "Отчёт можно отправить снова: «Назад» или «В начало»."},
+    {Kind::Reregistration, "Ответ ККТ на отчёт, отправленный ранее, не был получен",
+     ". Принят ли он ФН, неизвестно:\n",
+     "\nПовторно отчёт не отправляется: на этой странице программа сначала спросит ФН и отправит отчёт, "
+     "только если ФН его не принял («Назад», затем «Далее»).",
+     "Отчёт об изменении параметров регистрации на этот раз не отправлялся: ФН уже принял отправленный "
+     "ранее. Если нужно изменить параметры регистрации ещё раз, нажмите «Назад», затем «Далее».",
+     "Отчёт можно отправить снова: «Назад» или «В начало»."},
+    {Kind::CloseFN, "Ответ ККТ на закрытие ФН, отправленное ранее, не был получен",
+     ". Закрыт ли ФН, неизвестно:\n",
+     "\nПовторно закрытие не отправляется: на этой странице программа сначала спросит ФН и закроет его, "
+     "только если он не закрыт («Назад», затем «Далее»).",
+     "Закрытие ФН на этот раз не отправлялось: ФН уже закрыт.",
+     "Закрытие можно повторить: «Назад» или «В начало»."},
+};
+
+const PageTexts& pageTextsOf(Kind kind)
+{
+    for (const PageTexts& texts : PageTable)
+        if (texts.kind == kind)
+            return texts;
+    return PageTable[0];
+}
+
 bool cash(Kind kind)
 {
     return FiscalKinds::isCash(kind);
@@ -208,6 +253,22 @@ QString TOutcomeWords::notMade(const Facts& f)
     return fill(textsOf(f.kind).notMade, f);
 }
 
+QString TOutcomeWords::found(const Facts& f, Fate fate, bool boolDoubtful)
+{
+    switch (fate)
+    {
+    case Fate::Made:
+        return made(f);
+    case Fate::NotMade:
+        return notMade(f);
+    case Fate::Open:
+        return keptOpen(f, boolDoubtful);
+    case Fate::Unknown:
+        break;
+    }
+    return unknown(f);
+}
+
 QString TOutcomeWords::keptOpen(const Facts& f, bool boolDoubtful)
 {
     return QStringLiteral("Чек не закрыт: ") + keptOpenBody(f, boolDoubtful);
@@ -227,6 +288,45 @@ QString TOutcomeWords::keptOpenBody(const Facts& f, bool boolDoubtful)
 QString TOutcomeWords::checking()
 {
     return QStringLiteral("Ответ ККТ не получен. Проверка состояния ФН…");
+}
+
+QString TOutcomeWords::stillUnknown(Kind kind)
+{
+    return QStringLiteral("Неизвестно, оформлен ли %1, отправленный ранее: ответ ККТ на него не был "
+                          "получен, и ФН пока не сообщил, принял ли он его. Повторно он не "
+                          "отправляется: перед следующим документом программа сначала спросит ФН.")
+        .arg(noun(kind));
+}
+
+QString TOutcomeWords::asking(Kind kind, Asked why)
+{
+    QString text;
+    switch (why)
+    {
+    case Asked::Earlier:
+        text = QString::fromUtf8(pageTextsOf(kind).earlierLost);
+        break;
+    case Asked::NoAnswer:
+        text = lostClause(ErrorCode::NoAnswer, noun(kind));
+        break;
+    case Asked::Lost:
+        text = QStringLiteral("Ответ ККТ на %1 не получен").arg(noun(kind));
+        break;
+    }
+    return text + QStringLiteral(". Проверка состояния ФН...");
+}
+
+QString TOutcomeWords::notSentAfterEarlier(Kind made, Kind wanted)
+{
+    if (made != wanted)
+        return QString::fromUtf8(textsOf(wanted).named) +
+               QStringLiteral(" не отправлен. Чтобы отправить его, нажмите «Назад», затем «Далее».");
+    return QString::fromUtf8(pageTextsOf(wanted).alreadyMade);
+}
+
+QString TOutcomeWords::sendAgain(Kind kind)
+{
+    return QString::fromUtf8(pageTextsOf(kind).again);
 }
 
 QString TOutcomeWords::readFailure(quint16 code)
@@ -250,21 +350,13 @@ QString TOutcomeWords::unknown(const Facts& f)
     QString text;
     if (wizardDocument(f.kind))
     {
-        const bool closing = f.kind == Kind::CloseFN;
+        const PageTexts& texts = pageTextsOf(f.kind);
         const QString what = noun(f.kind);
         const QString clause = f.quint16Lost != 0
                                    ? lostClause(f.quint16Lost, what)
                                    : QStringLiteral("Ответ ККТ на %1 не был получен").arg(what);
-        text = clause +
-               (closing ? QStringLiteral(". Закрыт ли ФН, неизвестно:\n")
-                        : QStringLiteral(". Принят ли он ФН, неизвестно:\n")) +
-               readFailure(f.quint16ReadFailure) +
-               (closing ? QStringLiteral("\nПовторно закрытие не отправляется: на этой странице программа "
-                                         "сначала спросит ФН и закроет его, только если он не закрыт "
-                                         "(«Назад», затем «Далее»).")
-                        : QStringLiteral("\nПовторно отчёт не отправляется: на этой странице программа "
-                                         "сначала спросит ФН и отправит отчёт, только если ФН его не принял "
-                                         "(«Назад», затем «Далее»)."));
+        text = clause + QString::fromUtf8(texts.unknownWhat) + readFailure(f.quint16ReadFailure) +
+               QString::fromUtf8(texts.unknownNotAgain);
     }
     else
     {

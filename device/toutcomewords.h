@@ -43,6 +43,8 @@ public:
     // A receipt's document that the ФН holds open; doubtful when some lines may not have reached it.
     static QString keptOpen(const Facts& facts, bool boolDoubtful);
     static QString keptOpenBody(const Facts& facts, bool boolDoubtful);
+    // What the ФН showed of it after its answer was lost, by its fate (one of the four above and below).
+    static QString found(const Facts& facts, FiscalDocument::Fate fate, bool boolDoubtful);
     // Neither its answer nor the ФН told: what was read before, how to check, and that it is not
     // sent again.
     static QString unknown(const Facts& facts);
@@ -57,6 +59,25 @@ public:
 
     // The wait while the ФН is asked about a document whose answer was lost.
     static QString checking();
+    // A receipt page's notice while a document of its kind is kept unknown.
+    static QString stillUnknown(FiscalDocument::Kind kind);
+
+    // nakopa's pages, which show the wait and the fate of their one document themselves.
+    // Why the ФН is asked: an earlier document's answer was never received, this one's did not
+    // come in time, or it was lost another way.
+    enum class Asked
+    {
+        Earlier,
+        NoAnswer,
+        Lost
+    };
+    // The page's wait while the ФН is asked.
+    static QString asking(FiscalDocument::Kind kind, Asked why);
+    // An earlier document of kind made was proved made, so the page's own of kind wanted was not
+    // sent: whether the person has anything left to send.
+    static QString notSentAfterEarlier(FiscalDocument::Kind made, FiscalDocument::Kind wanted);
+    // The ФН proved it not made: the way to send it again.
+    static QString sendAgain(FiscalDocument::Kind kind);
 
     // Why the ФН could not tell, in one sentence.
     static QString readFailure(quint16 quint16Code);

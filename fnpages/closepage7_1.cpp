@@ -56,8 +56,7 @@ ClosePage7_1::ClosePage7_1(TWizardAccessors* wizard, QWidget* parent)
             [this]()
             {
                 if (boolEntered && !boolClosingSent)
-                    showChecking(
-                        QStringLiteral("Ответ ККТ на закрытие ФН, отправленное ранее, не был получен"));
+                    showChecking(TOutcomeWords::Asked::Earlier);
             });
 }
 
@@ -305,19 +304,17 @@ void ClosePage7_1::viewFailure(quint16 code, QString text)
             return;
         }
         // Any other end: the outcome asks the ФН and tells what it holds.
-        showChecking(QString());
+        showChecking(TOutcomeWords::Asked::Lost);
         return;
     }
     boolClosingSent = false;
     viewError(text);
 }
 
-void ClosePage7_1::showChecking(const QString& qstrWhy)
+void ClosePage7_1::showChecking(TOutcomeWords::Asked why)
 {
     hidePanel(ui->error);
-    ui->waitWidget->setText(
-        (qstrWhy.isEmpty() ? QStringLiteral("Ответ ККТ на закрытие ФН не получен") : qstrWhy) +
-        QStringLiteral(". Проверка состояния ФН..."));
+    ui->waitWidget->setText(TOutcomeWords::asking(objOutcome.kind(), why));
     ui->waitWidget->start();
     objNoAnswer.start();
 }
@@ -342,11 +339,12 @@ void ClosePage7_1::slotTold(TDocumentOutcome::Fate fate, const QString& qstrText
     if (fate == TDocumentOutcome::Fate::Made)
         // An earlier closing closed it: this visit sent nothing, and nothing is left to send. No
         // error: the ФН is closed as the person wanted.
-        ui->error->viewNotice(
-            qstrText + QStringLiteral("\nЗакрытие ФН на этот раз не отправлялось: ФН уже закрыт.") + state);
+        ui->error->viewNotice(qstrText + QLatin1Char('\n') +
+                              TOutcomeWords::notSentAfterEarlier(objOutcome.kind(), objOutcome.kind()) +
+                              state);
     else if (fate == TDocumentOutcome::Fate::NotMade)
-        ui->error->viewError(qstrText + state +
-                             QStringLiteral("\nЗакрытие можно повторить: «Назад» или «В начало»."));
+        ui->error->viewError(qstrText + state + QLatin1Char('\n') +
+                             TOutcomeWords::sendAgain(objOutcome.kind()));
     else
         ui->error->viewError(qstrText);
     boolWorking = false;
@@ -386,7 +384,7 @@ void ClosePage7_1::slotNoAnswer()
     if (objOutcome.isBusy())
     {
         if (boolClosingSent)
-            showChecking(QStringLiteral("ККТ не ответила на закрытие ФН"));
+            showChecking(TOutcomeWords::Asked::NoAnswer);
         objOutcome.giveUp(ErrorCode::NoAnswer);
         return;
     }

@@ -86,7 +86,7 @@ private:
     void offerWayBack(bool offered);
     bool automaticMode() const;
     // The ФН is being asked what became of a closing: the wait says so.
-    void showChecking(const QString& qstrWhy);
+    void showChecking(TOutcomeWords::Asked why);
     // What the outcome found: the closing made, not made, or not known.
     void slotTold(TDocumentOutcome::Fate fate, const QString& qstrText, bool boolEarlier);
 

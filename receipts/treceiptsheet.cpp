@@ -619,11 +619,6 @@ void TReceiptSheet::markAll(const QVector<int>& rows, Mark mark)
             objCheck.qvecGoods[row].quint8Sent = mark;
 }
 
-QString TReceiptSheet::noun() const
-{
-    return boolCorrection ? QStringLiteral("чек коррекции") : QStringLiteral("чек");
-}
-
 void TReceiptSheet::tell(const QString& qstrText) const
 {
     // The register's answer in words, through the stack's information box.
@@ -741,10 +736,6 @@ void TReceiptSheet::showFate()
         pFateNotice->hide();
         return;
     }
-    pFateNotice->setText(
-        QStringLiteral("Неизвестно, оформлен ли %1, отправленный ранее: ответ ККТ на него не был "
-                       "получен, и ФН пока не сообщил, принял ли он его. Повторно он не "
-                       "отправляется: перед следующим документом программа сначала спросит ФН.")
-            .arg(noun()));
+    pFateNotice->setText(TOutcomeWords::stillUnknown(pOutcome->kind()));
     pFateNotice->show();
 }

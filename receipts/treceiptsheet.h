@@ -6,8 +6,8 @@
 // total, the payment labels, the reset, the button rules, portion mode, completion and breaks.
 // The page keeps its own form, dialogs, signals, sessions and owner id. A correction page's
 // sheet (forCorrection()) reads the ФФД version (version()) with the registration data, an open
-// correction is the register's document kind 20, and the record takes the basis at payment
-// (takeBasis()).
+// correction is known by its own open-document kind (the table of fiscal kinds holds it), and the
+// record takes the basis at payment (takeBasis()).
 //
 // How a page uses it:
 // - build one sheet in the constructor with forReceipt() or forCorrection(): they take the
@@ -37,8 +37,8 @@
 // otherwise nothing of it is there and the lines go with the next document. While the ФН has not
 // told, the fate is kept in the program's store: the page's next press asks it first
 // (checkFirst()), and so does the page's opening after it was left or the program restarted; the
-// page says so above its lines meanwhile. The register's break-off (results 4 and 10) is read
-// after by the page itself, as before.
+// page says so above its lines meanwhile (in the words of TOutcomeWords). The register's break-off
+// (results 4 and 10) is read after by the page itself.
 //
 // An accepted document is named in the popup with its own number in the shift and its ФД number;
 // the payments, the change and the total they were paid for stay on the page until the next line.
@@ -272,7 +272,6 @@ private:
     void tell(const QString& qstrText) const;
     // The notice above the lines while a document's fate is kept unknown.
     void showFate();
-    QString noun() const;
     QVector<int> unsentRows() const;
     void markAll(const QVector<int>& rows, Mark mark);
 

@@ -80,7 +80,7 @@ RegistrationPage5_4::RegistrationPage5_4(QWidget* parent)
                 if (stepNow != Step::Idle)
                     return;
                 stepNow = Step::Checking;
-                showChecking(QStringLiteral("Ответ ККТ на отчёт, отправленный ранее, не был получен"));
+                showChecking(TOutcomeWords::Asked::Earlier);
             });
 }
 
@@ -152,10 +152,10 @@ void RegistrationPage5_4::startWrites()
     }
 }
 
-void RegistrationPage5_4::showChecking(const QString& qstrWhy)
+void RegistrationPage5_4::showChecking(TOutcomeWords::Asked why)
 {
     ui->error->hide();
-    ui->waitWidget->setText(qstrWhy + QStringLiteral(". Проверка состояния ФН..."));
+    ui->waitWidget->setText(TOutcomeWords::asking(objOutcome.kind(), why));
     ui->waitWidget->start();
     objNoAnswer.start();
 }
@@ -240,11 +240,11 @@ void RegistrationPage5_4::slotSessionCompleted(ushort quint16Session)
     }
 }
 
-QString RegistrationPage5_4::reportName() const
+TDocumentOutcome::Kind RegistrationPage5_4::reportKind() const
 {
     // As the summary's choice has it: the report is built only when it goes.
-    return isSet("radioButtonRegistration") ? QStringLiteral("Отчёт о регистрации")
-                                            : QStringLiteral("Отчёт об изменении параметров регистрации");
+    return isSet("radioButtonRegistration") ? TDocumentOutcome::Kind::Registration
+                                            : TDocumentOutcome::Kind::Reregistration;
 }
 
 void RegistrationPage5_4::finishChain()
@@ -280,21 +280,9 @@ void RegistrationPage5_4::slotTold(TDocumentOutcome::Fate fate, const QString& q
             // again (a second re-registration would spend a registration of the ФН).
             stepNow = Step::Failed;
             ui->waitWidget->stop();
-            const bool registration = isSet("radioButtonRegistration");
-            const bool sameKind = (objOutcome.kind() == TDocumentOutcome::Kind::Registration) == registration;
-            QString notSent;
-            if (!sameKind)
-                notSent =
-                    QStringLiteral(" не отправлен. Чтобы отправить его, нажмите «Назад», затем «Далее».");
-            else if (registration)
-                notSent = QStringLiteral(" на этот раз не отправлялся: ФН уже зарегистрирован.");
-            else
-                notSent =
-                    QStringLiteral(" на этот раз не отправлялся: ФН уже принял отправленный ранее. Если "
-                                   "нужно изменить параметры регистрации ещё раз, нажмите «Назад», затем "
-                                   "«Далее».");
+            const QString notSent = TOutcomeWords::notSentAfterEarlier(objOutcome.kind(), reportKind());
             // Proved made: no error, though this visit sent nothing.
-            ui->error->viewNotice(qstrText + QLatin1Char('\n') + reportName() + notSent + state);
+            ui->error->viewNotice(qstrText + QLatin1Char('\n') + notSent + state);
             offerWays(true, true);
             return;
         }
@@ -305,8 +293,8 @@ void RegistrationPage5_4::slotTold(TDocumentOutcome::Fate fate, const QString& q
     case TDocumentOutcome::Fate::NotMade:
         stepNow = Step::Failed;
         ui->waitWidget->stop();
-        ui->error->viewError(qstrText + state +
-                             QStringLiteral("\nОтчёт можно отправить снова: «Назад» или «В начало»."));
+        ui->error->viewError(qstrText + state + QLatin1Char('\n') +
+                             TOutcomeWords::sendAgain(objOutcome.kind()));
         offerWays(true, true);
         return;
     case TDocumentOutcome::Fate::Unknown:
@@ -574,7 +562,7 @@ void RegistrationPage5_4::viewFailure(quint16 code, QString text)
         // The register may have carried the report out with only its answer missing, and another
         // report would spend one more of the ФН's registrations: the outcome asks the ФН.
         stepNow = Step::Checking;
-        showChecking(QStringLiteral("Ответ ККТ на отчёт не получен"));
+        showChecking(TOutcomeWords::Asked::Lost);
         return;
     }
     // The outcome tells what its own reads could not learn.
@@ -618,7 +606,7 @@ void RegistrationPage5_4::slotNoAnswer()
     if (stepNow == Step::Reporting || stepNow == Step::Checking)
     {
         if (stepNow == Step::Reporting)
-            showChecking(QStringLiteral("ККТ не ответила на отчёт"));
+            showChecking(TOutcomeWords::Asked::NoAnswer);
         stepNow = Step::Checking;
         objOutcome.giveUp(ErrorCode::NoAnswer);
         return;

@@ -118,14 +118,14 @@ private:
     void resumeAfterLateAnswer();
     // The chain has read the ФН's state back after the report: the result.
     void finishChain();
-    // The report this visit is to send, named.
-    QString reportName() const;
+    // The report this visit is to send.
+    TDocumentOutcome::Kind reportKind() const;
     // The step now under way in words, as the heading of an error it ends with.
     QString stepFailure() const;
     // The clock and the number, then the report.
     void startWrites();
     // The ФН is being asked what became of a report: the wait says so.
-    void showChecking(const QString& qstrWhy);
+    void showChecking(TOutcomeWords::Asked why);
     // What the outcome found: the report taken, not taken, or not known.
     void slotTold(TDocumentOutcome::Fate fate, const QString& qstrText, bool boolEarlier);
     // The report was answered but the ФН's state could not be read back.

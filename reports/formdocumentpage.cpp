@@ -1,5 +1,6 @@
 #include "formdocumentpage.h"
 
+#include "fiscalkinds.h"
 #include "terror.h"
 #include "trequestlock.h"
 
@@ -39,21 +40,20 @@ FormDocumentPage::FormDocumentPage(TDocumentOutcome::Kind kind, quint16 quint16S
 
 void FormDocumentPage::tell(TDocumentOutcome::Fate fate, const QString& qstrText)
 {
-    const TDocumentOutcome::Kind kind = pOutcome->kind();
-    const bool shift =
-        kind == TDocumentOutcome::Kind::OpenShift || kind == TDocumentOutcome::Kind::CloseShift;
-    if (fate == TDocumentOutcome::Fate::Made && shift)
+    // A document the outcome does not keep from a second press itself (a shift's) is kept by
+    // its page: OK stays greyed until the page is left.
+    if (fate == TDocumentOutcome::Fate::Made && !FiscalKinds::rule(pOutcome->kind()).keepsProved)
     {
-        boolHeld = true;
-        holdOk();
+        boolProvedMade = true;
+        barOk();
     }
     QString qstrInformation = qstrText;
     emit signalInformation(qstrInformation);
 }
 
-void FormDocumentPage::holdOk()
+void FormDocumentPage::barOk()
 {
-    if (!boolHeld || !pOk)
+    if (!boolProvedMade || !pOk)
         return;
     pOk->setEnabled(false);
     pOk->setToolTip(
@@ -73,9 +73,9 @@ void FormDocumentPage::showEvent(QShowEvent* event)
 void FormDocumentPage::hideEvent(QHideEvent* event)
 {
     // Left: the next visit starts afresh, and the register judges what it is sent then.
-    if (!event->spontaneous() && boolHeld)
+    if (!event->spontaneous() && boolProvedMade)
     {
-        boolHeld = false;
+        boolProvedMade = false;
         if (pOk)
         {
             pOk->setToolTip(QString());
@@ -96,7 +96,7 @@ void FormDocumentPage::joinForm(QLabel* title, const QString& qstrTitle, QDialog
 
 void FormDocumentPage::send(const TDocumentOutcome::Emitter& emitter, double dSum)
 {
-    if (boolHeld || !pRequestLock->tryLock())
+    if (boolProvedMade || !pRequestLock->tryLock())
         return;
     if (boolAnother)
         pOutcome->sendAnother(emitter, dSum);

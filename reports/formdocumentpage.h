@@ -4,8 +4,8 @@
 // The shift and cash pages: a form whose OK sends one document in the cashier's name, and the
 // document's outcome, which tells the person what the register made of it and never lets it go
 // twice while its fate is unknown. OK stays disabled while the register works on the document.
-// A shift page whose document the ФН turned out to hold after a lost answer keeps OK greyed, with
-// its reason, until the page is left: OK would send it again. A cash document held so says it
+// A shift page whose document the ФН proved made after a lost answer keeps OK greyed, with its
+// reason, until the page is left: OK would send it again. A cash document proved made so says it
 // again at the next OK and offers to send a new one. A page brings its form and its request;
 // this holds the rest.
 
@@ -46,15 +46,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void holdOk();
+    // OK greyed, with its reason, while this visit's document is proved made.
+    void barOk();
     void tell(TDocumentOutcome::Fate fate, const QString& qstrText);
 
     TRequestLock* pRequestLock;
     TDocumentOutcome* pOutcome;
     QPushButton* pOk = nullptr;
-    // The ФН holds this visit's shift document already.
-    bool boolHeld = false;
-    // The person asked for a new document although the last one is held.
+    // The ФН proved this visit's shift document made after its answer was lost.
+    bool boolProvedMade = false;
+    // The person asked for a new document although the last one is proved made.
     bool boolAnother = false;
 };
 

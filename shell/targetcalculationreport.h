@@ -44,7 +44,7 @@ public slots:
 private:
     TRequestLock objLock;
     TDocumentOutcome objOutcome;
-    // The person asked for a new report although the last one is held.
+    // The person asked for a new report although the last one is proved made.
     bool boolAnother = false;
 };
 
