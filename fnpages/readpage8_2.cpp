@@ -9,6 +9,7 @@
 #include "treadarchivedocumentfn.h"
 #include "tsettings.h"
 #include "tsettingssaver.h"
+#include "tsmovie.h"
 #include "ui_readpage8_2.h"
 
 #include <QAbstractButton>
@@ -87,6 +88,8 @@ bool isSubRow(int row)
     return false;
 }
 
+// The wait animation's pace, in % of the movie's own.
+constexpr int WaitAnimationSpeed = 50;
 } // namespace
 
 ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::ReadPage8_2)
@@ -96,6 +99,10 @@ ReadPage8_2::ReadPage8_2(QWidget* parent) : QWizardPage(parent), ui(new Ui::Read
     // own one when given another.
     ui->labelDocuments->setDocument(newDocument());
     pSpareDocument = newDocument();
+    // The wait animation at half its own pace (some six frames a second): it tells the read goes
+    // on as well, and each frame is a paint of the view on the window's thread between documents.
+    if (TsMovie* movie = ui->labelDocuments->movie())
+        movie->setSpeed(WaitAnimationSpeed);
     objNoAnswer.setInterval(noAnswerInterval());
     connect(&objNoAnswer, &TAnswerWait::timeout, this, &ReadPage8_2::slotNoAnswer);
     // The next piece once the window has taken its input and paints.

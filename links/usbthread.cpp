@@ -1,5 +1,6 @@
 #include "usbthread.h"
 
+#include "answerlead.h"
 #include "framepace.h"
 #include "linklog.h"
 
@@ -24,52 +25,6 @@ constexpr int IdleWaitMaxMs = 50;
 constexpr int LookAfterWorkMs = 1000;
 // After a loss the loop only waits for stop() (or a request that serves a new connect).
 constexpr int IdleWaitLostMs = 1000;
-
-// How soon after a frame is written the register's answer begins to come, as its recent answers
-// did: the loop asks for the first bytes then, not from the first millisecond on while the frame
-// and the answer are still on the line (each ask a status and a count request that find nothing).
-// The shortest of the recent ones stands, so a longer one (a command the register works on) does
-// not make the next short answer wait.
-class AnswerLead
-{
-public:
-    // The frame has just been written.
-    void written()
-    {
-        clock.start();
-        open = true;
-    }
-    // The first bytes of its answer were read.
-    void answered()
-    {
-        if (!open)
-            return;
-        open = false;
-        leads[next] = clock.nsecsElapsed() / 1000;
-        next = (next + 1) % Kept;
-        kept = qMin(kept + 1, Kept);
-    }
-    // Microseconds until the answer of the frame written is due to begin; 0 when unknown or due.
-    qint64 dueInUs() const
-    {
-        if (!open || kept == 0)
-            return 0;
-        qint64 shortest = leads[0];
-        for (int i = 1; i < kept; ++i)
-            shortest = qMin(shortest, leads[i]);
-        return qBound<qint64>(0, qMin<qint64>(shortest, MaxLeadUs) - clock.nsecsElapsed() / 1000, MaxLeadUs);
-    }
-
-private:
-    static constexpr int Kept = 8;
-    // Longer than this the answer's start is not waited for in one sleep: polled as before.
-    static constexpr qint64 MaxLeadUs = 50000;
-    QElapsedTimer clock;
-    bool open = false;
-    qint64 leads[Kept] = {};
-    int next = 0;
-    int kept = 0;
-};
 } // namespace
 
 USBThread::USBThread(QObject* parent) : TInterfaceThread(parent) {}
@@ -371,6 +326,9 @@ void USBThread::run()
     QDeadlineTimer reportDue;
     FramePace framePace;
     AnswerLead answerLead;
+    QElapsedTimer leadClock;
+    leadClock.start();
+    const auto nowUs = [&leadClock] { return leadClock.nsecsElapsed() / 1000; };
     // A fresh loop has reported nothing yet.
     quint8LastStatus = NoStatusYet;
     intIoErrors = 0;
@@ -428,7 +386,7 @@ void USBThread::run()
             if (writeCommand() >= 0)
             {
                 active = true;
-                answerLead.written();
+                answerLead.written(nowUs());
             }
             else if (usb.isOpen() && !stuckReported(generation))
             {
@@ -444,7 +402,7 @@ void USBThread::run()
         const bool frameUnderWay = heldFrame.underWay();
         // Just written, with its answer not due to begin yet at the register's recent pace: the
         // status and the count are asked once it is, before the read, not now for nothing.
-        const bool answerNotDue = active && answerLead.dueInUs() > 0;
+        const bool answerNotDue = active && answerLead.dueInUs(nowUs()) > 0;
         if (frameUnderWay || answerNotDue)
             intNotice = NoNotice;
         else
@@ -454,7 +412,10 @@ void USBThread::run()
         // asks once all the same, for what an earlier connection left unread.
         const bool nothingToRead =
             looked && !pending && !boolAnswerDue && heldFrame.atBoundary() && quint8LastStatus == 0;
-        const bool answered = !nothingToRead && !answerNotDue && answerStep();
+        const bool asked = !nothingToRead && !answerNotDue;
+        const bool answered = asked && answerStep();
+        if (asked)
+            answerLead.asked(nowUs(), answered);
         looked = true;
         // Told in their order only after the pass's transfers, a few microseconds later, and
         // posted together: the GUI thread wakes once for the frame sent, the status and the
@@ -482,7 +443,6 @@ void USBThread::run()
         if (answered)
         {
             framePace.add(qbaAnswer.size(), !frameUnderWay, !heldFrame.atBoundary());
-            answerLead.answered();
         }
         if (!midFrame)
             handUp(heldFrame.release(), !reportHeld);
@@ -526,7 +486,7 @@ void USBThread::run()
         // Something is expected: polled promptly again, even after a quiet spell; a held report
         // goes once its hold runs out. An answer not yet due to begin is slept for until it is.
         idleMs = qMin(idleMs, IdleWaitMaxMs);
-        qint64 waitUs = qMax<qint64>(qint64(idleMs) * 1000, answerLead.dueInUs());
+        qint64 waitUs = qMax<qint64>(qint64(idleMs) * 1000, answerLead.dueInUs(nowUs()));
         if (reportHeld)
             waitUs = qBound<qint64>(0, reportDue.remainingTimeNSecs() / 1000, waitUs);
         idleWaitUs(waitUs);

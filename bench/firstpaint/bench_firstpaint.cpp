@@ -5,6 +5,10 @@
 // its own started as the program starts (the pages after the window, the splash, raster widgets),
 // under the X server the run gives (bench/run-benches.sh runs it under Xvfb). Beside it, a bare
 // main window with the same splash and the same size, watched the same way.
+// Told beside it: a ping of the window's thread every 20 ms from the first paint until the end of
+// the pass, as a window manager's _NET_WM_PING (which Qt answers from that thread) but posted from
+// a thread of the pass, since no window manager runs under Xvfb to send it: the worst time to its
+// answer is the worst wait a click would have had, the machine's own delays included.
 
 #include "benchstats.h"
 
@@ -22,12 +26,16 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -45,6 +53,84 @@ qint64 threadCpuNs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
+
+constexpr int PingEveryMs = 20;
+
+qint64 monotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Pings the window's thread every PingEveryMs from a thread of its own, as a window manager pings a
+// window: an event posted to an object of the window's thread, answered when that thread's loop
+// takes it; keeps the worst time to an answer (a ping still unanswered at the end counts up to it).
+// (The X server's own _NET_WM_PING is not answered without a window manager under Xvfb.)
+class PingProbe : public QObject
+{
+public:
+    ~PingProbe() override { stop(); }
+    void start()
+    {
+        running = true;
+        worker = std::thread([this] { loop(); });
+    }
+    // The worst delay in ms and the pings sent; once, at the end.
+    std::pair<double, int> stop()
+    {
+        if (!worker.joinable())
+            return {worstNs.load() / 1e6, sent.load()};
+        running = false;
+        worker.join();
+        // The one not answered yet waits still.
+        const qint64 pending = pendingSince.load();
+        if (pending > 0)
+            keepWorst(monotonicNs() - pending);
+        return {worstNs.load() / 1e6, sent.load()};
+    }
+
+private:
+    void keepWorst(qint64 ns)
+    {
+        qint64 worst = worstNs.load();
+        while (ns > worst && !worstNs.compare_exchange_weak(worst, ns))
+        {
+        }
+    }
+    void loop()
+    {
+        qint64 next = monotonicNs();
+        while (running)
+        {
+            // One ping out at a time, as a window manager waits for the answer before the next.
+            if (pendingSince.load() == 0)
+            {
+                const qint64 at = monotonicNs();
+                pendingSince = at;
+                ++sent;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, at]()
+                    {
+                        keepWorst(monotonicNs() - at);
+                        pendingSince = 0;
+                    },
+                    Qt::QueuedConnection);
+            }
+            next += qint64(PingEveryMs) * 1000000;
+            const qint64 wait = next - monotonicNs();
+            if (wait > 0)
+                std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+        }
+    }
+
+    std::thread worker;
+    std::atomic<bool> running{false};
+    std::atomic<qint64> pendingSince{0};
+    std::atomic<qint64> worstNs{0};
+    std::atomic<int> sent{0};
+};
 
 // Once a turn of the event loop (a call queued anew each turn): the processor time of the window's
 // thread since the last turn, the longest of them after the first paint kept.
@@ -65,7 +151,10 @@ protected:
     {
         if (event->type() == QEvent::Paint && paintedAtTurn < 0 && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == pWindow)
+        {
             paintedAtTurn = turns;
+            probe.start();
+        }
         return false;
     }
 
@@ -94,7 +183,8 @@ private:
         {
             // The pass ends here, wherever the watch ends (inside the splash's wait too): what the
             // program would do at its close is not watched.
-            std::printf("%.3f %d\n", longestNs / 1e6, turns);
+            const std::pair<double, int> pinged = probe.stop();
+            std::printf("%.3f %d %.3f %d\n", longestNs / 1e6, turns, pinged.first, pinged.second);
             std::fflush(stdout);
             std::_Exit(0);
         }
@@ -107,6 +197,7 @@ private:
     qint64 longestNs = 0;
     int turns = 0;
     int paintedAtTurn = -1;
+    PingProbe probe;
     QElapsedTimer clock;
     QElapsedTimer settledClock;
 };
@@ -143,8 +234,9 @@ int pass(int argc, char* argv[], bool program)
     return application.exec();
 }
 
-// A pass in a process of its own, started afresh as a person starts the program; negative when it failed.
-double run(const char* self, bool program)
+// A pass in a process of its own, started afresh as a person starts the program; negative when it
+// failed. The worst ping's delay in seconds goes to `pinged` (negative when the probe did not run).
+double run(const char* self, bool program, std::vector<double>& pinged)
 {
     QTemporaryDir home;
     QProcess child;
@@ -163,8 +255,11 @@ double run(const char* self, bool program)
     if (!child.waitForFinished(GiveUpMs + 10000) || child.exitCode() != 0)
         return -1;
     bool ok = false;
-    const double ms =
-        QString::fromLatin1(child.readAllStandardOutput()).split(QLatin1Char(' ')).value(0).toDouble(&ok);
+    const QStringList fields =
+        QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    const double ms = fields.value(0).toDouble(&ok);
+    if (ok)
+        pinged.push_back(fields.value(2, QStringLiteral("-1")).toDouble() / 1e3);
     return ok ? ms / 1e3 : -1;
 }
 } // namespace
@@ -175,17 +270,29 @@ int main(int argc, char* argv[])
     if (argc > 1 && (std::strcmp(argv[1], "--program") == 0 || std::strcmp(argv[1], "--bare") == 0))
         return pass(argc, argv, std::strcmp(argv[1], "--program") == 0);
     QCoreApplication application(argc, argv);
-    std::vector<double> m, b;
+    std::vector<double> m, b, mPing, bPing;
     if (!bench::alternate(
-            bench::repetitions(7), [&]() { return run(argv[0], true); },
-            [&]() { return run(argv[0], false); }, m, b))
+            bench::repetitions(7), [&]() { return run(argv[0], true, mPing); },
+            [&]() { return run(argv[0], false, bPing); }, m, b))
     {
         bench::failed(Name, "a pass did not end (no X server, or the window never painted)");
         return 0;
     }
     // Judged by the program's own figure against the bound, told beside the bare window's.
-    const std::string measured = bench::withSpread(m, 1e3, "ms");
-    const std::string baseline = bench::withSpread(b, 1e3, "ms") + " (bare window, same splash and size)";
+    // The ping's worst delay, told only: it holds the X server's and the machine's delays too.
+    const auto pingText = [](const std::vector<double>& worst)
+    {
+        const bool probed = !worst.empty() && *std::min_element(worst.begin(), worst.end()) >= 0;
+        return probed ? "; ping of the window's thread every 20 ms (a posted event, as a window manager's "
+                        "ping), worst delay a pass " +
+                            bench::withSpread(worst, 1e3, "ms") + ", worst of all " +
+                            std::to_string(int(*std::max_element(worst.begin(), worst.end()) * 1e3 + 0.5)) +
+                            " ms"
+                      : std::string("; ping: not probed");
+    };
+    const std::string measured = bench::withSpread(m, 1e3, "ms") + pingText(mPing);
+    const std::string baseline =
+        bench::withSpread(b, 1e3, "ms") + pingText(bPing) + " (bare window, same splash and size)";
     bench::spreadFigure(
         Name, measured, baseline.c_str(),
         [&]()

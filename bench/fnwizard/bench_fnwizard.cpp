@@ -68,9 +68,10 @@ namespace
 {
 const int Repetitions = bench::repetitions(11);
 constexpr quint32 Documents = 200;
-// Paced passes of 200 documents take some 4 s each; enough of them that a verdict does not turn
-// with the load beside the bench.
-const int PacedRepetitions = std::max(3, Repetitions * 2 / 3);
+// Paced passes of 200 documents take some 4 s each; as many as the other rows', since two thirds
+// of them left the verdict turning with the load beside the bench (a pass beside a busy loop now
+// and then costs a third more).
+const int PacedRepetitions = std::max(3, Repetitions);
 constexpr int OfdMessages = 7;
 // What page 14 cost a message before it read the server's answer by its length.
 constexpr double OldSecondsPerMessage = 5;

@@ -3,6 +3,7 @@
 #include "archivefixture.h"
 #include "archivetext.h"
 #include "qanimatedplaintextedit.h"
+#include "tsmovie.h"
 #include "windowthreadwatch.h"
 
 #include <QAbstractButton>
@@ -86,6 +87,7 @@ private slots:
     void endTextFollowsTheFilter_data();
     void endTextFollowsTheFilter();
     void paintsOnlyFromTheEventLoop();
+    void waitAnimationAtTheEyesPace();
     void showsAReadInOneChange_data();
     void showsAReadInOneChange();
     void largeReadKeepsTheWindowLive();
@@ -650,6 +652,33 @@ void TestArchivePages::paintsOnlyFromTheEventLoop()
     QVERIFY(unpainted([&] { w.page20->slotFilter(); }));
     QVERIFY(!shownText(w).contains(QStringLiteral("ФД 100 ")));
     QTRY_VERIFY(painted.paints > 0);
+}
+
+// While documents arrive the view's wait animation turns at a pace the eye follows, and no
+// faster: each of its frames is a paint of the view on the window's thread, between documents.
+// Counted by its frames: however busy the machine, they cannot come sooner than their pace.
+void TestArchivePages::waitAnimationAtTheEyesPace()
+{
+    ArchiveWizard w;
+    enterReadPage(w);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.wizard));
+    auto* text = w.page20->findChild<QAnimatedPlainTextEdit*>("labelDocuments");
+    w.page20->initializePage();
+    QVERIFY(text->isAnimationVisible());
+    PaintCounter painted;
+    painted.watch(text->viewport());
+    QSignalSpy frames(text->movie(), &TsMovie::frameChanged);
+    QVERIFY(frames.wait());
+    painted.paints = 0;
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int Frames = 10;
+    QTRY_VERIFY_WITH_TIMEOUT(frames.size() > Frames, 20000);
+    const qint64 took = clock.elapsed();
+    // Eight frames a second at most (the movie's own pace is twelve).
+    QVERIFY2(took >= Frames * 125, qPrintable(QStringLiteral("%1 frames in %2 ms").arg(Frames).arg(took)));
+    // One paint a frame, not more.
+    QVERIFY2(painted.paints <= frames.size(), qPrintable(QStringLiteral("%1 paints").arg(painted.paints)));
 }
 
 void TestArchivePages::showsAReadInOneChange_data()
