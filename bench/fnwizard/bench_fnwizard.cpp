@@ -48,6 +48,7 @@
 #include <QHostAddress>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSemaphore>
 #include <QSettings>
@@ -336,9 +337,10 @@ private:
         aside->setDocumentLayout(new QPlainTextDocumentLayout(aside));
         aside->setUndoRedoEnabled(false);
         QTextCursor(aside).insertText(read);
-        QTextDocument* before = view.document();
+        // The view deletes the document it made itself as it takes another: ours go here.
+        const QPointer<QTextDocument> before = view.document();
         view.setDocument(aside);
-        if (before->parent() == &view)
+        if (before && before->parent() == &view)
             delete before;
     }
 
